@@ -1,0 +1,11 @@
+// The subcommands of `millplan`. Each Add*Command registers its subcommand on
+// the application; the callback it installs does the work and sets the exit code.
+#pragma once
+
+#include <CLI/App.hpp>
+
+namespace millplan::cli {
+
+void AddHostCommands(CLI::App& app, int& exit_code);
+
+}  // namespace millplan::cli

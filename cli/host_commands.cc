@@ -1,0 +1,73 @@
+// `millplan init` and `millplan import`: the host's side of millstock.db.
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "host/schema.h"
+#include "host/task_import.h"
+
+namespace millplan::cli {
+namespace {
+
+struct HostOptions {
+  std::string db_path;
+  std::string task_path;
+};
+
+int RunInit(const HostOptions& options) {
+  try {
+    SQLite::Database db(options.db_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    host::CreateTables(db);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "millplan init: " << options.db_path << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int RunImport(const HostOptions& options) {
+  nlohmann::json task;
+  try {
+    std::ifstream in(options.task_path);
+    if (!in) {
+      std::cerr << "millplan import: cannot read " << options.task_path << "\n";
+      return 1;
+    }
+    task = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    std::cerr << "millplan import: " << options.task_path << " is not valid JSON: " << e.what()
+              << "\n";
+    return 1;
+  }
+  try {
+    SQLite::Database db(options.db_path, SQLite::OPEN_READWRITE);
+    std::cout << host::ImportTask(db, task) << "\n";
+    return 0;
+  } catch (const host::TaskFormatError& e) {
+    std::cerr << "millplan import: " << options.task_path << ": " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "millplan import: " << options.db_path << ": " << e.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+void AddHostCommands(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<HostOptions>();
+
+  CLI::App* init = app.add_subcommand("init", "Create the five tables with one default settings row");
+  init->add_option("DB", options->db_path, "Database file (created when missing)")->required();
+  init->callback([options, &exit_code] { exit_code = RunInit(*options); });
+
+  CLI::App* import = app.add_subcommand("import", "Write a task from a JSON file and print its number");
+  import->add_option("DB", options->db_path, "Database file made by init")->required()->check(CLI::ExistingFile);
+  import->add_option("TASK", options->task_path, "Task description (JSON)")->required();
+  import->callback([options, &exit_code] { exit_code = RunImport(*options); });
+}
+
+}  // namespace millplan::cli

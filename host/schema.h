@@ -1,0 +1,13 @@
+// The host's side of millstock.db: the five tables the programs read and
+// write, created the way the host application creates them.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+namespace millplan::host {
+
+// Creates `tasks`, `mov`, `circ`, `parameters1` and `moving` when they are
+// missing, and one default settings row when `parameters1` is empty.
+void CreateTables(SQLite::Database& db);
+
+}  // namespace millplan::host

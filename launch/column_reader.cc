@@ -1,0 +1,61 @@
+#include "launch/column_reader.h"
+
+#include <SQLiteCpp/Column.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "launch/cutting_database.h"
+
+namespace millplan {
+namespace {
+
+[[noreturn]] void ThrowBadValue(const char* table, const char* column, const std::string& value,
+                                const char* expected) {
+  throw DataError("table " + std::string(table) + ", column " + column + ": value '" + value +
+                  "' is not " + expected);
+}
+
+// Reads a column as a double, accepting integers, reals and numeric text.
+double ReadNumber(SQLite::Statement& query, const char* table, const char* column,
+                  const char* expected) {
+  SQLite::Column value = query.getColumn(column);
+  if (value.isNull()) return 0.0;
+  if (value.isInteger()) return static_cast<double>(value.getInt64());
+  if (value.isFloat()) return value.getDouble();
+  if (!value.isText()) ThrowBadValue(table, column, "<blob>", expected);
+  const std::string text = value.getString();
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(begin, &end);
+  while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+  if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
+    ThrowBadValue(table, column, text, expected);
+  }
+  return parsed;
+}
+
+}  // namespace
+
+int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column) {
+  const double number = ReadNumber(query, table, column, "an integer");
+  if (number != std::trunc(number) || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max()) {
+    ThrowBadValue(table, column, query.getColumn(column).getString(), "an integer");
+  }
+  return static_cast<int32_t>(number);
+}
+
+double ReadReal(SQLite::Statement& query, const char* table, const char* column) {
+  return ReadNumber(query, table, column, "a number");
+}
+
+bool ReadBool(SQLite::Statement& query, const char* table, const char* column) {
+  return ReadNumber(query, table, column, "a boolean (0 or 1)") != 0.0;
+}
+
+}  // namespace millplan

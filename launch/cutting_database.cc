@@ -1,0 +1,160 @@
+#include "launch/cutting_database.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "launch/column_reader.h"
+
+namespace millplan {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr char kSizesSql[] =
+    "select * from mov where nn_task = :nn_task and w <> 0 and h <> 0 and l <> 0 and stoim <> 0 "
+    "order by h, l, w";
+constexpr char kLafetSizesSql[] =
+    "select * from mov where nn_task = :nn_task and w <> 0 and h <> 0 and l <> 0 and stoim <> 0 "
+    "and q = 0 order by w, h";
+constexpr char kTaskSql[] = "select * from tasks where nn = :nn_task";
+constexpr char kCircSql[] = "select * from circ where nn_task = :nn_task order by d_main";
+constexpr char kSizeGroupsSql[] =
+    "select * from (select h,Max(w) as w,Min(w) as w1 from mov where nn_task = :nn_task "
+    "and w <> 0 and h <> 0 and l <> 0  and stoim <> 0  group by h ) mm  order by mm.w*mm.h";
+// The first row "select * from parameters1" returns, with its rowid for edits.
+constexpr char kSettingsSql[] = "select rowid as settings_rowid, * from parameters1 limit 1";
+constexpr char kHighestMovingSql[] = "SELECT * FROM moving ORDER BY nn DESC LIMIT 1";
+constexpr char kDeleteMovingSql[] = "delete from moving where nn_task = :nn_task";
+
+SizeItem ReadSizeItem(SQLite::Statement& query) {
+  SizeItem item;
+  item.h = ReadInt(query, "mov", "h");
+  item.w = ReadInt(query, "mov", "w");
+  item.l = ReadInt(query, "mov", "l");
+  item.nn = ReadInt(query, "mov", "nn");
+  item.stoim = ReadReal(query, "mov", "stoim");
+  item.q = ReadBool(query, "mov", "q");
+  item.nn_task = ReadInt(query, "mov", "nn_task");
+  item.mark = 0;
+  return item;
+}
+
+}  // namespace
+
+const char* SettingsColumn(SettingsField field) {
+  switch (field) {
+    case SettingsField::kDStart: return "d_start";
+    case SettingsField::kDFin: return "d_fin";
+    case SettingsField::kDepth: return "depth";
+    case SettingsField::kWCutt: return "w_cutt";
+    case SettingsField::kLafet: return "lafet";
+    case SettingsField::kBoardCenter: return "board_center";
+  }
+  return "";
+}
+
+CuttingDatabase::CuttingDatabase(const std::string& path)
+    : connection_(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs) {}
+
+std::vector<SizeItem> CuttingDatabase::ReadSizeRows(const char* sql, int32_t nn_task) {
+  SQLite::Statement query(connection_, sql);
+  query.bind(":nn_task", nn_task);
+  std::vector<SizeItem> sizes;
+  while (query.executeStep()) sizes.push_back(ReadSizeItem(query));
+  return sizes;
+}
+
+std::vector<SizeItem> CuttingDatabase::ReadSizes(int32_t nn_task) {
+  return ReadSizeRows(kSizesSql, nn_task);
+}
+
+std::vector<SizeItem> CuttingDatabase::ReadLafetSizes(int32_t nn_task) {
+  return ReadSizeRows(kLafetSizesSql, nn_task);
+}
+
+TaskRow CuttingDatabase::ReadTaskRow(int32_t nn_task) {
+  SQLite::Statement query(connection_, kTaskSql);
+  query.bind(":nn_task", nn_task);
+  TaskRow row;
+  row.nn_task = nn_task;
+  if (query.executeStep()) {
+    row.l = ReadInt(query, "tasks", "l");
+    row.checked_nuclear = ReadBool(query, "tasks", "checked_nuclear");
+    row.percent_nuclear = ReadInt(query, "tasks", "percent_nuclear");
+    row.checked_zabolon = ReadBool(query, "tasks", "checked_zabolon");
+    row.percent_zabolon = ReadInt(query, "tasks", "percent_zabolon");
+    row.dh = ReadInt(query, "tasks", "dh");
+    row.dw = ReadInt(query, "tasks", "dw");
+    row.dl = ReadInt(query, "tasks", "dl");
+  }
+  return row;
+}
+
+std::vector<CircRow> CuttingDatabase::ReadCircRows(int32_t nn_task) {
+  SQLite::Statement query(connection_, kCircSql);
+  query.bind(":nn_task", nn_task);
+  std::vector<CircRow> rows;
+  while (query.executeStep()) {
+    CircRow row;
+    row.d_main = ReadInt(query, "circ", "d_main");
+    row.d_ext = ReadInt(query, "circ", "d_ext");
+    row.v = ReadReal(query, "circ", "v");
+    row.checked_zabolon = ReadBool(query, "circ", "checked_zabolon");
+    row.mm_zabolon = ReadInt(query, "circ", "mm_zabolon");
+    row.checked_nuclear = ReadBool(query, "circ", "checked_nuclear");
+    row.mm_nuclear = ReadInt(query, "circ", "mm_nuclear");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<SizeGroup> CuttingDatabase::ReadSizeGroups(int32_t nn_task) {
+  SQLite::Statement query(connection_, kSizeGroupsSql);
+  query.bind(":nn_task", nn_task);
+  std::vector<SizeGroup> groups;
+  while (query.executeStep()) {
+    SizeGroup group;
+    group.h = ReadInt(query, "mov", "h");
+    group.w = ReadInt(query, "mov", "w");
+    group.w1 = ReadInt(query, "mov", "w1");
+    groups.push_back(group);
+  }
+  return groups;
+}
+
+std::optional<SettingsRow> CuttingDatabase::ReadSettings(bool read_lafet, bool read_board_center) {
+  SQLite::Statement query(connection_, kSettingsSql);
+  if (!query.executeStep()) return std::nullopt;
+  SettingsRow row;
+  row.rowid = query.getColumn("settings_rowid").getInt64();
+  row.d_start = ReadInt(query, "parameters1", "d_start");
+  row.d_fin = ReadInt(query, "parameters1", "d_fin");
+  row.depth = ReadInt(query, "parameters1", "depth");
+  row.w_cutt = ReadInt(query, "parameters1", "w_cutt");
+  if (read_lafet) row.lafet = ReadBool(query, "parameters1", "lafet");
+  if (read_board_center) row.board_center = ReadBool(query, "parameters1", "board_center");
+  return row;
+}
+
+void CuttingDatabase::UpdateSetting(int64_t rowid, SettingsField field, int32_t value) {
+  // The column name comes from the fixed list above, never from outside input.
+  const std::string sql =
+      std::string("update parameters1 set ") + SettingsColumn(field) + " = :value where rowid = :rowid";
+  SQLite::Statement update(connection_, sql);
+  update.bind(":value", value);
+  update.bind(":rowid", rowid);
+  update.exec();
+}
+
+int32_t CuttingDatabase::ReadHighestMovingNn() {
+  SQLite::Statement query(connection_, kHighestMovingSql);
+  if (!query.executeStep()) return 0;
+  return ReadInt(query, "moving", "nn");
+}
+
+void CuttingDatabase::DeleteTaskMoving(int32_t nn_task) {
+  SQLite::Statement remove(connection_, kDeleteMovingSql);
+  remove.bind(":nn_task", nn_task);
+  remove.exec();
+}
+
+}  // namespace millplan

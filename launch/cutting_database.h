@@ -1,0 +1,78 @@
+// The statements both programs issue against millstock.db, on one connection.
+// Every value goes in as a bound parameter. Failures are exceptions:
+// SQLite::Exception from the engine, DataError for a value of the wrong kind.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launch/task_context.h"
+
+namespace millplan {
+
+// A stored value that cannot be read as the number its column must hold.
+class DataError : public SQLite::Exception {
+ public:
+  explicit DataError(const std::string& message) : SQLite::Exception(message) {}
+};
+
+// The first row of `parameters1`, with the rowid that identifies it for edits.
+struct SettingsRow {
+  int64_t rowid = 0;
+  int32_t d_start = 0;
+  int32_t d_fin = 0;
+  int32_t depth = 0;
+  int32_t w_cutt = 0;
+  bool lafet = false;
+  bool board_center = false;
+};
+
+// The fields of `parameters1` that the window edits.
+enum class SettingsField { kDStart, kDFin, kDepth, kWCutt, kLafet, kBoardCenter };
+
+// Column name of a settings field, as stored in `parameters1`.
+const char* SettingsColumn(SettingsField field);
+
+class CuttingDatabase {
+ public:
+  // Opens an existing database file; a missing file is an error, never created.
+  explicit CuttingDatabase(const std::string& path);
+
+  CuttingDatabase(const CuttingDatabase&) = delete;
+  CuttingDatabase& operator=(const CuttingDatabase&) = delete;
+
+  // Sizes of the task without a zero dimension or price, by thickness, length, width.
+  std::vector<SizeItem> ReadSizes(int32_t nn_task);
+  // The unflagged sizes (q = 0), by width, then thickness: the lafet reload at Run.
+  std::vector<SizeItem> ReadLafetSizes(int32_t nn_task);
+  // The task's row; all zero and false when `tasks` has no such row.
+  TaskRow ReadTaskRow(int32_t nn_task);
+  // The task's diameters ordered by `d_main`.
+  std::vector<CircRow> ReadCircRows(int32_t nn_task);
+  // One group per thickness, ordered by widest width x thickness.
+  std::vector<SizeGroup> ReadSizeGroups(int32_t nn_task);
+  // The first row "select * from parameters1" returns, if any. Reads the
+  // `lafet` column only when read_lafet, `board_center` only when read_board_center.
+  std::optional<SettingsRow> ReadSettings(bool read_lafet, bool read_board_center);
+  // Stores one field in the settings row identified by rowid, and nothing else.
+  void UpdateSetting(int64_t rowid, SettingsField field, int32_t value);
+
+  // The highest `nn` of `moving`, or 0 when the table is empty.
+  int32_t ReadHighestMovingNn();
+  // Deletes the task's earlier results.
+  void DeleteTaskMoving(int32_t nn_task);
+
+  SQLite::Database& connection() { return connection_; }
+
+ private:
+  std::vector<SizeItem> ReadSizeRows(const char* sql, int32_t nn_task);
+
+  SQLite::Database connection_;
+};
+
+}  // namespace millplan

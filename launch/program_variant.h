@@ -1,0 +1,28 @@
+// What tells Bandplan and Spokeplan apart: one small description per program.
+// Everything else is one source base.
+#pragma once
+
+#include <cstdint>
+
+namespace millplan {
+
+enum class Method { kBand, kRadial };
+
+struct ProgramVariant {
+  Method method;
+  const char* program_name;    // "Bandplan" or "Spokeplan"
+  const char* version_line;    // shown in the window's first about line
+  const char* caption_prefix;  // window caption before the task number
+  // The radial method keeps the "maximum number of options" minus 1 in the context.
+  int32_t depth_offset;
+};
+
+const ProgramVariant& BandVariant();
+const ProgramVariant& RadialVariant();
+
+// The context's `depth` for a stored "maximum number of options".
+inline int32_t ContextDepth(const ProgramVariant& variant, int32_t stored_depth) {
+  return stored_depth - variant.depth_offset;
+}
+
+}  // namespace millplan

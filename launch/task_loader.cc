@@ -1,0 +1,57 @@
+#include "launch/task_loader.h"
+
+#include <thread>
+
+#include "build_settings.h"
+#include "launch/cutting_database.h"
+
+namespace millplan {
+
+TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
+                            const std::string& db_path, int32_t processor_count) {
+  TaskContext context;
+  context.processor_count = processor_count;
+  context.task.nn_task = nn_task;
+  context.task.monitor_index = monitor_index;
+  context.database = std::make_unique<CuttingDatabase>(db_path);
+  CuttingDatabase& db = *context.database;
+
+  context.sizes = db.ReadSizes(nn_task);
+  if (context.sizes.empty()) return context;  // the launch reports the missing sizes
+
+  context.version_line = variant.version_line;
+  context.authorship_line = "Sawing pattern planner for sawmill technologists";
+  context.usage_note = "Started by the host application; results go to table moving";
+  context.web_address = build_settings::kWebAddress;
+
+  const TaskRow row = db.ReadTaskRow(nn_task);
+  context.task = row;
+  context.task.monitor_index = monitor_index;
+  context.circ_rows = db.ReadCircRows(nn_task);
+  if (variant.method == Method::kRadial) context.size_groups = db.ReadSizeGroups(nn_task);
+  return context;
+}
+
+int32_t LogicalProcessorCount() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count == 0 ? 1 : static_cast<int32_t>(count);
+}
+
+}  // namespace millplan
+
+namespace millplan {
+
+void MirrorSettings(const ProgramVariant& variant, const SettingsRow& settings,
+                    TaskContext& context) {
+  context.d_start = settings.d_start;
+  context.d_fin = settings.d_fin;
+  context.depth = ContextDepth(variant, settings.depth);
+  context.w_cutt = static_cast<double>(settings.w_cutt);
+  if (variant.method == Method::kBand) {
+    context.lafet = settings.lafet;
+  } else {
+    context.board_center = settings.board_center;
+  }
+}
+
+}  // namespace millplan

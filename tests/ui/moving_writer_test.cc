@@ -1,0 +1,145 @@
+#include "ui/moving_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "launch/cutting_database.h"
+#include "launch/program_variant.h"
+#include "launch/task_loader.h"
+#include "tests/support/temp_database.h"
+
+namespace millplan {
+namespace {
+
+using testing::TempDatabase;
+
+struct StoredRow {
+  int nn;
+  int nn_task;
+  int d_main;
+  int vers;
+};
+
+std::vector<StoredRow> StoredRows(SQLite::Database& db) {
+  std::vector<StoredRow> rows;
+  SQLite::Statement query(db, "select nn, nn_task, d_main, vers from moving order by nn");
+  while (query.executeStep()) {
+    rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                    query.getColumn(2).getInt(), query.getColumn(3).getInt()});
+  }
+  return rows;
+}
+
+class MovingWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.ImportTask(testing::SmallTaskJson(1));
+    temp_.ImportTask(testing::SmallTaskJson(2));
+    context_ = LoadTaskContext(BandVariant(), 0, 1, temp_.path(), 2);
+  }
+  TempDatabase temp_;
+  TaskContext context_;
+};
+
+TEST_F(MovingWriterTest, FirstRowOfAnEmptyTableIsNumberedOne) {
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  {
+    auto phase = writer.BeginOutput();
+    phase->WriteMovingRow(1, 400, 10, -20, true, 0);
+    phase->WriteMovingRow(2, 400, 30, -40, false, 1);
+    phase->Commit();
+  }
+  const std::vector<StoredRow> rows = StoredRows(temp_.db());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].nn, 1);
+  EXPECT_EQ(rows[1].nn, 2);
+  EXPECT_EQ(rows[0].nn_task, 1);
+  EXPECT_EQ(context_.last_nn, 2);
+}
+
+TEST_F(MovingWriterTest, RerunContinuesAfterItsOwnDeletedRows) {
+  temp_.db().exec("insert into moving values (7, 2, 1, 400, 0, 0, 0, 0)");
+  temp_.db().exec("insert into moving values (9, 1, 1, 400, 0, 0, 0, 0)");
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  EXPECT_EQ(context_.last_nn, 9);
+  auto phase = writer.BeginOutput();
+  phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+  phase->Commit();
+  phase.reset();
+  const std::vector<StoredRow> rows = StoredRows(temp_.db());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].nn, 7);   // the other task's row stays
+  EXPECT_EQ(rows[1].nn, 10);  // task 1's old row 9 is gone, the new one follows it
+  EXPECT_EQ(rows[1].nn_task, 1);
+}
+
+TEST_F(MovingWriterTest, PhaseWithoutCommitLeavesNothingAndFreesTheGuard) {
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  {
+    auto phase = writer.BeginOutput();
+    phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+    phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+  }  // an error left the output phase before Commit
+  EXPECT_TRUE(StoredRows(temp_.db()).empty());
+  EXPECT_EQ(context_.last_nn, 0);
+  auto next = writer.BeginOutput();  // would dead-lock if the guard were still held
+  next->WriteMovingRow(1, 420, 0, 0, true, 0);
+  next->Commit();
+  next.reset();
+  ASSERT_EQ(StoredRows(temp_.db()).size(), 1u);
+  EXPECT_EQ(StoredRows(temp_.db())[0].nn, 1);
+}
+
+TEST_F(MovingWriterTest, FailingInsertRollsBackItsDiameter) {
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  temp_.db().exec(
+      "create trigger refuse before insert on moving when new.vers = 9 "
+      "begin select raise(abort, 'refused'); end");
+  EXPECT_THROW(
+      {
+        auto phase = writer.BeginOutput();
+        phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+        phase->WriteMovingRow(1, 400, 0, 0, true, 9);
+        phase->Commit();
+      },
+      SQLite::Exception);
+  EXPECT_TRUE(StoredRows(temp_.db()).empty());
+  auto phase = writer.BeginOutput();
+  phase->WriteMovingRow(1, 420, 0, 0, true, 0);
+  phase->Commit();
+  phase.reset();
+  EXPECT_EQ(StoredRows(temp_.db()).size(), 1u);
+}
+
+TEST_F(MovingWriterTest, RowsOfEachDiameterAreContiguous) {
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  constexpr int kRowsPerDiameter = 50;
+  auto write_diameter = [&writer](int d_main) {
+    auto phase = writer.BeginOutput();
+    for (int i = 0; i < kRowsPerDiameter; ++i) {
+      phase->WriteMovingRow(1, d_main, i, 0, true, 0);
+      std::this_thread::yield();
+    }
+    phase->Commit();
+  };
+  std::vector<std::thread> workers;
+  for (int d = 200; d < 260; d += 10) workers.emplace_back(write_diameter, d * 2);
+  for (std::thread& t : workers) t.join();
+
+  const std::vector<StoredRow> rows = StoredRows(temp_.db());
+  ASSERT_EQ(rows.size(), 6u * kRowsPerDiameter);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].nn, static_cast<int>(i) + 1);
+    EXPECT_EQ(rows[i].d_main, rows[i - i % kRowsPerDiameter].d_main) << "row " << i;
+  }
+}
+
+}  // namespace
+}  // namespace millplan

@@ -1,0 +1,79 @@
+#include "ui/moving_writer.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <stdexcept>
+
+#include "launch/cutting_database.h"
+
+namespace millplan {
+namespace {
+
+constexpr char kInsertSql[] =
+    "INSERT INTO moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) "
+    "VALUES (:nn, :nn_task, :nn_mov, :d_main, :topx, :leftx, :turn, :vers)";
+
+}  // namespace
+
+class MovingTableWriter::Phase : public OutputPhase {
+ public:
+  explicit Phase(MovingTableWriter& writer)
+      : writer_(writer),
+        lock_(writer.output_guard_),
+        transaction_(writer.context_.database->connection()),
+        first_nn_(writer.context_.last_nn) {}
+
+  ~Phase() override {
+    // Rolled back: the numbers handed out in this phase are free again.
+    if (!committed_) writer_.context_.last_nn = first_nn_;
+  }
+
+  void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
+                      int32_t vers) override {
+    SQLite::Statement& insert = *writer_.insert_;
+    const int32_t nn = writer_.context_.last_nn + 1;
+    // tryReset: a failed insert of this phase must not fail the next phase.
+    insert.tryReset();
+    insert.bind(":nn", nn);
+    insert.bind(":nn_task", writer_.context_.task.nn_task);
+    insert.bind(":nn_mov", nn_mov);
+    insert.bind(":d_main", d_main);
+    insert.bind(":topx", topx);
+    insert.bind(":leftx", leftx);
+    insert.bind(":turn", turn ? 1 : 0);
+    insert.bind(":vers", vers);
+    insert.exec();
+    writer_.context_.last_nn = nn;
+  }
+
+  void Commit() override {
+    transaction_.commit();
+    committed_ = true;
+  }
+
+ private:
+  MovingTableWriter& writer_;
+  std::lock_guard<std::mutex> lock_;
+  SQLite::Transaction transaction_;  // rolls back in its destructor unless committed
+  const int32_t first_nn_;
+  bool committed_ = false;
+};
+
+MovingTableWriter::MovingTableWriter(TaskContext& context) : context_(context) {
+  if (!context_.database) throw std::logic_error("MovingTableWriter needs a database");
+}
+
+void MovingTableWriter::PrepareMoving() {
+  std::lock_guard<std::mutex> lock(output_guard_);
+  CuttingDatabase& db = *context_.database;
+  context_.last_nn = db.ReadHighestMovingNn();
+  db.DeleteTaskMoving(context_.task.nn_task);
+  insert_ = std::make_unique<SQLite::Statement>(db.connection(), kInsertSql);
+}
+
+std::unique_ptr<OutputPhase> MovingTableWriter::BeginOutput() {
+  if (!insert_) throw std::logic_error("PrepareMoving must run before the workers write");
+  return std::make_unique<Phase>(*this);
+}
+
+}  // namespace millplan

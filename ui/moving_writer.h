@@ -1,0 +1,35 @@
+// The result row writer on table `moving`: prepares the table at the start of
+// a run and numbers every row from the context's running `last_nn`. One output
+// phase is one SQLite transaction under the output guard, so a diameter's rows
+// land all together or not at all.
+#pragma once
+
+#include <SQLiteCpp/Statement.h>
+
+#include <mutex>
+
+#include "launch/task_context.h"
+#include "ui/row_writer.h"
+
+namespace millplan {
+
+class MovingTableWriter : public RowWriter {
+ public:
+  // The context must hold a database and outlive the writer.
+  explicit MovingTableWriter(TaskContext& context);
+
+  // Main thread, before any worker starts: `last_nn` = the highest `nn` present,
+  // the task's earlier rows deleted, the INSERT prepared.
+  void PrepareMoving();
+
+  std::unique_ptr<OutputPhase> BeginOutput() override;
+
+ private:
+  class Phase;
+
+  TaskContext& context_;
+  std::mutex output_guard_;
+  std::unique_ptr<SQLite::Statement> insert_;  // guarded by output_guard_
+};
+
+}  // namespace millplan

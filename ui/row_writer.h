@@ -1,0 +1,47 @@
+// The interface through which the optimisers deliver their result rows.
+//
+// An optimiser opens one output phase per diameter with BeginOutput(): the
+// phase holds the output guard, so the rows of one diameter are never
+// interleaved with another's and carry consecutive `nn`. Rows land only when
+// the phase is committed; a phase destroyed without Commit() (an error in the
+// middle of a diameter) leaves none of its rows behind. The guard is released
+// when the phase object is destroyed, on every way out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace millplan {
+
+// One board of one option, as written to `moving` (positions in half-millimetres).
+struct MovingRow {
+  int32_t nn = 0;  // given by the writer
+  int32_t nn_task = 0;  // given by the writer
+  int32_t nn_mov = 0;
+  int32_t d_main = 0;
+  int32_t topx = 0;
+  int32_t leftx = 0;
+  bool turn = false;
+  int32_t vers = 0;
+
+  friend bool operator==(const MovingRow&, const MovingRow&) = default;
+};
+
+class OutputPhase {
+ public:
+  virtual ~OutputPhase() = default;
+  // Numbers the row from the running `last_nn` and writes it.
+  virtual void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx,
+                              bool turn, int32_t vers) = 0;
+  // Makes every row of the phase permanent.
+  virtual void Commit() = 0;
+};
+
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  // Waits for the output guard and opens an output phase.
+  virtual std::unique_ptr<OutputPhase> BeginOutput() = 0;
+};
+
+}  // namespace millplan
