@@ -38,3 +38,34 @@ std::string SmallTaskJson(int nn) {
 }
 
 }  // namespace millplan::testing
+
+#include <fstream>
+#include <sstream>
+
+#include "launch/cutting_database.h"
+#include "launch/task_loader.h"
+
+namespace millplan::testing {
+
+TaskContext LoadRunContext(const std::string& db_path, const ProgramVariant& variant, int nn) {
+  TaskContext context = LoadTaskContext(variant, 0, nn, db_path, 2);
+  if (!context.has_sizes()) return context;
+  if (std::optional<SettingsRow> settings = context.database->ReadSettings(
+          variant.method == Method::kBand, variant.method == Method::kRadial)) {
+    MirrorSettings(variant, *settings, context);
+  }
+  context.deviation_limit = 1;
+  if (context.lafet) context.lafet_sizes = context.database->ReadLafetSizes(nn);
+  return context;
+}
+
+TaskFixture::TaskFixture(const std::string& json_path, const ProgramVariant& variant) {
+  std::ifstream in(json_path);
+  if (!in) throw std::runtime_error("cannot read " + json_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const int nn = database_.ImportTask(text.str());
+  context_ = LoadRunContext(database_.path(), variant, nn);
+}
+
+}  // namespace millplan::testing

@@ -33,3 +33,27 @@ class TempDatabase {
 std::string SmallTaskJson(int nn = 1);
 
 }  // namespace millplan::testing
+
+#include "launch/program_variant.h"
+#include "launch/task_context.h"
+
+namespace millplan::testing {
+
+// Loads task nn from the database file as a run would see it: the task, its
+// settings from `parameters1` mirrored into the context, `deviation_limit` 1,
+// and with `lafet` on the reloaded lafet sizes.
+TaskContext LoadRunContext(const std::string& db_path, const ProgramVariant& variant, int nn);
+
+// Reads a task description (JSON file) into a fresh temporary database.
+class TaskFixture {
+ public:
+  TaskFixture(const std::string& json_path, const ProgramVariant& variant);
+  TempDatabase& database() { return database_; }
+  TaskContext& context() { return context_; }
+
+ private:
+  TempDatabase database_;
+  TaskContext context_;
+};
+
+}  // namespace millplan::testing
