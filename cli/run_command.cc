@@ -1,0 +1,180 @@
+// `millplan run band|radial DB TASK`: the Run command without a window, on the
+// same scheduler, optimisers and row writer as the programs.
+#include <unistd.h>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+
+#include "cli/commands.h"
+#include "cli/terminal_progress.h"
+#include "launch/cutting_database.h"
+#include "launch/task_loader.h"
+#include "ui/moving_writer.h"
+#include "ui/optimiser_runners.h"
+#include "ui/run_preparation.h"
+#include "ui/run_scheduler.h"
+
+namespace millplan::cli {
+namespace {
+
+struct RunOptions {
+  std::string method;
+  std::string db_path;
+  int32_t nn_task = 0;
+  std::optional<int32_t> d_start, d_fin, depth, kerf, threads;
+  std::optional<bool> lafet, board_center;
+};
+
+// A failure the operator must see; the run ends with exit code 1.
+struct RunError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void CheckRange(const char* option, int32_t value, int32_t low, int32_t high) {
+  if (value < low || value > high) {
+    throw RunError(std::string(option) + " must lie between " + std::to_string(low) + " and " +
+                   std::to_string(high) + ", not " + std::to_string(value));
+  }
+}
+
+// Stores the options in `parameters1` as the window's controls would.
+void StoreOptions(const RunOptions& options, const ProgramVariant& variant, CuttingDatabase& db,
+                  int64_t rowid) {
+  const int32_t depth_max = variant.method == Method::kBand ? 25 : 99;
+  if (options.d_start) CheckRange("--d-start", *options.d_start, 100, 700);
+  if (options.d_fin) CheckRange("--d-fin", *options.d_fin, 100, 700);
+  if (options.depth) CheckRange("--depth", *options.depth, 1, depth_max);
+  if (options.kerf) CheckRange("--kerf", *options.kerf, 0, 15);
+  if (options.d_start) db.UpdateSetting(rowid, SettingsField::kDStart, *options.d_start);
+  if (options.d_fin) db.UpdateSetting(rowid, SettingsField::kDFin, *options.d_fin);
+  if (options.depth) db.UpdateSetting(rowid, SettingsField::kDepth, *options.depth);
+  if (options.kerf) db.UpdateSetting(rowid, SettingsField::kWCutt, *options.kerf);
+  if (options.lafet) {
+    if (variant.method != Method::kBand) throw RunError("--lafet belongs to the band-saw method");
+    db.UpdateSetting(rowid, SettingsField::kLafet, *options.lafet ? 1 : 0);
+  }
+  if (options.board_center) {
+    if (variant.method != Method::kRadial) throw RunError("--board-center belongs to the radial method");
+    db.UpdateSetting(rowid, SettingsField::kBoardCenter, *options.board_center ? 1 : 0);
+  }
+}
+
+void PrintSummary(SQLite::Database& db, int32_t nn_task, double seconds) {
+  // The best option of each diameter (vers 0), valued as price x board volume in m3.
+  SQLite::Statement query(db,
+      "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, sum(m.h * m.w * m.l * m.stoim) / 1e9 "
+      "from moving mv join mov m on m.nn = mv.nn_mov "
+      "where mv.nn_task = :task and mv.vers = 0 group by mv.d_main order by mv.d_main");
+  query.bind(":task", nn_task);
+  std::cout << "diameter  boards  volume m3  value\n";
+  int diameters = 0;
+  while (query.executeStep()) {
+    ++diameters;
+    std::cout << std::setw(8) << query.getColumn(0).getInt() << std::setw(8)
+              << query.getColumn(1).getInt() << std::fixed << std::setprecision(4) << std::setw(11)
+              << query.getColumn(2).getDouble() << "  " << std::setprecision(4)
+              << query.getColumn(3).getDouble() << "\n";
+  }
+  SQLite::Statement rows(db, "select count(*) from moving where nn_task = :task");
+  rows.bind(":task", nn_task);
+  rows.executeStep();
+  std::cout << diameters << " diameters with options, " << rows.getColumn(0).getInt()
+            << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+}
+
+int Run(const RunOptions& options) {
+  const ProgramVariant& variant = options.method == "band" ? BandVariant() : RadialVariant();
+  const int32_t processors = options.threads.value_or(LogicalProcessorCount());
+  TaskContext context =
+      LoadTaskContext(variant, 0, options.nn_task, options.db_path, processors);
+  if (!context.has_sizes()) {
+    throw RunError("task " + std::to_string(options.nn_task) + " has no board sizes in table mov");
+  }
+  CuttingDatabase& db = *context.database;
+  const bool band = variant.method == Method::kBand;
+  std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
+  if (!settings) throw RunError("table parameters1 holds no settings row");
+  StoreOptions(options, variant, db, settings->rowid);
+  settings = db.ReadSettings(band, !band);
+  MirrorSettings(variant, *settings, context);
+
+  const std::optional<int32_t> largest = LargestDiameter(context);
+  if (!largest) {
+    throw RunError("task " + std::to_string(options.nn_task) + " has no diameters in table circ");
+  }
+  if (*largest < context.d_fin) {
+    // The finish diameter drops to the task's largest, and is stored so.
+    db.UpdateSetting(settings->rowid, SettingsField::kDFin, *largest);
+    context.d_fin = *largest;
+  }
+  if (context.d_fin < context.d_start) {
+    throw RunError("the start diameter " + std::to_string(context.d_start) +
+                   " is above the finish diameter " + std::to_string(context.d_fin));
+  }
+  PrepareRunContext(variant, context);
+  MovingTableWriter writer(context);
+  writer.PrepareMoving();
+
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t count = (context.d_fin - context.d_start) / 10 + 1;
+  TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0, count);
+  int exit_code = 0;
+  {
+    RunScheduler scheduler(context, writer, RunnerFor(variant.method), progress);
+    scheduler.BuildEntries();
+    scheduler.StartWaitingDiameters();
+    progress.queue().RunUntil([&] {
+      return progress.run_finished() || scheduler.stalled() || progress.limit_diameter() != 0;
+    });
+    if (progress.limit_diameter() != 0) {
+      // Ends at once: the other diameters' uncommitted rows are rolled back.
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(2);
+    }
+    if (scheduler.stalled() || scheduler.failed_count() > 0) exit_code = 1;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PrintSummary(db.connection(), options.nn_task, seconds);
+  return exit_code;
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<RunOptions>();
+  CLI::App* run = app.add_subcommand("run", "Run the optimisation of a task, as the Run button does");
+  run->add_option("METHOD", options->method, "band or radial")
+      ->required()
+      ->check(CLI::IsMember({"band", "radial"}));
+  run->add_option("DB", options->db_path, "millstock.db of the task")->required()->check(CLI::ExistingFile);
+  run->add_option("TASK", options->nn_task, "Task number")->required();
+  run->add_option("--d-start", options->d_start, "Start diameter, mm (stored in parameters1)");
+  run->add_option("--d-fin", options->d_fin, "Finish diameter, mm (stored)");
+  run->add_option("--depth", options->depth, "Maximum number of options (stored)");
+  run->add_option("--kerf", options->kerf, "Saw kerf, mm (stored)");
+  run->add_flag("--lafet,!--no-lafet", options->lafet, "Band saws: the lafet variant (stored)");
+  run->add_flag("--board-center,!--no-board-center", options->board_center,
+                "Radial method: a board in the middle (stored)");
+  run->add_option("--threads", options->threads, "Worker threads (default: logical processors)")
+      ->check(CLI::Range(1, 256));
+  run->callback([options, &exit_code] {
+    try {
+      exit_code = Run(*options);
+    } catch (const RunError& e) {
+      std::cerr << "millplan run: " << e.what() << "\n";
+      exit_code = 1;
+    } catch (const std::exception& e) {
+      std::cerr << "millplan run: " << options->db_path << ": " << e.what() << "\n";
+      exit_code = 1;
+    }
+  });
+}
+
+}  // namespace millplan::cli

@@ -1,0 +1,87 @@
+#include "cli/terminal_progress.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "radial/combination_limit.h"
+#include "ui/run_scheduler.h"
+
+namespace millplan::cli {
+namespace {
+
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(std::ostream& out, std::ostream& err, bool interactive,
+                                   int32_t diameter_count)
+    : out_(out),
+      err_(err),
+      interactive_(interactive),
+      diameter_count_(diameter_count),
+      start_(std::chrono::steady_clock::now()) {}
+
+void TerminalProgress::RunOnMainThreadAndWait(const std::function<void()>& task) {
+  queue_.RunAndWait(task);
+}
+
+double TerminalProgress::ElapsedSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void TerminalProgress::DrawBar() {
+  if (!interactive_) return;
+  const int filled = diameter_count_ > 0 ? kBarWidth * done_ / diameter_count_ : kBarWidth;
+  out_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] " << done_ << "/"
+       << diameter_count_ << " diameters, " << running_ << " running, " << std::fixed
+       << std::setprecision(1) << ElapsedSeconds() << " s" << std::flush;
+}
+
+void TerminalProgress::ClearBar() {
+  if (interactive_) out_ << "\r" << std::string(kBarWidth + 60, ' ') << "\r" << std::flush;
+}
+
+void TerminalProgress::DiameterStarted(const DiameterEntry&) {
+  ++running_;
+  DrawBar();
+}
+
+void TerminalProgress::DiameterFinished(const DiameterEntry& entry) {
+  --running_;
+  ++done_;
+  if (interactive_) {
+    DrawBar();
+  } else {
+    out_ << "diameter " << entry.d_main << " done (" << done_ << "/" << diameter_count_ << ", "
+         << std::fixed << std::setprecision(1) << ElapsedSeconds() << " s)\n" << std::flush;
+  }
+}
+
+void TerminalProgress::ShowDataError(int32_t d_main) {
+  if (!data_errors_.insert(d_main).second) return;
+  ClearBar();
+  err_ << "millplan run: the task's diameters (table circ) hold no single row for diameter "
+       << d_main << "; it and the diameters after it are not computed\n";
+  DrawBar();
+}
+
+void TerminalProgress::ShowWorkerError(int32_t d_main, const std::string& message) {
+  ClearBar();
+  err_ << "millplan run: diameter " << d_main << " failed, its rows were not written: " << message
+       << "\n";
+  DrawBar();
+}
+
+void TerminalProgress::StopForCombinationLimit(int32_t d_main) {
+  ClearBar();
+  err_ << "millplan run: " << CombinationLimitMessage(d_main) << "\n";
+  limit_diameter_ = d_main;
+}
+
+void TerminalProgress::RunFinished() {
+  ClearBar();
+  run_finished_ = true;
+}
+
+}  // namespace millplan::cli

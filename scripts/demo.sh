@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything, then runs the main job on the bundled demo task with both
+# methods, each in its own millstock.db under out/demo/, and draws the results.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+bin=build/bin
+for method in band radial; do
+  dir=out/demo/$method
+  rm -rf "$dir" && mkdir -p "$dir"
+  "$bin/millplan" init "$dir/millstock.db"
+  task=$("$bin/millplan" import "$dir/millstock.db" demo/demo_task.json)
+  echo "== $method method, task $task"
+  "$bin/millplan" run "$method" "$dir/millstock.db" "$task"
+done
