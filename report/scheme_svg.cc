@@ -97,7 +97,7 @@ void Circles(std::ostream& svg, const DiameterJob& job) {
       << "\" stroke=\"#b89a74\" stroke-width=\"0.3\" stroke-dasharray=\"6 2 1 2\"/>\n";
 }
 
-// Drawn over the boards, so that boards crossing them show it.
+// Drawn over the boards, so that boards crossing them show it, and under the labels.
 void CircleOutlines(std::ostream& svg, const DiameterJob& job) {
   svg << "<circle class=\"small-end\" cx=\"0\" cy=\"0\" r=\"" << Num(job.sapwood_diameter / 2.0)
       << "\" fill=\"none\" stroke=\"" << kLogStroke
@@ -142,7 +142,6 @@ void Boards(std::ostream& svg, const SchemeOption& option, const std::vector<Fin
         << ": " << SizeText(board.size, " × ") << " mm, x " << Num(r.x0) << " to " << Num(r.x1)
         << ", y " << Num(r.y0) << " to " << Num(r.y1) << "</title></rect>\n";
   }
-  for (const PlacedBoard& board : option.boards) BoardLabel(svg, board);
 }
 
 // A short line in the style of a circle, then its text.
@@ -157,8 +156,11 @@ std::string FindingSummary(const std::vector<Finding>& findings) {
     return f.kind == FindingKind::kOutsideLog;
   });
   const auto overlaps = static_cast<long>(findings.size()) - outside;
-  return "check: " + std::to_string(outside) + " board(s) leave the log, " +
-         std::to_string(overlaps) + " overlapping pair(s), outlined in red";
+  std::string text = "check:";
+  if (outside > 0) text += " " + std::to_string(outside) + " board(s) leaving the log";
+  if (outside > 0 && overlaps > 0) text += ",";
+  if (overlaps > 0) text += " " + std::to_string(overlaps) + " overlapping pair(s)";
+  return text + ", outlined in red";
 }
 
 // Legend rows from y down; returns the y below the last row.
@@ -234,6 +236,7 @@ std::string SchemeSvg(Method method, const DiameterJob& job, const OptionReport&
   Circles(svg, job);
   Boards(svg, report.option, report.findings, palette);
   CircleOutlines(svg, job);
+  for (const PlacedBoard& board : report.option.boards) BoardLabel(svg, board);
   svg << legend.str() << "</svg>\n";
   return svg.str();
 }
