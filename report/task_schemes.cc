@@ -12,10 +12,6 @@ namespace {
 
 constexpr char kMovingSql[] =
     "select * from moving where nn_task = :nn_task order by d_main, vers, nn";
-// Every size a row refers to, whatever its dimensions: the report shows what
-// was written, and a size with a zero dimension would still be drawn.
-constexpr char kBoardSizesSql[] =
-    "select * from mov where nn in (select nn_mov from moving where nn_task = :nn_task)";
 
 std::vector<MovingRow> ReadMovingRows(SQLite::Database& db, int32_t nn_task) {
   SQLite::Statement query(db, kMovingSql);
@@ -36,21 +32,10 @@ std::vector<MovingRow> ReadMovingRows(SQLite::Database& db, int32_t nn_task) {
   return rows;
 }
 
-std::map<int32_t, SizeItem> ReadBoardSizes(SQLite::Database& db, int32_t nn_task) {
-  SQLite::Statement query(db, kBoardSizesSql);
-  query.bind(":nn_task", nn_task);
+// The task's sizes by `nn`: those the optimisers choose from.
+std::map<int32_t, SizeItem> SizesByNn(CuttingDatabase& database, int32_t nn_task) {
   std::map<int32_t, SizeItem> sizes;
-  while (query.executeStep()) {
-    SizeItem size;
-    size.nn = ReadInt(query, "mov", "nn");
-    size.nn_task = ReadInt(query, "mov", "nn_task");
-    size.h = ReadInt(query, "mov", "h");
-    size.w = ReadInt(query, "mov", "w");
-    size.l = ReadInt(query, "mov", "l");
-    size.stoim = ReadReal(query, "mov", "stoim");
-    size.q = ReadBool(query, "mov", "q");
-    sizes[size.nn] = size;
-  }
+  for (const SizeItem& size : database.ReadSizes(nn_task)) sizes[size.nn] = size;
   return sizes;
 }
 
@@ -77,7 +62,7 @@ TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method 
   TaskContext context;
   context.task = database.ReadTaskRow(nn_task);
   context.circ_rows = database.ReadCircRows(nn_task);
-  const std::map<int32_t, SizeItem> sizes = ReadBoardSizes(database.connection(), nn_task);
+  const std::map<int32_t, SizeItem> sizes = SizesByNn(database, nn_task);
 
   TaskSchemes schemes;
   schemes.method = method;
@@ -86,7 +71,8 @@ TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method 
     const auto size = sizes.find(row.nn_mov);
     if (size == sizes.end()) {
       throw ReportError("moving row " + std::to_string(row.nn) + " refers to size " +
-                        std::to_string(row.nn_mov) + ", which mov does not hold");
+                        std::to_string(row.nn_mov) + ", which is not a size of task " +
+                        std::to_string(nn_task) + " in mov");
     }
     // Rows carry the diameter doubled, in half-millimetres.
     DiameterSchemes& diameter = DiameterOf(schemes, context, row.d_main / 2);
