@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 #include <sstream>
-#include <tuple>
 
 #include "report/text_format.h"
 
@@ -26,6 +25,11 @@ constexpr char kLogStroke[] = "#8b5a2b";
 constexpr char kFlagStroke[] = "#d00000";
 
 std::string Num(double v) { return Millimetres(v); }
+
+std::string FillOf(const SizePalette& palette, int32_t nn_mov) {
+  const auto fill = palette.find(nn_mov);
+  return fill == palette.end() ? "#dddddd" : fill->second;
+}
 
 // Code points, not bytes: the labels hold multiplication signs.
 size_t TextLength(const std::string& text) {
@@ -63,10 +67,8 @@ std::vector<SizeUse> SizesUsed(const SchemeOption& option) {
       ++found->count;
     }
   }
-  std::sort(uses.begin(), uses.end(), [](const SizeUse& a, const SizeUse& b) {
-    return std::tie(a.size.h, a.size.w, a.size.l, a.size.nn) <
-           std::tie(b.size.h, b.size.w, b.size.l, b.size.nn);
-  });
+  std::sort(uses.begin(), uses.end(),
+            [](const SizeUse& a, const SizeUse& b) { return SizeBefore(a.size, b.size); });
   return uses;
 }
 
@@ -133,11 +135,9 @@ void Boards(std::ostream& svg, const SchemeOption& option, const std::vector<Fin
   for (const PlacedBoard& board : option.boards) {
     const BoardRect& r = board.rect;
     const bool bad = flagged.count(board.row.nn) > 0;
-    const auto fill = palette.find(board.size.nn);
     svg << "<rect class=\"board\" data-nn=\"" << board.row.nn << "\" x=\"" << Num(r.x0)
         << "\" y=\"" << Num(-r.y1) << "\" width=\"" << Num(r.x1 - r.x0) << "\" height=\""
-        << Num(r.y1 - r.y0) << "\" fill=\"" << (fill == palette.end() ? "#dddddd" : fill->second)
-        << "\" fill-opacity=\"0.85\" stroke=\"" << (bad ? kFlagStroke : "#333333")
+        << Num(r.y1 - r.y0) << "\" fill=\"" << FillOf(palette, board.size.nn) << "\" fill-opacity=\"0.85\" stroke=\"" << (bad ? kFlagStroke : "#333333")
         << "\" stroke-width=\"" << (bad ? "1.2" : "0.35") << "\"><title>row " << board.row.nn
         << ": " << SizeText(board.size, " × ") << " mm, x " << Num(r.x0) << " to " << Num(r.x1)
         << ", y " << Num(r.y0) << " to " << Num(r.y1) << "</title></rect>\n";
@@ -178,10 +178,9 @@ double Legend(std::ostream& svg, double left, double y, const DiameterJob& job,
     y += kLineStep;
   }
   for (const SizeUse& use : SizesUsed(report.option)) {
-    const auto fill = palette.find(use.size.nn);
     svg << "<rect class=\"swatch\" x=\"" << Num(left) << "\" y=\"" << Num(y - 4.5)
         << "\" width=\"12\" height=\"5\" stroke=\"#333333\" stroke-width=\"0.35\" fill=\""
-        << (fill == palette.end() ? "#dddddd" : fill->second) << "\"/>\n";
+        << FillOf(palette, use.size.nn) << "\"/>\n";
     Text(svg, left + 15, y, kTextFont,
          SizeText(use.size, " × ") + " mm, price " + Fixed(use.size.stoim, 2) + ": " +
              std::to_string(use.count) + (use.count == 1 ? " board" : " boards"));

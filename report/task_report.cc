@@ -12,8 +12,7 @@ constexpr std::array<const char*, 12> kFills = {
     "#8dd3c7", "#ffffb3", "#bebada", "#fb8072", "#80b1d3", "#fdb462",
     "#b3de69", "#fccde5", "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
 
-// Colours in the order of thickness, width and length, so that neighbours in
-// the legend differ.
+// Colours in legend order, so that neighbours in a legend differ.
 SizePalette MakePalette(const TaskSchemes& schemes) {
   std::map<int32_t, SizeItem> sizes;
   for (const DiameterSchemes& diameter : schemes.diameters) {
@@ -23,15 +22,17 @@ SizePalette MakePalette(const TaskSchemes& schemes) {
   }
   std::vector<SizeItem> ordered;
   for (const auto& [nn, size] : sizes) ordered.push_back(size);
-  std::sort(ordered.begin(), ordered.end(), [](const SizeItem& a, const SizeItem& b) {
-    return std::tie(a.h, a.w, a.l, a.nn) < std::tie(b.h, b.w, b.l, b.nn);
-  });
+  std::sort(ordered.begin(), ordered.end(), SizeBefore);
   SizePalette palette;
   for (size_t i = 0; i < ordered.size(); ++i) palette[ordered[i].nn] = kFills[i % kFills.size()];
   return palette;
 }
 
 }  // namespace
+
+bool SizeBefore(const SizeItem& a, const SizeItem& b) {
+  return std::tie(a.h, a.w, a.l, a.nn) < std::tie(b.h, b.w, b.l, b.nn);
+}
 
 std::string PictureFileName(int32_t d_main, int32_t vers) {
   return "d" + std::to_string(d_main) + "_v" + std::to_string(vers) + ".svg";

@@ -25,6 +25,9 @@ struct DiameterReport {
   std::vector<OptionReport> options;  // ascending `vers`: the optimiser's rank
 };
 
+// The order of sizes in legends and colours: thickness, width, length.
+bool SizeBefore(const SizeItem& a, const SizeItem& b);
+
 // Fill colour of each size (`nn_mov`), the same in every drawing of a task.
 using SizePalette = std::map<int32_t, std::string>;
 
