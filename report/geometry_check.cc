@@ -39,7 +39,8 @@ std::vector<Finding> CheckOption(const SchemeOption& option, const DiameterJob& 
   for (const PlacedBoard& board : option.boards) {
     const double reach = FarthestCorner(board.rect);
     if (reach > radius + kGeometryTolerance) {
-      findings.push_back({FindingKind::kOutsideLog, job.d_main, option.vers, board, {}, reach, radius});
+      findings.push_back(
+          {FindingKind::kOutsideLog, job.d_main, option.vers, board, {}, reach, radius});
     }
   }
   for (size_t i = 0; i < option.boards.size(); ++i) {

@@ -24,7 +24,7 @@ struct Finding {
   int32_t d_main = 0;  // mm
   int32_t vers = 0;
   PlacedBoard board;
-  PlacedBoard other;    // kOverlap: the second board
+  PlacedBoard other;     // kOverlap: the second board
   double measure = 0.0;  // kOutsideLog: distance of the farthest corner; kOverlap: shared area, mm²
   double radius = 0.0;   // kOutsideLog: the large-end radius, d_ext / 2
 };

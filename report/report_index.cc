@@ -31,8 +31,8 @@ std::string CheckCell(size_t findings) {
 std::string Anchor(int32_t d_main) { return "d" + std::to_string(d_main); }
 
 void Overview(std::ostream& html, const TaskReport& report) {
-  html << "<table>\n<tr><th>Ø, mm</th><th>options</th><th>value of vers 0</th><th>yield of vers 0</th>"
-          "<th>check</th></tr>\n";
+  html << "<table>\n<tr><th>Ø, mm</th><th>options</th><th>value of vers 0</th>"
+          "<th>yield of vers 0</th><th>check</th></tr>\n";
   for (const DiameterReport& diameter : report.diameters) {
     size_t findings = 0;
     for (const OptionReport& option : diameter.options) findings += option.findings.size();
@@ -50,16 +50,16 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
   html << "<h2 id=\"" << Anchor(job.d_main) << "\">Ø " << job.d_main << " mm</h2>\n<p>Large end Ø "
        << job.d_ext << " mm, small end (sapwood) Ø " << job.sapwood_diameter << " mm, core "
        << (job.core_diameter > 0 ? "Ø " + std::to_string(job.core_diameter) + " mm" : "none")
-       << ", length " << job.l << " mm: log volume " << Fixed(diameter.options.front().measures.log_volume, 4)
-       << " m³.</p>\n";
-  html << "<table>\n<tr><th>vers</th><th>value</th><th>boards</th><th>board volume, m³</th>"
+       << ", length " << job.l << " mm: log volume "
+       << Fixed(diameter.options.front().measures.log_volume, 4) << " m³.</p>\n";
+  html << "<table>\n<tr><th>rank (vers)</th><th>value</th><th>boards</th><th>board volume, m³</th>"
           "<th>yield</th><th>check</th><th>drawing</th></tr>\n";
   for (const OptionReport& option : diameter.options) {
     const OptionMeasures& m = option.measures;
     html << "<tr><td>" << option.option.vers << "</td><td>" << Fixed(m.value, 3) << "</td><td>"
          << m.board_count << "</td><td>" << Fixed(m.board_volume, 4) << "</td><td>"
-         << Fixed(100.0 * m.yield, 1) << " %</td>" << CheckCell(option.findings.size()) << "<td><a href=\""
-         << option.picture << "\">" << option.picture << "</a></td></tr>\n";
+         << Fixed(100.0 * m.yield, 1) << " %</td>" << CheckCell(option.findings.size())
+         << "<td><a href=\"" << option.picture << "\">" << option.picture << "</a></td></tr>\n";
   }
   html << "</table>\n";
   for (const OptionReport& option : diameter.options) {

@@ -118,9 +118,9 @@ void BoardLabel(std::ostream& svg, const PlacedBoard& board) {
   const double up = r.y1 - r.y0;
   const std::string text = SizeText(board.size, "×");
   const double along = std::max(across, up);
-  const double font = std::min({0.6 * std::min(across, up),
-                                along / (0.62 * static_cast<double>(TextLength(text))),
-                                kMaxLabelFont});
+  const double font =
+      std::min({0.6 * std::min(across, up), along / (0.62 * static_cast<double>(TextLength(text))),
+                kMaxLabelFont});
   if (font < kMinLabelFont) return;
   const double cx = (r.x0 + r.x1) / 2.0;
   const double cy = -(r.y0 + r.y1) / 2.0;
@@ -135,12 +135,13 @@ void Boards(std::ostream& svg, const SchemeOption& option, const std::vector<Fin
   for (const PlacedBoard& board : option.boards) {
     const BoardRect& r = board.rect;
     const bool bad = flagged.count(board.row.nn) > 0;
-    svg << "<rect class=\"board\" data-nn=\"" << board.row.nn << "\" x=\"" << Num(r.x0)
-        << "\" y=\"" << Num(-r.y1) << "\" width=\"" << Num(r.x1 - r.x0) << "\" height=\""
-        << Num(r.y1 - r.y0) << "\" fill=\"" << FillOf(palette, board.size.nn) << "\" fill-opacity=\"0.85\" stroke=\"" << (bad ? kFlagStroke : "#333333")
-        << "\" stroke-width=\"" << (bad ? "1.2" : "0.35") << "\"><title>row " << board.row.nn
-        << ": " << SizeText(board.size, " × ") << " mm, x " << Num(r.x0) << " to " << Num(r.x1)
-        << ", y " << Num(r.y0) << " to " << Num(r.y1) << "</title></rect>\n";
+    svg << "<rect class=\"board\" data-nn=\"" << board.row.nn << "\" x=\"" << Num(r.x0) << "\" y=\""
+        << Num(-r.y1) << "\" width=\"" << Num(r.x1 - r.x0) << "\" height=\"" << Num(r.y1 - r.y0)
+        << "\" fill=\"" << FillOf(palette, board.size.nn) << "\" fill-opacity=\"0.85\" stroke=\""
+        << (bad ? kFlagStroke : "#333333") << "\" stroke-width=\"" << (bad ? "1.2" : "0.35")
+        << "\"><title>row " << board.row.nn << ": " << SizeText(board.size, " × ") << " mm, x "
+        << Num(r.x0) << " to " << Num(r.x1) << ", y " << Num(r.y0) << " to " << Num(r.y1)
+        << "</title></rect>\n";
   }
 }
 
@@ -221,12 +222,12 @@ std::string SchemeSvg(Method method, const DiameterJob& job, const OptionReport&
   std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(width * kPixelsPerMm)
-      << "\" height=\"" << Num(height * kPixelsPerMm) << "\" viewBox=\"" << Num(-half_width)
-      << " " << Num(top) << " " << Num(width) << " " << Num(height)
+      << "\" height=\"" << Num(height * kPixelsPerMm) << "\" viewBox=\"" << Num(-half_width) << " "
+      << Num(top) << " " << Num(width) << " " << Num(height)
       << "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n"
       << "<title>" << title << "</title>\n"
-      << "<rect class=\"paper\" x=\"" << Num(-half_width) << "\" y=\"" << Num(top)
-      << "\" width=\"" << Num(width) << "\" height=\"" << Num(height) << "\" fill=\"#ffffff\"/>\n";
+      << "<rect class=\"paper\" x=\"" << Num(-half_width) << "\" y=\"" << Num(top) << "\" width=\""
+      << Num(width) << "\" height=\"" << Num(height) << "\" fill=\"#ffffff\"/>\n";
   Text(svg, left, top + 9.0, kTitleFont, title, " font-weight=\"bold\"");
   Text(svg, left, top + 18.0, kTextFont,
        "value " + Fixed(m.value, 3) + " · " + std::to_string(m.board_count) + " boards · " +

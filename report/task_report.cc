@@ -8,9 +8,9 @@ namespace millplan::report {
 namespace {
 
 // Light fills that stay apart from each other and from the log's colour.
-constexpr std::array<const char*, 12> kFills = {
-    "#8dd3c7", "#ffffb3", "#bebada", "#fb8072", "#80b1d3", "#fdb462",
-    "#b3de69", "#fccde5", "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
+constexpr std::array<const char*, 12> kFills = {"#8dd3c7", "#ffffb3", "#bebada", "#fb8072",
+                                                "#80b1d3", "#fdb462", "#b3de69", "#fccde5",
+                                                "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
 
 // Colours in legend order, so that neighbours in a legend differ.
 SizePalette MakePalette(const TaskSchemes& schemes) {

@@ -46,8 +46,7 @@ DiameterSchemes& DiameterOf(TaskSchemes& schemes, const TaskContext& context, in
   std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
   if (!job) {
     throw ReportError("task " + std::to_string(context.task.nn_task) +
-                      " does not hold exactly one circ row for diameter " +
-                      std::to_string(d_main));
+                      " does not hold exactly one circ row for diameter " + std::to_string(d_main));
   }
   schemes.diameters.push_back({*job, {}});
   return schemes.diameters.back();

@@ -38,13 +38,13 @@ struct SchemeOption {
 };
 
 struct DiameterSchemes {
-  DiameterJob job;  // `d_main` in millimetres
+  DiameterJob job;                    // `d_main` in millimetres
   std::vector<SchemeOption> options;  // ascending `vers`
 };
 
 struct TaskSchemes {
   Method method = Method::kBand;
-  TaskRow task;  // the log length and the allowances
+  TaskRow task;                            // the log length and the allowances
   std::vector<DiameterSchemes> diameters;  // ascending `d_main`
 };
 

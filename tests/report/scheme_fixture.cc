@@ -24,12 +24,12 @@ SchemeFixture::SchemeFixture() {
   // two 25x100 boards (width extent 100, thickness extent 53), one side-0
   // board above and below it and one side-1 board right and left of it.
   const int32_t b25 = SizeNn(kCleanBand, 25, 100, 3000);
-  AddRow(kCleanBand, b25, 200, 100, -53, true, 0);   // x -26.5..-1.5, y -50..50
-  AddRow(kCleanBand, b25, 200, 100, 3, true, 0);     // x 1.5..26.5
-  AddRow(kCleanBand, b25, 200, 156, -100, false, 0); // x -50..50, y 53..78
-  AddRow(kCleanBand, b25, 200, -106, -100, false, 0);// y -78..-53
-  AddRow(kCleanBand, b25, 200, 100, 59, true, 0);    // x 29.5..54.5, y -50..50
-  AddRow(kCleanBand, b25, 200, 100, -109, true, 0);  // x -54.5..-29.5
+  AddRow(kCleanBand, b25, 200, 100, -53, true, 0);    // x -26.5..-1.5, y -50..50
+  AddRow(kCleanBand, b25, 200, 100, 3, true, 0);      // x 1.5..26.5
+  AddRow(kCleanBand, b25, 200, 156, -100, false, 0);  // x -50..50, y 53..78
+  AddRow(kCleanBand, b25, 200, -106, -100, false, 0);  // y -78..-53
+  AddRow(kCleanBand, b25, 200, 100, 59, true, 0);     // x 29.5..54.5, y -50..50
+  AddRow(kCleanBand, b25, 200, 100, -109, true, 0);   // x -54.5..-29.5
   // vers 1: one 32x150 block board; diameter 300: one 50x200 block board.
   AddRow(kCleanBand, SizeNn(kCleanBand, 32, 150, 4000), 200, 150, -32, true, 1);
   AddRow(kCleanBand, SizeNn(kCleanBand, 50, 200, 4000), 300, 200, -50, true, 0);
@@ -68,9 +68,10 @@ int32_t SchemeFixture::SizeNn(int nn_task, int h, int w, int l) {
 
 int32_t SchemeFixture::AddRow(int nn_task, int32_t nn_mov, int d_main, int topx, int leftx,
                               bool turn, int vers) {
-  SQLite::Statement insert(database_.db(),
-                           "insert into moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers)"
-                           " values ((select coalesce(max(nn), 0) + 1 from moving), ?, ?, ?, ?, ?, ?, ?)");
+  SQLite::Statement insert(
+      database_.db(),
+      "insert into moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers)"
+      " values ((select coalesce(max(nn), 0) + 1 from moving), ?, ?, ?, ?, ?, ?, ?)");
   insert.bind(1, nn_task);
   insert.bind(2, nn_mov);
   insert.bind(3, 2 * d_main);

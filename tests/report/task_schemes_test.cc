@@ -11,7 +11,8 @@ using testing::SchemeFixture;
 
 TEST(TaskSchemesTest, GroupsRowsByDiameterAndOptionWithTheirJobs) {
   SchemeFixture fixture;
-  const TaskSchemes schemes = LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand);
+  const TaskSchemes schemes =
+      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand);
   EXPECT_EQ(schemes.task.l, 4000);
   ASSERT_EQ(schemes.diameters.size(), 2u);
 
