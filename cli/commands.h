@@ -7,5 +7,8 @@
 namespace millplan::cli {
 
 void AddHostCommands(CLI::App& app, int& exit_code);
+// `render` (drawings and index.html) and `check` (geometric check) of the rows in `moving`.
+void AddRenderCommand(CLI::App& app, int& exit_code);
+void AddCheckCommand(CLI::App& app, int& exit_code);
 
 }  // namespace millplan::cli

@@ -1,0 +1,39 @@
+// `millplan check`: the geometric check of a task's sawing schemes.
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/report_arguments.h"
+#include "report/geometry_check.h"
+
+namespace millplan::cli {
+namespace {
+
+// Exit codes: 0 nothing found, 1 findings listed, 2 the rows could not be read.
+int RunCheck(const ReportArguments& a) {
+  try {
+    const report::CheckResult result = report::CheckTask(a.db_path, a.nn_task, MethodOf(a));
+    for (const report::Finding& finding : result.findings) {
+      std::cout << report::DescribeFinding(finding) << "\n";
+    }
+    return result.findings.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "millplan check: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& exit_code) {
+  auto arguments = std::make_shared<ReportArguments>();
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "List every board that leaves the log's large-end circle or overlaps another board of "
+      "its option; exit 1 when there is any, 0 (silent) otherwise, 2 when the rows cannot be "
+      "read");
+  AddReportArguments(*check, *arguments);
+  check->callback([arguments, &exit_code] { exit_code = RunCheck(*arguments); });
+}
+
+}  // namespace millplan::cli

@@ -1,0 +1,27 @@
+// Writes a task's report into a folder: one drawing per diameter and option
+// and the index.html that shows them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "report/task_report.h"
+
+namespace millplan::report {
+
+struct RenderedFiles {
+  std::filesystem::path index;
+  std::vector<std::filesystem::path> pictures;  // by diameter, then `vers`
+};
+
+// Creates out_dir when missing and writes the files, replacing earlier ones of
+// the same names. Failures to write are thrown (std::runtime_error).
+RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
+
+// Loads the task's schemes from the database file and writes their report.
+RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
+                         const std::filesystem::path& out_dir);
+
+}  // namespace millplan::report

@@ -1,0 +1,58 @@
+#include "report/task_report.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+namespace millplan::report {
+namespace {
+
+// Light fills that stay apart from each other and from the log's colour.
+constexpr std::array<const char*, 12> kFills = {"#8dd3c7", "#ffffb3", "#bebada", "#fb8072",
+                                                "#80b1d3", "#fdb462", "#b3de69", "#fccde5",
+                                                "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
+
+// Colours in legend order, so that neighbours in a legend differ.
+SizePalette MakePalette(const TaskSchemes& schemes) {
+  std::map<int32_t, SizeItem> sizes;
+  for (const DiameterSchemes& diameter : schemes.diameters) {
+    for (const SchemeOption& option : diameter.options) {
+      for (const PlacedBoard& board : option.boards) sizes[board.size.nn] = board.size;
+    }
+  }
+  std::vector<SizeItem> ordered;
+  for (const auto& [nn, size] : sizes) ordered.push_back(size);
+  std::sort(ordered.begin(), ordered.end(), SizeBefore);
+  SizePalette palette;
+  for (size_t i = 0; i < ordered.size(); ++i) palette[ordered[i].nn] = kFills[i % kFills.size()];
+  return palette;
+}
+
+}  // namespace
+
+bool SizeBefore(const SizeItem& a, const SizeItem& b) {
+  return std::tie(a.h, a.w, a.l, a.nn) < std::tie(b.h, b.w, b.l, b.nn);
+}
+
+std::string PictureFileName(int32_t d_main, int32_t vers) {
+  return "d" + std::to_string(d_main) + "_v" + std::to_string(vers) + ".svg";
+}
+
+TaskReport MakeTaskReport(const TaskSchemes& schemes) {
+  TaskReport report;
+  report.method = schemes.method;
+  report.task = schemes.task;
+  report.palette = MakePalette(schemes);
+  for (const DiameterSchemes& diameter : schemes.diameters) {
+    DiameterReport& entry = report.diameters.emplace_back();
+    entry.job = diameter.job;
+    for (const SchemeOption& option : diameter.options) {
+      entry.options.push_back({option, MeasureOption(option, diameter.job, schemes.task),
+                               CheckOption(option, diameter.job),
+                               PictureFileName(diameter.job.d_main, option.vers)});
+    }
+  }
+  return report;
+}
+
+}  // namespace millplan::report

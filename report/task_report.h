@@ -1,0 +1,46 @@
+// Everything the rendered report shows, worked out once from a task's
+// schemes: per option its measures, its findings and the file of its drawing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "report/geometry_check.h"
+#include "report/option_measures.h"
+#include "report/task_schemes.h"
+
+namespace millplan::report {
+
+struct OptionReport {
+  SchemeOption option;
+  OptionMeasures measures;
+  std::vector<Finding> findings;
+  std::string picture;  // file name of its drawing, relative to the index
+};
+
+struct DiameterReport {
+  DiameterJob job;
+  std::vector<OptionReport> options;  // ascending `vers`: the optimiser's rank
+};
+
+// The order of sizes in legends and colours: thickness, width, length.
+bool SizeBefore(const SizeItem& a, const SizeItem& b);
+
+// Fill colour of each size (`nn_mov`), the same in every drawing of a task.
+using SizePalette = std::map<int32_t, std::string>;
+
+struct TaskReport {
+  Method method = Method::kBand;
+  TaskRow task;
+  std::vector<DiameterReport> diameters;
+  SizePalette palette;
+};
+
+TaskReport MakeTaskReport(const TaskSchemes& schemes);
+
+// File name of the drawing of one option: "d300_v0.svg".
+std::string PictureFileName(int32_t d_main, int32_t vers);
+
+}  // namespace millplan::report

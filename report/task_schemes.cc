@@ -1,0 +1,87 @@
+#include "report/task_schemes.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <map>
+
+#include "launch/column_reader.h"
+#include "launch/cutting_database.h"
+
+namespace millplan::report {
+namespace {
+
+constexpr char kMovingSql[] =
+    "select * from moving where nn_task = :nn_task order by d_main, vers, nn";
+
+std::vector<MovingRow> ReadMovingRows(SQLite::Database& db, int32_t nn_task) {
+  SQLite::Statement query(db, kMovingSql);
+  query.bind(":nn_task", nn_task);
+  std::vector<MovingRow> rows;
+  while (query.executeStep()) {
+    MovingRow row;
+    row.nn = ReadInt(query, "moving", "nn");
+    row.nn_task = ReadInt(query, "moving", "nn_task");
+    row.nn_mov = ReadInt(query, "moving", "nn_mov");
+    row.d_main = ReadInt(query, "moving", "d_main");
+    row.topx = ReadInt(query, "moving", "topx");
+    row.leftx = ReadInt(query, "moving", "leftx");
+    row.turn = ReadBool(query, "moving", "turn");
+    row.vers = ReadInt(query, "moving", "vers");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The task's sizes by `nn`: those the optimisers choose from.
+std::map<int32_t, SizeItem> SizesByNn(CuttingDatabase& database, int32_t nn_task) {
+  std::map<int32_t, SizeItem> sizes;
+  for (const SizeItem& size : database.ReadSizes(nn_task)) sizes[size.nn] = size;
+  return sizes;
+}
+
+DiameterSchemes& DiameterOf(TaskSchemes& schemes, const TaskContext& context, int32_t d_main) {
+  if (!schemes.diameters.empty() && schemes.diameters.back().job.d_main == d_main) {
+    return schemes.diameters.back();
+  }
+  std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
+  if (!job) {
+    throw ReportError("task " + std::to_string(context.task.nn_task) +
+                      " does not hold exactly one circ row for diameter " + std::to_string(d_main));
+  }
+  schemes.diameters.push_back({*job, {}});
+  return schemes.diameters.back();
+}
+
+}  // namespace
+
+const char* MethodName(Method method) { return method == Method::kBand ? "band" : "radial"; }
+
+TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method) {
+  CuttingDatabase database(db_path);
+  TaskContext context;
+  context.task = database.ReadTaskRow(nn_task);
+  context.circ_rows = database.ReadCircRows(nn_task);
+  const std::map<int32_t, SizeItem> sizes = SizesByNn(database, nn_task);
+
+  TaskSchemes schemes;
+  schemes.method = method;
+  schemes.task = context.task;
+  for (const MovingRow& row : ReadMovingRows(database.connection(), nn_task)) {
+    const auto size = sizes.find(row.nn_mov);
+    if (size == sizes.end()) {
+      throw ReportError("moving row " + std::to_string(row.nn) + " refers to size " +
+                        std::to_string(row.nn_mov) + ", which is not a size of task " +
+                        std::to_string(nn_task) + " in mov");
+    }
+    // Rows carry the diameter doubled, in half-millimetres.
+    DiameterSchemes& diameter = DiameterOf(schemes, context, row.d_main / 2);
+    if (diameter.options.empty() || diameter.options.back().vers != row.vers) {
+      diameter.options.push_back({row.vers, {}});
+    }
+    diameter.options.back().boards.push_back(
+        {row, size->second, PlaceBoard(method, row, size->second.h, size->second.w)});
+  }
+  return schemes;
+}
+
+}  // namespace millplan::report

@@ -1,0 +1,59 @@
+// The sawing schemes of one task as the report sees them: the rows of
+// `moving` grouped by diameter and option, each board with its size from
+// `mov` and its rectangle in the log section, each diameter with its job
+// (large-end, sapwood and core diameters, log length).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "launch/program_variant.h"
+#include "launch/task_context.h"
+#include "report/board_placement.h"
+#include "ui/diameter_job.h"
+#include "ui/row_writer.h"
+
+namespace millplan::report {
+
+// The rows cannot be reported: a board of an unknown size, a diameter the
+// task does not describe.
+class ReportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One board of an option.
+struct PlacedBoard {
+  MovingRow row;  // as stored: positions and `d_main` in half-millimetres
+  SizeItem size;  // its `mov` row
+  BoardRect rect;
+};
+
+// One option of a diameter: the rows sharing `d_main` and `vers`.
+struct SchemeOption {
+  int32_t vers = 0;
+  std::vector<PlacedBoard> boards;  // in `nn` order
+};
+
+struct DiameterSchemes {
+  DiameterJob job;                    // `d_main` in millimetres
+  std::vector<SchemeOption> options;  // ascending `vers`
+};
+
+struct TaskSchemes {
+  Method method = Method::kBand;
+  TaskRow task;                            // the log length and the allowances
+  std::vector<DiameterSchemes> diameters;  // ascending `d_main`
+};
+
+// Reads the task's rows of `moving` from the database file, reading each
+// board's position as `method` writes it. Database failures are thrown
+// (SQLite::Exception), data the report cannot use as ReportError.
+TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method);
+
+// The method named "band" or "radial" on the command line.
+const char* MethodName(Method method);
+
+}  // namespace millplan::report

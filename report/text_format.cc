@@ -1,0 +1,19 @@
+#include "report/text_format.h"
+
+#include <cstdio>
+
+namespace millplan::report {
+
+std::string Fixed(double v, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
+std::string Millimetres(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", v + 0.0);  // + 0.0: no "-0"
+  return text;
+}
+
+}  // namespace millplan::report

@@ -1,0 +1,14 @@
+// Number formatting for the report's texts.
+#pragma once
+
+#include <string>
+
+namespace millplan::report {
+
+// v with exactly `digits` decimals ("1.50").
+std::string Fixed(double v, int digits);
+
+// A half-millimetre coordinate in mm: "12", "-3.5"; trailing zeros dropped.
+std::string Millimetres(double v);
+
+}  // namespace millplan::report

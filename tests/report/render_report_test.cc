@@ -1,0 +1,163 @@
+#include "report/render_report.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "tests/report/scheme_fixture.h"
+
+namespace millplan::report {
+namespace {
+
+using testing::SchemeFixture;
+
+struct DrawnBoard {
+  double x, y, width, height;
+  std::string stroke;
+};
+
+// The board rectangles of an SVG file by their row `nn`; fails the test when
+// the file is not well-formed XML.
+std::map<int, DrawnBoard> ReadBoards(const std::filesystem::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  QXmlStreamReader xml(&file);
+  std::map<int, DrawnBoard> boards;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement() || xml.name() != QStringLiteral("rect")) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    if (a.value("class") != QStringLiteral("board")) continue;
+    boards[a.value("data-nn").toInt()] = {a.value("x").toDouble(), a.value("y").toDouble(),
+                                          a.value("width").toDouble(),
+                                          a.value("height").toDouble(),
+                                          a.value("stroke").toString().toStdString()};
+  }
+  EXPECT_FALSE(xml.hasError()) << path << ": " << xml.errorString().toStdString();
+  return boards;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RenderReportTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Out(const char* name) { return fixture_.database().folder() / name; }
+  SchemeFixture fixture_;
+};
+
+TEST_F(RenderReportTest, OneDrawingPerOptionWithOneRectanglePerRow) {
+  static const struct {
+    int nn_task;
+    Method method;
+    std::vector<std::pair<std::string, size_t>> pictures;  // file, rows
+  } cases[] = {
+      {SchemeFixture::kCleanBand, Method::kBand,
+       {{"d200_v0.svg", 6}, {"d200_v1.svg", 1}, {"d300_v0.svg", 1}}},
+      {SchemeFixture::kCleanRadial, Method::kRadial, {{"d300_v0.svg", 8}}},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path out = Out(("task" + std::to_string(c.nn_task)).c_str());
+    const RenderedFiles files = RenderTask(fixture_.path(), c.nn_task, c.method, out);
+    ASSERT_EQ(files.pictures.size(), c.pictures.size()) << c.nn_task;
+    for (size_t i = 0; i < c.pictures.size(); ++i) {
+      EXPECT_EQ(files.pictures[i], out / c.pictures[i].first);
+      EXPECT_EQ(ReadBoards(files.pictures[i]).size(), c.pictures[i].second)
+          << c.pictures[i].first;
+    }
+  }
+}
+
+TEST_F(RenderReportTest, KnownBoardsLandWhereTheirRowsPutThem) {
+  // SVG's y axis runs downward: a board spanning y0..y1 is drawn from -y1.
+  static const struct {
+    const char* name;
+    int nn_task;
+    Method method;
+    const char* picture;
+    int row;
+    DrawnBoard expected;
+  } cases[] = {
+      {"band side-0 board above the block", SchemeFixture::kCleanBand, Method::kBand,
+       "d200_v0.svg", 3, {-50, -78, 100, 25, ""}},
+      {"band block board, width vertical", SchemeFixture::kCleanBand, Method::kBand,
+       "d200_v1.svg", 7, {-16, -75, 32, 150, ""}},
+      {"radial B board, width along y", SchemeFixture::kCleanRadial, Method::kRadial,
+       "d300_v0.svg", 16, {1.5, -129.5, 25, 100, ""}},
+      {"radial A board below the x axis", SchemeFixture::kCleanRadial, Method::kRadial,
+       "d300_v0.svg", 15, {1.5, 1.5, 100, 25, ""}},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path out = Out(c.name);
+    RenderTask(fixture_.path(), c.nn_task, c.method, out);
+    const std::map<int, DrawnBoard> boards = ReadBoards(out / c.picture);
+    ASSERT_EQ(boards.count(c.row), 1u) << c.name;
+    const DrawnBoard& b = boards.at(c.row);
+    EXPECT_DOUBLE_EQ(b.x, c.expected.x) << c.name;
+    EXPECT_DOUBLE_EQ(b.y, c.expected.y) << c.name;
+    EXPECT_DOUBLE_EQ(b.width, c.expected.width) << c.name;
+    EXPECT_DOUBLE_EQ(b.height, c.expected.height) << c.name;
+  }
+}
+
+TEST_F(RenderReportTest, BoardsTheCheckFindsAreOutlinedInRedAndListed) {
+  const std::filesystem::path out = Out("faulty");
+  const RenderedFiles faulty =
+      RenderTask(fixture_.path(), SchemeFixture::kFaultyBand, Method::kBand, out);
+  for (const auto& [row, board] : ReadBoards(out / "d300_v0.svg")) {
+    EXPECT_EQ(board.stroke, "#d00000") << row;
+  }
+  const std::string html = ReadText(faulty.index);
+  EXPECT_NE(html.find("row 11 (25x100x3000, x -50..50, y 145..170) leaves the log"),
+            std::string::npos);
+  EXPECT_NE(html.find("overlaps row 10"), std::string::npos);
+  const RenderedFiles clean =
+      RenderTask(fixture_.path(), SchemeFixture::kCleanBand, Method::kBand, Out("clean"));
+  for (const auto& [row, board] : ReadBoards(clean.pictures.front())) {
+    EXPECT_NE(board.stroke, "#d00000") << row;
+  }
+}
+
+TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
+  const std::filesystem::path out = Out("index");
+  const RenderedFiles files = RenderTask(fixture_.path(), SchemeFixture::kCleanBand,
+                                         Method::kBand, out);
+  EXPECT_EQ(files.index, out / "index.html");
+  const std::string html = ReadText(files.index);
+
+  // Every reference is a drawing written next to the page; nothing is fetched.
+  const std::regex reference(R"((?:src|href)=\"([^\"#]+)\")");
+  int images = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
+    const std::string target = (*it)[1];
+    EXPECT_TRUE(std::filesystem::exists(out / target)) << target;
+    images += (*it)[0].str().rfind("src", 0) == 0;
+  }
+  EXPECT_EQ(images, 3);
+  EXPECT_EQ(html.find("://"), std::string::npos);
+  EXPECT_EQ(html.find("@import"), std::string::npos);
+
+  // Ø 200, vers 0: six 25x100x3000 boards, 0.045 m³, of a frustum
+  // pi 4000 / 12 (232² + 232 x 200 + 200²) = 0.14684 m³: yield 30.6 %.
+  EXPECT_NE(html.find("<tr><td>0</td><td>0.045</td><td>6</td><td>0.0450</td><td>30.6 %</td>"),
+            std::string::npos)
+      << html;
+}
+
+TEST_F(RenderReportTest, ATaskWithoutRowsGetsAnIndexThatSaysSo) {
+  const RenderedFiles files = RenderTask(fixture_.path(), 42, Method::kBand, Out("empty"));
+  EXPECT_TRUE(files.pictures.empty());
+  EXPECT_NE(ReadText(files.index).find("no result rows"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace millplan::report

@@ -1,0 +1,76 @@
+// `millplan render` and `millplan check` as a script calls them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/report/scheme_fixture.h"
+
+namespace millplan {
+namespace {
+
+using testing::SchemeFixture;
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string output;  // stdout only
+};
+
+CommandResult RunMillplan(const std::string& arguments) {
+  const std::string command = std::string(MILLPLAN_PROGRAM) + " " + arguments + " 2>/dev/null";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
+  SchemeFixture fixture;
+  static const struct {
+    const char* arguments;  // after "check"
+    int exit_code;
+    int lines;
+  } cases[] = {
+      {"band DB 1", 0, 0},
+      {"radial DB 3", 0, 0},
+      {"band DB 2", 1, 2},
+      {"radial DB 42", 0, 0},  // no rows, nothing to find
+  };
+  for (const auto& c : cases) {
+    std::string arguments = c.arguments;
+    arguments.replace(arguments.find("DB"), 2, fixture.path());
+    const CommandResult result = RunMillplan("check " + arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), c.lines)
+        << c.arguments << "\n" << result.output;
+  }
+}
+
+TEST(ReportCommandsTest, CheckFailsDistinctlyWhenTheRowsCannotBeRead) {
+  SchemeFixture fixture;
+  fixture.AddRow(SchemeFixture::kCleanBand, 9999, 200, 0, 0, false, 0);
+  EXPECT_EQ(RunMillplan("check band " + fixture.path() + " 1").exit_code, 2);
+  // A method that is neither is a usage error, not a clean check.
+  EXPECT_NE(RunMillplan("check sideways " + fixture.path() + " 3").exit_code, 0);
+}
+
+TEST(ReportCommandsTest, RenderPrintsWhereTheIndexIs) {
+  SchemeFixture fixture;
+  const std::filesystem::path out = fixture.database().folder() / "pictures";
+  const CommandResult result =
+      RunMillplan("render radial " + fixture.path() + " 3 --out " + out.string());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, (out / "index.html").string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(out / "index.html"));
+  EXPECT_TRUE(std::filesystem::exists(out / "d300_v0.svg"));
+}
+
+}  // namespace
+}  // namespace millplan
