@@ -44,12 +44,13 @@ class OpenWindow {
     database.ImportTask(task.dump());
   }
 
-  // Opens the window; separate so that a test can change the database first.
+  // Opens the window and waits until showing it has activated it; separate
+  // so that a test can change the database first.
   PlanForm& Show() {
     context = LoadTaskContext(variant, 0, kTask, database.path(), kProcessors);
     window = std::make_unique<PlanForm>(variant, context, desktop);
     window->show();
-    window->FormActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get())) << "the window was not activated";
     return *window;
   }
 
