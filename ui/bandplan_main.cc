@@ -1,5 +1,4 @@
 // Bandplan: sawing patterns for band saws.
-#include "launch/program_variant.h"
-#include "ui/launch_sequence.h"
+#include "ui/program_entry.h"
 
 int main(int argc, char** argv) { return millplan::RunProgram(millplan::BandVariant(), argc, argv); }

@@ -61,9 +61,4 @@ LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
                                 const LaunchSettings& settings, LaunchPlatform& platform,
                                 const WindowSetup& setup = {});
 
-// The process entry of a program: the sequence on the real desktop. Returns
-// the exit code, always 0.
-int RunProgram(const ProgramVariant& variant, int argc, char** argv,
-               const WindowSetup& setup = {});
-
 }  // namespace millplan

@@ -30,8 +30,8 @@ namespace {
 
 const QColor kCream(255, 251, 240);
 
-// The designed places fit the classic faces. Where they are missing, a
-// condensed substitute a size smaller keeps the texts within those places.
+// The designed places fit the classic faces' metrics. Where those faces are
+// missing, a condensed substitute a size smaller keeps the texts within them.
 QFont DesignFont(const char* family, int32_t points) {
   QFont font;
   font.setFamilies({family, "Microsoft Sans Serif", "DejaVu Sans Condensed"});

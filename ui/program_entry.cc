@@ -1,10 +1,9 @@
-// The process entry on the real desktop: a QApplication, message boxes and
-// the browser of the desktop, and the event loop.
+#include "ui/program_entry.h"
+
 #include <QApplication>
 
 #include <memory>
 
-#include "ui/launch_sequence.h"
 #include "ui/plan_form.h"
 #include "ui/qt_desktop.h"
 
