@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <typeinfo>
 
 #include "launch/task_loader.h"
@@ -206,11 +207,8 @@ void PlanForm::TakeSettings() {
 }
 
 void PlanForm::DisableSettingsEditing() {
-  for (QWidget* control : {static_cast<QWidget*>(d1_), static_cast<QWidget*>(d2_),
-                           static_cast<QWidget*>(d3_), static_cast<QWidget*>(slot_),
-                           static_cast<QWidget*>(flag_), static_cast<QWidget*>(button1_)}) {
-    control->setEnabled(false);
-  }
+  const std::initializer_list<QWidget*> editing{d1_, d2_, d3_, slot_, flag_, button1_};
+  for (QWidget* control : editing) control->setEnabled(false);
   button1_->setToolTip("No settings row in parameters1");
 }
 

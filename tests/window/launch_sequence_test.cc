@@ -46,7 +46,9 @@ class LaunchSequenceTest : public ::testing::Test {
   LaunchSequenceTest() : settings_{TestGuardName(), kToken, database_.path()} {}
 
   // A start that the sequence accepts, for task nn.
-  static std::vector<std::string> Start(const std::string& nn) { return {"bandplan", "0", nn, kToken}; }
+  static std::vector<std::string> Start(const std::string& nn) {
+    return {"bandplan", "0", nn, kToken};
+  }
 
   LaunchOutcome Launch(const std::vector<std::string>& args,
                        const ProgramVariant& variant = BandVariant(),

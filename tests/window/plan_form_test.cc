@@ -351,7 +351,8 @@ TEST(PlanFormTest, GrabbedWindowHasTheDesignedSize) {
       int x = window.label6().x();
       const int top = window.label6().y() + 16;
       for (int d = 250; d <= 400; d += 10) {
-        const int index = window.AddProgressLabel(x, top + (d >= 340 ? 16 : 0), QString::number(d) + ",");
+        const int index =
+            window.AddProgressLabel(x, top + (d >= 340 ? 16 : 0), QString::number(d) + ",");
         window.ColourProgressLabel(index, d < 280 ? Qt::red : d < 300 ? Qt::blue : Qt::black);
         x = d == 330 ? window.label6().x() : x + window.progress_label(index).width() + 2;
       }
