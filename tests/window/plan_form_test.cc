@@ -75,6 +75,12 @@ class OpenWindow {
 
 const ProgramVariant* const kVariants[] = {&BandVariant(), &RadialVariant()};
 
+// The context's mirror of each setting.
+double StartOf(const TaskContext& context) { return context.d_start; }
+double FinishOf(const TaskContext& context) { return context.d_fin; }
+double DepthOf(const TaskContext& context) { return context.depth; }
+double KerfOf(const TaskContext& context) { return context.w_cutt; }
+
 TEST(PlanFormTest, ActivationShowsTheTaskAndMirrorsTheSettings) {
   static const struct {
     const ProgramVariant* variant;
@@ -121,20 +127,15 @@ TEST(PlanFormTest, SpinClicksStoreTheFieldAndMirrorIt) {
     double (*mirrored)(const TaskContext&);
     double expected;
   } cases[] = {
-      {"band d1 up", &BandVariant(), "d1", true, "d_start", "diam_start", 210,
-       [](const TaskContext& c) { return double(c.d_start); }, 210},
-      {"band d2 down", &BandVariant(), "d2", false, "d_fin", "diam_fin", 230,
-       [](const TaskContext& c) { return double(c.d_fin); }, 230},
-      {"band d3 up", &BandVariant(), "d3", true, "depth", "dep", 4,
-       [](const TaskContext& c) { return double(c.depth); }, 4},
-      {"band slot down", &BandVariant(), "slot", false, "w_cutt", "w_cutt", 2,
-       [](const TaskContext& c) { return c.w_cutt; }, 2},
-      {"radial d1 down", &RadialVariant(), "d1", false, "d_start", "diam_start", 190,
-       [](const TaskContext& c) { return double(c.d_start); }, 190},
-      {"radial d3 up keeps one less", &RadialVariant(), "d3", true, "depth", "dep", 4,
-       [](const TaskContext& c) { return double(c.depth); }, 3},
-      {"radial slot up", &RadialVariant(), "slot", true, "w_cutt", "w_cutt", 4,
-       [](const TaskContext& c) { return c.w_cutt; }, 4},
+      {"band d1 up", &BandVariant(), "d1", true, "d_start", "diam_start", 210, StartOf, 210},
+      {"band d2 down", &BandVariant(), "d2", false, "d_fin", "diam_fin", 230, FinishOf, 230},
+      {"band d3 up", &BandVariant(), "d3", true, "depth", "dep", 4, DepthOf, 4},
+      {"band slot down", &BandVariant(), "slot", false, "w_cutt", "w_cutt", 2, KerfOf, 2},
+      {"radial d1 down", &RadialVariant(), "d1", false, "d_start", "diam_start", 190, StartOf,
+       190},
+      {"radial d3 up keeps one less", &RadialVariant(), "d3", true, "depth", "dep", 4, DepthOf,
+       3},
+      {"radial slot up", &RadialVariant(), "slot", true, "w_cutt", "w_cutt", 4, KerfOf, 4},
   };
   for (const auto& c : cases) {
     OpenWindow open(*c.variant);
@@ -156,13 +157,14 @@ TEST(PlanFormTest, SpinsStopAtTheirEnds) {
     bool up;
     const char* column;
     int stored;
-    int context_value;
+    double (*mirrored)(const TaskContext&);
+    double expected;
   } cases[] = {
-      {"d1 up at 690", &BandVariant(), {.d_start = 690}, "d1", true, "d_start", 700, 700},
-      {"radial d3 up at 99", &RadialVariant(), {.depth = 99}, "d3", true, "depth", 99, 98},
-      {"radial d3 down at 1", &RadialVariant(), {.depth = 1}, "d3", false, "depth", 1, 0},
-      {"band d3 up at 25", &BandVariant(), {.depth = 25}, "d3", true, "depth", 25, 25},
-      {"slot down at 0", &BandVariant(), {.w_cutt = 0}, "slot", false, "w_cutt", 0, 0},
+      {"d1 up at 690", &BandVariant(), {.d_start = 690}, "d1", true, "d_start", 700, StartOf, 700},
+      {"radial d3 up at 99", &RadialVariant(), {.depth = 99}, "d3", true, "depth", 99, DepthOf, 98},
+      {"radial d3 down at 1", &RadialVariant(), {.depth = 1}, "d3", false, "depth", 1, DepthOf, 0},
+      {"band d3 up at 25", &BandVariant(), {.depth = 25}, "d3", true, "depth", 25, DepthOf, 25},
+      {"slot down at 0", &BandVariant(), {.w_cutt = 0}, "slot", false, "w_cutt", 0, KerfOf, 0},
   };
   for (const auto& c : cases) {
     OpenWindow open(*c.variant, c.settings);
@@ -172,10 +174,7 @@ TEST(PlanFormTest, SpinsStopAtTheirEnds) {
       EXPECT_EQ(open.Spin(c.spin).position(), c.stored) << c.name << ", click " << click;
       EXPECT_EQ(open.Stored(c.column), c.stored) << c.name << ", click " << click;
     }
-    const int mirrored = std::string(c.column) == "d_start" ? open.context.d_start
-                         : std::string(c.column) == "depth" ? open.context.depth
-                                                            : static_cast<int>(open.context.w_cutt);
-    EXPECT_EQ(mirrored, c.context_value) << c.name;
+    EXPECT_EQ(c.mirrored(open.context), c.expected) << c.name;
   }
 }
 
