@@ -21,7 +21,7 @@ TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index
 
   context.version_line = variant.version_line;
   context.authorship_line = "Sawing pattern planner for sawmill technologists";
-  context.usage_note = "Started by the host application; results go to table moving";
+  context.usage_note = "Started by the host; results go to table moving";
   context.web_address = build_settings::kWebAddress;
 
   const TaskRow row = db.ReadTaskRow(nn_task);

@@ -1,0 +1,6 @@
+// Bandplan: sawing patterns for band saws.
+#include "ui/program_entry.h"
+
+int main(int argc, char** argv) {
+  return millplan::RunProgram(millplan::BandVariant(), argc, argv);
+}
