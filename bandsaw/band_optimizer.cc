@@ -124,6 +124,7 @@ int32_t BandOptimizer::UsableLength(double x, double y) const {
 }
 
 int32_t BandOptimizer::HalfChord(double a, double len) const {
+  // Here the sapwood diameter is halved exactly (deliberate: UsableLength halves it as an integer).
   const double delta = (job->d_ext - job->sapwood_diameter) * 0.5;
   const double r = job->sapwood_diameter * 0.5 + delta - delta * len / job->l;
   if (a >= r) return 0;
@@ -131,13 +132,14 @@ int32_t BandOptimizer::HalfChord(double a, double len) const {
 }
 
 int32_t BandOptimizer::RadiusWhole(double len) const {
+  // Integer arithmetic throughout, every division truncating (deliberate).
   const int32_t lg = job->l;
   return job->sapwood_diameter / 2 +
          ((lg - static_cast<int32_t>(len)) * ((job->d_ext - job->sapwood_diameter) / 2)) / lg;
 }
 
 double BandOptimizer::RadiusExact(double len) const {
-  const double d2_ext = job->d_ext / 2;
+  const double d2_ext = job->d_ext / 2;  // both diameters deliberately halved as integers
   const double d2_sap = job->sapwood_diameter / 2;
   return d2_ext - (d2_ext - d2_sap) * len / job->l;
 }
@@ -149,7 +151,7 @@ double BandOptimizer::AvailableHalfWidth(double a, double len) const {
 }
 
 bool BandOptimizer::CornerInside(double x, double z, double len) const {
-  const double d2_ext = job->d_ext / 2;
+  const double d2_ext = job->d_ext / 2;  // halved as integers, as in RadiusExact
   const double d2_sap = job->sapwood_diameter / 2;
   const double dist = std::sqrt(x * x + z * z);
   if (dist >= d2_ext) return false;

@@ -116,6 +116,7 @@ void BandOptimizer::EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& 
       used = used + (first ? kerf * 0.5 : kerf) + row.sc_w;
       first = false;
       if (used >= hw) return;
+      // Deliberately without the task's allowances, unlike the full-chord packing.
       value += row.sc_h * row.sc_w * row.sc_l * row.sc_stoim;
     }
   }

@@ -61,8 +61,9 @@ void BandOptimizer::WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side,
     WriteHalfLayerBoards(phase, k, option);
     return;
   }
-  // Lafet, one board across: the first board keeps within the block's width,
-  // and further boards alternate from the left end.
+  // Lafet, one board across: the first board keeps within the block's width
+  // (the second is deliberately not held), and further boards alternate from
+  // the left end.
   const bool lafet_single = Lafet() && side == 1 && across == 1;
   const double half_width = 0.5 * option.width_extent;
   const int32_t d_main = 2 * job->d_main;
@@ -86,6 +87,8 @@ void BandOptimizer::WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side,
           x = left;
           left = left + w + kerf;
         } else if (board == 1) {
+          // The right end at the half-chord truncated to whole millimetres
+          // (deliberate: the packing placed it at the exact half-chord).
           right = std::min(-lower, std::trunc(hw));
           x = right - w;
           right = right - w - kerf;

@@ -130,7 +130,8 @@ void BandOptimizer::EnumLayers(int32_t side, int32_t g, double f2) {
   if (group_count <= 0) return;
   const double base = side == 1 ? half_thick : half_width;
 
-  // Stack test: the first size of every group must fit the group's outermost layer.
+  // Stack test: the first size of every group must fit the group's outermost
+  // layer (deliberately only the first; the layers are built from all sizes).
   double y = base + kerf;
   int32_t count = 0;
   for (int32_t i = group_count - 1; i >= 0; --i) {
@@ -231,6 +232,7 @@ bool BandOptimizer::SidesConflict(const SideLayout* side0, const SideLayout* sid
   int32_t mq = 0;
   double t = 0;
   if (const LayerRow* row = FirstBoardRow(*side1)) {
+    // Side 1's reach is truncated to whole millimetres, side 0's is not (deliberate).
     mq = static_cast<int32_t>(AvailableHalfWidth(row->sc_h + b, row->sc_l));
     t = half_thick;
   }
