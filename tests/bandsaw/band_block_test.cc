@@ -61,6 +61,37 @@ TEST(BandBlockTest, PlainBlockValueIsThePriceWeightedVolumeWithAllowances) {
   }
 }
 
+TEST(BandBlockTest, PlainBlockValueSumsEveryWidthAndThicknessPair) {
+  // Each pair takes the longest size of its thickness and width, with its price.
+  BandSetup setup({Size(25, 100, 3000, 1.0), Size(25, 50, 2000, 2.0), Size(32, 100, 3000, 1.5),
+                   Size(32, 100, 4000, 1.2), Size(32, 50, 1000, 3.0)},
+                  Log(400, 440, 4000), 3, 1);
+  BandOptimizer& optimizer = setup.Prepared();
+  optimizer.width_rows = {Count(100, 1, 1), Count(50, 2, 0)};
+  optimizer.thick_rows = {Count(25, 1, 0), Count(32, 2, 1)};
+  optimizer.EnumThicknesses(-1, optimizer.ListExtent(optimizer.width_rows));
+  ASSERT_EQ(optimizer.kept_found, 1);
+  EXPECT_EQ(optimizer.kept[0].value, 3000.0 * 2500 * 1.0 + 4000.0 * 6400 * 1.2 +
+                                         2000.0 * 2500 * 2.0 + 1000.0 * 6400 * 3.0);
+  EXPECT_EQ(optimizer.kept[0].width_extent, 206);
+  EXPECT_EQ(optimizer.kept[0].thick_extent, 95);
+}
+
+TEST(BandBlockTest, PoolStopsAtItsBudget) {
+  BandSetup setup({Size(25, 100, 3000)}, Log(300, 340, 4000), 3, 5);
+  BandOptimizer& optimizer = setup.Prepared();
+  optimizer.budget = 3;
+  optimizer.BuildPlainGroups();
+  optimizer.EnumerateGroup(optimizer.groups[0]);
+  ASSERT_EQ(optimizer.pool.size(), 3u);
+  // The first width combination kept the five best of 1 to 10 boards thick:
+  // 6 to 10 replaced 1 to 5 in place, and the pool takes the first three entries.
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(optimizer.pool[i].width_list[0].cc_n, 1);
+    EXPECT_EQ(optimizer.pool[i].thick_list[0].cc_n, 6 + i);
+  }
+}
+
 TEST(BandBlockTest, PlainBlockLiesInsideTheSmallEndCircle) {
   // A 200 x 150 rectangle has a diagonal of exactly 250.
   static const struct {
