@@ -166,48 +166,35 @@ void BandOptimizer::BuildLafetGroups() {
 
 void BandOptimizer::SetThicknessLimits() {
   // Thickness boards are counted with the kerf truncated to whole millimetres
-  // (deliberate: widths below use the full kerf).
+  // (deliberate: widths use the full kerf).
   const int32_t kt = static_cast<int32_t>(kerf);
-  for (CountRow& row : thick_rows) {
-    row.cc_cross_min = std::numeric_limits<int32_t>::max();
-    row.cc_len_min = std::numeric_limits<int32_t>::max();
-    row.cc_len_max = std::numeric_limits<int32_t>::min();
-    for (const SizeItem& size : usable) {
-      if (size.h != row.cc_value) continue;
-      if (size.w < row.cc_cross_min) row.cc_cross_min = size.w;
-      if (size.l < row.cc_len_min) row.cc_len_min = size.l;
-      if (size.l > row.cc_len_max) row.cc_len_max = size.l;
-    }
-    row.cc_max = 0;
-    const int32_t c = HalfChord(row.cc_cross_min / 2.0, row.cc_len_min);
-    if (c < 1) continue;
-    int32_t rest = 2 * c - row.cc_value;
-    while (rest >= 0) {
-      ++row.cc_max;
-      rest -= row.cc_value + kt;
-    }
-  }
+  for (CountRow& row : thick_rows) SetRowLimits(row, true, kt);
 }
 
 void BandOptimizer::SetWidthLimits() {
-  for (CountRow& row : width_rows) {
-    row.cc_cross_min = std::numeric_limits<int32_t>::max();
-    row.cc_len_min = std::numeric_limits<int32_t>::max();
-    row.cc_len_max = std::numeric_limits<int32_t>::min();
-    for (const SizeItem& size : usable) {
-      if (size.w != row.cc_value) continue;
-      if (size.h < row.cc_cross_min) row.cc_cross_min = size.h;
-      if (size.l < row.cc_len_min) row.cc_len_min = size.l;
-      if (size.l > row.cc_len_max) row.cc_len_max = size.l;
-    }
-    row.cc_max = 0;
-    const int32_t c = HalfChord(row.cc_cross_min / 2.0, row.cc_len_min);
-    if (c < 1) continue;
-    double rest = 2.0 * c - row.cc_value;
-    while (rest >= 0) {
-      ++row.cc_max;
-      rest -= row.cc_value + kerf;
-    }
+  for (CountRow& row : width_rows) SetRowLimits(row, false, kerf);
+}
+
+void BandOptimizer::SetRowLimits(CountRow& row, bool thickness_row, double gap) {
+  row.cc_cross_min = std::numeric_limits<int32_t>::max();
+  row.cc_len_min = std::numeric_limits<int32_t>::max();
+  row.cc_len_max = std::numeric_limits<int32_t>::min();
+  for (const SizeItem& size : usable) {
+    if ((thickness_row ? size.h : size.w) != row.cc_value) continue;
+    const int32_t cross = thickness_row ? size.w : size.h;
+    if (cross < row.cc_cross_min) row.cc_cross_min = cross;
+    if (size.l < row.cc_len_min) row.cc_len_min = size.l;
+    if (size.l > row.cc_len_max) row.cc_len_max = size.l;
+  }
+  // Boards side by side across the chord 2c: the first takes its value, each
+  // further one its value and the gap, while the rest stays at or above zero.
+  row.cc_max = 0;
+  const int32_t c = HalfChord(row.cc_cross_min / 2.0, row.cc_len_min);
+  if (c < 1) return;
+  double rest = 2.0 * c - row.cc_value;
+  while (rest >= 0) {
+    ++row.cc_max;
+    rest -= row.cc_value + gap;
   }
 }
 

@@ -59,6 +59,9 @@ class BandOptimizer {
   // Fills cc_cross_min, cc_len_min, cc_len_max and cc_max of thick_rows / width_rows.
   void SetThicknessLimits();
   void SetWidthLimits();
+  // The limits of one row over the usable sizes of its value; boards across
+  // the chord are counted with the given gap between them.
+  void SetRowLimits(CountRow& row, bool thickness_row, double gap);
   // Sets the group's limits and enumerates its blocks into the pool.
   void EnumerateGroup(const BlockGroup& group);
   // Marks the earlier of two equivalent pool variants as discarded (-1).
