@@ -104,7 +104,7 @@ void BandOptimizer::BuildPlainGroups() {
 
   // Selection sort by set, then width index, each distinct pair once. The
   // all-ones set marks an exhausted list, so a set of all 64 thicknesses also
-  // ends the sort (deliberate: it keeps the long-standing grouping).
+  // ends the sort (deliberate).
   std::vector<MaskEntry> sorted;
   for (;;) {
     uint64_t smallest = kAllThicknesses;

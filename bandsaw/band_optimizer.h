@@ -59,14 +59,11 @@ class BandOptimizer {
   // Fills cc_cross_min, cc_len_min, cc_len_max and cc_max of thick_rows / width_rows.
   void SetThicknessLimits();
   void SetWidthLimits();
-  // The limits of one row over the usable sizes of its value; boards across
-  // the chord are counted with the given gap between them.
-  void SetRowLimits(CountRow& row, bool thickness_row, double gap);
   // Sets the group's limits and enumerates its blocks into the pool.
   void EnumerateGroup(const BlockGroup& group);
   // Marks the earlier of two equivalent pool variants as discarded (-1).
   void RemoveDuplicates();
-  // Moves the best `depth` pool variants into options; returns how many.
+  // Copies the best `depth` pool variants into options, marking them taken; returns how many.
   int32_t ChooseOptions();
   // The output phase: writes the options by score, best first.
   void WriteOptions(RowWriter& writer);
@@ -160,10 +157,13 @@ class BandOptimizer {
   std::vector<LayerSlot> layers;  // the layers of the stack under test
 
  private:
+  // The limits of one row over the usable sizes of its value; boards across
+  // the chord are counted with the given gap between them.
+  void SetRowLimits(CountRow& row, bool thickness_row, double gap);
   const SizeRow& SizeAt(int32_t h_index, int32_t l_index, int32_t w_index) const;
   bool Lafet() const { return context->lafet; }
   PlanVariant& CurrentOption() { return options[cur_option]; }
-  // Runs steps 1 to 11 of the search; the output is separate.
+  // The search: groups, their blocks, the options and their sides (the output is separate).
   void Search();
   // Leaf of the width enumeration: enumerates the thicknesses for the block
   // width and moves the kept variants to the pool.
