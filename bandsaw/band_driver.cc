@@ -1,0 +1,281 @@
+// Run: groups of widths and thicknesses, their limits, the enumeration of
+// every group into the pool, duplicate removal, the choice of the options,
+// the side search and the output phase.
+#include <cstdint>
+#include <limits>
+
+#include "bandsaw/band_optimizer.h"
+
+namespace millplan {
+namespace {
+
+constexpr uint64_t kAllThicknesses = ~uint64_t{0};
+constexpr int32_t kSetBits = 64;
+
+CountRow ValueRow(int32_t value, int32_t index) {
+  CountRow row;
+  row.cc_value = value;
+  row.cc_index = index;
+  return row;
+}
+
+// Two count lists hold the same boards: equal board counts, equal summed
+// extents, and every row of the shorter list matched by a row of the other
+// with the same count and the same product. Rows with count 0 take part.
+bool SameBoards(const std::vector<CountRow>& a, const std::vector<CountRow>& b) {
+  const std::vector<CountRow>& p = a.size() <= b.size() ? a : b;
+  const std::vector<CountRow>& q = a.size() <= b.size() ? b : a;
+  auto count = [](const std::vector<CountRow>& rows) {
+    int64_t n = 0;
+    for (const CountRow& row : rows) n += row.cc_n;
+    return n;
+  };
+  auto product = [](const std::vector<CountRow>& rows) {
+    int64_t sum = 0;
+    for (const CountRow& row : rows) sum += int64_t{row.cc_value} * row.cc_n;
+    return sum;
+  };
+  if (count(p) != count(q) || product(p) != product(q)) return false;
+  for (const CountRow& row : p) {
+    bool matched = false;
+    for (const CountRow& other : q) {
+      if (other.cc_n == row.cc_n &&
+          int64_t{other.cc_value} * other.cc_n == int64_t{row.cc_value} * row.cc_n) {
+        matched = true;
+      }
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BandOptimizer::Run(RowWriter& writer) {
+  depth = context->depth;
+  // A depth below 1 asks for no option at all: nothing is searched or written.
+  if (depth >= 1) Search();
+  WriteOptions(writer);
+}
+
+void BandOptimizer::Search() {
+  kept.assign(depth, BlockVariant{});
+  if (Lafet()) {
+    BuildLafetGroups();
+  } else {
+    BuildPlainGroups();
+  }
+  pool.clear();
+  options.assign(depth + 1, PlanVariant{});
+  for (const BlockGroup& group : groups) EnumerateGroup(group);
+  RemoveDuplicates();
+  const int32_t chosen = ChooseOptions();
+  if (Lafet()) {
+    SearchSidesLafet();
+  } else {
+    // The variant without a central block: side layers on both sides of one
+    // central kerf.
+    options[chosen].value = -1;
+    options[chosen].thick_extent = -kerf;
+    SearchSides(0);
+  }
+}
+
+void BandOptimizer::BuildPlainGroups() {
+  // Thickness set per width, from the sizes not flagged q. A thickness beyond
+  // the 64th has no bit and so takes no part in any block.
+  std::vector<uint64_t> sets(w_count, 0);
+  for (const SizeItem& size : usable) {
+    if (size.q) continue;
+    const int32_t bit = IndexOf(h_values, size.h);
+    if (bit >= kSetBits) continue;
+    sets[IndexOf(w_values, size.w)] |= uint64_t{1} << bit;
+  }
+
+  std::vector<MaskEntry> entries;
+  for (int32_t j = 0; j < w_count; ++j) {
+    for (int32_t m = 0; m <= w_count - 1 - j; ++m) {
+      const uint64_t set = m == 0 ? sets[j] : (sets[j] & sets[j + m]);
+      if (set == 0) continue;
+      entries.push_back({set, j, false});
+      if (m > 0) entries.push_back({set, j + m, false});
+    }
+  }
+
+  // Selection sort by set, then width index, each distinct pair once. The
+  // all-ones set marks an exhausted list, so a set of all 64 thicknesses also
+  // ends the sort (deliberate).
+  std::vector<MaskEntry> sorted;
+  for (;;) {
+    uint64_t smallest = kAllThicknesses;
+    for (const MaskEntry& entry : entries) {
+      if (!entry.taken && entry.set < smallest) smallest = entry.set;
+    }
+    if (smallest == kAllThicknesses) break;
+    int32_t width = std::numeric_limits<int32_t>::max();
+    for (const MaskEntry& entry : entries) {
+      if (!entry.taken && entry.set == smallest && entry.width_index < width) {
+        width = entry.width_index;
+      }
+    }
+    sorted.push_back({smallest, width, true});
+    for (MaskEntry& entry : entries) {
+      if (entry.set == smallest && entry.width_index == width) entry.taken = true;
+    }
+  }
+
+  groups.clear();
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || sorted[i].set != sorted[i - 1].set) {
+      BlockGroup group;
+      for (int32_t bit = 0; bit < h_count && bit < kSetBits; ++bit) {
+        if (sorted[i].set & (uint64_t{1} << bit)) {
+          group.thick_rows.push_back(ValueRow(h_values[bit], bit));
+        }
+      }
+      groups.push_back(group);
+    }
+    const int32_t f = sorted[i].width_index;
+    groups.back().width_rows.push_back(ValueRow(w_values[f], f));
+  }
+}
+
+void BandOptimizer::BuildLafetGroups() {
+  groups.clear();
+  const std::vector<SizeItem>& sizes = context->lafet_sizes;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const int32_t width = sizes[i].w;
+    if (i > 0 && sizes[i - 1].w == width) {
+      if (sizes[i - 1].h != sizes[i].h) {
+        const int32_t index = IndexOf(h_values, sizes[i].h);
+        groups.back().thick_rows.push_back(ValueRow(sizes[i].h, index < 0 ? 0 : index));
+      }
+      continue;
+    }
+    BlockGroup group;
+    // A width that no usable size has leaves the width list empty: the group
+    // then yields no variant.
+    if (const int32_t index = IndexOf(w_values, width); index >= 0) {
+      group.width_rows.push_back(ValueRow(width, index));
+    }
+    const int32_t index = IndexOf(h_values, sizes[i].h);
+    group.thick_rows.push_back(ValueRow(sizes[i].h, index < 0 ? 0 : index));
+    groups.push_back(group);
+  }
+}
+
+void BandOptimizer::SetThicknessLimits() {
+  // Thickness boards are counted with the kerf truncated to whole millimetres
+  // (deliberate: widths use the full kerf).
+  const int32_t kt = static_cast<int32_t>(kerf);
+  for (CountRow& row : thick_rows) SetRowLimits(row, true, kt);
+}
+
+void BandOptimizer::SetWidthLimits() {
+  for (CountRow& row : width_rows) SetRowLimits(row, false, kerf);
+}
+
+void BandOptimizer::SetRowLimits(CountRow& row, bool thickness_row, double gap) {
+  row.cc_cross_min = std::numeric_limits<int32_t>::max();
+  row.cc_len_min = std::numeric_limits<int32_t>::max();
+  row.cc_len_max = std::numeric_limits<int32_t>::min();
+  for (const SizeItem& size : usable) {
+    if ((thickness_row ? size.h : size.w) != row.cc_value) continue;
+    const int32_t cross = thickness_row ? size.w : size.h;
+    if (cross < row.cc_cross_min) row.cc_cross_min = cross;
+    if (size.l < row.cc_len_min) row.cc_len_min = size.l;
+    if (size.l > row.cc_len_max) row.cc_len_max = size.l;
+  }
+  // Boards side by side across the chord 2c: the first takes its value, each
+  // further one its value and the gap, while the rest stays at or above zero.
+  row.cc_max = 0;
+  const int32_t c = HalfChord(row.cc_cross_min / 2.0, row.cc_len_min);
+  if (c < 1) return;
+  double rest = 2.0 * c - row.cc_value;
+  while (rest >= 0) {
+    ++row.cc_max;
+    rest -= row.cc_value + gap;
+  }
+}
+
+void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
+  width_rows = group.width_rows;
+  thick_rows = group.thick_rows;
+  SetThicknessLimits();
+  SetWidthLimits();
+  const int32_t last_width = static_cast<int32_t>(width_rows.size()) - 1;
+  if (!Lafet()) {
+    EnumWidths(last_width);
+    return;
+  }
+  thick_work = thick_rows;
+  int32_t places = 0;
+  for (const CountRow& row : thick_rows) places += row.cc_max;
+  placed_rows.assign(places, PlaceRow{});
+  // A lafet block has at most two boards across.
+  for (CountRow& row : width_rows) {
+    if (row.cc_max > 2) row.cc_max = 2;
+  }
+  EnumLafetWidths(last_width);
+}
+
+void BandOptimizer::RemoveDuplicates() {
+  for (size_t a = 0; a < pool.size(); ++a) {
+    const double value = pool[a].value;
+    for (size_t b = a + 1; b < pool.size(); ++b) {
+      if (pool[b].value != value) continue;
+      if (SameBoards(pool[a].width_list, pool[b].width_list) &&
+          SameBoards(pool[a].thick_list, pool[b].thick_list)) {
+        pool[a].value = -1;  // of two equivalent variants the earlier goes
+        break;
+      }
+    }
+  }
+}
+
+int32_t BandOptimizer::ChooseOptions() {
+  int32_t chosen = 0;
+  for (int32_t k = 0; k < depth; ++k) {
+    int32_t best = -1;
+    double best_value = -1;
+    for (size_t i = 0; i < pool.size(); ++i) {
+      if (pool[i].value > best_value) {
+        best_value = pool[i].value;
+        best = static_cast<int32_t>(i);
+      }
+    }
+    if (best < 0) break;
+    static_cast<BlockVariant&>(options[k]) = pool[best];
+    pool[best].value = -1;
+    ++chosen;
+  }
+  return chosen;
+}
+
+void BandOptimizer::WriteOptions(RowWriter& writer) {
+  std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
+  for (int32_t k = 0; k < depth; ++k) {
+    int32_t found = -1;
+    double best_score = 0;
+    for (int32_t i = 0; i < depth; ++i) {
+      const PlanVariant& option = options[i];
+      if (option.thick_extent == 0) break;
+      const double score = option.value + 2 * option.side0_value + 2 * option.side1_value;
+      if (score > best_score) {
+        best_score = score;
+        found = i;
+      }
+    }
+    if (found < 0) continue;
+    WriteBlockBoards(*phase, k, found);
+    WriteSideBoards(*phase, k, 0, found);
+    WriteSideBoards(*phase, k, 1, found);
+    options[found].value = 0;
+    options[found].side0_value = 0;
+    options[found].side1_value = 0;
+  }
+  pool.clear();
+  phase->Commit();
+}
+
+}  // namespace millplan

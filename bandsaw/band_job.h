@@ -1,0 +1,19 @@
+// The band-saw worker's entry: runs one diameter job to its rows.
+#pragma once
+
+#include <cstdint>
+
+#include "launch/task_context.h"
+#include "ui/diameter_job.h"
+#include "ui/job_runner.h"
+#include "ui/row_writer.h"
+
+namespace millplan {
+
+// Creates a BandOptimizer, initialises it, hands it the kerf, job, slot and
+// context, prepares it and runs it; the rows go out through one output phase
+// of the writer. Always kDone; errors of the writer pass through.
+JobOutcome RunBandJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                      RowWriter& writer);
+
+}  // namespace millplan

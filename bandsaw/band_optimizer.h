@@ -1,0 +1,181 @@
+// The band-saw optimiser: for one log diameter it chooses central blocks of
+// boards by exhaustive enumeration, fills the wood on the block's four sides
+// with layers of boards, and writes the most valuable arrangements, best
+// first, as rows of `moving`.
+//
+// Life of an instance (one per diameter job, one worker thread, never reused):
+//   Init(); set context, kerf, job, slot; Prepare(); Run(writer).
+// The instance reads the shared TaskContext and DiameterJob and writes only
+// through the writer's output phase, which holds the output guard. It throws
+// nothing of its own; errors of the writer pass through Run.
+//
+// Every operation and field is public: the worker fills four fields, and the
+// tests drive single steps of the search on a state they set up. The results
+// depend on the visiting orders, the strict and non-strict comparisons and
+// the exact grouping of the floating-point operations written here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "bandsaw/band_records.h"
+#include "launch/task_context.h"
+#include "ui/diameter_job.h"
+#include "ui/row_writer.h"
+
+namespace millplan {
+
+// Index of value in a value list by linear search, or -1 when it is not there.
+int32_t IndexOf(const std::vector<int32_t>& values, int32_t value);
+
+class BandOptimizer {
+ public:
+  // --- Set-up ---
+  // Clears the counters and sets the pool capacity to its initial value.
+  void Init();
+  // Pool capacity, usable sizes, value lists and size table for the job.
+  void Prepare();
+  // Enumerates, chooses the options, searches their sides and writes them.
+  void Run(RowWriter& writer);
+
+  // --- Geometry of the log (a cone frustum from d_ext to sapwood_diameter) ---
+  // Length of log over which the point (x, y) lies inside it; may be <= 0.
+  int32_t UsableLength(double x, double y) const;
+  // Half the chord at offset a where a board of length len is narrowest.
+  int32_t HalfChord(double a, double len) const;
+  // Radius at distance len from the large end, in integer arithmetic.
+  int32_t RadiusWhole(double len) const;
+  // Radius at distance len from the large end, from the halved diameters.
+  double RadiusExact(double len) const;
+  // Half the chord at distance a from the axis for a board of length len.
+  double AvailableHalfWidth(double a, double len) const;
+  // Whether a board corner at (x, z) stays inside the log over length len.
+  bool CornerInside(double x, double z, double len) const;
+
+  // --- Steps of Run ---
+  void BuildPlainGroups();
+  void BuildLafetGroups();
+  // Fills cc_cross_min, cc_len_min, cc_len_max and cc_max of thick_rows / width_rows.
+  void SetThicknessLimits();
+  void SetWidthLimits();
+  // Sets the group's limits and enumerates its blocks into the pool.
+  void EnumerateGroup(const BlockGroup& group);
+  // Marks the earlier of two equivalent pool variants as discarded (-1).
+  void RemoveDuplicates();
+  // Copies the best `depth` pool variants into options, marking them taken; returns how many.
+  int32_t ChooseOptions();
+  // The output phase: writes the options by score, best first.
+  void WriteOptions(RowWriter& writer);
+
+  // --- Block enumeration ---
+  void EnumWidths(int32_t row);
+  void EnumThicknesses(int32_t row, double x);
+  void EnumLafetWidths(int32_t row);
+  void EnumLafetThicknesses(int32_t row, double x);
+  // Offers the current rows as a variant of the kept list.
+  void OfferVariant(double value, double thick_extent, double width_extent);
+  // Extent of a list of count rows: boards plus one kerf between neighbours.
+  double ListExtent(const std::vector<CountRow>& rows) const;
+  // Largest length index with a size of these indices, or -1 when none.
+  int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
+
+  // --- Side layer search ---
+  void AllocSearch();
+  void SearchSides(int32_t order);
+  void SearchSidesLafet();
+  void SearchSide(int32_t side, double chord_factor);
+  void EnumLayers(int32_t side, int32_t g, double f2);
+  bool SidesConflict(const SideLayout* side0, const SideLayout* side1, double a, double b) const;
+  // Half the chord at distance y for the radius RadiusWhole(len).
+  double WholeHalfChord(double y, double len) const;
+
+  // --- Layer packing ---
+  // One layer of the stack under test: the sizes that fit it, the best counts
+  // found, the counts of the last rejected combination, and its thickness.
+  struct LayerSlot {
+    double h = 0.0;
+    std::vector<LayerRow> layer_rows;
+    std::vector<LayerRow> layer_best;
+    std::vector<LayerRow> layer_mark;
+  };
+  void EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, LayerSlot& layer,
+                       double& best_value, double y);
+  void EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer, double& best_value,
+                           double y);
+
+  // --- Result rows ---
+  void WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) const;
+  void WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side, int32_t i) const;
+
+  // --- Fields ---
+  const TaskContext* context = nullptr;  // not owned
+  const DiameterJob* job = nullptr;      // not owned
+  double kerf = 0.0;
+  int32_t slot = -1;  // the worker slot; not read by the optimiser
+
+  // Prepare.
+  std::vector<int32_t> h_values;  // ascending distinct thicknesses of the usable sizes
+  std::vector<int32_t> w_values;  // ascending distinct widths
+  std::vector<int32_t> l_values;  // ascending distinct lengths
+  int32_t h_count = 0;
+  int32_t w_count = 0;
+  int32_t l_count = 0;
+  // [thickness index][length index][width index], flattened.
+  std::vector<SizeRow> size_table;
+  std::vector<SizeItem> usable;  // the sizes that fit this log, in the task's order
+  int32_t usable_count = 0;
+  int32_t budget_factor = 15;
+  int32_t budget = 131072;  // capacity of the pool
+
+  // Run and the block enumeration.
+  int32_t depth = 0;
+  std::vector<BlockGroup> groups;
+  std::vector<CountRow> width_rows;
+  std::vector<CountRow> thick_rows;
+  std::vector<CountRow> thick_work;   // lafet: counts left to place
+  std::vector<PlaceRow> placed_rows;  // lafet: the boards of the block
+  std::vector<BlockVariant> kept;     // `depth` best variants of one width combination
+  double kept_worst = 0.0;
+  int32_t kept_full = 0;
+  int32_t kept_next = 0;
+  int32_t kept_found = 0;
+  std::vector<BlockVariant> pool;  // its size is the pool count; never above budget
+  std::vector<PlanVariant> options;  // depth + 1 entries
+
+  // Side search.
+  int32_t side1_mult = 1;
+  double side_best = 0.0;
+  int32_t cur_option = 0;
+  bool conflict_check = true;
+  int32_t clamp_half = 0;
+  double half_thick = 0.0;
+  double half_width = 0.0;
+  std::vector<std::vector<LayerRow>> group_rows;  // per thickness group
+  std::vector<GroupLayers> group_layers;
+  int32_t group_count = 0;
+  std::vector<LayerSlot> layers;  // the layers of the stack under test
+
+ private:
+  // The limits of one row over the usable sizes of its value; boards across
+  // the chord are counted with the given gap between them.
+  void SetRowLimits(CountRow& row, bool thickness_row, double gap);
+  const SizeRow& SizeAt(int32_t h_index, int32_t l_index, int32_t w_index) const;
+  bool Lafet() const { return context->lafet; }
+  PlanVariant& CurrentOption() { return options[cur_option]; }
+  // The search: groups, their blocks, the options and their sides (the output is separate).
+  void Search();
+  // Leaf of the width enumeration: enumerates the thicknesses for the block
+  // width and moves the kept variants to the pool.
+  void EnumWidthLeaf(bool lafet_block);
+  // Lafet: places the tapered boards at the block's two faces; false when a
+  // face stays open.
+  bool PlaceTaperedBoards(double x, double y, int32_t boards, int32_t w_index);
+  // Lafet: places the remaining boards at full length; false when a board has
+  // no size of the block's width.
+  bool FillPlacedBoards(int32_t w_index);
+  // The half-chord form of the side-1 rows of a lafet block two boards across.
+  void WriteHalfLayerBoards(OutputPhase& phase, int32_t k, const PlanVariant& option) const;
+};
+
+}  // namespace millplan
