@@ -5,30 +5,34 @@
 
 namespace millplan {
 
-// Sizes with larger index vary slowest; the all-zero combination comes first.
-// A negative c_fit anywhere runs no combination for the whole layer.
-void RadialOptimizer::FillLayerA(int32_t p, int32_t k, int32_t m, double start, double y) {
-  const int32_t g = order_row(pair_a_)[p];
+namespace {
+
+// Every combination of board counts of sizes m, m - 1, ..., 0 of one layer,
+// each count from 0 up to the size's c_fit: sizes with larger index vary
+// slowest, the all-zero combination comes first. A negative c_fit anywhere
+// runs no combination for the whole layer.
+template <typename Evaluate>
+void EnumerateMixes(CellTable& cells, int32_t g, int32_t k, int32_t m, const Evaluate& evaluate) {
   if (m < 0) {
-    EvaluateLayerA(g, k, start, y);
+    evaluate();
     return;
   }
-  SizeCell& cell = cells_a_.at(g, k, m);
+  SizeCell& cell = cells.at(g, k, m);
   for (cell.c_count = 0; cell.c_count <= cell.c_fit; ++cell.c_count) {
-    FillLayerA(p, k, m - 1, start, y);
+    EnumerateMixes(cells, g, k, m - 1, evaluate);
   }
+}
+
+}  // namespace
+
+void RadialOptimizer::FillLayerA(int32_t p, int32_t k, int32_t m, double start, double y) {
+  const int32_t g = order_row(pair_a_)[p];
+  EnumerateMixes(cells_a_, g, k, m, [&] { EvaluateLayerA(g, k, start, y); });
 }
 
 void RadialOptimizer::FillLayerB(int32_t q, int32_t k, int32_t m, double y, double start) {
   const int32_t g = order_row(pair_b_)[q];
-  if (m < 0) {
-    EvaluateLayerB(g, k, y, start);
-    return;
-  }
-  SizeCell& cell = cells_b_.at(g, k, m);
-  for (cell.c_count = 0; cell.c_count <= cell.c_fit; ++cell.c_count) {
-    FillLayerB(q, k, m - 1, y, start);
-  }
+  EnumerateMixes(cells_b_, g, k, m, [&] { EvaluateLayerB(g, k, y, start); });
 }
 
 // The price-weighted volume of n boards, allowances included, in this order.

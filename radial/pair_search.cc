@@ -154,26 +154,23 @@ bool RadialOptimizer::PairCheck(int32_t a, int32_t b) {
 // size, and rejects the pair when a layer does not fit or the stacks drift
 // apart by more than deviation_limit layers.
 bool RadialOptimizer::InterleaveFits(double y_a, double y_b) {
-  LayerCursor cursor_a(group_count_);
-  LayerCursor cursor_b(group_count_);
-  int32_t p = 0;
-  int32_t k = 0;
-  for (;;) {
-    if (cursor_a.Next(count_row(pair_a_), p, k)) {
-      const int32_t g = order_row(pair_a_)[p];
-      if (!LayerFitsA(g, y_a, y_b)) return false;
-      ++placed_a_;
-      y_a = y_a + (kerf_ + layer_groups_[g].g_h);
-    }
-    if (cursor_b.Next(count_row(pair_b_), p, k)) {
-      const int32_t g = order_row(pair_b_)[p];
-      if (!LayerFitsB(g, y_a, y_b)) return false;
-      ++placed_b_;
-      y_b = y_b + (kerf_ + layer_groups_[g].g_h);
-    }
-    if (cursor_a.exhausted() && cursor_b.exhausted()) return true;
-    if (std::abs(placed_a_ - placed_b_) > context_->deviation_limit) return false;
-  }
+  return WalkInterleaved(
+      group_count_, count_row(pair_a_), count_row(pair_b_),
+      [&](int32_t p, int32_t) {
+        const int32_t g = order_row(pair_a_)[p];
+        if (!LayerFitsA(g, y_a, y_b)) return false;
+        ++placed_a_;
+        y_a = y_a + (kerf_ + layer_groups_[g].g_h);
+        return true;
+      },
+      [&](int32_t q, int32_t) {
+        const int32_t g = order_row(pair_b_)[q];
+        if (!LayerFitsB(g, y_a, y_b)) return false;
+        ++placed_b_;
+        y_b = y_b + (kerf_ + layer_groups_[g].g_h);
+        return true;
+      },
+      [&] { return std::abs(placed_a_ - placed_b_) <= context_->deviation_limit; });
 }
 
 bool RadialOptimizer::LayerFitsA(int32_t g, double y_a, double y_b) {
@@ -198,21 +195,19 @@ bool RadialOptimizer::LayerFitsB(int32_t g, double y_a, double y_b) {
 // centre mode twice, every other layer four times.
 void RadialOptimizer::FillLayers(double y_a, double y_b) {
   placed_a_ = placed_b_ = 0;
-  LayerCursor cursor_a(group_count_);
-  LayerCursor cursor_b(group_count_);
-  int32_t p = 0;
-  int32_t k = 0;
-  for (;;) {
-    if (cursor_a.Next(count_row(pair_a_), p, k)) {
-      FillStackALayer(p, k, y_a, y_b);
-      y_a = y_a + (kerf_ + layer_groups_[order_row(pair_a_)[p]].g_h);
-    }
-    if (cursor_b.Next(count_row(pair_b_), p, k)) {
-      FillStackBLayer(p, k, y_a, y_b);
-      y_b = y_b + (kerf_ + layer_groups_[order_row(pair_b_)[p]].g_h);
-    }
-    if (cursor_a.exhausted() && cursor_b.exhausted()) return;
-  }
+  WalkInterleaved(
+      group_count_, count_row(pair_a_), count_row(pair_b_),
+      [&](int32_t p, int32_t k) {
+        FillStackALayer(p, k, y_a, y_b);
+        y_a = y_a + (kerf_ + layer_groups_[order_row(pair_a_)[p]].g_h);
+        return true;
+      },
+      [&](int32_t q, int32_t k) {
+        FillStackBLayer(q, k, y_a, y_b);
+        y_b = y_b + (kerf_ + layer_groups_[order_row(pair_b_)[q]].g_h);
+        return true;
+      },
+      [] { return true; });
 }
 
 void RadialOptimizer::FillStackALayer(int32_t p, int32_t k, double y_a, double y_b) {

@@ -68,25 +68,24 @@ bool RadialOptimizer::FitsSapwood(int32_t h, int32_t w) const {
 }
 
 double RadialOptimizer::CoreStartA(double start, double y, int32_t h) {
-  double result = start;
-  const double yy = y < 0.0 ? 0.0 : y;
-  if (yy < core_radius_) {
-    const double s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
-    if (start <= s || h + kerf_ <= core_clear_b_ - yy) result = s;
-  }
-  core_clear_a_ = result;
-  return result;
+  core_clear_a_ = CoreStart(start, y, h, core_clear_b_);
+  return core_clear_a_;
 }
 
 double RadialOptimizer::CoreStartB(double start, double y, int32_t h) {
-  double result = start;
+  core_clear_b_ = CoreStart(start, y, h, core_clear_a_);
+  return core_clear_b_;
+}
+
+// Within the core's height the layer moves out to the core's edge s, unless
+// the start already lies beyond s and the layer plus a kerf reaches past the
+// clearance the other stack left.
+double RadialOptimizer::CoreStart(double start, double y, int32_t h, double other_clear) const {
   const double yy = y < 0.0 ? 0.0 : y;
-  if (yy < core_radius_) {
-    const double s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
-    if (start <= s || h + kerf_ <= core_clear_a_ - yy) result = s;
-  }
-  core_clear_b_ = result;
-  return result;
+  if (yy >= core_radius_) return start;
+  const double s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
+  if (start <= s || h + kerf_ <= other_clear - yy) return s;
+  return start;
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,7 @@ class RadialOptimizer {
  private:
   bool has_core() const { return job_->core_diameter > 0; }
   bool board_center() const { return context_->board_center; }
+  double CoreStart(double start, double y, int32_t h, double other_clear) const;
 
   // Prepare's steps.
   int32_t CountThicknessLayers(const SizeItem& first) const;
@@ -183,12 +184,13 @@ class RadialOptimizer {
                  const CellTable& working, CellTable& best);
 
   // Emission helpers.
+  struct RowSink;
   void EmitLayerA(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a,
-                  double y_b, int32_t d, int32_t vers, OutputPhase& phase);
-  void EmitCentralRow(int32_t g, int32_t k, const CellTable& cells, double y_a, int32_t d,
-                      int32_t vers, OutputPhase& phase) const;
+                  double y_b, RowSink& sink);
+  void EmitCentralRow(int32_t g, int32_t k, const CellTable& cells, double y_a,
+                      RowSink& sink) const;
   void EmitLayerB(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a,
-                  double y_b, int32_t d, int32_t vers, OutputPhase& phase);
+                  double y_b, RowSink& sink);
 
   int32_t slot_ = -1;
   bool ring_wrapped_ = false;

@@ -11,7 +11,29 @@ namespace {
 // Twice a coordinate as written: truncated toward zero (exact after SnapHalf).
 int32_t Half(double v) { return static_cast<int32_t>(v); }
 
+// Calls write(cell) once per board of a layer, sizes from the last down.
+template <typename Write>
+void ForEachBoardDescending(const CellTable& cells, int32_t g, int32_t k, int32_t sizes,
+                            const Write& write) {
+  for (int32_t m = sizes - 1; m >= 0; --m) {
+    const SizeCell& cell = cells.at(g, k, m);
+    for (int32_t j = 0; j < cell.c_count; ++j) write(cell);
+  }
+}
+
 }  // namespace
+
+// The rows of one option: its doubled diameter and number, and the phase
+// they are written through.
+struct RadialOptimizer::RowSink {
+  OutputPhase& phase;
+  int32_t doubled_d_main;
+  int32_t vers;
+
+  void Write(const SizeCell& cell, int32_t topx, int32_t leftx, bool turn) {
+    phase.WriteMovingRow(cell.c_nn, doubled_d_main, topx, leftx, turn, vers);
+  }
+};
 
 double RadialOptimizer::SnapHalf(double v) {
   if (v == 0.0) return 0.0;
@@ -28,7 +50,7 @@ void RadialOptimizer::EmitOption(int32_t vers, int32_t ring_slot, OutputPhase& p
   const int32_t b = ring_b_[ring_slot];
   const CellTable& cells_a = ring_cells_a_[ring_slot];
   const CellTable& cells_b = ring_cells_b_[ring_slot];
-  const int32_t d = 2 * job_->d_main;
+  RowSink sink{phase, 2 * job_->d_main, vers};
 
   const int32_t inner_a = InnermostGroup(a);
   const int32_t inner_b = InnermostGroup(b);
@@ -38,68 +60,62 @@ void RadialOptimizer::EmitOption(int32_t vers, int32_t ring_slot, OutputPhase& p
                inner_b >= 0 ? layer_groups_[inner_b].g_h : 0, y_a, y_b);
   core_clear_a_ = core_clear_b_ = core_radius_;
 
-  LayerCursor cursor_a(group_count_);
-  LayerCursor cursor_b(group_count_);
   int32_t placed_a = 0;
   int32_t placed_b = 0;
-  int32_t p = 0;
-  int32_t k = 0;
-  for (;;) {
-    if (cursor_a.Next(count_row(a), p, k)) {
-      const int32_t g = order_row(a)[p];
-      EmitLayerA(g, k, cells_a, placed_a == 0, y_a, y_b, d, vers, phase);
-      ++placed_a;
-      y_a = y_a + (kerf_ + layer_groups_[g].g_h);
-    }
-    if (cursor_b.Next(count_row(b), p, k)) {
-      const int32_t g = order_row(b)[p];
-      EmitLayerB(g, k, cells_b, placed_b == 0, y_a, y_b, d, vers, phase);
-      ++placed_b;
-      y_b = y_b + (kerf_ + layer_groups_[g].g_h);
-    }
-    if (cursor_a.exhausted() && cursor_b.exhausted()) return;
-  }
+  WalkInterleaved(
+      group_count_, count_row(a), count_row(b),
+      [&](int32_t p, int32_t k) {
+        const int32_t g = order_row(a)[p];
+        EmitLayerA(g, k, cells_a, placed_a == 0, y_a, y_b, sink);
+        ++placed_a;
+        y_a = y_a + (kerf_ + layer_groups_[g].g_h);
+        return true;
+      },
+      [&](int32_t q, int32_t k) {
+        const int32_t g = order_row(b)[q];
+        EmitLayerB(g, k, cells_b, placed_b == 0, y_a, y_b, sink);
+        ++placed_b;
+        y_b = y_b + (kerf_ + layer_groups_[g].g_h);
+        return true;
+      },
+      [] { return true; });
 }
 
 // An A layer: boards along x from the start, each in the four quadrants; the
 // first layer in centre mode is the central row, or beside a core the boards
 // left and right of it.
 void RadialOptimizer::EmitLayerA(int32_t g, int32_t k, const CellTable& cells, bool first,
-                                 double y_a, double y_b, int32_t d, int32_t vers,
-                                 OutputPhase& phase) {
+                                 double y_a, double y_b, RowSink& sink) {
   const LayerGroup& group = layer_groups_[g];
   const int32_t h = group.g_h;
   const bool first_in_centre = first && board_center();
   if (first_in_centre && !has_core()) {
-    EmitCentralRow(g, k, cells, y_a, d, vers, phase);
+    EmitCentralRow(g, k, cells, y_a, sink);
     return;
   }
   double x = has_core() ? CoreStartA(y_b, y_a, h) : y_b;
-  for (int32_t m = group.g_sizes - 1; m >= 0; --m) {
-    const SizeCell& cell = cells.at(g, k, m);
+  ForEachBoardDescending(cells, g, k, group.g_sizes, [&](const SizeCell& cell) {
     const int32_t w = cell.c_w;
-    for (int32_t j = 0; j < cell.c_count; ++j) {
-      if (first_in_centre) {
-        phase.WriteMovingRow(cell.c_nn, d, Half(-2 * x), Half(2 * y_a), true, vers);
-        phase.WriteMovingRow(cell.c_nn, d, Half(2 * (w + x)), Half(-2 * (h + y_a)), true, vers);
-      } else {
-        const double top = 2 * SnapHalf(y_a);
-        const double bottom = 2 * SnapHalf(-(h + y_a));
-        phase.WriteMovingRow(cell.c_nn, d, Half(2 * SnapHalf(w + x)), Half(top), true, vers);
-        phase.WriteMovingRow(cell.c_nn, d, Half(2 * SnapHalf(-x)), Half(top), true, vers);
-        phase.WriteMovingRow(cell.c_nn, d, Half(2 * SnapHalf(-x)), Half(bottom), true, vers);
-        phase.WriteMovingRow(cell.c_nn, d, Half(2 * (SnapHalf(x) + w)), Half(bottom), true, vers);
-      }
-      x = x + (w + kerf_);
+    if (first_in_centre) {
+      sink.Write(cell, Half(-2 * x), Half(2 * y_a), true);
+      sink.Write(cell, Half(2 * (w + x)), Half(-2 * (h + y_a)), true);
+    } else {
+      const int32_t top = Half(2 * SnapHalf(y_a));
+      const int32_t bottom = Half(2 * SnapHalf(-(h + y_a)));
+      sink.Write(cell, Half(2 * SnapHalf(w + x)), top, true);
+      sink.Write(cell, Half(2 * SnapHalf(-x)), top, true);
+      sink.Write(cell, Half(2 * SnapHalf(-x)), bottom, true);
+      sink.Write(cell, Half(2 * (SnapHalf(x) + w)), bottom, true);
     }
-  }
+    x = x + (w + kerf_);
+  });
 }
 
 // The central row without a core, one row per board, written from the two
 // ends of the chord toward the middle as the layer fill placed them; `topx`
 // is twice the board's right end.
 void RadialOptimizer::EmitCentralRow(int32_t g, int32_t k, const CellTable& cells, double y_a,
-                                     int32_t d, int32_t vers, OutputPhase& phase) const {
+                                     RowSink& sink) const {
   const LayerGroup& group = layer_groups_[g];
   const int32_t h = group.g_h;
   const int32_t leftx = Half(2 * y_a);
@@ -126,7 +142,7 @@ void RadialOptimizer::EmitCentralRow(int32_t g, int32_t k, const CellTable& cell
         topx = 2 * Half(right);
         right = (right - w) - kerf_;
       }
-      phase.WriteMovingRow(cell.c_nn, d, topx, leftx, true, vers);
+      sink.Write(cell, topx, leftx, true);
       ++cnt;
     }
   }
@@ -136,29 +152,25 @@ void RadialOptimizer::EmitCentralRow(int32_t g, int32_t k, const CellTable& cell
 // mirror, each above and below the x axis; the first B layer in centre mode
 // straddles the y axis and has only the copies above and below.
 void RadialOptimizer::EmitLayerB(int32_t g, int32_t k, const CellTable& cells, bool first,
-                                 double y_a, double y_b, int32_t d, int32_t vers,
-                                 OutputPhase& phase) {
+                                 double y_a, double y_b, RowSink& sink) {
   const LayerGroup& group = layer_groups_[g];
   const int32_t h = group.g_h;
   const bool first_in_centre = first && board_center();
   double x = has_core() ? CoreStartB(y_a, y_b, h) : y_a;
-  for (int32_t m = group.g_sizes - 1; m >= 0; --m) {
-    const SizeCell& cell = cells.at(g, k, m);
+  ForEachBoardDescending(cells, g, k, group.g_sizes, [&](const SizeCell& cell) {
     const int32_t w = cell.c_w;
-    for (int32_t j = 0; j < cell.c_count; ++j) {
-      const int32_t right = Half(2 * (h + SnapHalf(y_b)));
-      const int32_t near = Half(2 * SnapHalf(x));
-      const int32_t far = Half(2 * SnapHalf(-(w + x)));
-      phase.WriteMovingRow(cell.c_nn, d, right, near, false, vers);
-      phase.WriteMovingRow(cell.c_nn, d, right, far, false, vers);
-      if (!first_in_centre) {
-        const int32_t left = Half(2 * SnapHalf(-y_b));
-        phase.WriteMovingRow(cell.c_nn, d, left, near, false, vers);
-        phase.WriteMovingRow(cell.c_nn, d, left, far, false, vers);
-      }
-      x = x + (w + kerf_);
+    const int32_t right = Half(2 * (h + SnapHalf(y_b)));
+    const int32_t near = Half(2 * SnapHalf(x));
+    const int32_t far = Half(2 * SnapHalf(-(w + x)));
+    sink.Write(cell, right, near, false);
+    sink.Write(cell, right, far, false);
+    if (!first_in_centre) {
+      const int32_t left = Half(2 * SnapHalf(-y_b));
+      sink.Write(cell, left, near, false);
+      sink.Write(cell, left, far, false);
     }
-  }
+    x = x + (w + kerf_);
+  });
 }
 
 }  // namespace millplan

@@ -12,16 +12,10 @@ namespace millplan {
 namespace {
 
 using radial_testing::Board;
+using radial_testing::NoTaperLog;
 using radial_testing::PreparedRun;
 using radial_testing::RadialTask;
 using Vector = std::vector<int32_t>;
-
-RadialTask NoTaperLog(int32_t d, std::vector<Board> boards) {
-  RadialTask setup;
-  setup.d_main = d;
-  setup.boards = std::move(boards);
-  return setup;
-}
 
 std::vector<Vector> CountRows(const RadialOptimizer& optimizer) {
   std::vector<Vector> rows;
@@ -41,7 +35,7 @@ std::vector<Vector> OrderRows(const RadialOptimizer& optimizer) {
 
 TEST(LayerEnumerationTest, OneGroupIsVisitedFromZeroLayersUp) {
   // Radius 50: thickness 10, width 30 gets 2 layers (40 < 45.8, then 50 < 40 fails).
-  PreparedRun run(NoTaperLog(100, {{1, 10, 30, 1000}}));
+  PreparedRun run(NoTaperLog(100, 0, {{1, 10, 30, 1000}}));
   RadialOptimizer& optimizer = run.optimizer();
   optimizer.EnumerateLayers();
   EXPECT_EQ(CountRows(optimizer), (std::vector<Vector>{{0}, {1}, {2}}));
@@ -52,7 +46,7 @@ TEST(LayerEnumerationTest, OneGroupIsVisitedFromZeroLayersUp) {
 TEST(LayerEnumerationTest, LastPositionVariesSlowestThenSwappedVariants) {
   // One thickness of 5 layers split into 3 (position 0) and 2 (position 1);
   // every combination fits.
-  PreparedRun run(NoTaperLog(200, {{1, 10, 30, 1000}}));
+  PreparedRun run(NoTaperLog(200, 0, {{1, 10, 30, 1000}}));
   RadialOptimizer& optimizer = run.optimizer();
   optimizer.EnumerateLayers();
   const std::vector<Vector> stored = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1},
@@ -72,7 +66,7 @@ TEST(LayerEnumerationTest, LastPositionVariesSlowestThenSwappedVariants) {
 TEST(LayerEnumerationTest, ReorderAddsEveryOtherArrangementOfTheFilledPositions) {
   // Groups: thickness 10 split 3 + 2 (positions 0, 1) and thickness 20 with 2
   // layers (position 2).
-  PreparedRun run(NoTaperLog(200, {{1, 10, 30, 1000}, {2, 20, 70, 1000}}));
+  PreparedRun run(NoTaperLog(200, 0, {{1, 10, 30, 1000}, {2, 20, 70, 1000}}));
   RadialOptimizer& optimizer = run.optimizer();
   optimizer.EnumerateLayers();
   const std::vector<Vector> counts = CountRows(optimizer);
@@ -106,7 +100,7 @@ TEST(LayerEnumerationTest, ReorderAddsEveryOtherArrangementOfTheFilledPositions)
 TEST(LayerEnumerationTest, DepthTestCountsTheThicknessesAgainstTheOuterRadius) {
   // Sapwood 200 but d_ext 100: the chords allow 7 layers of 10 (split 4 + 3),
   // the depth test only stacks of less than 50 mm.
-  RadialTask setup = NoTaperLog(100, {{1, 10, 10, 1000}});
+  RadialTask setup = NoTaperLog(100, 0, {{1, 10, 10, 1000}});
   setup.sapwood = 200;
   PreparedRun run(setup);
   RadialOptimizer& optimizer = run.optimizer();
@@ -121,7 +115,7 @@ TEST(LayerEnumerationTest, DepthTestCountsTheThicknessesAgainstTheOuterRadius) {
 // rows name pos_group[i]: with an order list out of thickness order the two
 // differ, and the counts land on other groups. Kept as the rule reads.
 TEST(LayerEnumerationTest, LevelsFollowGroupPosAndRowsPosGroup) {
-  PreparedRun run(NoTaperLog(200, {{1, 10, 100, 1000}, {2, 20, 45, 1000}}));
+  PreparedRun run(NoTaperLog(200, 0, {{1, 10, 100, 1000}, {2, 20, 45, 1000}}));
   RadialOptimizer& optimizer = run.optimizer();
   ASSERT_EQ(optimizer.group_pos(), (Vector{2, 0, 1}));
   optimizer.EnumerateLayers();
@@ -152,13 +146,13 @@ TEST(LayerEnumerationTest, CombinationLimitStopsBeforeAnyRow) {
   } cases[] = {
       // A huge log for the 140 mm limit of 20000 vectors.
       {"limit reached", [] {
-         RadialTask setup = NoTaperLog(140, {{1, 10, 10, 1000}, {2, 12, 10, 1000},
+         RadialTask setup = NoTaperLog(140, 0, {{1, 10, 10, 1000}, {2, 12, 10, 1000},
                                         {3, 14, 10, 1000}, {4, 16, 10, 1000}});
          setup.d_ext = 1000;
          return setup;
        }(), 20000},
       // Below 100 mm nothing can be stored: the first vector stops the run.
-      {"limit 0", NoTaperLog(90, {{1, 10, 10, 1000}}), 0},
+      {"limit 0", NoTaperLog(90, 0, {{1, 10, 10, 1000}}), 0},
   };
   for (const auto& c : cases) {
     PreparedRun run(c.setup);

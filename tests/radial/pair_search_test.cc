@@ -9,7 +9,7 @@
 namespace millplan {
 namespace {
 
-using radial_testing::Board;
+using radial_testing::NoTaperLog;
 using radial_testing::PreparedRun;
 using radial_testing::RadialTask;
 using Vector = std::vector<int32_t>;
@@ -25,20 +25,16 @@ int32_t VectorOf(const RadialOptimizer& optimizer, const Vector& counts) {
 
 // Radius 60, no kerf: thickness 10 width 40 gives 2 layers; vectors [0], [1], [2].
 RadialTask TwoLayerLog(int32_t depth = 5) {
-  RadialTask setup;
-  setup.d_main = 120;
+  RadialTask setup = NoTaperLog(120, 0, {{1, 10, 40, 1000}});
   setup.depth = depth;
-  setup.boards = {{1, 10, 40, 1000}};
   return setup;
 }
 
 // Radius 100, no kerf: thickness 10 split 3 + 2 (positions 0 and 1) and
 // thickness 20 with 2 layers (position 2).
 RadialTask ThreeGroupLog(int32_t deviation_limit = 1, bool q = false) {
-  RadialTask setup;
-  setup.d_main = 200;
+  RadialTask setup = NoTaperLog(200, 0, {{1, 10, 30, 1000}, {2, 20, 70, 1000, 1.0, q}});
   setup.deviation_limit = deviation_limit;
-  setup.boards = {{1, 10, 30, 1000}, {2, 20, 70, 1000, 1.0, q}};
   return setup;
 }
 
@@ -84,16 +80,13 @@ TEST(PairSearchTest, PairCheckRules) {
 // Value parts of accepted pairs: the central A row counts once (twice beside a
 // core), B's first layer in centre mode twice, every other layer four times.
 TEST(PairSearchTest, ValueWeights) {
-  RadialTask central;  // central row of three 30 x 28 boards (840 each), one B board
-  central.d_main = 100;
-  central.kerf = 3;
+  // Central row of three 30 x 28 boards (840 each), one B board.
+  RadialTask central = NoTaperLog(100, 3, {{1, 28, 30, 1000}});
   central.board_center = true;
-  central.boards = {{1, 28, 30, 1000}};
-  RadialTask centre_core;  // boards 30 x 20 (600 each) beside a core of radius 20
-  centre_core.d_main = 120;
+  // Boards 30 x 20 (600 each) beside a core of radius 20.
+  RadialTask centre_core = NoTaperLog(120, 0, {{1, 20, 30, 1000}});
   centre_core.core = 40;
   centre_core.board_center = true;
-  centre_core.boards = {{1, 20, 30, 1000}};
   static const struct {
     const char* name;
     RadialTask setup;

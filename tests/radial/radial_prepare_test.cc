@@ -17,6 +17,7 @@ std::ostream& operator<<(std::ostream& out, const OrderEntry& e) {
 namespace {
 
 using radial_testing::Board;
+using radial_testing::NoTaperLog;
 using radial_testing::PreparedRun;
 using radial_testing::RadialTask;
 
@@ -24,14 +25,9 @@ LayerGroup Group(int32_t h, int32_t layers_max, int32_t split, int32_t sizes = 1
   return LayerGroup{h, layers_max, 0, sizes, q, split};
 }
 
-// Log of radius 100 everywhere (no taper), no kerf: a thickness h with first
-// width w gets layer j while w + 10 j < sqrt(100^2 - (h (j + 1))^2).
-RadialTask Log200(std::vector<Board> boards) {
-  RadialTask setup;
-  setup.d_main = 200;
-  setup.boards = std::move(boards);
-  return setup;
-}
+// Radius 100 everywhere, no kerf: a thickness h with first width w gets
+// layer j while w + 10 j < sqrt(100^2 - (h (j + 1))^2).
+RadialTask Log200(std::vector<Board> boards) { return NoTaperLog(200, 0, std::move(boards)); }
 
 TEST(RadialPrepareTest, SplitsTheThickestThicknessesIntoHalves) {
   static const struct {

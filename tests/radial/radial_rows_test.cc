@@ -10,18 +10,11 @@ namespace millplan {
 namespace {
 
 using radial_testing::Board;
+using radial_testing::NoTaperLog;
 using radial_testing::Row;
 using radial_testing::RowsOfVersion;
 using radial_testing::RunRows;
 using radial_testing::RadialTask;
-
-RadialTask Log(int32_t d, double kerf, std::vector<Board> boards) {
-  RadialTask setup;
-  setup.d_main = d;
-  setup.kerf = kerf;
-  setup.boards = std::move(boards);
-  return setup;
-}
 
 std::vector<int32_t> RowsPerVersion(const std::vector<Row>& rows) {
   std::vector<int32_t> counts;
@@ -59,7 +52,7 @@ std::vector<Row> Join(std::initializer_list<std::vector<Row>> parts) {
 // would need 63 < 41.8). B's layer would need 40 + 23 <= 56.2: the only
 // option is one A board at x = yB = 1, y = yA = 1.
 TEST(RadialRowsTest, OneLayerOptionGivesFourRows) {
-  const std::vector<Row> rows = RunRows(Log(120, 2, {{7, 20, 40, 1000}}));
+  const std::vector<Row> rows = RunRows(NoTaperLog(120, 2, {{7, 20, 40, 1000}}));
   EXPECT_EQ(rows, ABoard(0, 7, 2 * 41, 2 * -1, 2 * 1, 2 * -21));
 }
 
@@ -81,7 +74,7 @@ TEST(RadialRowsTest, KerfSetsTheFirstLayer) {
        ABoard(1, 7, 83, -3, 3, -43)},
   };
   for (const auto& c : cases) {
-    const std::vector<Row> rows = RunRows(Log(140, c.kerf, {{7, 20, 40, 1000}}));
+    const std::vector<Row> rows = RunRows(NoTaperLog(140, c.kerf, {{7, 20, 40, 1000}}));
     EXPECT_EQ(RowsOfVersion(rows, 0), c.best) << c.kerf;
     EXPECT_EQ(RowsOfVersion(rows, 1), c.second) << c.kerf;
     EXPECT_EQ(rows.size(), c.best.size() + c.second.size()) << c.kerf;
@@ -91,7 +84,7 @@ TEST(RadialRowsTest, KerfSetsTheFirstLayer) {
 // Radius 60, no kerf, one size 10 x 40 (value 400 per board): options (1,0),
 // (1,1), (1,2) and, kept on the tie at 4800, (2,1) with more A layers.
 TEST(RadialRowsTest, TiedOptionWithMoreALayersComesFirst) {
-  const std::vector<Row> rows = RunRows(Log(120, 0, {{1, 10, 40, 1000}}));
+  const std::vector<Row> rows = RunRows(NoTaperLog(120, 0, {{1, 10, 40, 1000}}));
   EXPECT_EQ(RowsPerVersion(rows), (std::vector<int32_t>{12, 12, 8, 4}));
   EXPECT_EQ(RowsOfVersion(rows, 0),
             Join({ABoard(0, 1, 80, 0, 0, -20),        // A: x 0..40, y 0..10
@@ -118,7 +111,7 @@ TEST(RadialRowsTest, CentralRowFillsFromBothEnds) {
        {{1, 1, -34, -28, true}, {1, 1, 96, -28, true}}},
   };
   for (const auto& c : cases) {
-    RadialTask setup = Log(100, 3, {{1, 28, c.w, 1000}});
+    RadialTask setup = NoTaperLog(100, 3, {{1, 28, c.w, 1000}});
     setup.board_center = true;
     const std::vector<Row> rows = RunRows(setup);
     EXPECT_EQ(RowsOfVersion(rows, 0), c.best) << c.w;
@@ -133,7 +126,7 @@ TEST(RadialRowsTest, CentralRowFillsFromBothEnds) {
 // at yA = 20 (beyond 17.32, and 10 > 17.32 - 10). Options: (1,0), (1,1),
 // (1,2), (2,1), (2,2).
 TEST(RadialRowsTest, LayersStartAtTheCore) {
-  RadialTask setup = Log(120, 0, {{1, 10, 35, 1000}});
+  RadialTask setup = NoTaperLog(120, 0, {{1, 10, 35, 1000}});
   setup.core = 40;
   const std::vector<Row> rows = RunRows(setup);
   EXPECT_EQ(RowsPerVersion(rows), (std::vector<int32_t>{16, 12, 12, 8, 4}));
@@ -148,7 +141,7 @@ TEST(RadialRowsTest, LayersStartAtTheCore) {
 // layer is two boards left and right of the core (2 rows), B's first layer
 // two boards above and below (2 rows). Options (1,0), (1,1), (1,2), (2,1).
 TEST(RadialRowsTest, CentreModeBesideACore) {
-  RadialTask setup = Log(120, 0, {{1, 20, 30, 1000}});
+  RadialTask setup = NoTaperLog(120, 0, {{1, 20, 30, 1000}});
   setup.core = 40;
   setup.board_center = true;
   const std::vector<Row> rows = RunRows(setup);
@@ -181,7 +174,7 @@ TEST(RadialRowsTest, LayerKeepsTheBestMix) {
        ABoard(0, 1, 80, 0, 0, -60)},
   };
   for (const auto& c : cases) {
-    RadialTask setup = Log(120, 0, c.boards);
+    RadialTask setup = NoTaperLog(120, 0, c.boards);
     setup.l = c.l;
     EXPECT_EQ(RunRows(setup), c.rows) << c.name;
   }
@@ -192,7 +185,7 @@ TEST(RadialRowsTest, LayerKeepsTheBestMix) {
 // is negative and the whole layer stays empty, though the 1000 long size
 // (radius 88) would fit three boards.
 TEST(RadialRowsTest, NegativeRoomEmptiesTheLayer) {
-  RadialTask setup = Log(200, 2, {{1, 40, 20, 1000}});
+  RadialTask setup = NoTaperLog(200, 2, {{1, 40, 20, 1000}});
   setup.sapwood = 60;
   setup.l = 6000;
   EXPECT_EQ(RunRows(setup).size(), 28u);  // (1,1): 3 + 1 boards, (1,0): 3 boards
@@ -201,7 +194,7 @@ TEST(RadialRowsTest, NegativeRoomEmptiesTheLayer) {
 }
 
 TEST(RadialRowsTest, NoLogLengthGivesNoRows) {
-  RadialTask setup = Log(120, 2, {{7, 20, 40, 1000}});
+  RadialTask setup = NoTaperLog(120, 2, {{7, 20, 40, 1000}});
   setup.l = 0;
   JobOutcome outcome = JobOutcome::kCombinationLimit;
   EXPECT_TRUE(radial_testing::RunDiameter(setup, &outcome).empty());
@@ -224,7 +217,7 @@ TEST(RadialRowsTest, StoredRowsCarryTheDoubledDiameter) {
   }
   // The same rows as the worker writes them in memory (depth 3 in the
   // settings is 2 in the context).
-  RadialTask setup = Log(320, 3, {{0, 20, 40, 1000}});
+  RadialTask setup = NoTaperLog(320, 3, {{0, 20, 40, 1000}});
   setup.depth = 2;
   std::vector<Row> expected = RunRows(setup);
   std::vector<Row> actual = radial_testing::RowsOf(stored);

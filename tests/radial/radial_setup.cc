@@ -11,6 +11,14 @@
 
 namespace millplan::radial_testing {
 
+RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards) {
+  RadialTask setup;
+  setup.d_main = d_main;
+  setup.kerf = kerf;
+  setup.boards = std::move(boards);
+  return setup;
+}
+
 TaskContext MakeContext(const RadialTask& setup) {
   TaskContext context;
   context.task.l = setup.l;

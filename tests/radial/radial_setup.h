@@ -38,6 +38,10 @@ struct RadialTask {
   int32_t deviation_limit = 1;
 };
 
+// A log without taper (d_ext = sapwood = d_main): every board length sees
+// the radius d_main / 2.
+RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards);
+
 // The context a run would hold: sizes ordered by thickness, length, width and
 // size groups by widest width x thickness, as the database returns them.
 TaskContext MakeContext(const RadialTask& setup);
