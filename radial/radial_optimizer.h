@@ -123,21 +123,14 @@ class RadialOptimizer {
   const std::vector<int32_t>& group_pos() const { return group_pos_; }
   const std::vector<int32_t>& pos_group() const { return pos_group_; }
   int32_t vector_count() const { return vector_count_; }
-  int32_t vector_limit() const { return vector_limit_; }
   int32_t extra_rows() const { return extra_rows_; }
   std::span<const int32_t> count_row(int32_t t) const;
   std::span<const int32_t> order_row(int32_t t) const;
   const CellTable& best_a() const { return best_a_; }
-  const CellTable& best_b() const { return best_b_; }
-  const CellTable& ring_cells_a(int32_t slot) const { return ring_cells_a_[slot]; }
-  const CellTable& ring_cells_b(int32_t slot) const { return ring_cells_b_[slot]; }
   double best_value() const { return best_value_; }
   double value_single() const { return value_single_; }
   double value_double() const { return value_double_; }
   double value_quad() const { return value_quad_; }
-  double layer_value() const { return layer_value_; }
-  int32_t layer_boards() const { return layer_boards_; }
-  int32_t best_boards() const { return best_boards_; }
   const RadialCounters& counters() const { return counters_; }
 
  private:
@@ -192,57 +185,57 @@ class RadialOptimizer {
   void EmitLayerB(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a,
                   double y_b, RowSink& sink);
 
-  int32_t slot_ = -1;
-  bool ring_wrapped_ = false;
-  int32_t ring_next_ = 0;
-  int32_t extra_rows_ = 0;
-  std::vector<int32_t> perm_positions_;
-  std::vector<int32_t> perm_groups_;
-  bool skip_identity_ = false;
-  int32_t pair_a_ = 0;
+  // The fields in the order of the domain's description.
+  int32_t slot_ = -1;  // the worker's slot; the search does not read it
+  bool ring_wrapped_ = false;  // the ring has been filled once and wrapped
+  int32_t ring_next_ = 0;      // ring slot of the next stored option
+  int32_t extra_rows_ = 0;     // count vectors added by reordering
+  std::vector<int32_t> perm_positions_;  // reordering: the positions reordered
+  std::vector<int32_t> perm_groups_;     // reordering: the groups at those positions
+  bool skip_identity_ = false;  // reordering: the unchanged arrangement comes first
+  int32_t pair_a_ = 0;  // count vectors tried as stacks A and B
   int32_t pair_b_ = 0;
-  int32_t placed_a_ = 0;
+  int32_t placed_a_ = 0;  // layers of stack A / B placed so far in a pair check
   int32_t placed_b_ = 0;
-  int32_t best_balance_ = 1000000;
-  int32_t best_boards_ = 0;
-  double core_radius_ = 0.0;
-  double core_clear_a_ = 0.0;
+  int32_t best_balance_ = 1000000;  // |layers of A - layers of B| of the best option
+  int32_t best_boards_ = 0;         // boards of the best option
+  double core_radius_ = 0.0;   // 0 without a core
+  double core_clear_a_ = 0.0;  // the last start CoreStartA / CoreStartB computed
   double core_clear_b_ = 0.0;
   double kerf_ = 0.0;
-  double outer_radius_ = 0.0;
-  int32_t max_sizes_ = 0;
-  int32_t max_layers_ = 0;
-  int32_t min_thickness_ = 0;
-  std::vector<LayerGroup> layer_groups_;
-  std::vector<int32_t> group_pos_;
-  std::vector<int32_t> pos_group_;
-  std::vector<int32_t> order_rows_;
-  CellTable cells_a_;
+  double outer_radius_ = 0.0;  // d_ext / 2, halved as an integer
+  int32_t max_sizes_ = 0;      // most usable sizes of one thickness
+  int32_t max_layers_ = 0;     // largest g_layers_max
+  int32_t min_thickness_ = 0;  // smallest usable thickness (at most the sapwood diameter)
+  std::vector<LayerGroup> layer_groups_;  // thinnest first, split halves side by side
+  std::vector<int32_t> group_pos_;  // group -> its position in the order list
+  std::vector<int32_t> pos_group_;  // position -> its group
+  std::vector<int32_t> order_rows_;  // per count vector: the group at each position
+  CellTable cells_a_;  // working cells of stack A / B
   CellTable cells_b_;
-  CellTable best_a_;
+  CellTable best_a_;  // best board mix per layer of stack A / B
   CellTable best_b_;
-  std::vector<int32_t> ring_a_;
+  std::vector<int32_t> ring_a_;  // per ring slot: the count vectors of A / B
   std::vector<int32_t> ring_b_;
-  std::vector<CellTable> ring_cells_a_;
+  std::vector<CellTable> ring_cells_a_;  // per ring slot: the board mixes of A / B
   std::vector<CellTable> ring_cells_b_;
   int32_t group_count_ = 0;
-  std::vector<int32_t> count_rows_;
+  std::vector<int32_t> count_rows_;  // per count vector: the layers at each position
   int32_t vector_count_ = 0;
-  int32_t vector_limit_ = 0;
+  int32_t vector_limit_ = 0;  // capacity of the enumeration, by diameter
   double best_value_ = 0.0;
-  double pair_value_ = 0.0;
-  double value_single_ = 0.0;
+  double pair_value_ = 0.0;  // value of the pair just checked
+  double value_single_ = 0.0;  // parts of pair_value counted once, twice, four times
   double value_double_ = 0.0;
   double value_quad_ = 0.0;
-  double layer_value_ = 0.0;
-  int32_t layer_boards_ = 0;
-  int32_t best_layers_a_ = 0;
+  double layer_value_ = 0.0;  // best value of the layer being filled
+  int32_t layer_boards_ = 0;  // boards of that best fill
+  int32_t best_layers_a_ = 0;  // layers of stack A / B of the best option
   int32_t best_layers_b_ = 0;
   const DiameterJob* job_ = nullptr;
   const TaskContext* context_ = nullptr;
 
-  // The private order list of Prepare: one entry per position.
-  std::vector<OrderEntry> order_list_;
+  std::vector<OrderEntry> order_list_;  // Prepare's order list: one entry per position
   bool combination_limit_reached_ = false;
   RadialCounters counters_;
 };
