@@ -1,0 +1,56 @@
+#include "radial/radial_job.h"
+
+namespace millplan {
+
+JobOutcome RunRadialJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                        RowWriter& writer) {
+  RadialCounters ignored;
+  return RunRadialJobCounted(context, job, slot, writer, ignored);
+}
+
+JobOutcome RunRadialJobCounted(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                               RowWriter& writer, RadialCounters& counters) {
+  RadialOptimizer optimizer;
+  optimizer.Init();
+  optimizer.set_kerf(context.w_cutt);
+  optimizer.set_job(job);
+  optimizer.set_slot(slot);
+  optimizer.set_context(context);
+  optimizer.Prepare();
+  optimizer.EnumerateLayers();
+  if (optimizer.combination_limit_reached()) {
+    counters = optimizer.counters();
+    return JobOutcome::kCombinationLimit;
+  }
+  optimizer.SearchPairs();
+  counters = optimizer.counters();
+
+  const std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
+  int32_t vers = 0;
+  for (int32_t ring_slot :
+       RingSlotsNewestFirst(optimizer.ring_wrapped(), optimizer.ring_next(), optimizer.depth())) {
+    optimizer.EmitOption(vers++, ring_slot, *phase);
+  }
+  phase->Commit();
+  return JobOutcome::kDone;
+}
+
+std::vector<int32_t> RingSlotsNewestFirst(bool ring_wrapped, int32_t ring_next, int32_t depth) {
+  std::vector<int32_t> slots;
+  if (ring_wrapped) {
+    const int32_t newest = ring_next == 0 ? depth : ring_next - 1;
+    for (int32_t s = newest; s >= 0; --s) slots.push_back(s);
+    for (int32_t s = depth; s > newest; --s) slots.push_back(s);
+  } else {
+    for (int32_t s = ring_next - 1; s >= 0; --s) slots.push_back(s);
+  }
+  return slots;
+}
+
+std::string CombinationLimitMessage(int32_t d_main) {
+  return "Для завершения процесса оптимизации требуется слишком много ресурсов и времени "
+         "выполнения.\nОптимизация будет завершена на " +
+         std::to_string(d_main) + " диаметре";
+}
+
+}  // namespace millplan

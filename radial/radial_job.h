@@ -1,0 +1,37 @@
+// How a worker of Spokeplan runs the radial optimiser for one diameter, and
+// the text the operator is shown when a diameter needs too many stacks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launch/task_context.h"
+#include "radial/radial_optimizer.h"
+#include "ui/diameter_job.h"
+#include "ui/job_runner.h"
+#include "ui/row_writer.h"
+
+namespace millplan {
+
+// Runs the optimiser in the worker's calling order and writes the kept
+// options through one output phase of the writer, newest (best) first with
+// `vers` 0, 1, ... When the combination limit is reached it writes nothing,
+// opens no output phase and returns kCombinationLimit; the caller tells the
+// operator and ends the process. Errors of the writer pass through.
+JobOutcome RunRadialJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                        RowWriter& writer);
+
+// The same, also reporting what the search did.
+JobOutcome RunRadialJobCounted(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                               RowWriter& writer, RadialCounters& counters);
+
+// The ring slots to emit, newest first: after a wrap from the slot before
+// ring_next down to 0 and on from `depth` down; otherwise from ring_next - 1
+// down to 0.
+std::vector<int32_t> RingSlotsNewestFirst(bool ring_wrapped, int32_t ring_next, int32_t depth);
+
+// The message shown when the stopping diameter is d_main.
+std::string CombinationLimitMessage(int32_t d_main);
+
+}  // namespace millplan

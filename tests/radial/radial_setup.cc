@@ -1,0 +1,125 @@
+#include "tests/radial/radial_setup.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+
+#include "launch/program_variant.h"
+#include "tests/support/temp_database.h"
+#include "ui/memory_row_writer.h"
+#include "ui/moving_writer.h"
+
+namespace millplan::radial_testing {
+
+RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards) {
+  RadialTask setup;
+  setup.d_main = d_main;
+  setup.kerf = kerf;
+  setup.boards = std::move(boards);
+  return setup;
+}
+
+TaskContext MakeContext(const RadialTask& setup) {
+  TaskContext context;
+  context.task.l = setup.l;
+  context.board_center = setup.board_center;
+  context.depth = setup.depth;
+  context.deviation_limit = setup.deviation_limit;
+  context.w_cutt = setup.kerf;
+  for (const Board& board : setup.boards) {
+    SizeItem size;
+    size.nn = board.nn;
+    size.h = board.h;
+    size.w = board.w;
+    size.l = board.l;
+    size.stoim = board.stoim;
+    size.q = board.q;
+    context.sizes.push_back(size);
+  }
+  std::stable_sort(context.sizes.begin(), context.sizes.end(),
+                   [](const SizeItem& a, const SizeItem& b) {
+                     if (a.h != b.h) return a.h < b.h;
+                     if (a.l != b.l) return a.l < b.l;
+                     return a.w < b.w;
+                   });
+  std::map<int32_t, SizeGroup> groups;
+  for (const SizeItem& size : context.sizes) {
+    auto [it, added] = groups.try_emplace(size.h, SizeGroup{size.h, size.w, size.w});
+    it->second.w = std::max(it->second.w, size.w);
+    it->second.w1 = std::min(it->second.w1, size.w);
+  }
+  for (const auto& [h, group] : groups) context.size_groups.push_back(group);
+  std::stable_sort(context.size_groups.begin(), context.size_groups.end(),
+                   [](const SizeGroup& a, const SizeGroup& b) { return a.w * a.h < b.w * b.h; });
+  return context;
+}
+
+DiameterJob MakeJob(const RadialTask& setup) {
+  DiameterJob job;
+  job.d_main = setup.d_main;
+  job.d_ext = setup.d_ext != 0 ? setup.d_ext : setup.d_main;
+  job.sapwood_diameter = setup.sapwood != 0 ? setup.sapwood : job.d_ext;
+  job.core_diameter = setup.core;
+  job.l = setup.l;
+  return job;
+}
+
+PreparedRun::PreparedRun(const RadialTask& setup) : context_(MakeContext(setup)), job_(MakeJob(setup)) {
+  optimizer_.Init();
+  optimizer_.set_kerf(context_.w_cutt);
+  optimizer_.set_job(job_);
+  optimizer_.set_slot(0);
+  optimizer_.set_context(context_);
+  optimizer_.Prepare();
+}
+
+std::vector<MovingRow> RunDiameter(const RadialTask& setup, JobOutcome* outcome) {
+  const TaskContext context = MakeContext(setup);
+  const DiameterJob job = MakeJob(setup);
+  MemoryRowWriter writer;
+  const JobOutcome result = RunRadialJob(context, job, 0, writer);
+  if (outcome != nullptr) *outcome = result;
+  return writer.rows();
+}
+
+std::vector<Row> RowsOf(const std::vector<MovingRow>& rows) {
+  std::vector<Row> result;
+  for (const MovingRow& row : rows) {
+    result.push_back({row.vers, row.nn_mov, row.topx, row.leftx, row.turn});
+  }
+  return result;
+}
+
+std::vector<Row> RunRows(const RadialTask& setup) { return RowsOf(RunDiameter(setup)); }
+
+std::vector<Row> RowsOfVersion(const std::vector<Row>& rows, int32_t vers) {
+  std::vector<Row> result;
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(result),
+               [&](const Row& row) { return row.vers == vers; });
+  return result;
+}
+
+std::vector<MovingRow> RunStoredDiameter(const std::string& task_json, int32_t d_main) {
+  testing::TempDatabase database;
+  const int nn = database.ImportTask(task_json);
+  TaskContext context = testing::LoadRunContext(database.path(), RadialVariant(), nn);
+  MovingTableWriter writer(context);
+  writer.PrepareMoving();
+  const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
+  if (job) RunRadialJob(context, *job, 0, writer);
+
+  std::vector<MovingRow> rows;
+  SQLite::Statement query(database.db(),
+                          "select nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers "
+                          "from moving where nn_task = :nn_task order by nn");
+  query.bind(":nn_task", nn);
+  while (query.executeStep()) {
+    rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                    query.getColumn(2).getInt(), query.getColumn(3).getInt(),
+                    query.getColumn(4).getInt(), query.getColumn(5).getInt(),
+                    query.getColumn(6).getInt() != 0, query.getColumn(7).getInt()});
+  }
+  return rows;
+}
+
+}  // namespace millplan::radial_testing
