@@ -7,6 +7,8 @@
 namespace millplan::cli {
 
 void AddHostCommands(CLI::App& app, int& exit_code);
+// `run`: the optimisation of a task without a window.
+void AddRunCommand(CLI::App& app, int& exit_code);
 // `render` (drawings and index.html) and `check` (geometric check) of the rows in `moving`.
 void AddRenderCommand(CLI::App& app, int& exit_code);
 void AddCheckCommand(CLI::App& app, int& exit_code);

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exit_code = 0;
   millplan::cli::AddHostCommands(app, exit_code);
+  millplan::cli::AddRunCommand(app, exit_code);
   millplan::cli::AddRenderCommand(app, exit_code);
   millplan::cli::AddCheckCommand(app, exit_code);
   CLI11_PARSE(app, argc, argv);

@@ -159,12 +159,18 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   run->add_option("--d-fin", options->d_fin, "Finish diameter, mm (stored)");
   run->add_option("--depth", options->depth, "Maximum number of options (stored)");
   run->add_option("--kerf", options->kerf, "Saw kerf, mm (stored)");
-  run->add_flag("--lafet,!--no-lafet", options->lafet, "Band saws: the lafet variant (stored)");
-  run->add_flag("--board-center,!--no-board-center", options->board_center,
-                "Radial method: a board in the middle (stored)");
+  // Flags are stored only when given: unset, the settings row keeps its value.
+  auto lafet = std::make_shared<bool>(false);
+  auto board_center = std::make_shared<bool>(false);
+  CLI::Option* lafet_flag =
+      run->add_flag("--lafet,!--no-lafet", *lafet, "Band saws: the lafet variant (stored)");
+  CLI::Option* center_flag = run->add_flag("--board-center,!--no-board-center", *board_center,
+                                           "Radial method: a board in the middle (stored)");
   run->add_option("--threads", options->threads, "Worker threads (default: logical processors)")
       ->check(CLI::Range(1, 256));
-  run->callback([options, &exit_code] {
+  run->callback([=, &exit_code] {
+    if (lafet_flag->count() > 0) options->lafet = *lafet;
+    if (center_flag->count() > 0) options->board_center = *board_center;
     try {
       exit_code = Run(*options);
     } catch (const RunError& e) {

@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "radial/combination_limit.h"
+#include "radial/radial_job.h"
 #include "ui/run_scheduler.h"
 
 namespace millplan::cli {

@@ -232,7 +232,6 @@ void PlanForm::FormActivate() {
     MirrorSettings(variant_, *settings_, context_);
   }
   ShowSettings();
-  if (worker_slots_.empty()) worker_slots_.assign(context_.processor_count, WorkerSlot{});
 }
 
 void PlanForm::ShowAboutTexts() {

@@ -19,7 +19,6 @@
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
-#include "ui/worker_slot.h"
 
 class QCheckBox;
 class QColor;
@@ -92,9 +91,6 @@ class PlanForm : public QWidget {
   // Makes the window taller by the given number of pixels.
   void GrowHeight(int32_t pixels);
 
-  // The worker slots: processor_count entries, made at the first activation.
-  std::vector<WorkerSlot>& worker_slots() { return worker_slots_; }
-
   // The standard display of an error on the main thread: a box owned by the
   // window with the program's name as caption and the error's message.
   void ShowError(const std::string& message);
@@ -124,7 +120,6 @@ class PlanForm : public QWidget {
   std::optional<SettingsRow> settings_;  // the row the data-aware texts show
   bool settings_locked_ = false;          // a run has disabled the controls
   std::function<void()> run_handler_;
-  std::vector<WorkerSlot> worker_slots_;
   std::vector<QLabel*> progress_labels_;  // owned by the window
 
   // Controls, owned by the window through Qt's parent links.

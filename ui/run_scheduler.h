@@ -59,7 +59,7 @@ class RunScheduler {
   void DiameterDone();
 
   std::vector<DiameterEntry>& entries() { return entries_; }
-  const std::vector<WorkerSlot>& slots() const { return slots_; }
+  const std::vector<WorkerSlot>& worker_slots() const { return slots_; }
   // Workers started and not yet handed over.
   int32_t running_count() const;
   // Every entry done.

@@ -107,7 +107,6 @@ TEST(PlanFormTest, ActivationShowsTheTaskAndMirrorsTheSettings) {
     EXPECT_EQ(open.context.d_fin, 240) << name;
     EXPECT_EQ(open.context.depth, c.context_depth) << name;
     EXPECT_EQ(open.context.w_cutt, 3.0) << name;
-    EXPECT_EQ(window.worker_slots().size(), static_cast<size_t>(kProcessors)) << name;
     EXPECT_FALSE(window.label6().isVisible()) << name;
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << name;
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << name;
@@ -284,13 +283,10 @@ TEST(PlanFormTest, RunDisablesEverythingButPlainLabels) {
     for (const char* name : {"Label3", "Label4", "Label7", "label6"}) {
       EXPECT_TRUE(window.findChild<QWidget*>(name)->isEnabled()) << name;
     }
-    // A later activation leaves the mirror and the slot table alone.
+    // A later activation leaves the mirror alone.
     open.context.d_start = 123;
-    window.worker_slots()[1] = {1, 250, 3, 5};
     window.FormActivate();
     EXPECT_EQ(open.context.d_start, 123);
-    EXPECT_EQ(window.worker_slots().size(), static_cast<size_t>(kProcessors));
-    EXPECT_EQ(window.worker_slots()[1].d_main, 250);
   }
 }
 

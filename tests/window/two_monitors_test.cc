@@ -38,7 +38,6 @@ TEST(TwoMonitorsTest, ActivationCentresOnTheNamedMonitorAndSkipsAnUnknownOne) {
     EXPECT_EQ(window.pos(), c.expected) << c.index;
     // The activation goes on after the placement, whatever the index.
     EXPECT_EQ(context.d_start, 200) << c.index;
-    EXPECT_EQ(window.worker_slots().size(), 2u) << c.index;
   }
 }
 

@@ -1,0 +1,189 @@
+// Whole runs on temporary databases: the window's Run button and `millplan run`
+// must give the same rows, each diameter's rows contiguous in `nn`.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "launch/task_loader.h"
+#include "tests/support/temp_database.h"
+#include "tests/window/recording_desktop.h"
+#include "ui/optimiser_runners.h"
+#include "ui/plan_form.h"
+#include "ui/window_run.h"
+
+namespace millplan {
+namespace {
+
+using testing::TempDatabase;
+
+// One board row without its number: what must agree between two runs.
+using Board = std::tuple<int, int, int, int, int>;  // nn_mov, topx, leftx, turn, vers
+using RowsByDiameter = std::map<int, std::vector<Board>>;
+
+// The task's rows grouped by diameter in `nn` order; fails the test when a
+// diameter's rows are not consecutive numbers.
+RowsByDiameter ReadRows(SQLite::Database& db, int nn_task) {
+  SQLite::Statement query(db,
+      "select nn, d_main, nn_mov, topx, leftx, turn, vers from moving where nn_task = ? order by nn");
+  query.bind(1, nn_task);
+  RowsByDiameter rows;
+  std::map<int, int> last_nn;
+  while (query.executeStep()) {
+    const int nn = query.getColumn(0).getInt();
+    const int d_main = query.getColumn(1).getInt() / 2;
+    if (last_nn.count(d_main) != 0) {
+      EXPECT_EQ(nn, last_nn[d_main] + 1) << "rows of diameter " << d_main << " are not contiguous";
+    }
+    last_nn[d_main] = nn;
+    rows[d_main].emplace_back(query.getColumn(2).getInt(), query.getColumn(3).getInt(),
+                              query.getColumn(4).getInt(), query.getColumn(5).getInt(),
+                              query.getColumn(6).getInt());
+  }
+  return rows;
+}
+
+std::vector<int> Diameters(const RowsByDiameter& rows) {
+  std::vector<int> diameters;
+  for (const auto& [d, boards] : rows) diameters.push_back(d);
+  return diameters;
+}
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr
+};
+
+CommandResult RunMillplan(const std::string& arguments) {
+  const std::string command = std::string(MILLPLAN_BIN_DIR) + "/millplan " + arguments + " 2>&1";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+const char* MethodName(const ProgramVariant& variant) {
+  return variant.method == Method::kBand ? "band" : "radial";
+}
+
+// Presses Run in the program's window and waits until the window closes.
+RowsByDiameter RunInWindow(const ProgramVariant& variant, TempDatabase& database, int nn,
+                           testing::RecordingDesktop& desktop, bool expect_close = true) {
+  TaskContext context = LoadTaskContext(variant, 0, nn, database.path(), 2);
+  {
+    PlanForm window(variant, context, desktop);
+    new WindowRun(window, RunnerFor(variant.method));
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Button1Click();
+    if (expect_close) {
+      EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 120000))
+          << "the window did not close after the last diameter";
+    } else {
+      QTest::qWait(200);
+      EXPECT_TRUE(window.isVisible());
+    }
+  }
+  return ReadRows(database.db(), nn);
+}
+
+const ProgramVariant* const kVariants[] = {&BandVariant(), &RadialVariant()};
+
+TEST(RunEndToEndTest, WindowAndCommandLineWriteTheSameRows) {
+  for (const ProgramVariant* variant : kVariants) {
+    TempDatabase in_window;
+    TempDatabase on_command_line;
+    const int nn = in_window.ImportTask(testing::SmallTaskJson(4));
+    on_command_line.ImportTask(testing::SmallTaskJson(4));
+
+    testing::RecordingDesktop desktop;
+    const RowsByDiameter window_rows = RunInWindow(*variant, in_window, nn, desktop);
+    EXPECT_TRUE(desktop.boxes.empty()) << MethodName(*variant);
+    EXPECT_GE(window_rows.size(), 4u) << MethodName(*variant);
+
+    const CommandResult result = RunMillplan(std::string("run ") + MethodName(*variant) + " " +
+                                             on_command_line.path() + " 4 --threads 2");
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(ReadRows(on_command_line.db(), nn), window_rows) << MethodName(*variant);
+  }
+}
+
+TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
+  static const struct {
+    const char* name;
+    const char* options;
+    int exit_code;
+    std::vector<int> diameters;
+    int stored_d_fin;
+    const char* message;
+  } cases[] = {
+      {"one diameter", "--d-start 220 --d-fin 220", 0, {220}, 220, ""},
+      {"finish between steps", "--d-start 200 --d-fin 225", 0, {200, 210, 220}, 225, ""},
+      {"finish capped to the largest diameter", "--d-start 230 --d-fin 300", 0, {230, 240}, 240, ""},
+      {"start below the smallest diameter", "--d-start 190 --d-fin 240", 1, {}, 240,
+       "no single row for diameter 190"},
+      {"start above finish", "--d-start 240 --d-fin 200", 1, {}, 200,
+       "start diameter 240 is above the finish diameter 200"},
+      {"depth out of the window's range", "--depth 26", 1, {}, 240, "--depth must lie between 1 and 25"},
+  };
+  for (const auto& c : cases) {
+    TempDatabase database;
+    const int nn = database.ImportTask(testing::SmallTaskJson(5));
+    const CommandResult result =
+        RunMillplan("run band " + database.path() + " 5 --threads 2 " + c.options);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.name << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.name << "\n" << result.output;
+    EXPECT_EQ(Diameters(ReadRows(database.db(), nn)), c.diameters) << c.name;
+    SQLite::Statement stored(database.db(), "select d_fin from parameters1");
+    stored.executeStep();
+    EXPECT_EQ(stored.getColumn(0).getInt(), c.stored_d_fin) << c.name;
+  }
+}
+
+TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  database.db().exec("update parameters1 set d_start = 190");
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, nn, desktop, false);
+  EXPECT_TRUE(rows.empty());
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].message.text, "Ошибка в данных описания задачи, диаметр 190");
+  EXPECT_EQ(desktop.boxes[0].message.icon, BoxIcon::kInformation);
+
+  database.db().exec("update parameters1 set d_start = 240, d_fin = 200");
+  testing::RecordingDesktop second;
+  RunInWindow(RadialVariant(), database, nn, second, false);
+  ASSERT_EQ(second.boxes.size(), 1u);
+  EXPECT_EQ(second.boxes[0].message.text, "Начальный диаметр  больше конечного");
+  EXPECT_EQ(second.boxes[0].message.icon, BoxIcon::kError);
+}
+
+TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
+  // Below 100 mm the radial method may store no stack at all, so the first
+  // diameter reaches the limit at once.
+  TempDatabase database;
+  const int nn = database.ImportTask(R"({"nn": 7, "l": 4000,
+      "sizes": [{"h": 25, "w": 50, "l": 3000, "stoim": 1}],
+      "diameters": [{"d_main": 90, "d_ext": 110}],
+      "settings": {"d_start": 90, "d_fin": 90, "depth": 3, "w_cutt": 3}})");
+  const CommandResult result = RunMillplan("run radial " + database.path() + " 7");
+  EXPECT_EQ(result.exit_code, 2) << result.output;
+  EXPECT_NE(result.output.find("Оптимизация будет завершена на 90 диаметре"), std::string::npos)
+      << result.output;
+  EXPECT_TRUE(ReadRows(database.db(), nn).empty());
+}
+
+}  // namespace
+}  // namespace millplan

@@ -1,0 +1,134 @@
+#include "ui/window_run.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QMetaObject>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "radial/radial_job.h"
+#include "ui/desktop.h"
+#include "ui/moving_writer.h"
+#include "ui/optimiser_runners.h"
+#include "ui/plan_form.h"
+#include "ui/run_preparation.h"
+#include "ui/run_scheduler.h"
+#include "ui/up_down.h"
+
+namespace millplan {
+namespace {
+
+constexpr int32_t kLabelRowHeight = 16;
+constexpr int32_t kLabelHeight = 15;
+constexpr int32_t kRightMargin = 25;
+
+}  // namespace
+
+WindowRun::WindowRun(PlanForm& form, JobRunner runner)
+    : QObject(&form), form_(form), runner_(std::move(runner)) {
+  form_.SetRunHandler([this] { Run(); });
+}
+
+WindowRun::~WindowRun() {
+  if (scheduler_ && scheduler_->running_count() > 0) {
+    // Rows of finished diameters are committed; the running ones' open
+    // transactions are rolled back by SQLite when the file is next opened.
+    std::cout.flush();
+    std::_Exit(0);
+  }
+}
+
+void WindowRun::Run() {
+  TaskContext& context = form_.context();
+  const std::optional<int32_t> largest = LargestDiameter(context);
+  if (!largest) return;  // the task has no diameters: Run does nothing
+
+  const ProgramVariant& variant = form_.variant();
+  context.d_fin = form_.d2().position();
+  context.d_start = form_.d1().position();
+  context.depth = ContextDepth(variant, form_.d3().position());
+  if (*largest < form_.d2().position()) {
+    // The finish diameter drops to the task's largest, stored like a click on d2.
+    form_.d2().SetPosition(*largest);
+    form_.d2Click();
+  }
+  if (context.d_fin < context.d_start) {
+    form_.desktop().ShowBox({kAttentionCaption, "Начальный диаметр  больше конечного", BoxIcon::kError},
+                            &form_);
+    return;
+  }
+  form_.DisableSettingsControls();
+  PrepareRunContext(variant, context);
+  writer_ = std::make_unique<MovingTableWriter>(context);
+  writer_->PrepareMoving();
+  scheduler_ = std::make_unique<RunScheduler>(context, *writer_, runner_, *this);
+  scheduler_->BuildEntries();
+  LayOutProgressLabels();
+  form_.label6().show();
+  scheduler_->StartWaitingDiameters();
+}
+
+void WindowRun::LayOutProgressLabels() {
+  // Rows of 16 pixels below label6, as many labels a row as the width allows;
+  // the window grows by one row at a time.
+  std::vector<DiameterEntry>& entries = scheduler_->entries();
+  const QLabel& note = form_.label6();
+  int32_t y = note.y();
+  std::size_t next = 0;
+  while (next < entries.size()) {
+    y += kLabelRowHeight;
+    int32_t x = note.x();
+    while (x < form_.width() - kRightMargin && next < entries.size()) {
+      DiameterEntry& entry = entries[next++];
+      entry.label_index =
+          form_.AddProgressLabel(x, y, QString::number(entry.d_main) + QStringLiteral(","));
+      QLabel& label = form_.progress_label(entry.label_index);
+      label.setFixedHeight(kLabelHeight);
+      x += label.width() + 2;
+    }
+    form_.GrowHeight(kLabelRowHeight);
+  }
+}
+
+void WindowRun::RunOnMainThreadAndWait(const std::function<void()>& task) {
+  QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+}
+
+void WindowRun::DiameterStarted(const DiameterEntry& entry) {
+  form_.ColourProgressLabel(entry.label_index, Qt::blue);
+}
+
+void WindowRun::DiameterFinished(const DiameterEntry& entry) {
+  form_.ColourProgressLabel(entry.label_index, Qt::red);
+}
+
+void WindowRun::ShowDataError(int32_t d_main) {
+  form_.desktop().ShowBox({kAttentionCaption,
+                           "Ошибка в данных описания задачи, диаметр " + std::to_string(d_main),
+                           BoxIcon::kInformation},
+                          &form_);
+}
+
+void WindowRun::ShowWorkerError(int32_t d_main, const std::string& message) {
+  form_.desktop().ShowBox({kAttentionCaption,
+                           "Ошибка при расчёте диаметра " + std::to_string(d_main) +
+                               ", его результаты не записаны: " + message,
+                           BoxIcon::kError},
+                          &form_);
+}
+
+void WindowRun::StopForCombinationLimit(int32_t d_main) {
+  form_.desktop().ShowBox({kAttentionCaption, CombinationLimitMessage(d_main), BoxIcon::kInformation},
+                          &form_);
+  std::cout.flush();
+  std::_Exit(0);
+}
+
+void WindowRun::RunFinished() { form_.close(); }
+
+void AttachRunCommand(PlanForm& form) {
+  new WindowRun(form, RunnerFor(form.variant().method));  // owned by the window
+}
+
+}  // namespace millplan
