@@ -13,3 +13,9 @@ for method in band radial; do
   echo "== $method method, task $task"
   "$bin/millplan" run "$method" "$dir/millstock.db" "$task"
 done
+for method in band radial; do
+  dir=out/demo/$method
+  "$bin/millplan" check "$method" "$dir/millstock.db" 1
+  index=$("$bin/millplan" render "$method" "$dir/millstock.db" 1 --out "$dir/report")
+  echo "$method drawings: $index"
+done
