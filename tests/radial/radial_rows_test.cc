@@ -204,6 +204,14 @@ TEST(RadialRowsTest, NoLogLengthGivesNoRows) {
   EXPECT_EQ(outcome, JobOutcome::kDone);
 }
 
+// A stored maximum of 0 options (depth -1): options are still found and
+// kept in a ring of one slot, but none is emitted.
+TEST(RadialRowsTest, NoOptionsWantedGivesNoRows) {
+  RadialTask setup = NoTaperLog(140, 2, {{7, 20, 40, 1000}});
+  setup.depth = -1;
+  EXPECT_TRUE(RunRows(setup).empty());
+}
+
 // Through millstock.db: rows of `moving` numbered from the highest `nn`, with
 // the task number and the diameter doubled.
 TEST(RadialRowsTest, StoredRowsCarryTheDoubledDiameter) {
