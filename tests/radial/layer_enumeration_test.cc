@@ -163,7 +163,8 @@ TEST(LayerEnumerationTest, CombinationLimitStopsBeforeAnyRow) {
     const TaskContext context = radial_testing::MakeContext(c.setup);
     const DiameterJob job = radial_testing::MakeJob(c.setup);
     PhaseCounter writer;
-    EXPECT_EQ(RunRadialJob(context, job, 0, writer), JobOutcome::kCombinationLimit) << c.name;
+    const JobRunner runner = RunRadialJob;  // the scheduler's view of the optimiser
+    EXPECT_EQ(runner(context, job, 0, writer), JobOutcome::kCombinationLimit) << c.name;
     EXPECT_EQ(writer.phases, 0) << c.name;
   }
 }

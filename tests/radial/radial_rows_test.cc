@@ -1,7 +1,7 @@
 // Whole diameters small enough to follow by hand: the options kept, their
 // order and every row written. Coordinates are in half-millimetres; R is
-// SnapHalf. Logs here have no taper (d_ext = sapwood = d_main), so every board
-// length sees the radius d_main / 2.
+// SnapHalf. Unless a test says otherwise the log has no taper (d_ext =
+// sapwood = d_main), so every board length sees the radius d_main / 2.
 #include <gtest/gtest.h>
 
 #include "tests/radial/radial_setup.h"
@@ -25,7 +25,8 @@ std::vector<int32_t> RowsPerVersion(const std::vector<Row>& rows) {
   return counts;
 }
 
-// Four rows of an A board of width w at x, layer face y, thickness h.
+// The four rows of an A board, in the order written: topx of the board in
+// the right and left quadrants, leftx above and below the x axis.
 std::vector<Row> ABoard(int32_t vers, int32_t nn, int32_t right, int32_t left, int32_t top,
                         int32_t bottom) {
   return {{vers, nn, right, top, true},
@@ -34,6 +35,8 @@ std::vector<Row> ABoard(int32_t vers, int32_t nn, int32_t right, int32_t left, i
           {vers, nn, right, bottom, true}};
 }
 
+// The four rows of a B board: topx right and left of the y axis, leftx of
+// the copies above (near) and below (far) the x axis.
 std::vector<Row> BBoard(int32_t vers, int32_t nn, int32_t right, int32_t left, int32_t near,
                         int32_t far) {
   return {{vers, nn, right, near, false},
@@ -199,6 +202,14 @@ TEST(RadialRowsTest, NoLogLengthGivesNoRows) {
   JobOutcome outcome = JobOutcome::kCombinationLimit;
   EXPECT_TRUE(radial_testing::RunDiameter(setup, &outcome).empty());
   EXPECT_EQ(outcome, JobOutcome::kDone);
+}
+
+// A stored maximum of 0 options (depth -1): options are still found and
+// kept in a ring of one slot, but none is emitted.
+TEST(RadialRowsTest, NoOptionsWantedGivesNoRows) {
+  RadialTask setup = NoTaperLog(140, 2, {{7, 20, 40, 1000}});
+  setup.depth = -1;
+  EXPECT_TRUE(RunRows(setup).empty());
 }
 
 // Through millstock.db: rows of `moving` numbered from the highest `nn`, with
