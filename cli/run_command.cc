@@ -116,6 +116,10 @@ int Run(const RunOptions& options) {
     throw RunError("the start diameter " + std::to_string(context.d_start) +
                    " is above the finish diameter " + std::to_string(context.d_fin));
   }
+  if (context.w_cutt < 0) {
+    // A negative kerf (stored by the host) would keep the searches from ending.
+    throw RunError("the saw kerf w_cutt in parameters1 is negative");
+  }
   PrepareRunContext(variant, context);
   MovingTableWriter writer(context);
   writer.PrepareMoving();

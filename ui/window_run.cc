@@ -58,6 +58,13 @@ void WindowRun::Run() {
                             &form_);
     return;
   }
+  if (context.w_cutt < 0) {
+    // A negative kerf (stored by the host) would keep the searches from ending.
+    form_.desktop().ShowBox({kAttentionCaption, "Отрицательная толщина пропила в настройках задачи",
+                             BoxIcon::kError},
+                            &form_);
+    return;
+  }
   form_.DisableSettingsControls();
   PrepareRunContext(variant, context);
   writer_ = std::make_unique<MovingTableWriter>(context);

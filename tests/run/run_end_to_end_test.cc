@@ -168,6 +168,12 @@ TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   ASSERT_EQ(second.boxes.size(), 1u);
   EXPECT_EQ(second.boxes[0].message.text, "Начальный диаметр  больше конечного");
   EXPECT_EQ(second.boxes[0].message.icon, BoxIcon::kError);
+
+  database.db().exec("update parameters1 set d_start = 200, d_fin = 240, w_cutt = -2");
+  testing::RecordingDesktop third;
+  EXPECT_TRUE(RunInWindow(BandVariant(), database, nn, third, false).empty());
+  ASSERT_EQ(third.boxes.size(), 1u);
+  EXPECT_EQ(third.boxes[0].message.text, "Отрицательная толщина пропила в настройках задачи");
 }
 
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
