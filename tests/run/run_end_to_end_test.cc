@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launch/task_loader.h"
+#include "report/geometry_check.h"
 #include "tests/support/temp_database.h"
 #include "tests/window/recording_desktop.h"
 #include "ui/optimiser_runners.h"
@@ -189,6 +190,35 @@ TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
   EXPECT_NE(result.output.find("Оптимизация будет завершена на 90 диаметре"), std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadRows(database.db(), nn).empty());
+}
+
+TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
+  // No board of any option may leave the log or overlap another, in any
+  // variant of either method.
+  static const struct {
+    const char* method;
+    const char* options;
+    Method kind;
+  } cases[] = {
+      {"band", "--no-lafet", Method::kBand},
+      {"band", "--lafet", Method::kBand},
+      {"radial", "--no-board-center", Method::kRadial},
+      {"radial", "--board-center", Method::kRadial},
+  };
+  for (const auto& c : cases) {
+    TempDatabase database;
+    const std::string task_path = std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json";
+    ASSERT_EQ(RunMillplan("import " + database.path() + " " + task_path).exit_code, 0);
+    const int nn = 1;  // the demo task's number
+    const CommandResult run = RunMillplan(std::string("run ") + c.method + " " + database.path() +
+                                          " 1 --threads 2 " + c.options);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    const report::CheckResult result = report::CheckTask(database.path(), nn, c.kind);
+    EXPECT_GT(result.boards_checked, 100) << c.method << " " << c.options;
+    for (const report::Finding& finding : result.findings) {
+      ADD_FAILURE() << c.method << " " << c.options << ": " << report::DescribeFinding(finding);
+    }
+  }
 }
 
 }  // namespace
