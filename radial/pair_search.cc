@@ -210,6 +210,11 @@ void RadialOptimizer::FillLayers(double y_a, double y_b) {
       [] { return true; });
 }
 
+// A layer without a kept mix must not inherit an earlier pair's boards.
+void RadialOptimizer::ClearBestLayer(CellTable& best, int32_t g, int32_t k) const {
+  for (SizeCell& cell : best.layer(g, k, layer_groups_[g].g_sizes)) cell.c_count = 0;
+}
+
 void RadialOptimizer::FillStackALayer(int32_t p, int32_t k, double y_a, double y_b) {
   const int32_t g = order_row(pair_a_)[p];
   const LayerGroup& group = layer_groups_[g];
@@ -229,6 +234,7 @@ void RadialOptimizer::FillStackALayer(int32_t p, int32_t k, double y_a, double y
   }
   layer_value_ = 0.0;
   layer_boards_ = 0;
+  ClearBestLayer(best_a_, g, k);
   FillLayerA(p, k, group.g_sizes - 1, y_b, y_a);
   if (first_in_centre) {
     value_single_ += has_core() ? layer_value_ * 2 : layer_value_;
@@ -251,6 +257,7 @@ void RadialOptimizer::FillStackBLayer(int32_t q, int32_t k, double y_a, double y
   }
   layer_value_ = 0.0;
   layer_boards_ = 0;
+  ClearBestLayer(best_b_, g, k);
   FillLayerB(q, k, group.g_sizes - 1, y_b, y_a);
   if (board_center() && placed_b_ == 0) {
     value_double_ += layer_value_;

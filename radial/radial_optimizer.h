@@ -127,6 +127,7 @@ class RadialOptimizer {
   std::span<const int32_t> count_row(int32_t t) const;
   std::span<const int32_t> order_row(int32_t t) const;
   const CellTable& best_a() const { return best_a_; }
+  const CellTable& best_b() const { return best_b_; }
   double best_value() const { return best_value_; }
   double value_single() const { return value_single_; }
   double value_double() const { return value_double_; }
@@ -160,6 +161,7 @@ class RadialOptimizer {
   void FillLayers(double y_a, double y_b);
   void FillStackALayer(int32_t p, int32_t k, double y_a, double y_b);
   void FillStackBLayer(int32_t q, int32_t k, double y_a, double y_b);
+  void ClearBestLayer(CellTable& best, int32_t g, int32_t k) const;
   int32_t LayerSum(int32_t t) const;
   int32_t OptionBoards() const;
   void StoreOption(int32_t sum_a, int32_t sum_b, int32_t boards);

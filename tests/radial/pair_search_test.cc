@@ -111,6 +111,42 @@ TEST(PairSearchTest, ValueWeights) {
   }
 }
 
+// A layer whose fill keeps no mix holds no boards, whatever an earlier pair
+// left there. Thickness 10 is group 0; its long size sees the radius 22, so
+// its half-chord at the outer face of the innermost layer is 19.6: B's first
+// layer fits it behind A's thickness 10 (start 10) but not behind thickness 20
+// (start 20), and A's layer fits it innermost but not at height 20.
+TEST(PairSearchTest, LayerWithoutKeptMixHoldsNoBoards) {
+  static const struct {
+    const char* name;
+    Vector first_a, first_b, second_a, second_b;
+    bool stack_a;
+  } cases[] = {
+      {"stack B's first layer behind thickness 20", {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0},
+       false},
+      {"stack A's second layer at height 20", {1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    PreparedRun run(radial_testing::TaperedLogWithLongThinSize());
+    RadialOptimizer& optimizer = run.optimizer();
+    optimizer.EnumerateLayers();
+    const CellTable& best = c.stack_a ? optimizer.best_a() : optimizer.best_b();
+    auto layer_boards = [&] {
+      int32_t boards = 0;
+      for (const SizeCell& cell : best.layer(0, 0, 2)) boards += cell.c_count;
+      return boards;
+    };
+    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.first_a),
+                                     VectorOf(optimizer, c.first_b)))
+        << c.name;
+    ASSERT_GT(layer_boards(), 0) << c.name;
+    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.second_a),
+                                     VectorOf(optimizer, c.second_b)))
+        << c.name;
+    EXPECT_EQ(layer_boards(), 0) << c.name;
+  }
+}
+
 TEST(PairSearchTest, TieBreakAmongEqualValues) {
   // The best so far: 3 boards, stacks of 1 and 2 layers (balance 1).
   static const struct {

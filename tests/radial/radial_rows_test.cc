@@ -196,6 +196,16 @@ TEST(RadialRowsTest, NegativeRoomEmptiesTheLayer) {
   EXPECT_TRUE(RunRows(setup).empty());
 }
 
+// The best option: A's costly 20 x 38 board, B's first layer of thickness 10
+// left empty (it starts at 20, where the long size has negative room), then
+// A's flagged 15 x 25 board at x 10..35, y 20..35. An earlier pair that
+// filled that B layer must leave no board in it.
+TEST(RadialRowsTest, EmptyLayerWritesNoBoards) {
+  const std::vector<Row> rows = RunRows(radial_testing::TaperedLogWithLongThinSize());
+  EXPECT_EQ(RowsOfVersion(rows, 0),
+            Join({ABoard(0, 3, 76, 0, 0, -40), ABoard(0, 4, 70, -20, 40, -70)}));
+}
+
 TEST(RadialRowsTest, NoLogLengthGivesNoRows) {
   RadialTask setup = NoTaperLog(120, 2, {{7, 20, 40, 1000}});
   setup.l = 0;

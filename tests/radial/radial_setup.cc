@@ -19,6 +19,16 @@ RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards) {
   return setup;
 }
 
+RadialTask TaperedLogWithLongThinSize() {
+  RadialTask setup;
+  setup.d_main = 108;
+  setup.sapwood = 44;
+  setup.depth = 50;  // every option stored is emitted
+  setup.boards = {{1, 10, 25, 100}, {2, 10, 5, 1000}, {3, 20, 38, 100, 10.0},
+                  {4, 15, 25, 100, 1.0, true}};
+  return setup;
+}
+
 TaskContext MakeContext(const RadialTask& setup) {
   TaskContext context;
   context.task.l = setup.l;

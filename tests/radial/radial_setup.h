@@ -42,6 +42,15 @@ struct RadialTask {
 // the radius d_main / 2.
 RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards);
 
+// A strongly tapered log (d_ext 108, sapwood 44, length 1000; kerf 0: radius
+// 50 for the 100 long sizes, 22 for the 1000 long one) whose thickness 10 has
+// a long narrow size (nn 2) besides a short one (nn 1): a
+// layer of thickness 10 that starts 20 mm out, behind a layer of the costly
+// thickness 20 (nn 3, fits only as A's first layer), gets negative room for
+// the long size and so no board at all. Thickness 15 (nn 4) is flagged, so it
+// is never innermost, and fits as A's second layer after thicknesses 20 and 10.
+RadialTask TaperedLogWithLongThinSize();
+
 // The context a run would hold: sizes ordered by thickness, length, width and
 // size groups by widest width x thickness, as the database returns them.
 TaskContext MakeContext(const RadialTask& setup);
