@@ -5,7 +5,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <chrono>
-#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -112,21 +111,19 @@ int Run(const RunOptions& options) {
     db.UpdateSetting(settings->rowid, SettingsField::kDFin, *largest);
     context.d_fin = *largest;
   }
-  if (context.d_fin < context.d_start) {
-    throw RunError("the start diameter " + std::to_string(context.d_start) +
-                   " is above the finish diameter " + std::to_string(context.d_fin));
-  }
-  if (context.w_cutt < 0) {
-    // A negative kerf (stored by the host) would keep the searches from ending.
-    throw RunError("the saw kerf w_cutt in parameters1 is negative");
+  if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
+    throw RunError(*refusal == RunRefusal::kStartAboveFinish
+                       ? "the start diameter " + std::to_string(context.d_start) +
+                             " is above the finish diameter " + std::to_string(context.d_fin)
+                       : std::string("the saw kerf w_cutt in parameters1 is negative"));
   }
   PrepareRunContext(variant, context);
   MovingTableWriter writer(context);
   writer.PrepareMoving();
 
   const auto start = std::chrono::steady_clock::now();
-  const int32_t count = (context.d_fin - context.d_start) / 10 + 1;
-  TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0, count);
+  TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
+                            RunDiameterCount(context));
   int exit_code = 0;
   {
     RunScheduler scheduler(context, writer, RunnerFor(variant.method), progress);

@@ -13,6 +13,17 @@ namespace millplan {
 // The largest `d_main` of the task's `circ` rows, or nothing when there are none.
 std::optional<int32_t> LargestDiameter(const TaskContext& context);
 
+// Number of diameters of a run: d_start, d_start + 10, ... not above d_fin
+// (integer division; 0 or less when the start lies above the finish).
+int32_t RunDiameterCount(const TaskContext& context);
+
+// Why the mirrored settings cannot start a run.
+enum class RunRefusal {
+  kStartAboveFinish,
+  kNegativeKerf,  // a kerf stored below 0 would keep the searches from ending
+};
+std::optional<RunRefusal> RefuseRun(const TaskContext& context);
+
 // Per-run fields: the radial method's `deviation_limit` = 1; band saws with
 // `lafet` on reload the unflagged sizes, ordered by width, then thickness.
 void PrepareRunContext(const ProgramVariant& variant, TaskContext& context);

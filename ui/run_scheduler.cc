@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ui/run_preparation.h"
+
 namespace millplan {
 namespace {
 
@@ -33,8 +35,7 @@ RunScheduler::~RunScheduler() {
 }
 
 void RunScheduler::BuildEntries() {
-  // Integer division: a run covers d_start, d_start + 10, ... not above d_fin.
-  const int32_t count = (context_.d_fin - context_.d_start) / 10 + 1;
+  const int32_t count = RunDiameterCount(context_);
   entries_ = std::vector<DiameterEntry>(static_cast<std::size_t>(count < 0 ? 0 : count));
   context_.label_diameter = context_.d_start;
   for (std::size_t k = 0; k < entries_.size(); ++k) {

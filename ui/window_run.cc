@@ -53,16 +53,11 @@ void WindowRun::Run() {
     form_.d2().SetPosition(*largest);
     form_.d2Click();
   }
-  if (context.d_fin < context.d_start) {
-    form_.desktop().ShowBox({kAttentionCaption, "Начальный диаметр  больше конечного", BoxIcon::kError},
-                            &form_);
-    return;
-  }
-  if (context.w_cutt < 0) {
-    // A negative kerf (stored by the host) would keep the searches from ending.
-    form_.desktop().ShowBox({kAttentionCaption, "Отрицательная толщина пропила в настройках задачи",
-                             BoxIcon::kError},
-                            &form_);
+  if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
+    const char* text = *refusal == RunRefusal::kStartAboveFinish
+                           ? "Начальный диаметр  больше конечного"
+                           : "Отрицательная толщина пропила в настройках задачи";
+    form_.desktop().ShowBox({kAttentionCaption, text, BoxIcon::kError}, &form_);
     return;
   }
   form_.DisableSettingsControls();

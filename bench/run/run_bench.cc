@@ -60,7 +60,7 @@ void BM_DemoRun(benchmark::State& state, const ProgramVariant& variant, bool to_
                        : static_cast<int64_t>(memory_writer.rows().size());
   }
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["diameters"] = (context.d_fin - context.d_start) / 10 + 1;
+  state.counters["diameters"] = RunDiameterCount(context);
 }
 
 BENCHMARK_CAPTURE(BM_DemoRun, band, BandVariant(), true)

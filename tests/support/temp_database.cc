@@ -1,11 +1,15 @@
 #include "tests/support/temp_database.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "host/schema.h"
 #include "host/task_import.h"
+#include "launch/cutting_database.h"
+#include "launch/task_loader.h"
 
 namespace millplan::testing {
 
@@ -37,15 +41,6 @@ std::string SmallTaskJson(int nn) {
     "settings": {"d_start": 200, "d_fin": 240, "depth": 3, "w_cutt": 3}})";
 }
 
-}  // namespace millplan::testing
-
-#include <fstream>
-#include <sstream>
-
-#include "launch/cutting_database.h"
-#include "launch/task_loader.h"
-
-namespace millplan::testing {
 
 TaskContext LoadRunContext(const std::string& db_path, const ProgramVariant& variant, int nn) {
   TaskContext context = LoadTaskContext(variant, 0, nn, db_path, 2);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "launch/program_variant.h"
+#include "launch/task_context.h"
+
 namespace millplan::testing {
 
 class TempDatabase {
@@ -31,13 +34,6 @@ class TempDatabase {
 
 // A small task: two sizes, diameters 200 to 240, log length 4000.
 std::string SmallTaskJson(int nn = 1);
-
-}  // namespace millplan::testing
-
-#include "launch/program_variant.h"
-#include "launch/task_context.h"
-
-namespace millplan::testing {
 
 // Loads task nn from the database file as a run would see it: the task, its
 // settings from `parameters1` mirrored into the context, `deviation_limit` 1,
