@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bandsaw/band_records.h"
+#include "job/diameter_job.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
-#include "ui/diameter_job.h"
-#include "ui/row_writer.h"
 
 namespace millplan {
 

@@ -2,8 +2,6 @@
 // same scheduler, optimisers and row writer as the programs.
 #include <unistd.h>
 
-#include <SQLiteCpp/Statement.h>
-
 #include <chrono>
 #include <iomanip>
 #include <iostream>
@@ -11,12 +9,12 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
+#include "engine/moving_writer.h"
+#include "engine/optimiser_runners.h"
+#include "engine/run_preparation.h"
+#include "engine/run_scheduler.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
-#include "ui/moving_writer.h"
-#include "ui/optimiser_runners.h"
-#include "ui/run_preparation.h"
-#include "ui/run_scheduler.h"
 
 namespace millplan::cli {
 namespace {
@@ -63,26 +61,15 @@ void StoreOptions(const RunOptions& options, const ProgramVariant& variant, Cutt
   }
 }
 
-void PrintSummary(SQLite::Database& db, int32_t nn_task, double seconds) {
-  // The best option of each diameter (vers 0), valued as price x board volume in m3.
-  SQLite::Statement query(db,
-      "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, sum(m.h * m.w * m.l * m.stoim) / 1e9 "
-      "from moving mv join mov m on m.nn = mv.nn_mov "
-      "where mv.nn_task = :task and mv.vers = 0 group by mv.d_main order by mv.d_main");
-  query.bind(":task", nn_task);
+void PrintSummary(CuttingDatabase& db, int32_t nn_task, double seconds) {
+  const std::vector<BestOptionSummary> best = db.ReadBestOptionSummaries(nn_task);
   std::cout << "diameter  boards  volume m3  value\n";
-  int diameters = 0;
-  while (query.executeStep()) {
-    ++diameters;
-    std::cout << std::setw(8) << query.getColumn(0).getInt() << std::setw(8)
-              << query.getColumn(1).getInt() << std::fixed << std::setprecision(4) << std::setw(11)
-              << query.getColumn(2).getDouble() << "  " << std::setprecision(4)
-              << query.getColumn(3).getDouble() << "\n";
+  for (const BestOptionSummary& option : best) {
+    std::cout << std::setw(8) << option.d_main << std::setw(8) << option.boards << std::fixed
+              << std::setprecision(4) << std::setw(11) << option.volume << "  "
+              << std::setprecision(4) << option.value << "\n";
   }
-  SQLite::Statement rows(db, "select count(*) from moving where nn_task = :task");
-  rows.bind(":task", nn_task);
-  rows.executeStep();
-  std::cout << diameters << " diameters with options, " << rows.getColumn(0).getInt()
+  std::cout << best.size() << " diameters with options, " << db.CountTaskMoving(nn_task)
             << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
 }
 
@@ -142,7 +129,7 @@ int Run(const RunOptions& options) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  PrintSummary(db.connection(), options.nn_task, seconds);
+  PrintSummary(db, options.nn_task, seconds);
   return exit_code;
 }
 

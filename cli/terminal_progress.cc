@@ -3,8 +3,8 @@
 #include <iomanip>
 #include <ostream>
 
+#include "engine/run_scheduler.h"
 #include "radial/radial_job.h"
-#include "ui/run_scheduler.h"
 
 namespace millplan::cli {
 namespace {

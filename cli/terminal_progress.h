@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "ui/main_thread_queue.h"
-#include "ui/run_front_end.h"
+#include "engine/main_thread_queue.h"
+#include "engine/run_front_end.h"
 
 namespace millplan::cli {
 

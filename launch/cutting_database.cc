@@ -24,6 +24,17 @@ constexpr char kSizeGroupsSql[] =
 constexpr char kSettingsSql[] = "select rowid as settings_rowid, * from parameters1 limit 1";
 constexpr char kHighestMovingSql[] = "SELECT * FROM moving ORDER BY nn DESC LIMIT 1";
 constexpr char kDeleteMovingSql[] = "delete from moving where nn_task = :nn_task";
+constexpr char kInsertMovingSql[] =
+    "INSERT INTO moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) "
+    "VALUES (:nn, :nn_task, :nn_mov, :d_main, :topx, :leftx, :turn, :vers)";
+constexpr char kTaskMovingSql[] =
+    "select * from moving where nn_task = :nn_task order by d_main, vers, nn";
+constexpr char kCountTaskMovingSql[] = "select count(*) from moving where nn_task = :nn_task";
+// The best option of each diameter (vers 0), valued as price x board volume in m3.
+constexpr char kBestOptionsSql[] =
+    "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, sum(m.h * m.w * m.l * m.stoim) / 1e9 "
+    "from moving mv join mov m on m.nn = mv.nn_mov "
+    "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
 SizeItem ReadSizeItem(SQLite::Statement& query) {
   SizeItem item;
@@ -143,6 +154,63 @@ void CuttingDatabase::UpdateSetting(int64_t rowid, SettingsField field, int32_t 
   update.bind(":value", value);
   update.bind(":rowid", rowid);
   update.exec();
+}
+
+std::vector<MovingRow> CuttingDatabase::ReadTaskMoving(int32_t nn_task) {
+  SQLite::Statement query(connection_, kTaskMovingSql);
+  query.bind(":nn_task", nn_task);
+  std::vector<MovingRow> rows;
+  while (query.executeStep()) {
+    MovingRow row;
+    row.nn = ReadInt(query, "moving", "nn");
+    row.nn_task = ReadInt(query, "moving", "nn_task");
+    row.nn_mov = ReadInt(query, "moving", "nn_mov");
+    row.d_main = ReadInt(query, "moving", "d_main");
+    row.topx = ReadInt(query, "moving", "topx");
+    row.leftx = ReadInt(query, "moving", "leftx");
+    row.turn = ReadBool(query, "moving", "turn");
+    row.vers = ReadInt(query, "moving", "vers");
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<BestOptionSummary> CuttingDatabase::ReadBestOptionSummaries(int32_t nn_task) {
+  SQLite::Statement query(connection_, kBestOptionsSql);
+  query.bind(":nn_task", nn_task);
+  std::vector<BestOptionSummary> summaries;
+  while (query.executeStep()) {
+    BestOptionSummary summary;
+    summary.d_main = query.getColumn(0).getInt();
+    summary.boards = query.getColumn(1).getInt();
+    summary.volume = query.getColumn(2).getDouble();
+    summary.value = query.getColumn(3).getDouble();
+    summaries.push_back(summary);
+  }
+  return summaries;
+}
+
+int32_t CuttingDatabase::CountTaskMoving(int32_t nn_task) {
+  SQLite::Statement query(connection_, kCountTaskMovingSql);
+  query.bind(":nn_task", nn_task);
+  query.executeStep();
+  return query.getColumn(0).getInt();
+}
+
+MovingInsert::MovingInsert(SQLite::Database& connection) : insert_(connection, kInsertMovingSql) {}
+
+void MovingInsert::Insert(const MovingRow& row) {
+  // tryReset: a failed insert of one output phase must not fail the next.
+  insert_.tryReset();
+  insert_.bind(":nn", row.nn);
+  insert_.bind(":nn_task", row.nn_task);
+  insert_.bind(":nn_mov", row.nn_mov);
+  insert_.bind(":d_main", row.d_main);
+  insert_.bind(":topx", row.topx);
+  insert_.bind(":leftx", row.leftx);
+  insert_.bind(":turn", row.turn ? 1 : 0);
+  insert_.bind(":vers", row.vers);
+  insert_.exec();
 }
 
 int32_t CuttingDatabase::ReadHighestMovingNn() {

@@ -5,12 +5,14 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "launch/moving_row.h"
 #include "launch/task_context.h"
 
 namespace millplan {
@@ -37,6 +39,26 @@ enum class SettingsField { kDStart, kDFin, kDepth, kWCutt, kLafet, kBoardCenter 
 
 // Column name of a settings field, as stored in `parameters1`.
 const char* SettingsColumn(SettingsField field);
+
+// What the run summary shows of one diameter's best option: its boards,
+// their nominal volume and their price-weighted volume (m3).
+struct BestOptionSummary {
+  int32_t d_main = 0;  // millimetres
+  int32_t boards = 0;
+  double volume = 0.0;
+  double value = 0.0;
+};
+
+// The prepared INSERT of result rows into `moving`. Its owner serialises its
+// use (the output guard); every value is a bound parameter.
+class MovingInsert {
+ public:
+  explicit MovingInsert(SQLite::Database& connection);
+  void Insert(const MovingRow& row);
+
+ private:
+  SQLite::Statement insert_;
+};
 
 class CuttingDatabase {
  public:
@@ -66,6 +88,12 @@ class CuttingDatabase {
   int32_t ReadHighestMovingNn();
   // Deletes the task's earlier results.
   void DeleteTaskMoving(int32_t nn_task);
+  // The task's rows of `moving` by diameter, option and `nn`.
+  std::vector<MovingRow> ReadTaskMoving(int32_t nn_task);
+  // Per diameter, the boards of the best option (`vers` 0), as the run summary shows them.
+  std::vector<BestOptionSummary> ReadBestOptionSummaries(int32_t nn_task);
+  // How many rows of `moving` the task has.
+  int32_t CountTaskMoving(int32_t nn_task);
 
   SQLite::Database& connection() { return connection_; }
 

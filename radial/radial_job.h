@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "job/diameter_job.h"
+#include "job/job_runner.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
 #include "radial/radial_optimizer.h"
-#include "ui/diameter_job.h"
-#include "ui/job_runner.h"
-#include "ui/row_writer.h"
 
 namespace millplan {
 

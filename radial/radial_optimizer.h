@@ -19,11 +19,11 @@
 #include <span>
 #include <vector>
 
+#include "job/diameter_job.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
 #include "radial/cell_table.h"
 #include "radial/radial_records.h"
-#include "ui/diameter_job.h"
-#include "ui/row_writer.h"
 
 namespace millplan {
 

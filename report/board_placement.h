@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "job/row_writer.h"
 #include "launch/program_variant.h"
-#include "ui/row_writer.h"
 
 namespace millplan::report {
 

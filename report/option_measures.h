@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "job/diameter_job.h"
 #include "launch/task_context.h"
 #include "report/task_schemes.h"
-#include "ui/diameter_job.h"
 
 namespace millplan::report {
 

@@ -1,36 +1,11 @@
 #include "report/task_schemes.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <map>
 
-#include "launch/column_reader.h"
 #include "launch/cutting_database.h"
 
 namespace millplan::report {
 namespace {
-
-constexpr char kMovingSql[] =
-    "select * from moving where nn_task = :nn_task order by d_main, vers, nn";
-
-std::vector<MovingRow> ReadMovingRows(SQLite::Database& db, int32_t nn_task) {
-  SQLite::Statement query(db, kMovingSql);
-  query.bind(":nn_task", nn_task);
-  std::vector<MovingRow> rows;
-  while (query.executeStep()) {
-    MovingRow row;
-    row.nn = ReadInt(query, "moving", "nn");
-    row.nn_task = ReadInt(query, "moving", "nn_task");
-    row.nn_mov = ReadInt(query, "moving", "nn_mov");
-    row.d_main = ReadInt(query, "moving", "d_main");
-    row.topx = ReadInt(query, "moving", "topx");
-    row.leftx = ReadInt(query, "moving", "leftx");
-    row.turn = ReadBool(query, "moving", "turn");
-    row.vers = ReadInt(query, "moving", "vers");
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // The task's sizes by `nn`: those the optimisers choose from.
 std::map<int32_t, SizeItem> SizesByNn(CuttingDatabase& database, int32_t nn_task) {
@@ -66,7 +41,7 @@ TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method 
   TaskSchemes schemes;
   schemes.method = method;
   schemes.task = context.task;
-  for (const MovingRow& row : ReadMovingRows(database.connection(), nn_task)) {
+  for (const MovingRow& row : database.ReadTaskMoving(nn_task)) {
     const auto size = sizes.find(row.nn_mov);
     if (size == sizes.end()) {
       throw ReportError("moving row " + std::to_string(row.nn) + " refers to size " +

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "job/diameter_job.h"
+#include "job/row_writer.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
 #include "report/board_placement.h"
-#include "ui/diameter_job.h"
-#include "ui/row_writer.h"
 
 namespace millplan::report {
 

@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=thread \
   -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target millplan jobs_test
+cmake --build build-tsan -j"$(nproc)" --target millplan engine_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-build-tsan/tests/jobs_test --gtest_brief=1
+build-tsan/tests/engine_test --gtest_brief=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for method in band radial; do

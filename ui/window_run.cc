@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/moving_writer.h"
+#include "engine/optimiser_runners.h"
+#include "engine/run_preparation.h"
+#include "engine/run_scheduler.h"
 #include "radial/radial_job.h"
 #include "ui/desktop.h"
-#include "ui/moving_writer.h"
-#include "ui/optimiser_runners.h"
 #include "ui/plan_form.h"
-#include "ui/run_preparation.h"
-#include "ui/run_scheduler.h"
 #include "ui/up_down.h"
 
 namespace millplan {

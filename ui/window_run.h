@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "ui/job_runner.h"
-#include "ui/run_front_end.h"
+#include "engine/run_front_end.h"
+#include "job/job_runner.h"
 
 namespace millplan {
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/memory_row_writer.h"
 #include "launch/program_variant.h"
 #include "radial/radial_job.h"
 #include "tests/support/temp_database.h"
-#include "ui/memory_row_writer.h"
 
 namespace millplan {
 namespace {

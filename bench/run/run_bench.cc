@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "engine/main_thread_queue.h"
+#include "engine/memory_row_writer.h"
+#include "engine/moving_writer.h"
+#include "engine/optimiser_runners.h"
+#include "engine/run_preparation.h"
+#include "engine/run_scheduler.h"
 #include "launch/program_variant.h"
 #include "tests/support/temp_database.h"
-#include "ui/main_thread_queue.h"
-#include "ui/memory_row_writer.h"
-#include "ui/moving_writer.h"
-#include "ui/optimiser_runners.h"
-#include "ui/run_preparation.h"
-#include "ui/run_scheduler.h"
 
 namespace millplan {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bandsaw/band_job.h"
+#include "engine/memory_row_writer.h"
+#include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/task_context.h"
-#include "ui/diameter_job.h"
-#include "ui/memory_row_writer.h"
 
 namespace millplan::testing {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bandsaw/band_job.h"
+#include "engine/memory_row_writer.h"
 #include "launch/program_variant.h"
 #include "tests/bandsaw/band_run.h"
 #include "tests/bandsaw/band_test_support.h"
 #include "tests/support/temp_database.h"
-#include "ui/memory_row_writer.h"
 
 namespace millplan {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bandsaw/band_optimizer.h"
+#include "job/diameter_job.h"
 #include "launch/task_context.h"
-#include "ui/diameter_job.h"
 
 namespace millplan::testing {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/memory_row_writer.h"
 #include "tests/radial/radial_setup.h"
-#include "ui/memory_row_writer.h"
 
 namespace millplan {
 namespace {

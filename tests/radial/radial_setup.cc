@@ -4,10 +4,10 @@
 #include <iterator>
 #include <map>
 
+#include "engine/memory_row_writer.h"
+#include "engine/moving_writer.h"
 #include "launch/program_variant.h"
 #include "tests/support/temp_database.h"
-#include "ui/memory_row_writer.h"
-#include "ui/moving_writer.h"
 
 namespace millplan::radial_testing {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "job/diameter_job.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
 #include "radial/radial_job.h"
 #include "radial/radial_optimizer.h"
-#include "ui/diameter_job.h"
-#include "ui/row_writer.h"
 
 namespace millplan::radial_testing {
 

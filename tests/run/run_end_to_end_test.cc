@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/optimiser_runners.h"
 #include "launch/task_loader.h"
 #include "report/geometry_check.h"
 #include "tests/support/temp_database.h"
 #include "tests/window/recording_desktop.h"
-#include "ui/optimiser_runners.h"
 #include "ui/plan_form.h"
 #include "ui/window_run.h"
 

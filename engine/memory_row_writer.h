@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/row_writer.h"
+#include "job/row_writer.h"
 
 namespace millplan {
 

@@ -1,4 +1,4 @@
-#include "ui/memory_row_writer.h"
+#include "engine/memory_row_writer.h"
 
 namespace millplan {
 

@@ -1,4 +1,4 @@
-#include "ui/moving_writer.h"
+#include "engine/moving_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/run_front_end.h"
+#include "job/diameter_job.h"
+#include "job/job_runner.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
-#include "ui/diameter_job.h"
-#include "ui/job_runner.h"
-#include "ui/row_writer.h"
-#include "ui/run_front_end.h"
 
 namespace millplan {
 

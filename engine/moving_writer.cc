@@ -1,4 +1,4 @@
-#include "ui/moving_writer.h"
+#include "engine/moving_writer.h"
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -7,13 +7,6 @@
 #include "launch/cutting_database.h"
 
 namespace millplan {
-namespace {
-
-constexpr char kInsertSql[] =
-    "INSERT INTO moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) "
-    "VALUES (:nn, :nn_task, :nn_mov, :d_main, :topx, :leftx, :turn, :vers)";
-
-}  // namespace
 
 class MovingTableWriter::Phase : public OutputPhase {
  public:
@@ -30,20 +23,17 @@ class MovingTableWriter::Phase : public OutputPhase {
 
   void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
                       int32_t vers) override {
-    SQLite::Statement& insert = *writer_.insert_;
-    const int32_t nn = writer_.context_.last_nn + 1;
-    // tryReset: a failed insert of this phase must not fail the next phase.
-    insert.tryReset();
-    insert.bind(":nn", nn);
-    insert.bind(":nn_task", writer_.context_.task.nn_task);
-    insert.bind(":nn_mov", nn_mov);
-    insert.bind(":d_main", d_main);
-    insert.bind(":topx", topx);
-    insert.bind(":leftx", leftx);
-    insert.bind(":turn", turn ? 1 : 0);
-    insert.bind(":vers", vers);
-    insert.exec();
-    writer_.context_.last_nn = nn;
+    MovingRow row;
+    row.nn = writer_.context_.last_nn + 1;
+    row.nn_task = writer_.context_.task.nn_task;
+    row.nn_mov = nn_mov;
+    row.d_main = d_main;
+    row.topx = topx;
+    row.leftx = leftx;
+    row.turn = turn;
+    row.vers = vers;
+    writer_.insert_->Insert(row);
+    writer_.context_.last_nn = row.nn;
   }
 
   void Commit() override {
@@ -68,7 +58,7 @@ void MovingTableWriter::PrepareMoving() {
   CuttingDatabase& db = *context_.database;
   context_.last_nn = db.ReadHighestMovingNn();
   db.DeleteTaskMoving(context_.task.nn_task);
-  insert_ = std::make_unique<SQLite::Statement>(db.connection(), kInsertSql);
+  insert_ = std::make_unique<MovingInsert>(db.connection());
 }
 
 std::unique_ptr<OutputPhase> MovingTableWriter::BeginOutput() {

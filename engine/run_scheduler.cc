@@ -1,9 +1,9 @@
-#include "ui/run_scheduler.h"
+#include "engine/run_scheduler.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "ui/run_preparation.h"
+#include "engine/run_preparation.h"
 
 namespace millplan {
 namespace {

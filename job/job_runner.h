@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "job/diameter_job.h"
+#include "job/row_writer.h"
 #include "launch/task_context.h"
-#include "ui/diameter_job.h"
-#include "ui/row_writer.h"
 
 namespace millplan {
 

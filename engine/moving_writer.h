@@ -4,12 +4,11 @@
 // land all together or not at all.
 #pragma once
 
-#include <SQLiteCpp/Statement.h>
-
 #include <mutex>
 
+#include "job/row_writer.h"
+#include "launch/cutting_database.h"
 #include "launch/task_context.h"
-#include "ui/row_writer.h"
 
 namespace millplan {
 
@@ -29,7 +28,7 @@ class MovingTableWriter : public RowWriter {
 
   TaskContext& context_;
   std::mutex output_guard_;
-  std::unique_ptr<SQLite::Statement> insert_;  // guarded by output_guard_
+  std::unique_ptr<MovingInsert> insert_;  // guarded by output_guard_
 };
 
 }  // namespace millplan

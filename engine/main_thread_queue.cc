@@ -1,4 +1,4 @@
-#include "ui/main_thread_queue.h"
+#include "engine/main_thread_queue.h"
 
 namespace millplan {
 

@@ -1,4 +1,4 @@
-#include "ui/diameter_job.h"
+#include "job/diameter_job.h"
 
 #include <gtest/gtest.h>
 

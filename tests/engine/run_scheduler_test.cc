@@ -1,4 +1,4 @@
-#include "ui/run_scheduler.h"
+#include "engine/run_scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "ui/main_thread_queue.h"
-#include "ui/memory_row_writer.h"
-#include "ui/moving_writer.h"
+#include "engine/main_thread_queue.h"
+#include "engine/memory_row_writer.h"
+#include "engine/moving_writer.h"
 #include "launch/program_variant.h"
 #include "tests/support/temp_database.h"
 

@@ -1,4 +1,4 @@
-#include "ui/optimiser_runners.h"
+#include "engine/optimiser_runners.h"
 
 #include "bandsaw/band_job.h"
 #include "radial/radial_job.h"

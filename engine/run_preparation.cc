@@ -1,4 +1,4 @@
-#include "ui/run_preparation.h"
+#include "engine/run_preparation.h"
 
 #include "launch/cutting_database.h"
 

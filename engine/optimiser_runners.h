@@ -1,8 +1,8 @@
 // The optimiser each program's workers run.
 #pragma once
 
+#include "job/job_runner.h"
 #include "launch/program_variant.h"
-#include "ui/job_runner.h"
 
 namespace millplan {
 
