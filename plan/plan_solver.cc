@@ -197,6 +197,11 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
   result.stage.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   const double* columns = Cbc_bestSolution(model.get());
+  // A program solved before any search (its relaxation already integral) may
+  // keep its answer only as the column solution.
+  if (columns == nullptr && Cbc_isProvenOptimal(model.get())) {
+    columns = Cbc_getColSolution(model.get());
+  }
   if (Cbc_isAbandoned(model.get()) || columns == nullptr) {
     throw PlanSolverError("CBC ended the " + result.stage.name + " solve without a plan" +
                           (Cbc_isSecondsLimitReached(model.get()) ? " within the time limit"
@@ -233,7 +238,8 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
       settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
                                         : std::nullopt;
   PlanSolution solution;
-  if (LogColumnCount(problem) == 0 && problem.order.empty()) {
+  if (LogColumnCount(problem) == 0) {
+    // Nothing can be sawn: the plan is no logs, whatever the order.
     solution.logs.resize(problem.diameters.size());
     return solution;
   }
