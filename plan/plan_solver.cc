@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "plan/plan_summary.h"
+
 namespace millplan::plan {
 namespace {
 
@@ -131,8 +133,10 @@ MipModel BuildModel(const PlanProblem& problem, const StageCosts& costs) {
     }
   }
   for (size_t k = 0; k < problem.order.size(); ++k) {
+    // Whole boards short: with whole logs the optimum has them anyway, and an
+    // objective of whole numbers lets the solver prune by whole steps.
     model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, {{fill_rows[k], 1.0}},
-                    false);
+                    true);
   }
   return model;
 }
@@ -185,6 +189,10 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
         start_columns.push_back(column++);
         start_values.push_back(logs);
       }
+    }
+    for (const SizeFill& fill : SummarisePlan(problem, *start).fills) {
+      start_columns.push_back(column++);
+      start_values.push_back(static_cast<double>(fill.short_by));
     }
     Cbc_setMIPStartI(model.get(), static_cast<int>(start_columns.size()), start_columns.data(),
                      start_values.data());
