@@ -179,7 +179,11 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
   Cbc_setLogLevel(model.get(), 0);
   Cbc_setAllowableGap(model.get(), kAbsoluteGap);
   Cbc_setAllowableFractionGap(model.get(), 0.0);
-  if (seconds) Cbc_setMaximumSeconds(model.get(), std::max(*seconds, kLeastStageSeconds));
+  if (seconds) {
+    // The limit is the planner's waiting time, not the processor time CBC counts by default.
+    Cbc_setParameter(model.get(), "timeMode", "elapsed");
+    Cbc_setMaximumSeconds(model.get(), std::max(*seconds, kLeastStageSeconds));
+  }
   std::vector<int> start_columns;
   std::vector<double> start_values;
   if (start != nullptr) {
@@ -259,8 +263,11 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
     solution.stages.push_back(result.stage);
     return solution;
   }
+  // The fewest logs may take half the time limit; the value within them the rest.
+  const std::optional<double> first_half =
+      limit ? std::optional<double>(*limit / 2.0) : std::nullopt;
   StageResult fewest = SolveStageModel(problem, BuildModel(problem, LogCountCosts(problem)),
-                                       "fewest logs", limit, nullptr);
+                                       "fewest logs", first_half, nullptr);
   StageCosts value_costs = ValueCosts(problem);
   value_costs.most_logs = LogsSawn(fewest.logs);
   const std::optional<double> left =

@@ -31,7 +31,9 @@ class PlanSolverError : public std::runtime_error {
 };
 
 struct SolverSettings {
-  double time_limit_seconds = 0.0;  // for all solves together; 0: no limit
+  // Elapsed time for all solves together; 0: no limit. Of the two solves of
+  // the `logs` objective the first may take half of it.
+  double time_limit_seconds = 0.0;
 };
 
 // How one solve ended. Objective and bound are those the solver minimised.
