@@ -62,7 +62,9 @@ PlanProblem LargeYard(uint32_t seed, Objective objective) {
   return problem;
 }
 
-// time_limit 0: solved to optimality.
+// Seeds 1 to 10: the time to prove the optimum varies widely with how many
+// plans lie within a hair of the relaxation's value. time_limit 0: solved to
+// optimality.
 void BM_LargeYard(benchmark::State& state, Objective objective, double time_limit) {
   const PlanProblem problem = LargeYard(static_cast<uint32_t>(state.range(0)), objective);
   bool optimal = true;
@@ -82,7 +84,8 @@ void BM_LargeYard(benchmark::State& state, Objective objective, double time_limi
 }
 
 BENCHMARK_CAPTURE(BM_LargeYard, value, Objective::kValue, 0.0)
-    ->DenseRange(1, 3)
+    ->DenseRange(1, 10)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // The fewest logs is a covering problem whose relaxation lies a few logs
