@@ -12,5 +12,7 @@ void AddRunCommand(CLI::App& app, int& exit_code);
 // `render` (drawings and index.html) and `check` (geometric check) of the rows in `moving`.
 void AddRenderCommand(CLI::App& app, int& exit_code);
 void AddCheckCommand(CLI::App& app, int& exit_code);
+// `plan`: logs per diameter and option that fill an order, from the rows in `moving`.
+void AddPlanCommand(CLI::App& app, int& exit_code);
 
 }  // namespace millplan::cli

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, then runs the main job on the bundled demo task with both
-# methods, each in its own millstock.db under out/demo/, and draws the results.
+# methods, each in its own millstock.db under out/demo/, draws the results and
+# plans the demo yard's logs for the demo order from the band-saw options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -19,3 +20,6 @@ for method in band radial; do
   index=$("$bin/millplan" render "$method" "$dir/millstock.db" 1 --out "$dir/report")
   echo "$method drawings: $index"
 done
+echo "== plan of the band-saw options for demo/demo_logs.csv and demo/demo_order.csv"
+"$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
+  --order demo/demo_order.csv --out out/demo/band/report

@@ -1,0 +1,103 @@
+// Production plans of a large yard solved to optimality by CBC: 50 diameters
+// with 5 options each, 40 ordered sizes, 1,000 logs per diameter. The options
+// are generated from a seed: each gives boards of a few sizes, thicker logs
+// more boards and more value; the order asks for about a third of what the
+// yard could give of each size, some sizes with a maximum.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+
+#include "plan/plan_solver.h"
+#include "plan/plan_summary.h"
+
+namespace millplan::plan {
+namespace {
+
+constexpr int kDiameters = 50;
+constexpr int kOptions = 5;
+constexpr int kSizes = 40;
+constexpr int kLogs = 1000;
+
+PlanProblem LargeYard(uint32_t seed, Objective objective) {
+  std::mt19937 random(seed);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  PlanProblem problem;
+  problem.objective = objective;
+  std::vector<double> most_boards(kSizes + 1, 0.0);  // per size, every log on its richest option
+  for (int d = 0; d < kDiameters; ++d) {
+    YardDiameter& diameter = problem.diameters.emplace_back();
+    diameter.d_main = 140 + 10 * d;
+    diameter.count = kLogs;
+    std::vector<int> richest(kSizes + 1, 0);
+    for (int v = 0; v < kOptions; ++v) {
+      PlanOption& option = diameter.options.emplace_back();
+      option.vers = v;
+      const int kinds = between(3, 7);
+      for (int i = 0; i < kinds; ++i) {
+        const int32_t nn = between(1, kSizes);
+        const int boards = between(1, 2 + d / 10);
+        option.boards_by_size[nn] += boards;
+        option.board_count += boards;
+        // A price per board that grows with the size number, with some noise.
+        option.value += boards * (0.01 + 0.0005 * nn) * (0.9 + 0.2 * between(0, 100) / 100.0);
+      }
+      for (const auto& [nn, boards] : option.boards_by_size) {
+        richest[nn] = std::max(richest[nn], boards);
+      }
+    }
+    for (int nn = 1; nn <= kSizes; ++nn) most_boards[nn] += static_cast<double>(richest[nn]) * kLogs;
+  }
+  for (int32_t nn = 1; nn <= kSizes; ++nn) {
+    OrderedSize& size = problem.order.emplace_back();
+    size.h = 20 + nn;
+    size.w = 100;
+    size.l = 4000;
+    size.size_nns = {nn};
+    size.min = static_cast<int32_t>(most_boards[nn] * between(5, 15) / 100.0);
+    if (between(0, 3) == 0) size.max = size.min + static_cast<int32_t>(most_boards[nn] / 10.0);
+  }
+  return problem;
+}
+
+// Seeds 1 to 10: the time to prove the optimum varies widely with how many
+// plans lie within a hair of the relaxation's value. time_limit 0: solved to
+// optimality.
+void BM_LargeYard(benchmark::State& state, Objective objective, double time_limit) {
+  const PlanProblem problem = LargeYard(static_cast<uint32_t>(state.range(0)), objective);
+  bool optimal = true;
+  double gap = 0.0;
+  PlanSummary summary;
+  for (auto _ : state) {
+    const PlanSolution solution = SolvePlan(problem, {time_limit});
+    optimal = optimal && solution.proven_optimal();
+    for (const SolveStage& stage : solution.stages) gap = std::max(gap, stage.gap);
+    summary = SummarisePlan(problem, solution.logs);
+  }
+  state.counters["optimal"] = optimal ? 1 : 0;
+  state.counters["gap"] = gap;
+  state.counters["logs"] = static_cast<double>(summary.logs_sawn);
+  state.counters["short"] = static_cast<double>(summary.boards_short);
+  state.counters["value"] = summary.value;
+}
+
+BENCHMARK_CAPTURE(BM_LargeYard, value, Objective::kValue, 0.0)
+    ->DenseRange(1, 10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The fewest logs is a covering problem whose relaxation lies a few logs
+// below the best plan; CBC finds good plans at once but proving the last log
+// can take long, so this one runs against a time limit and shows its gap.
+BENCHMARK_CAPTURE(BM_LargeYard, logs_10s, Objective::kLogs, 10.0)
+    ->DenseRange(1, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace millplan::plan
+
+BENCHMARK_MAIN();

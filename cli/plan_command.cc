@@ -1,0 +1,131 @@
+// `millplan plan DB TASK --logs LOGS.csv --order ORDER.csv`: the production
+// plan for the logs in the yard and an order, from the task's options in
+// `moving`. Exit code 0 when the order is filled, 3 when it cannot be (the
+// plan then fills as much as it can), 2 when an input is refused, 1 on other
+// failures.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "plan/plan_inputs.h"
+#include "plan/plan_report.h"
+#include "plan/plan_solver.h"
+#include "plan/plan_summary.h"
+#include "plan/task_options.h"
+#include "report/task_report.h"
+#include "report/task_schemes.h"
+
+namespace millplan::cli {
+namespace {
+
+constexpr int kExitShort = 3;
+constexpr int kExitRefused = 2;
+
+struct PlanOptions {
+  std::string db_path;
+  int32_t nn_task = 0;
+  std::string logs_path;
+  std::string order_path;
+  std::string objective = "value";
+  std::string out_dir;
+  double time_limit = 60.0;
+};
+
+std::ifstream OpenInput(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return in;
+}
+
+// The drawings the page links are written by `millplan render`; say so when
+// they are not there yet.
+void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& options) {
+  for (const plan::OptionLine& line : summary.options) {
+    if (!std::filesystem::exists(std::filesystem::path(options.out_dir) /
+                                 report::PictureFileName(line.d_main, line.vers))) {
+      std::cerr << "millplan plan: the drawings are not in " << options.out_dir
+                << "; write them with: millplan render band|radial " << options.db_path << " "
+                << options.nn_task << " --out " << options.out_dir << "\n";
+      return;
+    }
+  }
+}
+
+int RunPlan(const PlanOptions& options) {
+  const plan::Objective objective =
+      options.objective == "logs" ? plan::Objective::kLogs : plan::Objective::kValue;
+  const plan::TaskOptions task = plan::LoadTaskOptions(options.db_path, options.nn_task);
+  if (task.diameters.empty()) {
+    std::cerr << "millplan plan: task " << options.nn_task
+              << " has no options in moving; run the optimiser first\n";
+    return kExitRefused;
+  }
+  std::ifstream logs_in = OpenInput(options.logs_path);
+  std::ifstream order_in = OpenInput(options.order_path);
+  const std::map<int32_t, int32_t> yard =
+      plan::ReadYard(logs_in, options.logs_path, task.DiametersWithOptions());
+  std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
+  const plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
+
+  const plan::PlanSolution solution = plan::SolvePlan(problem, {options.time_limit});
+  const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
+  const plan::PlanHeading heading{options.nn_task, objective};
+  std::cout << plan::PlanText(heading, summary, solution);
+  if (!options.out_dir.empty()) {
+    const std::filesystem::path page =
+        plan::WritePlanFiles(heading, summary, solution, options.out_dir);
+    std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
+    NoteMissingDrawings(summary, options);
+  }
+  return summary.filled() ? 0 : kExitShort;
+}
+
+}  // namespace
+
+void AddPlanCommand(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<PlanOptions>();
+  CLI::App* plan = app.add_subcommand(
+      "plan",
+      "Plan how many logs of each diameter to saw with which option to fill an order, "
+      "from the options in moving (a mixed-integer program solved by CBC)");
+  plan->add_option("DB", options->db_path, "Database file")->required()->check(CLI::ExistingFile);
+  plan->add_option("TASK", options->nn_task, "Task number")->required();
+  plan->add_option("--logs", options->logs_path, "Logs in the yard: CSV lines d_main,count")
+      ->required()
+      ->check(CLI::ExistingFile);
+  plan->add_option("--order", options->order_path,
+                   "The order: CSV lines h,w,l,min[,max] in boards")
+      ->required()
+      ->check(CLI::ExistingFile);
+  plan->add_option("--objective", options->objective,
+                   "value: the most value; logs: the fewest logs that fill the order, then the "
+                   "most value")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"value", "logs"}));
+  plan->add_option("--out", options->out_dir,
+                   "Folder for plan.csv and plan.html: the folder of the drawings, which the "
+                   "page links");
+  plan->add_option("--time-limit", options->time_limit,
+                   "Seconds the solver may take in all; 0: no limit. When it stops the search "
+                   "the plan is the best found and its gap is shown")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  plan->callback([options, &exit_code] {
+    try {
+      exit_code = RunPlan(*options);
+    } catch (const plan::InputError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
+    } catch (const report::ReportError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
+    } catch (const std::exception& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = 1;
+    }
+  });
+}
+
+}  // namespace millplan::cli

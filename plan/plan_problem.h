@@ -1,0 +1,56 @@
+// The production plan's question in plain numbers: the logs in the yard per
+// diameter, what one log of each diameter gives when sawn with each of its
+// options (boards per size and value), and the order (boards wanted per
+// size). No database and no solver here: the loader fills it, the solver
+// answers it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace millplan::plan {
+
+// What the plan maximises.
+enum class Objective {
+  kValue,  // the most total value of all boards
+  kLogs,   // the fewest logs that fill the order, then the most value
+};
+
+// One option of a diameter as one log sawn with it yields.
+struct PlanOption {
+  int32_t vers = 0;
+  double value = 0.0;  // price-weighted volume of all its boards, as the report values it
+  int32_t board_count = 0;
+  std::map<int32_t, int32_t> boards_by_size;  // `nn_mov` -> boards of that size per log
+};
+
+// A diameter in the yard: its logs and its options.
+struct YardDiameter {
+  int32_t d_main = 0;  // mm
+  int32_t count = 0;   // logs available
+  std::vector<PlanOption> options;  // ascending `vers`
+};
+
+// One line of the order: boards of one size, counted over every `mov` row of
+// that h x w x l.
+struct OrderedSize {
+  int32_t h = 0;
+  int32_t w = 0;
+  int32_t l = 0;
+  std::vector<int32_t> size_nns;  // `nn` of the `mov` rows of this size
+  int32_t min = 0;
+  std::optional<int32_t> max;
+};
+
+struct PlanProblem {
+  std::vector<YardDiameter> diameters;  // ascending `d_main`
+  std::vector<OrderedSize> order;       // in the order file's order
+  Objective objective = Objective::kValue;
+};
+
+// Boards of an ordered size that one log sawn with `option` gives.
+int32_t BoardsOf(const PlanOption& option, const OrderedSize& size);
+
+}  // namespace millplan::plan

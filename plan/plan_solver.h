@@ -1,0 +1,60 @@
+// Solves a production plan as a mixed-integer program with COIN-OR CBC.
+//
+// Variables: x[d][v] >= 0 integer, the logs of diameter d sawn with option v;
+// s[k] >= 0, the boards of ordered size k that the plan falls short by.
+// Rows: per diameter sum_v x[d][v] <= count[d]; per ordered size
+// sum a[d][v][k] x[d][v] + s[k] >= min[k], and sum a[d][v][k] x[d][v] <= max[k]
+// where a maximum is given. Every plan is feasible (no logs sawn, everything
+// short), so an order the yard cannot fill still gets the plan that fills
+// the most.
+//
+// Objective `value`: maximise sum value[d][v] x[d][v] - P sum s[k], with P
+// above the value of every log sawn with its best option, so one board less
+// short always outweighs any value: filling comes first.
+// Objective `logs`: two solves. First minimise P' sum s[k] + sum x[d][v],
+// with P' above the number of logs in the yard (fill first, then fewest
+// logs); then, with the logs held to that number, the `value` objective.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plan/plan_problem.h"
+
+namespace millplan::plan {
+
+// The solver ended without a plan (numerical trouble, or no solution in time).
+class PlanSolverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct SolverSettings {
+  // Elapsed time for all solves together; 0: no limit. Of the two solves of
+  // the `logs` objective the first may take half of it.
+  double time_limit_seconds = 0.0;
+};
+
+// How one solve ended. Objective and bound are those the solver minimised.
+struct SolveStage {
+  std::string name;
+  bool proven_optimal = false;
+  bool stopped_by_time_limit = false;
+  double objective = 0.0;
+  double bound = 0.0;
+  // |objective - bound| / max(|objective|, 1e-10): 0 when proven optimal.
+  double gap = 0.0;
+  double seconds = 0.0;
+};
+
+struct PlanSolution {
+  std::vector<std::vector<int32_t>> logs;  // [diameter][option], as in the problem
+  std::vector<SolveStage> stages;          // in the order they ran
+
+  bool proven_optimal() const;
+};
+
+PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings);
+
+}  // namespace millplan::plan

@@ -1,0 +1,43 @@
+#include "plan/plan_summary.h"
+
+#include <algorithm>
+
+namespace millplan::plan {
+
+PlanSummary SummarisePlan(const PlanProblem& problem,
+                          const std::vector<std::vector<int32_t>>& logs) {
+  PlanSummary summary;
+  for (const OrderedSize& size : problem.order) {
+    summary.fills.push_back({size.h, size.w, size.l, size.min, size.max, 0, 0});
+  }
+  for (size_t d = 0; d < problem.diameters.size(); ++d) {
+    const YardDiameter& diameter = problem.diameters[d];
+    DiameterLogs& yard = summary.diameters.emplace_back();
+    yard.d_main = diameter.d_main;
+    yard.yard = diameter.count;
+    for (size_t v = 0; v < diameter.options.size(); ++v) {
+      const int32_t sawn = logs[d][v];
+      if (sawn == 0) continue;
+      const PlanOption& option = diameter.options[v];
+      const OptionLine line{diameter.d_main, option.vers, sawn,
+                            static_cast<int64_t>(sawn) * option.board_count, sawn * option.value};
+      summary.options.push_back(line);
+      yard.sawn += sawn;
+      summary.boards += line.boards;
+      summary.value += line.value;
+      for (size_t k = 0; k < problem.order.size(); ++k) {
+        summary.fills[k].planned +=
+            static_cast<int64_t>(sawn) * BoardsOf(option, problem.order[k]);
+      }
+    }
+    yard.left = yard.yard - yard.sawn;
+    summary.logs_sawn += yard.sawn;
+  }
+  for (SizeFill& fill : summary.fills) {
+    fill.short_by = std::max<int64_t>(0, fill.wanted - fill.planned);
+    summary.boards_short += fill.short_by;
+  }
+  return summary;
+}
+
+}  // namespace millplan::plan

@@ -1,0 +1,65 @@
+#include "plan/task_options.h"
+
+#include "launch/cutting_database.h"
+#include "report/option_measures.h"
+#include "report/task_schemes.h"
+
+namespace millplan::plan {
+namespace {
+
+PlanOption MakePlanOption(const report::SchemeOption& scheme, const DiameterJob& job,
+                          const TaskRow& task) {
+  const report::OptionMeasures measures = report::MeasureOption(scheme, job, task);
+  PlanOption option;
+  option.vers = scheme.vers;
+  option.value = measures.value;
+  option.board_count = measures.board_count;
+  // Every row of `moving` is one board: mirrored copies are boards of their own.
+  for (const report::PlacedBoard& board : scheme.boards) ++option.boards_by_size[board.row.nn_mov];
+  return option;
+}
+
+}  // namespace
+
+std::set<int32_t> TaskOptions::DiametersWithOptions() const {
+  std::set<int32_t> with_options;
+  for (const YardDiameter& diameter : diameters) {
+    if (!diameter.options.empty()) with_options.insert(diameter.d_main);
+  }
+  return with_options;
+}
+
+TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task) {
+  TaskOptions options;
+  {
+    CuttingDatabase database(db_path);
+    options.sizes = database.ReadSizes(nn_task);
+  }
+  // The positions of the boards play no part in the plan, so either method's
+  // reading of them will do.
+  const report::TaskSchemes schemes = report::LoadTaskSchemes(db_path, nn_task, Method::kBand);
+  for (const report::DiameterSchemes& diameter : schemes.diameters) {
+    YardDiameter& yard = options.diameters.emplace_back();
+    yard.d_main = diameter.job.d_main;
+    for (const report::SchemeOption& scheme : diameter.options) {
+      yard.options.push_back(MakePlanOption(scheme, diameter.job, schemes.task));
+    }
+  }
+  return options;
+}
+
+PlanProblem MakePlanProblem(const TaskOptions& options, const std::map<int32_t, int32_t>& yard,
+                            std::vector<OrderedSize> order, Objective objective) {
+  PlanProblem problem;
+  problem.objective = objective;
+  problem.order = std::move(order);
+  for (const YardDiameter& diameter : options.diameters) {
+    const auto logs = yard.find(diameter.d_main);
+    if (logs == yard.end()) continue;
+    problem.diameters.push_back(diameter);
+    problem.diameters.back().count = logs->second;
+  }
+  return problem;
+}
+
+}  // namespace millplan::plan

@@ -1,0 +1,123 @@
+// `millplan plan` on hand-written rows of `moving`, as a script calls it, and
+// the options it reads from them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plan/task_options.h"
+#include "report/option_measures.h"
+#include "report/task_schemes.h"
+#include "tests/report/scheme_fixture.h"
+
+namespace millplan {
+namespace {
+
+using testing::SchemeFixture;
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr
+};
+
+CommandResult RunMillplan(const std::string& arguments) {
+  const std::string command = std::string(MILLPLAN_PROGRAM) + " " + arguments + " 2>&1";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The fixture's band task: diameter 200 has option 0 (six 25x100x3000 boards)
+// and option 1 (one 32x150x4000), diameter 300 option 0 (one 50x200x4000).
+class PlanCommandTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = fixture_.database().folder() / name;
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  CommandResult Plan(const std::string& logs, const std::string& order,
+                     const std::string& more = "") {
+    return RunMillplan("plan " + fixture_.path() + " 1 --logs " + Write("logs.csv", logs) +
+                       " --order " + Write("order.csv", order) + " " + more);
+  }
+  std::filesystem::path Out() { return fixture_.database().folder() / "report"; }
+
+  SchemeFixture fixture_;
+};
+
+TEST_F(PlanCommandTest, ReadsEachOptionsBoardsBySizeAndTheReportsValue) {
+  const plan::TaskOptions options = plan::LoadTaskOptions(fixture_.path(), 1);
+  const report::TaskSchemes schemes =
+      report::LoadTaskSchemes(fixture_.path(), 1, Method::kBand);
+  ASSERT_EQ(options.diameters.size(), 2u);
+  ASSERT_EQ(options.diameters[0].options.size(), 2u);
+  EXPECT_EQ(options.sizes.size(), 3u);
+  const plan::PlanOption& six = options.diameters[0].options[0];
+  EXPECT_EQ(six.board_count, 6);
+  EXPECT_EQ(six.boards_by_size,
+            (std::map<int32_t, int32_t>{{fixture_.SizeNn(1, 25, 100, 3000), 6}}));
+  const report::DiameterSchemes& d200 = schemes.diameters[0];
+  EXPECT_EQ(six.value, report::MeasureOption(d200.options[0], d200.job, schemes.task).value);
+  EXPECT_EQ(options.DiametersWithOptions(), (std::set<int32_t>{200, 300}));
+}
+
+TEST_F(PlanCommandTest, AFilledOrderWritesThePlanBesideTheDrawings) {
+  const CommandResult result = Plan("d_main,count\n200,3\n300,1\n",
+                                    "h,w,l,min,max\n25,100,3000,6\n32,150,4000,1,1\n",
+                                    "--out " + Out().string());
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  const std::string csv = ReadText(Out() / "plan.csv");
+  // One log on option 0 for the six boards, one on option 1 for the 32x150;
+  // the third log of 200 takes option 0 again (the more valuable), and the 300 is sawn.
+  EXPECT_NE(csv.find("option,200,0,,,,2,12,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("option,200,1,,,,1,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("option,300,0,,,,1,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("size,,,32,150,4000,,,,1,1,1,0,,"), std::string::npos) << csv;
+  const std::string html = ReadText(Out() / "plan.html");
+  EXPECT_NE(html.find("href=\"d200_v1.svg\""), std::string::npos);
+  EXPECT_NE(html.find("src=\"d300_v0.svg\""), std::string::npos);
+}
+
+TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
+  const CommandResult result = Plan("200,1\n300,1\n", "50,200,4000,3\n", "--objective logs");
+  EXPECT_EQ(result.exit_code, 3) << result.output;
+  EXPECT_NE(result.output.find("2 boards short"), std::string::npos) << result.output;
+}
+
+TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
+  static const struct {
+    const char* logs;
+    const char* order;
+    const char* named;
+  } cases[] = {
+      {"200,1\n250,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
+      {"200,1\n", "50,200,4000,1\n40,100,3000,2\n", "order.csv, line 2, h,w,l"},
+      {"200,-3\n", "50,200,4000,1\n", "logs.csv, line 1, count"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan(c.logs, c.order);
+    EXPECT_EQ(result.exit_code, 2) << c.named;
+    EXPECT_NE(result.output.find(c.named), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace
+}  // namespace millplan
