@@ -205,7 +205,11 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
   SetWidthLimits();
   const int32_t last_width = static_cast<int32_t>(width_rows.size()) - 1;
   if (!Lafet()) {
-    EnumWidths(last_width);
+    if (engine == BandEngine::kFast) {
+      FastEnumWidths(last_width);
+    } else {
+      EnumWidths(last_width);
+    }
     return;
   }
   thick_work = thick_rows;
@@ -216,7 +220,11 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
   for (CountRow& row : width_rows) {
     if (row.cc_max > 2) row.cc_max = 2;
   }
-  EnumLafetWidths(last_width);
+  if (engine == BandEngine::kFast) {
+    FastEnumWidths(last_width);
+  } else {
+    EnumLafetWidths(last_width);
+  }
 }
 
 void BandOptimizer::RemoveDuplicates() {

@@ -29,6 +29,12 @@ namespace millplan {
 // Index of value in a value list by linear search, or -1 when it is not there.
 int32_t IndexOf(const std::vector<int32_t>& values, int32_t value);
 
+// How the instance searches. The reference visits every combination of
+// counts; the fast engine visits the same combinations in the same order but
+// skips branches in which no combination can be offered, and reuses layer
+// packings computed from the same inputs. Both write the same rows.
+enum class BandEngine { kReference, kFast };
+
 class BandOptimizer {
  public:
   // --- Set-up ---
@@ -77,6 +83,23 @@ class BandOptimizer {
   void OfferVariant(double value, double thick_extent, double width_extent);
   // Extent of a list of count rows: boards plus one kerf between neighbours.
   double ListExtent(const std::vector<CountRow>& rows) const;
+  // Extent of the rows from `first` on, as if the rows before it had no boards.
+  double ExtentFrom(const std::vector<CountRow>& rows, int32_t first) const;
+  // The leaf work of EnumThicknesses / EnumLafetThicknesses for fixed counts.
+  void PlainBlockLeaf(double x);
+  void LafetBlockLeaf(double x);
+
+  // --- Fast block enumeration (engine kFast) ---
+  // The orders of EnumWidths / EnumThicknesses and their lafet forms; a count
+  // loop stops at the first count whose rows, with every row still to vary at
+  // zero boards, already fail the leaf's extent tests. Counts only add to an
+  // extent, so no leaf below such a count (or a larger one) is offered.
+  void FastEnumWidths(int32_t row);
+  void FastEnumThicknesses(int32_t row, double x);
+  // Whether a width extent leaves room for some offered block.
+  bool WidthsMayFit(double x) const;
+  // Whether a thickness extent, next to width extent x, may still be offered.
+  bool ThicknessesMayFit(double y, double x) const;
   // Largest length index with a size of these indices, or -1 when none.
   int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
 
@@ -111,6 +134,7 @@ class BandOptimizer {
   // --- Fields ---
   const TaskContext* context = nullptr;  // not owned
   const DiameterJob* job = nullptr;      // not owned
+  BandEngine engine = BandEngine::kReference;
   double kerf = 0.0;
   int32_t slot = -1;  // the worker slot; not read by the optimiser
 
