@@ -203,6 +203,7 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
   thick_rows = group.thick_rows;
   SetThicknessLimits();
   SetWidthLimits();
+  if (engine == BandEngine::kFast) PrepareFastGroup();
   const int32_t last_width = static_cast<int32_t>(width_rows.size()) - 1;
   if (!Lafet()) {
     if (engine == BandEngine::kFast) {

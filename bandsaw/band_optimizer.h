@@ -94,12 +94,41 @@ class BandOptimizer {
   // loop stops at the first count whose rows, with every row still to vary at
   // zero boards, already fail the leaf's extent tests. Counts only add to an
   // extent, so no leaf below such a count (or a larger one) is offered.
+  // What the fast enumeration of a group looks up once: the pair sizes and
+  // whether board values can only add.
+  void PrepareFastGroup();
   void FastEnumWidths(int32_t row);
-  void FastEnumThicknesses(int32_t row, double x);
+  // fixed_value: what the boards of the rows above `row` add at most.
+  void FastEnumThicknesses(int32_t row, double x, double fixed_value);
   // Whether a width extent leaves room for some offered block.
   bool WidthsMayFit(double x) const;
   // Whether a thickness extent, next to width extent x, may still be offered.
   bool ThicknessesMayFit(double y, double x) const;
+  // The bound below for the current width counts and width extent x.
+  void PrepareBlockBound(double x);
+  // Whether no block below a branch can enter the full kept list: the rows
+  // from `row` on are fixed, their boards worth at most fixed_value, and y is
+  // their extent.
+  bool BelowKeptWorst(int32_t row, double fixed_value, double y) const;
+  // Plain leaf with the sizes of the group's width and thickness pairs looked
+  // up once per group: the value of PlainBlockLeaf, term by term.
+  void FastPlainBlockLeaf(double x);
+
+  // The fast engine's bound on the value of the blocks below a branch of the
+  // thickness enumeration: the fixed rows' boards at their most, the rest of
+  // the extent filled by the rows still to vary in order of value per mm.
+  struct BlockBound {
+    bool extents_grow = false;        // extents only grow with counts: cut by extent
+    bool on = false;                  // and values too: cut by value
+    double extent_cap = 0.0;          // no offered block is thicker
+    std::vector<double> board_value;  // per thickness row: the most one board adds
+    std::vector<int32_t> by_ratio;    // thickness rows, most value per mm first
+  };
+  BlockBound block_bound;
+  // Fast engine, plain mode: the size of each [width row][thickness row] pair.
+  std::vector<const SizeRow*> pair_sizes;
+  // Fast engine: every usable size adds a value of at least zero per board.
+  bool values_not_negative = false;
   // Largest length index with a size of these indices, or -1 when none.
   int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
 

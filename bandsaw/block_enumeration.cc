@@ -54,7 +54,8 @@ void BandOptimizer::EnumWidthLeaf(bool lafet_block) {
 
   const int32_t last_thickness = static_cast<int32_t>(thick_rows.size()) - 1;
   if (engine == BandEngine::kFast) {
-    FastEnumThicknesses(last_thickness, x);
+    PrepareBlockBound(x);
+    FastEnumThicknesses(last_thickness, x, 0.0);
   } else if (lafet_block) {
     EnumLafetThicknesses(last_thickness, x);
   } else {

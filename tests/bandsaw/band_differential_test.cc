@@ -154,7 +154,7 @@ void CompareGenerated(bool lafet, uint64_t first_seed, int32_t tasks) {
   for (uint64_t seed = first_seed; seed < first_seed + static_cast<uint64_t>(tasks); ++seed) {
     TaskGenerator generator(seed);
     const TaskContext context = generator.Task(lafet);
-    for (int32_t run = 0; run < 2; ++run) {
+    for (int32_t run = 0; run < 3; ++run) {
       const DiameterJob job = generator.Job(context);
       const std::string difference = FirstDifference(RowsOf(RunBandJobReference, context, job),
                                                      RowsOf(RunBandJob, context, job));
