@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "bandsaw/band_records.h"
@@ -208,6 +210,14 @@ class BandOptimizer {
   std::vector<GroupLayers> group_layers;
   int32_t group_count = 0;
   std::vector<LayerSlot> layers;  // the layers of the stack under test
+  // Fast engine: the packings of the running SearchSide by layer thickness and
+  // inner face, from which the layer's rows and so its packing follow.
+  struct PackedLayer {
+    bool done = false;
+    double best_value = 0.0;
+    std::vector<LayerRow> best;
+  };
+  std::map<std::pair<double, double>, PackedLayer> packed_layers;
 
  private:
   // The limits of one row over the usable sizes of its value; boards across

@@ -117,6 +117,7 @@ void BandOptimizer::SearchSide(int32_t side, double chord_factor) {
   }
 
   side_best = 0;
+  packed_layers.clear();
   const double f2 = side1_mult == 2 && side == 1 ? 1.0 : 2.0;
   EnumLayers(side, group_count - 1, f2);
 }
@@ -182,12 +183,24 @@ void BandOptimizer::EnumLayers(int32_t side, int32_t g, double f2) {
   double total = 0;
   for (LayerSlot& layer : layers) {
     double best = 0;
-    const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
-    if (side == 1 && side1_mult == 2) {
-      EnumHalfLayerBoards(true, last_row, layer, best, y);
+    PackedLayer* packed = nullptr;
+    if (engine == BandEngine::kFast) {
+      // The same thickness at the same inner face has the same rows, and so
+      // the same packing, throughout one SearchSide.
+      packed = &packed_layers[{layer.h, y}];
+    }
+    if (packed != nullptr && packed->done) {
+      best = packed->best_value;
+      layer.layer_best = packed->best;
     } else {
-      int32_t prune = 0;
-      EnumLayerBoards(prune, side, last_row, layer, best, y);
+      const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
+      if (side == 1 && side1_mult == 2) {
+        EnumHalfLayerBoards(true, last_row, layer, best, y);
+      } else {
+        int32_t prune = 0;
+        EnumLayerBoards(prune, side, last_row, layer, best, y);
+      }
+      if (packed != nullptr) *packed = PackedLayer{true, best, layer.layer_best};
     }
     total += best;
     y = y + layer.h + kerf;

@@ -1,7 +1,7 @@
 // The reference and the fast band-saw search side by side on one task.
 //
-//   build/bin/band_sweep TASK.json [--lafet] [--from D] [--to D]
-//       per diameter: seconds of each search, their ratio, whether the rows are
+//   build/bin/band_sweep TASK.json [--lafet] [--from D] [--to D] [--step S]
+//       per diameter (every S mm, 10 unless given): seconds of each search, their ratio, whether the rows are
 //       the same, and the peak resident set of each (every search runs in a
 //       child process of its own, so one cannot inflate the other's figure)
 //   build/bin/band_sweep TASK.json [--lafet] [--from D] [--to D] --whole ENGINE --threads N
@@ -39,6 +39,7 @@ struct Options {
   bool lafet = false;
   int32_t from = 0;
   int32_t to = 0;
+  int32_t step = 10;
   std::string whole;  // empty: the side-by-side table
   int32_t threads = 1;
 };
@@ -109,7 +110,7 @@ Measure MeasureInChild(testing::BandJobRunner runner, const TaskContext& context
 void SideBySide(const TaskContext& context, const Options& options) {
   std::printf("%6s %11s %11s %9s %6s %9s %9s %7s\n", "d", "reference_s", "fast_s", "ratio",
               "same", "ref_mb", "fast_mb", "rows");
-  for (int32_t d = options.from; d <= options.to; d += 10) {
+  for (int32_t d = options.from; d <= options.to; d += options.step) {
     const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
     if (!job) continue;
     const Measure reference = MeasureInChild(RunBandJobReference, context, *job);
@@ -161,6 +162,8 @@ Options ParseOptions(int argc, char** argv) {
       options.from = std::stoi(value());
     } else if (arg == "--to") {
       options.to = std::stoi(value());
+    } else if (arg == "--step") {
+      options.step = std::stoi(value());
     } else if (arg == "--whole") {
       options.whole = value();
     } else if (arg == "--threads") {
@@ -171,7 +174,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.task.empty()) {
     std::fprintf(stderr,
-                 "usage: band_sweep TASK.json [--lafet] [--from D] [--to D] "
+                 "usage: band_sweep TASK.json [--lafet] [--from D] [--to D] [--step S] "
                  "[--whole fast|reference --threads N]\n");
     std::exit(2);
   }
