@@ -1,9 +1,10 @@
 // The reference and the fast band-saw search side by side on one task.
 //
 //   build/bin/band_sweep TASK.json [--lafet] [--from D] [--to D] [--step S]
-//       per diameter (every S mm, 10 unless given): seconds of each search, their ratio, whether the rows are
-//       the same, and the peak resident set of each (every search runs in a
-//       child process of its own, so one cannot inflate the other's figure)
+//       per diameter (every S mm, 10 unless given): wall and CPU seconds of each
+//       search with their ratios, whether the rows are the same, and the peak
+//       resident set of each (every search runs in a child process of its own,
+//       so one cannot inflate the other's figure)
 //   build/bin/band_sweep TASK.json [--lafet] [--from D] [--to D] --whole ENGINE --threads N
 //       the whole range with N workers taking diameters in turn, ENGINE being
 //       fast or reference: wall seconds and peak resident set
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +49,7 @@ struct Options {
 // What a child reports about one diameter run.
 struct Measure {
   double seconds = 0;
+  double cpu_seconds = 0;  // of the child alone: steadier than wall time on a busy machine
   double peak_mb = 0;
   uint64_t rows_hash = 0;
   uint64_t rows = 0;
@@ -56,6 +59,13 @@ double PeakRssMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -88,10 +98,12 @@ Measure MeasureInChild(testing::BandJobRunner runner, const TaskContext& context
   if (child == 0) {
     close(pipe_ends[0]);
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
     MemoryRowWriter writer(context.task.nn_task);
     runner(context, job, 0, writer);
     Measure measure;
     measure.seconds = SecondsSince(start);
+    measure.cpu_seconds = CpuSeconds() - cpu_start;
     measure.peak_mb = PeakRssMegabytes();
     measure.rows_hash = HashRows(writer.rows());
     measure.rows = writer.rows().size();
@@ -108,16 +120,19 @@ Measure MeasureInChild(testing::BandJobRunner runner, const TaskContext& context
 }
 
 void SideBySide(const TaskContext& context, const Options& options) {
-  std::printf("%6s %11s %11s %9s %6s %9s %9s %7s\n", "d", "reference_s", "fast_s", "ratio",
-              "same", "ref_mb", "fast_mb", "rows");
+  std::printf("%6s %11s %11s %9s %11s %11s %9s %6s %8s %8s %6s\n", "d", "ref_s", "fast_s",
+              "ratio", "ref_cpu_s", "fast_cpu_s", "cpu_ratio", "same", "ref_mb", "fast_mb",
+              "rows");
   for (int32_t d = options.from; d <= options.to; d += options.step) {
     const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
     if (!job) continue;
     const Measure reference = MeasureInChild(RunBandJobReference, context, *job);
     const Measure fast = MeasureInChild(RunBandJob, context, *job);
     const bool same = reference.rows == fast.rows && reference.rows_hash == fast.rows_hash;
-    std::printf("%6d %11.3f %11.4f %9.1f %6s %9.1f %9.1f %7llu\n", d, reference.seconds,
-                fast.seconds, reference.seconds / fast.seconds, same ? "yes" : "NO",
+    std::printf("%6d %11.3f %11.4f %9.1f %11.3f %11.4f %9.1f %6s %8.1f %8.1f %6llu\n", d,
+                reference.seconds, fast.seconds, reference.seconds / fast.seconds,
+                reference.cpu_seconds, fast.cpu_seconds,
+                reference.cpu_seconds / std::max(fast.cpu_seconds, 1e-4), same ? "yes" : "NO",
                 reference.peak_mb, fast.peak_mb, static_cast<unsigned long long>(fast.rows));
     std::fflush(stdout);
   }
