@@ -174,21 +174,35 @@ TEST(BandDifferentialTest, GeneratedLafetTasksGiveTheReferenceRows) {
   CompareGenerated(true, 5000, 300);
 }
 
-TEST(BandDifferentialTest, DemoTaskGivesTheReferenceRowsAtEveryDiameter) {
+// Both searches on the given diameters of a bundled task (all of its run's
+// diameters when none are given), in both modes.
+void CompareBundled(const std::string& file, std::vector<int32_t> diameters = {}) {
   for (const bool lafet : {false, true}) {
-    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
-                                 BandVariant());
+    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/" + file, BandVariant());
     TaskContext& context = fixture.context();
     if (lafet) testing::SwitchToLafet(context);
-    for (int32_t d = context.d_start; d <= context.d_fin; d += 10) {
+    if (diameters.empty()) {
+      for (int32_t d = context.d_start; d <= context.d_fin; d += 10) diameters.push_back(d);
+    }
+    for (const int32_t d : diameters) {
       const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
       ASSERT_TRUE(job.has_value()) << d;
       const std::vector<MovingRow> reference = RowsOf(RunBandJobReference, context, *job);
       EXPECT_FALSE(reference.empty()) << d;
       EXPECT_EQ(FirstDifference(reference, RowsOf(RunBandJob, context, *job)), "")
-          << (lafet ? "lafet" : "plain") << " demo task, d_main " << d;
+          << (lafet ? "lafet " : "plain ") << file << ", d_main " << d;
     }
   }
+}
+
+TEST(BandDifferentialTest, DemoTaskGivesTheReferenceRowsAtEveryDiameter) {
+  CompareBundled("demo/demo_task.json");
+}
+
+// Six thicknesses and six widths: deep enumerations in which the kept list
+// turns over many times before the cuts begin.
+TEST(BandDifferentialTest, LargeTaskGivesTheReferenceRows) {
+  CompareBundled("bench/tasks/large_task.json", {230, 290, 340});
 }
 
 }  // namespace
