@@ -4,7 +4,8 @@
 // first, as rows of `moving`.
 //
 // Life of an instance (one per diameter job, one worker thread, never reused):
-//   Init(); set context, kerf, job, slot; Prepare(); Run(writer).
+//   Init(); set context, kerf, job, slot (and engine); Prepare(); Run(writer).
+// The engine (BandEngine) chooses how the search is done, not what it finds.
 // The instance reads the shared TaskContext and DiameterJob and writes only
 // through the writer's output phase, which holds the output guard. It throws
 // nothing of its own; errors of the writer pass through Run.
@@ -91,22 +92,27 @@ class BandOptimizer {
   void PlainBlockLeaf(double x);
   void LafetBlockLeaf(double x);
 
+  // Largest length index with a size of these indices, or -1 when none.
+  int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
+
   // --- Fast block enumeration (engine kFast) ---
-  // The orders of EnumWidths / EnumThicknesses and their lafet forms; a count
-  // loop stops at the first count whose rows, with every row still to vary at
-  // zero boards, already fail the leaf's extent tests. Counts only add to an
-  // extent, so no leaf below such a count (or a larger one) is offered.
+  // The combinations of EnumWidths / EnumThicknesses and their lafet forms in
+  // the same order, with the same leaf work. A count loop stops at the first
+  // count whose rows, every row still to vary at zero boards, already fail the
+  // leaf's extent tests; a branch is skipped when the kept list is full and no
+  // block below it can reach the list's worst value.
+
   // What the fast enumeration of a group looks up once: the pair sizes and
   // whether board values can only add.
   void PrepareFastGroup();
   void FastEnumWidths(int32_t row);
-  // fixed_value: what the boards of the rows above `row` add at most.
+  // fixed_value: what the boards of the rows from `row` + 1 on add at most.
   void FastEnumThicknesses(int32_t row, double x, double fixed_value);
   // Whether a width extent leaves room for some offered block.
   bool WidthsMayFit(double x) const;
   // Whether a thickness extent, next to width extent x, may still be offered.
   bool ThicknessesMayFit(double y, double x) const;
-  // The bound below for the current width counts and width extent x.
+  // The value bound (block_bound) for the current width counts and width extent x.
   void PrepareBlockBound(double x);
   // Whether no block below a branch can enter the full kept list: the rows
   // from `row` on are fixed, their boards worth at most fixed_value, and y is
@@ -115,24 +121,6 @@ class BandOptimizer {
   // Plain leaf with the sizes of the group's width and thickness pairs looked
   // up once per group: the value of PlainBlockLeaf, term by term.
   void FastPlainBlockLeaf(double x);
-
-  // The fast engine's bound on the value of the blocks below a branch of the
-  // thickness enumeration: the fixed rows' boards at their most, the rest of
-  // the extent filled by the rows still to vary in order of value per mm.
-  struct BlockBound {
-    bool extents_grow = false;        // extents only grow with counts: cut by extent
-    bool on = false;                  // and values too: cut by value
-    double extent_cap = 0.0;          // no offered block is thicker
-    std::vector<double> board_value;  // per thickness row: the most one board adds
-    std::vector<int32_t> by_ratio;    // thickness rows, most value per mm first
-  };
-  BlockBound block_bound;
-  // Fast engine, plain mode: the size of each [width row][thickness row] pair.
-  std::vector<const SizeRow*> pair_sizes;
-  // Fast engine: every usable size adds a value of at least zero per board.
-  bool values_not_negative = false;
-  // Largest length index with a size of these indices, or -1 when none.
-  int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
 
   // --- Side layer search ---
   void AllocSearch();
@@ -197,6 +185,23 @@ class BandOptimizer {
   int32_t kept_found = 0;
   std::vector<BlockVariant> pool;  // its size is the pool count; never above budget
   std::vector<PlanVariant> options;  // depth + 1 entries
+
+  // Fast block enumeration.
+  // The bound on the value of the blocks below a branch of the thickness
+  // enumeration: the fixed rows' boards at their most, the rest of the extent
+  // filled by the rows still to vary in order of value per mm.
+  struct BlockBound {
+    bool extents_grow = false;        // extents only grow with counts: cut by extent
+    bool on = false;                  // and values too: cut by value
+    double extent_cap = 0.0;          // no offered block is thicker
+    std::vector<double> board_value;  // per thickness row: the most one board adds
+    std::vector<int32_t> by_ratio;    // thickness rows, most value per mm first
+  };
+  BlockBound block_bound;
+  // Plain mode: the size of each [width row][thickness row] pair of the group.
+  std::vector<const SizeRow*> pair_sizes;
+  // Every usable size adds a value of at least zero per board.
+  bool values_not_negative = false;
 
   // Side search.
   int32_t side1_mult = 1;
