@@ -128,6 +128,13 @@ class BandOptimizer {
   void SearchSidesLafet();
   void SearchSide(int32_t side, double chord_factor);
   void EnumLayers(int32_t side, int32_t g, double f2);
+  // The stack test over the groups from the last down to `first`, at their
+  // current counts: the number of layers, or -1 when a group's outermost
+  // layer cannot hold the group's first size.
+  int32_t StackLayerCount(int32_t side, int32_t first, double f2) const;
+  // Stores a better layout of the current option's side unless it meets the
+  // other side at the block's corners (then only the clamp is recorded).
+  void StoreSideLayout(int32_t side, SideLayout layout, int32_t count, double total);
   bool SidesConflict(const SideLayout* side0, const SideLayout* side1, double a, double b) const;
   // Half the chord at distance y for the radius RadiusWhole(len).
   double WholeHalfChord(double y, double len) const;
@@ -141,6 +148,14 @@ class BandOptimizer {
     std::vector<LayerRow> layer_best;
     std::vector<LayerRow> layer_mark;
   };
+  // Fills a layer slot with the rows of a group that fit at inner face y.
+  void BuildLayer(LayerSlot& layer, int32_t group, double y, double f2);
+  // Packs a built layer at inner face y in its best way; returns its value.
+  double PackLayer(int32_t side, LayerSlot& layer, double y);
+  // Fast engine: values the stack of the current counts from the packings of
+  // the running SearchSide, packing only layers not met before, and stores it
+  // when it is better.
+  void ValueStackFromPackings(int32_t side, int32_t count, double f2);
   void EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, LayerSlot& layer,
                        double& best_value, double y);
   void EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer, double& best_value,
@@ -219,10 +234,12 @@ class BandOptimizer {
   // inner face, from which the layer's rows and so its packing follow.
   struct PackedLayer {
     bool done = false;
+    double h = 0.0;
     double best_value = 0.0;
     std::vector<LayerRow> best;
   };
   std::map<std::pair<double, double>, PackedLayer> packed_layers;
+  std::vector<const PackedLayer*> stack_packings;  // the layers of the stack under test
 
  private:
   // The limits of one row over the usable sizes of its value; boards across
