@@ -203,9 +203,14 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
   thick_rows = group.thick_rows;
   SetThicknessLimits();
   SetWidthLimits();
+  if (engine == BandEngine::kFast) PrepareFastGroup();
   const int32_t last_width = static_cast<int32_t>(width_rows.size()) - 1;
   if (!Lafet()) {
-    EnumWidths(last_width);
+    if (engine == BandEngine::kFast) {
+      FastEnumWidths(last_width);
+    } else {
+      EnumWidths(last_width);
+    }
     return;
   }
   thick_work = thick_rows;
@@ -216,7 +221,11 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
   for (CountRow& row : width_rows) {
     if (row.cc_max > 2) row.cc_max = 2;
   }
-  EnumLafetWidths(last_width);
+  if (engine == BandEngine::kFast) {
+    FastEnumWidths(last_width);
+  } else {
+    EnumLafetWidths(last_width);
+  }
 }
 
 void BandOptimizer::RemoveDuplicates() {

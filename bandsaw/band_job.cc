@@ -5,11 +5,13 @@
 #include "bandsaw/band_optimizer.h"
 
 namespace millplan {
+namespace {
 
-JobOutcome RunBandJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                      RowWriter& writer) {
+JobOutcome RunWithEngine(BandEngine engine, const TaskContext& context, const DiameterJob& job,
+                         int32_t slot, RowWriter& writer) {
   auto optimizer = std::make_unique<BandOptimizer>();
   optimizer->Init();
+  optimizer->engine = engine;
   optimizer->kerf = context.w_cutt;
   optimizer->job = &job;
   optimizer->slot = slot;
@@ -17,6 +19,18 @@ JobOutcome RunBandJob(const TaskContext& context, const DiameterJob& job, int32_
   optimizer->Prepare();
   optimizer->Run(writer);
   return JobOutcome::kDone;
+}
+
+}  // namespace
+
+JobOutcome RunBandJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                      RowWriter& writer) {
+  return RunWithEngine(BandEngine::kFast, context, job, slot, writer);
+}
+
+JobOutcome RunBandJobReference(const TaskContext& context, const DiameterJob& job, int32_t slot,
+                               RowWriter& writer) {
+  return RunWithEngine(BandEngine::kReference, context, job, slot, writer);
 }
 
 }  // namespace millplan

@@ -4,7 +4,8 @@
 // first, as rows of `moving`.
 //
 // Life of an instance (one per diameter job, one worker thread, never reused):
-//   Init(); set context, kerf, job, slot; Prepare(); Run(writer).
+//   Init(); set context, kerf, job, slot (and engine); Prepare(); Run(writer).
+// The engine (BandEngine) chooses how the search is done, not what it finds.
 // The instance reads the shared TaskContext and DiameterJob and writes only
 // through the writer's output phase, which holds the output guard. It throws
 // nothing of its own; errors of the writer pass through Run.
@@ -16,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "bandsaw/band_records.h"
@@ -28,6 +31,12 @@ namespace millplan {
 
 // Index of value in a value list by linear search, or -1 when it is not there.
 int32_t IndexOf(const std::vector<int32_t>& values, int32_t value);
+
+// How the instance searches. The reference visits every combination of
+// counts; the fast engine visits the same combinations in the same order but
+// skips branches in which no combination can be offered, and reuses layer
+// packings computed from the same inputs. Both write the same rows.
+enum class BandEngine { kReference, kFast };
 
 class BandOptimizer {
  public:
@@ -77,8 +86,41 @@ class BandOptimizer {
   void OfferVariant(double value, double thick_extent, double width_extent);
   // Extent of a list of count rows: boards plus one kerf between neighbours.
   double ListExtent(const std::vector<CountRow>& rows) const;
+  // Extent of the rows from `first` on, as if the rows before it had no boards.
+  double ExtentFrom(const std::vector<CountRow>& rows, int32_t first) const;
+  // The leaf work of EnumThicknesses / EnumLafetThicknesses for fixed counts.
+  void PlainBlockLeaf(double x);
+  void LafetBlockLeaf(double x);
+
   // Largest length index with a size of these indices, or -1 when none.
   int32_t LongestLengthIndex(int32_t h_index, int32_t w_index) const;
+
+  // --- Fast block enumeration (engine kFast) ---
+  // The combinations of EnumWidths / EnumThicknesses and their lafet forms in
+  // the same order, with the same leaf work. A count loop stops at the first
+  // count whose rows, every row still to vary at zero boards, already fail the
+  // leaf's extent tests; a branch is skipped when the kept list is full and no
+  // block below it can reach the list's worst value.
+
+  // What the fast enumeration of a group looks up once: the pair sizes and
+  // whether board values can only add.
+  void PrepareFastGroup();
+  void FastEnumWidths(int32_t row);
+  // fixed_value: what the boards of the rows from `row` + 1 on add at most.
+  void FastEnumThicknesses(int32_t row, double x, double fixed_value);
+  // Whether a width extent leaves room for some offered block.
+  bool WidthsMayFit(double x) const;
+  // Whether a thickness extent, next to width extent x, may still be offered.
+  bool ThicknessesMayFit(double y, double x) const;
+  // The value bound (block_bound) for the current width counts and width extent x.
+  void PrepareBlockBound(double x);
+  // Whether no block below a branch can enter the full kept list: the rows
+  // from `row` on are fixed, their boards worth at most fixed_value, and y is
+  // their extent.
+  bool BelowKeptWorst(int32_t row, double fixed_value, double y) const;
+  // Plain leaf with the sizes of the group's width and thickness pairs looked
+  // up once per group: the value of PlainBlockLeaf, term by term.
+  void FastPlainBlockLeaf(double x);
 
   // --- Side layer search ---
   void AllocSearch();
@@ -86,6 +128,13 @@ class BandOptimizer {
   void SearchSidesLafet();
   void SearchSide(int32_t side, double chord_factor);
   void EnumLayers(int32_t side, int32_t g, double f2);
+  // The stack test over the groups from the last down to `first`, at their
+  // current counts: the number of layers, or -1 when a group's outermost
+  // layer cannot hold the group's first size.
+  int32_t StackLayerCount(int32_t side, int32_t first, double f2) const;
+  // Stores a better layout of the current option's side unless it meets the
+  // other side at the block's corners (then only the clamp is recorded).
+  void StoreSideLayout(int32_t side, SideLayout layout, int32_t count, double total);
   bool SidesConflict(const SideLayout* side0, const SideLayout* side1, double a, double b) const;
   // Half the chord at distance y for the radius RadiusWhole(len).
   double WholeHalfChord(double y, double len) const;
@@ -99,6 +148,14 @@ class BandOptimizer {
     std::vector<LayerRow> layer_best;
     std::vector<LayerRow> layer_mark;
   };
+  // Fills a layer slot with the rows of a group that fit at inner face y.
+  void BuildLayer(LayerSlot& layer, int32_t group, double y, double f2);
+  // Packs a built layer at inner face y in its best way; returns its value.
+  double PackLayer(int32_t side, LayerSlot& layer, double y);
+  // Fast engine: values the stack of the current counts from the packings of
+  // the running SearchSide, packing only layers not met before, and stores it
+  // when it is better.
+  void ValueStackFromPackings(int32_t side, int32_t count, double f2);
   void EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, LayerSlot& layer,
                        double& best_value, double y);
   void EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer, double& best_value,
@@ -111,6 +168,7 @@ class BandOptimizer {
   // --- Fields ---
   const TaskContext* context = nullptr;  // not owned
   const DiameterJob* job = nullptr;      // not owned
+  BandEngine engine = BandEngine::kReference;
   double kerf = 0.0;
   int32_t slot = -1;  // the worker slot; not read by the optimiser
 
@@ -143,6 +201,23 @@ class BandOptimizer {
   std::vector<BlockVariant> pool;  // its size is the pool count; never above budget
   std::vector<PlanVariant> options;  // depth + 1 entries
 
+  // Fast block enumeration.
+  // The bound on the value of the blocks below a branch of the thickness
+  // enumeration: the fixed rows' boards at their most, the rest of the extent
+  // filled by the rows still to vary in order of value per mm.
+  struct BlockBound {
+    bool extents_grow = false;        // extents only grow with counts: cut by extent
+    bool on = false;                  // and values too: cut by value
+    double extent_cap = 0.0;          // no offered block is thicker
+    std::vector<double> board_value;  // per thickness row: the most one board adds
+    std::vector<int32_t> by_ratio;    // thickness rows, most value per mm first
+  };
+  BlockBound block_bound;
+  // Plain mode: the size of each [width row][thickness row] pair of the group.
+  std::vector<const SizeRow*> pair_sizes;
+  // Every usable size adds a value of at least zero per board.
+  bool values_not_negative = false;
+
   // Side search.
   int32_t side1_mult = 1;
   double side_best = 0.0;
@@ -155,6 +230,16 @@ class BandOptimizer {
   std::vector<GroupLayers> group_layers;
   int32_t group_count = 0;
   std::vector<LayerSlot> layers;  // the layers of the stack under test
+  // Fast engine: the packings of the running SearchSide by layer thickness and
+  // inner face, from which the layer's rows and so its packing follow.
+  struct PackedLayer {
+    bool done = false;
+    double h = 0.0;
+    double best_value = 0.0;
+    std::vector<LayerRow> best;
+  };
+  std::map<std::pair<double, double>, PackedLayer> packed_layers;
+  std::vector<const PackedLayer*> stack_packings;  // the layers of the stack under test
 
  private:
   // The limits of one row over the usable sizes of its value; boards across

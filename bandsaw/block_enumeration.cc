@@ -53,7 +53,10 @@ void BandOptimizer::EnumWidthLeaf(bool lafet_block) {
   for (BlockVariant& entry : kept) entry.value = 0;
 
   const int32_t last_thickness = static_cast<int32_t>(thick_rows.size()) - 1;
-  if (lafet_block) {
+  if (engine == BandEngine::kFast) {
+    PrepareBlockBound(x);
+    FastEnumThicknesses(last_thickness, x, 0.0);
+  } else if (lafet_block) {
     EnumLafetThicknesses(last_thickness, x);
   } else {
     EnumThicknesses(last_thickness, x);
@@ -72,6 +75,10 @@ void BandOptimizer::EnumThicknesses(int32_t row, double x) {
     for (count.cc_n = 0; count.cc_n <= count.cc_max; ++count.cc_n) EnumThicknesses(row - 1, x);
     return;
   }
+  PlainBlockLeaf(x);
+}
+
+void BandOptimizer::PlainBlockLeaf(double x) {
   const double y = ListExtent(thick_rows);
   // The y by x rectangle, centred on the axis, must lie inside the small-end circle.
   const int32_t sapwood = job->sapwood_diameter;
@@ -101,6 +108,10 @@ void BandOptimizer::EnumLafetThicknesses(int32_t row, double x) {
     }
     return;
   }
+  LafetBlockLeaf(x);
+}
+
+void BandOptimizer::LafetBlockLeaf(double x) {
   const double y = ListExtent(thick_rows);
   if (y == 0 || y >= job->d_ext) return;
   const int32_t corner_length = UsableLength(x / 2, -y / 2);

@@ -117,6 +117,7 @@ void BandOptimizer::SearchSide(int32_t side, double chord_factor) {
   }
 
   side_best = 0;
+  packed_layers.clear();
   const double f2 = side1_mult == 2 && side == 1 ? 1.0 : 2.0;
   EnumLayers(side, group_count - 1, f2);
 }
@@ -124,55 +125,32 @@ void BandOptimizer::SearchSide(int32_t side, double chord_factor) {
 void BandOptimizer::EnumLayers(int32_t side, int32_t g, double f2) {
   if (g >= 0) {
     GroupLayers& group = group_layers[g];
-    for (group.gc_n = group.gc_max; group.gc_n >= 0; --group.gc_n) EnumLayers(side, g - 1, f2);
+    for (group.gc_n = group.gc_max; group.gc_n >= 0; --group.gc_n) {
+      // Fast engine: the leaf's stack test takes the groups from the last one
+      // down, so when the groups fixed so far fail it, every leaf below fails
+      // it with the same figures.
+      if (engine == BandEngine::kFast && StackLayerCount(side, g, f2) < 0) continue;
+      EnumLayers(side, g - 1, f2);
+    }
     return;
   }
   if (group_count <= 0) return;
-  const double base = side == 1 ? half_thick : half_width;
-
-  // Stack test: the first size of every group must fit the group's outermost
-  // layer (deliberately only the first; the layers are built from all sizes).
-  double y = base + kerf;
-  int32_t count = 0;
-  for (int32_t i = group_count - 1; i >= 0; --i) {
-    const GroupLayers& group = group_layers[i];
-    const int32_t n = group.gc_n;
-    if (n <= 0) continue;
-    y = y + (n - 1) * kerf + group.sc_h * n;
-    if (f2 * WholeHalfChord(y, group.sc_l) < static_cast<int32_t>(group.sc_w)) return;
-    count += n;
-    y = y + kerf;
+  const int32_t count = StackLayerCount(side, 0, f2);
+  if (count <= 0) return;
+  if (engine == BandEngine::kFast) {
+    ValueStackFromPackings(side, count, f2);
+    return;
   }
-  if (count == 0) return;
+  const double base = side == 1 ? half_thick : half_width;
 
   // Build the layers, the thickest group next to the block.
   layers.resize(count);
-  y = base + kerf;
+  double y = base + kerf;
   int32_t slot = 0;
   for (int32_t i = group_count - 1; i >= 0; --i) {
     const GroupLayers& group = group_layers[i];
     for (int32_t n = 0; n < group.gc_n; ++n) {
-      LayerSlot& layer = layers[slot++];
-      layer.h = group.sc_h;
-      layer.layer_rows.clear();
-      layer.layer_best.clear();
-      layer.layer_mark.clear();
-      for (const LayerRow& row : group_rows[i]) {
-        const double hw = WholeHalfChord(static_cast<int32_t>(row.sc_h) + y, row.sc_l);
-        if (!(row.sc_w <= f2 * hw)) continue;
-        LayerRow fitting = row;
-        fitting.lc_max = static_cast<int32_t>(std::floor(f2 * hw / row.sc_w));
-        fitting.lc_n = 0;
-        layer.layer_rows.push_back(fitting);
-        LayerRow best;
-        best.sc_nn = row.sc_nn;
-        best.sc_w = row.sc_w;
-        best.sc_h = row.sc_h;
-        layer.layer_best.push_back(best);
-        LayerRow mark;
-        mark.sc_nn = row.sc_nn;
-        layer.layer_mark.push_back(mark);
-      }
+      BuildLayer(layers[slot++], i, y, f2);
       y = y + group.sc_h + kerf;
     }
   }
@@ -181,21 +159,102 @@ void BandOptimizer::EnumLayers(int32_t side, int32_t g, double f2) {
   y = base + kerf;
   double total = 0;
   for (LayerSlot& layer : layers) {
-    double best = 0;
-    const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
-    if (side == 1 && side1_mult == 2) {
-      EnumHalfLayerBoards(true, last_row, layer, best, y);
-    } else {
-      int32_t prune = 0;
-      EnumLayerBoards(prune, side, last_row, layer, best, y);
-    }
-    total += best;
+    total += PackLayer(side, layer, y);
     y = y + layer.h + kerf;
   }
 
   if (!(total > side_best)) return;  // of equal totals the first found stays
   SideLayout layout;
   for (const LayerSlot& layer : layers) layout.push_back(SideLayer{layer.h, layer.layer_best});
+  StoreSideLayout(side, std::move(layout), count, total);
+}
+
+int32_t BandOptimizer::StackLayerCount(int32_t side, int32_t first, double f2) const {
+  // Stack test: the first size of every group must fit the group's outermost
+  // layer (deliberately only the first; the layers are built from all sizes).
+  double y = (side == 1 ? half_thick : half_width) + kerf;
+  int32_t count = 0;
+  for (int32_t i = group_count - 1; i >= first; --i) {
+    const GroupLayers& group = group_layers[i];
+    const int32_t n = group.gc_n;
+    if (n <= 0) continue;
+    y = y + (n - 1) * kerf + group.sc_h * n;
+    if (f2 * WholeHalfChord(y, group.sc_l) < static_cast<int32_t>(group.sc_w)) return -1;
+    count += n;
+    y = y + kerf;
+  }
+  return count;
+}
+
+void BandOptimizer::BuildLayer(LayerSlot& layer, int32_t group, double y, double f2) {
+  layer.h = group_layers[group].sc_h;
+  layer.layer_rows.clear();
+  layer.layer_best.clear();
+  layer.layer_mark.clear();
+  for (const LayerRow& row : group_rows[group]) {
+    const double hw = WholeHalfChord(static_cast<int32_t>(row.sc_h) + y, row.sc_l);
+    if (!(row.sc_w <= f2 * hw)) continue;
+    LayerRow fitting = row;
+    fitting.lc_max = static_cast<int32_t>(std::floor(f2 * hw / row.sc_w));
+    fitting.lc_n = 0;
+    layer.layer_rows.push_back(fitting);
+    LayerRow best;
+    best.sc_nn = row.sc_nn;
+    best.sc_w = row.sc_w;
+    best.sc_h = row.sc_h;
+    layer.layer_best.push_back(best);
+    LayerRow mark;
+    mark.sc_nn = row.sc_nn;
+    layer.layer_mark.push_back(mark);
+  }
+}
+
+double BandOptimizer::PackLayer(int32_t side, LayerSlot& layer, double y) {
+  double best = 0;
+  const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
+  if (side == 1 && side1_mult == 2) {
+    EnumHalfLayerBoards(true, last_row, layer, best, y);
+  } else {
+    int32_t prune = 0;
+    EnumLayerBoards(prune, side, last_row, layer, best, y);
+  }
+  return best;
+}
+
+void BandOptimizer::ValueStackFromPackings(int32_t side, int32_t count, double f2) {
+  // The layers in the order the reference builds and values them; a layer is
+  // built and packed only the first time its thickness and inner face occur.
+  stack_packings.clear();
+  double y = (side == 1 ? half_thick : half_width) + kerf;
+  double total = 0;
+  for (int32_t i = group_count - 1; i >= 0; --i) {
+    const GroupLayers& group = group_layers[i];
+    for (int32_t n = 0; n < group.gc_n; ++n) {
+      PackedLayer& packed = packed_layers[{group.sc_h, y}];
+      if (!packed.done) {
+        layers.resize(1);
+        BuildLayer(layers[0], i, y, f2);
+        packed.best_value = PackLayer(side, layers[0], y);
+        packed.best = layers[0].layer_best;
+        packed.h = layers[0].h;
+        packed.done = true;
+      }
+      total += packed.best_value;
+      stack_packings.push_back(&packed);
+      y = y + group.sc_h + kerf;
+    }
+  }
+
+  if (!(total > side_best)) return;
+  SideLayout layout;
+  for (size_t slot = 0; slot < stack_packings.size(); ++slot) {
+    layout.push_back(SideLayer{stack_packings[slot]->h, stack_packings[slot]->best});
+  }
+  StoreSideLayout(side, std::move(layout), count, total);
+}
+
+void BandOptimizer::StoreSideLayout(int32_t side, SideLayout layout, int32_t count,
+                                    double total) {
   PlanVariant& option = CurrentOption();
   const bool test = !Lafet() && conflict_check;
   if (side == 0) {

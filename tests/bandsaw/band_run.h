@@ -14,13 +14,17 @@
 
 namespace millplan::testing {
 
+// A band-saw job runner: RunBandJob (the fast search) or RunBandJobReference.
+using BandJobRunner = JobOutcome (*)(const TaskContext&, const DiameterJob&, int32_t, RowWriter&);
+
 // The rows of diameter d, numbered from last_nn + 1; empty when the task has no job for d.
 inline std::vector<MovingRow> RunBandDiameter(const TaskContext& context, int32_t d,
-                                              int32_t last_nn = 0) {
+                                              int32_t last_nn = 0,
+                                              BandJobRunner runner = RunBandJob) {
   const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
   if (!job) return {};
   MemoryRowWriter writer(context.task.nn_task, last_nn);
-  RunBandJob(context, *job, 0, writer);
+  runner(context, *job, 0, writer);
   return writer.rows();
 }
 

@@ -59,7 +59,10 @@ class BandRunTest : public ::testing::Test {
   std::vector<MovingRow> RunTask(const std::string& json, int32_t last_nn = 0) {
     const int nn = database_.ImportTask(json);
     context_ = testing::LoadRunContext(database_.path(), BandVariant(), nn);
-    return testing::RunBandDiameter(context_, 100, last_nn);
+    const std::vector<MovingRow> rows = testing::RunBandDiameter(context_, 100, last_nn);
+    EXPECT_EQ(rows, testing::RunBandDiameter(context_, 100, last_nn, RunBandJobReference))
+        << "the reference search wrote other rows";
+    return rows;
   }
 
   // The rows the expectations describe, numbered from first_nn.
@@ -205,10 +208,12 @@ TEST_F(BandRunTest, JobsWithoutSoundLogOrDepthWriteNothing) {
       {"log of length 0", 3, testing::Log(100, 100, 0)},
   };
   for (const auto& c : cases) {
-    context_.depth = c.depth;
-    MemoryRowWriter writer;
-    EXPECT_EQ(RunBandJob(context_, c.job, 0, writer), JobOutcome::kDone) << c.name;
-    EXPECT_TRUE(writer.rows().empty()) << c.name;
+    for (const testing::BandJobRunner runner : {RunBandJob, RunBandJobReference}) {
+      context_.depth = c.depth;
+      MemoryRowWriter writer;
+      EXPECT_EQ(runner(context_, c.job, 0, writer), JobOutcome::kDone) << c.name;
+      EXPECT_TRUE(writer.rows().empty()) << c.name;
+    }
   }
 }
 
