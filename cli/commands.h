@@ -12,5 +12,7 @@ void AddRunCommand(CLI::App& app, int& exit_code);
 // `render` (drawings and index.html) and `check` (geometric check) of the rows in `moving`.
 void AddRenderCommand(CLI::App& app, int& exit_code);
 void AddCheckCommand(CLI::App& app, int& exit_code);
+// `compare`: all four variants of both methods on one task, side by side.
+void AddCompareCommand(CLI::App& app, int& exit_code);
 
 }  // namespace millplan::cli
