@@ -224,7 +224,8 @@ std::vector<double> NiceTicks(double low, double high, int target, bool whole_nu
 std::string LineChartSvg(const LineChart& chart) {
   const std::vector<double> x_ticks =
       chart.x.empty() ? std::vector<double>{0.0, 1.0}
-                      : NiceTicks(chart.x.front(), chart.x.back(), 13, true);
+                      : NiceTicks(chart.x.front(), chart.x.back(),
+                                  std::clamp(static_cast<int>(chart.x.size()) - 1, 1, 13), true);
   const auto [y_low, y_high] = YRange(chart);
   const std::vector<double> y_ticks = NiceTicks(y_low, y_high, 6, chart.whole_numbers);
   const int digits = std::max(TickDigits(y_ticks) + 1, chart.whole_numbers ? 0 : 3);

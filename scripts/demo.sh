@@ -19,3 +19,5 @@ for method in band radial; do
   index=$("$bin/millplan" render "$method" "$dir/millstock.db" 1 --out "$dir/report")
   echo "$method drawings: $index"
 done
+# Both methods in all four variants side by side, without touching the runs' rows.
+"$bin/millplan" compare out/demo/band/millstock.db 1 --out out/demo/compare | tail -n 1
