@@ -187,8 +187,12 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     run.diameters.push_back(d_main);
   }
 
-  const std::vector<int32_t> kerfs =
-      options.kerfs.empty() ? std::vector<int32_t>{settings.w_cutt} : options.kerfs;
+  // Each kerf once, in the order given.
+  std::vector<int32_t> kerfs;
+  for (const int32_t kerf : options.kerfs) {
+    if (std::find(kerfs.begin(), kerfs.end(), kerf) == kerfs.end()) kerfs.push_back(kerf);
+  }
+  if (kerfs.empty()) kerfs.push_back(settings.w_cutt);
   std::vector<std::unique_ptr<Lane>> lanes;
   for (const Column& column : ComparisonColumns(kerfs)) {
     TaskContext context = LaneContext(db_path, nn_task, column, settings, threads);

@@ -72,7 +72,7 @@ TEST(CompareAgreementTest, EveryColumnHasTheRowsOfItsOwnRun) {
   CompareOptions options;
   options.d_start = 200;
   options.d_fin = 260;
-  options.kerfs = {2, 4};
+  options.kerfs = {2, 4, 2};  // a kerf given twice is compared once
   options.threads = 2;
   CountingProgress progress;
   const ComparisonRun run = RunComparison(database.path(), 1, options, progress);
