@@ -2,6 +2,7 @@
 // task, side by side, without touching the task's stored results.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
@@ -32,16 +33,12 @@ class CompareTerminalProgress : public compare::CompareProgress {
   explicit CompareTerminalProgress(bool interactive)
       : interactive_(interactive), start_(std::chrono::steady_clock::now()) {}
 
-  void Begin(int32_t units) override {
+  void Begin(int32_t units, int32_t workers) override {
     total_ = units;
-    DrawBar();
-  }
-  void UnitStarted(const compare::Column&, int32_t) override {
-    ++running_;
+    workers_ = workers;
     DrawBar();
   }
   void UnitFinished(const compare::Column& column, int32_t d_main) override {
-    --running_;
     ++done_;
     if (interactive_) {
       DrawBar();
@@ -53,7 +50,6 @@ class CompareTerminalProgress : public compare::CompareProgress {
     }
   }
   void UnitFailed(const compare::Column& column, int32_t d_main, const std::string& why) override {
-    --running_;
     ++done_;
     ClearBar();
     std::cerr << "millplan compare: " << compare::ColumnName(column, true) << ", diameter "
@@ -73,7 +69,8 @@ class CompareTerminalProgress : public compare::CompareProgress {
     const int filled = total_ > 0 ? kBarWidth * done_ / total_ : 0;
     std::cout << "\r[" << std::string(static_cast<size_t>(filled), '#')
               << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] " << done_
-              << "/" << total_ << " diameter runs, " << running_ << " running, " << std::fixed
+              << "/" << total_ << " diameter runs, " << std::min(workers_, total_ - done_)
+              << " running, " << std::fixed
               << std::setprecision(1) << Seconds() << " s" << std::flush;
   }
   void ClearBar() {
@@ -83,8 +80,8 @@ class CompareTerminalProgress : public compare::CompareProgress {
   const bool interactive_;
   const std::chrono::steady_clock::time_point start_;
   int32_t total_ = 0;
+  int32_t workers_ = 1;
   int32_t done_ = 0;
-  int32_t running_ = 0;
 };
 
 // Exit codes: 0 written; 1 refused or failed to write, or written with diameter runs that failed.

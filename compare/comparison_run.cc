@@ -110,8 +110,8 @@ std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
   return rows;
 }
 
-// Shares out the units among `threads` workers and hands every start and
-// finish to the calling thread, which runs the progress until the last one.
+// Shares out the units among `threads` workers and hands every finished unit
+// to the calling thread, which runs the progress until the last one.
 void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>& units,
               int32_t threads, CompareProgress& progress) {
   MainThreadQueue queue;
@@ -122,7 +122,6 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
       const Unit& unit = units[i];
       Lane& lane = *lanes[unit.lane];
       const int32_t d_main = unit.job.d_main;
-      queue.RunAndWait([&] { progress.UnitStarted(lane.column, d_main); });
       std::string failure;
       try {
         if (lane.runner(lane.context, unit.job, slot, lane.writer) ==
@@ -201,7 +200,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   }
 
   const std::vector<Unit> units = MakeUnits(lanes, jobs);
-  progress.Begin(static_cast<int32_t>(units.size()));
+  progress.Begin(static_cast<int32_t>(units.size()), threads);
   RunUnits(lanes, units, threads, progress);
   run.units = static_cast<int32_t>(units.size());
   for (const std::unique_ptr<Lane>& lane : lanes) {

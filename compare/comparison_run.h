@@ -5,7 +5,7 @@
 // The columns share one set of worker threads: every (column, diameter) pair
 // is one unit of work, taken by the next free worker, largest diameters
 // first so that no long diameter is left alone at the end. Workers hand each
-// start and finish to the calling thread, which alone talks to the progress.
+// finished unit to the calling thread, which alone talks to the progress.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +42,9 @@ class CompareError : public std::runtime_error {
 class CompareProgress {
  public:
   virtual ~CompareProgress() = default;
-  // Before the first unit starts: how many (column, diameter) units there are.
-  virtual void Begin(int32_t units) = 0;
-  virtual void UnitStarted(const Column& column, int32_t d_main) = 0;
+  // Before the first unit starts: how many (column, diameter) units there are
+  // and how many workers share them.
+  virtual void Begin(int32_t units, int32_t workers) = 0;
   virtual void UnitFinished(const Column& column, int32_t d_main) = 0;
   // The unit has no rows: its worker failed, or the radial search needed too many stacks.
   virtual void UnitFailed(const Column& column, int32_t d_main, const std::string& why) = 0;

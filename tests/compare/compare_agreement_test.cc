@@ -59,11 +59,13 @@ std::vector<MovingRow> Unnumbered(std::vector<MovingRow> rows) {
 }
 
 struct CountingProgress : CompareProgress {
-  void Begin(int32_t units) override { begun = units; }
-  void UnitStarted(const Column&, int32_t) override { ++started; }
+  void Begin(int32_t units, int32_t threads) override {
+    begun = units;
+    workers = threads;
+  }
   void UnitFinished(const Column&, int32_t) override { ++finished; }
   void UnitFailed(const Column&, int32_t, const std::string&) override { ++failed; }
-  int32_t begun = -1, started = 0, finished = 0, failed = 0;
+  int32_t begun = -1, workers = 0, finished = 0, failed = 0;
 };
 
 TEST(CompareAgreementTest, EveryColumnHasTheRowsOfItsOwnRun) {
@@ -80,7 +82,7 @@ TEST(CompareAgreementTest, EveryColumnHasTheRowsOfItsOwnRun) {
   ASSERT_EQ(run.columns.size(), 8u);
   EXPECT_EQ(run.diameters, (std::vector<int32_t>{200, 210, 220, 230, 240, 250, 260}));
   EXPECT_EQ(progress.begun, 56);
-  EXPECT_EQ(progress.started, 56);
+  EXPECT_EQ(progress.workers, 2);
   EXPECT_EQ(progress.finished, 56);
   EXPECT_EQ(progress.failed, 0);
   for (const ColumnRows& column : run.columns) {
