@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   millplan::cli::AddRenderCommand(app, exit_code);
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
+  millplan::cli::AddCompareCommand(app, exit_code);
   CLI11_PARSE(app, argc, argv);
   return exit_code;
 }

@@ -12,23 +12,27 @@ constexpr std::array<const char*, 12> kFills = {"#8dd3c7", "#ffffb3", "#bebada",
                                                 "#80b1d3", "#fdb462", "#b3de69", "#fccde5",
                                                 "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
 
-// Colours in legend order, so that neighbours in a legend differ.
-SizePalette MakePalette(const TaskSchemes& schemes) {
+// The sizes the schemes use, each once.
+std::vector<SizeItem> SizesUsed(const TaskSchemes& schemes) {
   std::map<int32_t, SizeItem> sizes;
   for (const DiameterSchemes& diameter : schemes.diameters) {
     for (const SchemeOption& option : diameter.options) {
       for (const PlacedBoard& board : option.boards) sizes[board.size.nn] = board.size;
     }
   }
-  std::vector<SizeItem> ordered;
-  for (const auto& [nn, size] : sizes) ordered.push_back(size);
-  std::sort(ordered.begin(), ordered.end(), SizeBefore);
-  SizePalette palette;
-  for (size_t i = 0; i < ordered.size(); ++i) palette[ordered[i].nn] = kFills[i % kFills.size()];
-  return palette;
+  std::vector<SizeItem> used;
+  for (const auto& [nn, size] : sizes) used.push_back(size);
+  return used;
 }
 
 }  // namespace
+
+SizePalette MakeSizePalette(std::vector<SizeItem> sizes) {
+  std::sort(sizes.begin(), sizes.end(), SizeBefore);
+  SizePalette palette;
+  for (size_t i = 0; i < sizes.size(); ++i) palette[sizes[i].nn] = kFills[i % kFills.size()];
+  return palette;
+}
 
 bool SizeBefore(const SizeItem& a, const SizeItem& b) {
   return std::tie(a.h, a.w, a.l, a.nn) < std::tie(b.h, b.w, b.l, b.nn);
@@ -42,7 +46,7 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes) {
   TaskReport report;
   report.method = schemes.method;
   report.task = schemes.task;
-  report.palette = MakePalette(schemes);
+  report.palette = MakeSizePalette(SizesUsed(schemes));
   for (const DiameterSchemes& diameter : schemes.diameters) {
     DiameterReport& entry = report.diameters.emplace_back();
     entry.job = diameter.job;

@@ -31,6 +31,11 @@ bool SizeBefore(const SizeItem& a, const SizeItem& b);
 // Fill colour of each size (`nn_mov`), the same in every drawing of a task.
 using SizePalette = std::map<int32_t, std::string>;
 
+// Colours for the given sizes in legend order, so that neighbours in a legend
+// differ; a report that sets several tasks' drawings side by side passes the
+// sizes of all of them.
+SizePalette MakeSizePalette(std::vector<SizeItem> sizes);
+
 struct TaskReport {
   Method method = Method::kBand;
   TaskRow task;

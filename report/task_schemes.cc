@@ -7,13 +7,6 @@
 namespace millplan::report {
 namespace {
 
-// The task's sizes by `nn`: those the optimisers choose from.
-std::map<int32_t, SizeItem> SizesByNn(CuttingDatabase& database, int32_t nn_task) {
-  std::map<int32_t, SizeItem> sizes;
-  for (const SizeItem& size : database.ReadSizes(nn_task)) sizes[size.nn] = size;
-  return sizes;
-}
-
 DiameterSchemes& DiameterOf(TaskSchemes& schemes, const TaskContext& context, int32_t d_main) {
   if (!schemes.diameters.empty() && schemes.diameters.back().job.d_main == d_main) {
     return schemes.diameters.back();
@@ -36,12 +29,21 @@ TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method 
   TaskContext context;
   context.task = database.ReadTaskRow(nn_task);
   context.circ_rows = database.ReadCircRows(nn_task);
-  const std::map<int32_t, SizeItem> sizes = SizesByNn(database, nn_task);
+  return GroupTaskSchemes(method, context, database.ReadSizes(nn_task),
+                          database.ReadTaskMoving(nn_task));
+}
+
+TaskSchemes GroupTaskSchemes(Method method, const TaskContext& context,
+                             const std::vector<SizeItem>& size_list,
+                             const std::vector<MovingRow>& rows) {
+  std::map<int32_t, SizeItem> sizes;
+  for (const SizeItem& size : size_list) sizes[size.nn] = size;
+  const int32_t nn_task = context.task.nn_task;
 
   TaskSchemes schemes;
   schemes.method = method;
   schemes.task = context.task;
-  for (const MovingRow& row : database.ReadTaskMoving(nn_task)) {
+  for (const MovingRow& row : rows) {
     const auto size = sizes.find(row.nn_mov);
     if (size == sizes.end()) {
       throw ReportError("moving row " + std::to_string(row.nn) + " refers to size " +

@@ -53,6 +53,13 @@ struct TaskSchemes {
 // (SQLite::Exception), data the report cannot use as ReportError.
 TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method);
 
+// The same grouping for rows held in memory, ordered by diameter, option and
+// `nn`: `context` supplies the task row and its `circ` rows, `sizes` the
+// task's sizes. Rows the task cannot explain are thrown as ReportError.
+TaskSchemes GroupTaskSchemes(Method method, const TaskContext& context,
+                             const std::vector<SizeItem>& sizes,
+                             const std::vector<MovingRow>& rows);
+
 // The method named "band" or "radial" on the command line.
 const char* MethodName(Method method);
 

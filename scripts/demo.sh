@@ -20,6 +20,8 @@ for method in band radial; do
   index=$("$bin/millplan" render "$method" "$dir/millstock.db" 1 --out "$dir/report")
   echo "$method drawings: $index"
 done
+# Both methods in all four variants side by side, without touching the runs' rows.
+"$bin/millplan" compare out/demo/band/millstock.db 1 --out out/demo/compare | tail -n 1
 echo "== plan of the band-saw options for demo/demo_logs.csv and demo/demo_order.csv"
 "$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
   --order demo/demo_order.csv --out out/demo/band/report

@@ -1,0 +1,292 @@
+#include "compare/compare_page.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "compare/line_chart.h"
+#include "report/scheme_svg.h"
+#include "report/text_format.h"
+
+namespace millplan::compare {
+namespace {
+
+using report::Fixed;
+
+constexpr char kStyle[] = R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 1.5em; color: #222; }
+h1 { font-size: 1.4em; }
+h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
+ul.summary li { margin: 0.25em 0; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { padding: 0.2em 0.6em; text-align: right; border-bottom: 1px solid #e4e4e4; }
+th { background: #f3f3f3; }
+td.win { background: #cdeec6; font-weight: bold; }
+td.tie { background: #e8f6e4; }
+td.name { text-align: left; }
+td.none { color: #888; }
+td.failed { color: #c00000; }
+span.bad { color: #c00000; }
+svg.chart { max-width: 100%; height: auto; display: block; margin: 0.5em 0 1.2em; }
+p.note { font-size: 0.85em; color: #555; max-width: 62em; }
+span.swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.3em; }
+)";
+
+// Line styles of the kerfs in the order given: the first solid.
+constexpr const char* kKerfDashes[] = {"", "7 4", "2 3", "10 3 2 3"};
+
+std::string KerfDash(size_t kerf_index) {
+  return kKerfDashes[kerf_index % (sizeof kKerfDashes / sizeof kKerfDashes[0])];
+}
+
+size_t KerfIndex(const Comparison& comparison, int32_t kerf) {
+  for (size_t k = 0; k < comparison.kerfs.size(); ++k) {
+    if (comparison.kerfs[k] == kerf) return k;
+  }
+  return 0;
+}
+
+bool SeveralKerfs(const Comparison& comparison) { return comparison.kerfs.size() > 1; }
+
+using MeasureOf = std::function<double(const report::OptionMeasures&)>;
+
+// One series per column, the winners by value marked.
+LineChart ChartOf(const Comparison& comparison, const std::string& title,
+                  const std::string& y_label, const MeasureOf& measure, bool whole_numbers) {
+  LineChart chart;
+  chart.title = title;
+  chart.x_label = "log diameter d_main, mm";
+  chart.y_label = y_label;
+  chart.whole_numbers = whole_numbers;
+  chart.mark_label = "best variant (by value) at the diameter";
+  for (const DiameterComparison& diameter : comparison.diameters) {
+    chart.x.push_back(diameter.job.d_main);
+  }
+  for (size_t c = 0; c < comparison.columns.size(); ++c) {
+    const Column& column = comparison.columns[c];
+    ChartSeries& series = chart.series.emplace_back();
+    series.name = ColumnName(column, SeveralKerfs(comparison));
+    series.colour = VariantColour(column.variant);
+    series.dash = KerfDash(KerfIndex(comparison, column.kerf));
+    for (const DiameterComparison& diameter : comparison.diameters) {
+      const Cell& cell = diameter.cells[c];
+      series.y.push_back(cell.best ? std::optional<double>(measure(cell.best->measures))
+                                   : std::nullopt);
+    }
+  }
+  for (size_t d = 0; d < comparison.diameters.size(); ++d) {
+    for (const Ranking& ranking : comparison.diameters[d].rankings) {
+      if (ranking.winner) chart.marks.push_back({*ranking.winner, d});
+    }
+  }
+  return chart;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+enum class Standing { kOther, kWinner, kTied };
+
+std::string ValueCell(const Cell& cell, Standing standing) {
+  if (!cell.failure.empty()) {
+    return "<td class=\"failed\" title=\"" + Escape(cell.failure) + "\">failed</td>";
+  }
+  if (!cell.best) return "<td class=\"none\">—</td>";
+  std::string text = "<a href=\"" + cell.best->picture + "\">" +
+                     Fixed(cell.best->measures.value, 4) + "</a>";
+  if (!cell.best->findings.empty()) {
+    text += " <span class=\"bad\" title=\"the geometric check found " +
+            std::to_string(cell.best->findings.size()) + " problem(s)\">!</span>";
+  }
+  const char* cls = standing == Standing::kWinner ? " class=\"win\""
+                    : standing == Standing::kTied ? " class=\"tie\""
+                                                  : "";
+  return std::string("<td") + cls + ">" + text + "</td>";
+}
+
+void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_index) {
+  const KerfSummary& summary = comparison.summaries[kerf_index];
+  if (SeveralKerfs(comparison)) html << "<h3>Kerf " << summary.kerf << " mm</h3>\n";
+  html << "<table class=\"comparison\" data-kerf=\"" << summary.kerf
+       << "\">\n<tr><th>Ø, mm</th><th>large end Ø, mm</th>";
+  for (const size_t c : summary.columns) {
+    html << "<th><span class=\"swatch\" style=\"background:"
+         << VariantColour(comparison.columns[c].variant) << "\"></span>"
+         << VariantName(comparison.columns[c].variant) << "</th>";
+  }
+  html << "<th>winner</th><th>gain over runner-up</th><th>winner's option</th></tr>\n";
+  for (const DiameterComparison& diameter : comparison.diameters) {
+    const Ranking& ranking = diameter.rankings[kerf_index];
+    html << "<tr><td>" << diameter.job.d_main << "</td><td>" << diameter.job.d_ext << "</td>";
+    for (const size_t c : summary.columns) {
+      const bool tied = ranking.tie && ranking.winner != c && diameter.cells[c].best &&
+                        diameter.cells[c].best->measures.value >=
+                            diameter.cells[*ranking.winner].best->measures.value - kValueTolerance;
+      html << ValueCell(diameter.cells[c], ranking.winner == c ? Standing::kWinner
+                                           : tied              ? Standing::kTied
+                                                               : Standing::kOther);
+    }
+    if (!ranking.winner) {
+      html << "<td class=\"name none\">none</td><td></td><td></td></tr>\n";
+      continue;
+    }
+    const Cell& win = diameter.cells[*ranking.winner];
+    html << "<td class=\"name\">" << VariantName(comparison.columns[*ranking.winner].variant)
+         << "</td><td>";
+    if (ranking.tie) {
+      html << "tie with " << VariantName(comparison.columns[*ranking.runner_up].variant);
+    } else if (ranking.runner_up) {
+      const double runner_up = diameter.cells[*ranking.runner_up].best->measures.value;
+      html << "+" << Fixed(ranking.gain, 4);
+      if (runner_up > 0.0) html << " (+" << Fixed(100.0 * ranking.gain / runner_up, 1) << " %)";
+      html << " over " << VariantName(comparison.columns[*ranking.runner_up].variant);
+    } else {
+      html << "no other option";
+    }
+    html << "</td><td class=\"name\"><a href=\"" << win.best->picture << "\">drawing</a></td></tr>\n";
+  }
+  html << "<tr><th>total</th><th></th>";
+  for (const double total : summary.totals) html << "<th>" << Fixed(total, 4) << "</th>";
+  // The last row sums the winners: what choosing the variant per diameter gives.
+  html << "<th class=\"name\">per diameter</th><th>" << Fixed(summary.chosen_total, 4)
+       << "</th><th></th></tr>\n</table>\n";
+}
+
+std::string Header(const Comparison& comparison) {
+  std::ostringstream text;
+  text << "Diameters " << comparison.d_start << "–" << comparison.d_fin
+       << " mm in steps of 10 mm, log length " << comparison.task.l << " mm, up to "
+       << comparison.depth << " options per diameter, saw kerf ";
+  for (size_t k = 0; k < comparison.kerfs.size(); ++k) {
+    text << (k == 0 ? "" : ", ") << comparison.kerfs[k];
+  }
+  text << " mm. Every variant ran on the same optimisers as <code>millplan run</code>; "
+          "the results were not stored in the database.";
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A CSV field; names hold commas.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::string CompareHtml(const Comparison& comparison) {
+  std::ostringstream html;
+  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Task "
+       << comparison.task.nn_task << ": band saw or radial method</title>\n<style>" << kStyle
+       << "</style>\n</head>\n<body>\n<h1>Task " << comparison.task.nn_task
+       << ": which method for which log</h1>\n<p>" << Header(comparison) << "</p>\n";
+  html << "<h2>Summary</h2>\n<ul class=\"summary\">\n";
+  for (const std::string& line : SummaryLines(comparison)) html << "<li>" << line << "</li>\n";
+  html << "</ul>\n";
+
+  html << "<h2>Charts</h2>\n";
+  html << LineChartSvg(ChartOf(
+      comparison, "Value of the best option per log", "value, price × m³",
+      [](const report::OptionMeasures& m) { return m.value; }, false));
+  html << LineChartSvg(ChartOf(
+      comparison, "Volume yield of the best option", "volume yield, %",
+      [](const report::OptionMeasures& m) { return 100.0 * m.yield; }, false));
+  html << LineChartSvg(ChartOf(
+      comparison, "Boards in the best option", "boards per log",
+      [](const report::OptionMeasures& m) { return static_cast<double>(m.board_count); },
+      true));
+
+  html << "<h2>Best value per diameter</h2>\n";
+  for (size_t k = 0; k < comparison.summaries.size(); ++k) KerfTable(html, comparison, k);
+  html << "<p class=\"note\">Value: the sum over the boards of the best option (the "
+          "optimiser's first, vers 0) of price × (h + dh) × (w + dw) × (l + dl) in m³, "
+          "allowances dh "
+       << comparison.task.dh << ", dw " << comparison.task.dw << ", dl " << comparison.task.dl
+       << " mm. Volume yield: board volume h × w × l over the log's volume, a cone frustum of "
+          "the task's length between the large end and the sapwood circle. Values within "
+       << kValueTolerance
+       << " are a tie, won by the variant listed first. Totals count one log of each diameter. "
+          "Each value links to the drawing of its option; ! marks an option in which the "
+          "geometric check found a board leaving the log or overlapping another.</p>\n";
+  html << "</body>\n</html>\n";
+  return html.str();
+}
+
+std::string CompareCsv(const Comparison& comparison) {
+  static constexpr const char* kSlugs[] = {"band", "band_lafet", "radial", "radial_centre"};
+  std::ostringstream csv;
+  csv << "d_main,kerf";
+  for (const char* slug : kSlugs) {
+    csv << "," << slug << "_value," << slug << "_yield_pct," << slug << "_boards";
+  }
+  csv << ",winner,runner_up,gain,gain_pct,tie\n";
+  for (const DiameterComparison& diameter : comparison.diameters) {
+    for (size_t k = 0; k < comparison.summaries.size(); ++k) {
+      const KerfSummary& summary = comparison.summaries[k];
+      const Ranking& ranking = diameter.rankings[k];
+      csv << diameter.job.d_main << "," << summary.kerf;
+      for (const size_t c : summary.columns) {
+        const Cell& cell = diameter.cells[c];
+        if (cell.best) {
+          const report::OptionMeasures& m = cell.best->measures;
+          csv << "," << Fixed(m.value, 6) << "," << Fixed(100.0 * m.yield, 2) << ","
+              << m.board_count;
+        } else {
+          csv << ",,,";
+        }
+      }
+      csv << ",";
+      if (ranking.winner) csv << Quoted(VariantName(comparison.columns[*ranking.winner].variant));
+      csv << ",";
+      if (ranking.runner_up) {
+        const double runner_up = diameter.cells[*ranking.runner_up].best->measures.value;
+        csv << Quoted(VariantName(comparison.columns[*ranking.runner_up].variant)) << ","
+            << Fixed(ranking.gain, 6) << ","
+            << (runner_up > 0.0 ? Fixed(100.0 * ranking.gain / runner_up, 2) : "") << ","
+            << (ranking.tie ? 1 : 0);
+      } else {
+        csv << ",,,";
+      }
+      csv << "\n";
+    }
+  }
+  return csv.str();
+}
+
+ComparisonFiles WriteComparison(const Comparison& comparison,
+                                const std::filesystem::path& out_dir) {
+  std::filesystem::create_directories(out_dir);
+  ComparisonFiles files;
+  for (const DiameterComparison& diameter : comparison.diameters) {
+    for (size_t c = 0; c < comparison.columns.size(); ++c) {
+      const Cell& cell = diameter.cells[c];
+      if (!cell.best) continue;
+      files.drawings.push_back(out_dir / cell.best->picture);
+      WriteFile(files.drawings.back(),
+                report::SchemeSvg(MethodOf(comparison.columns[c].variant), diameter.job,
+                                  *cell.best, comparison.palette));
+    }
+  }
+  files.table = out_dir / "compare.csv";
+  WriteFile(files.table, CompareCsv(comparison));
+  files.page = out_dir / "compare.html";
+  WriteFile(files.page, CompareHtml(comparison));
+  return files;
+}
+
+}  // namespace millplan::compare

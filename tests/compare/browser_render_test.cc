@@ -1,0 +1,141 @@
+// The comparison page and the render index in a real browser: Debian's
+// chromium loads each page headless and takes a screenshot, which must not be
+// blank, and the browser must log no error from the page. Every file the
+// pages link must exist, and every drawing must be well-formed SVG.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "tests/compare/command_runner.h"
+#include "tests/support/temp_database.h"
+
+namespace millplan {
+namespace {
+
+using testing::CommandResult;
+using testing::ReadText;
+using testing::RunCommand;
+using testing::RunMillplan;
+
+namespace fs = std::filesystem;
+
+// Every href and src of the page that names a file beside it.
+std::set<std::string> LinkedFiles(const std::string& html) {
+  std::set<std::string> files;
+  const std::regex link(R"re((?:href|src)="([^"#:]+)")re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), link);
+       it != std::sregex_iterator(); ++it) {
+    files.insert((*it)[1]);
+  }
+  return files;
+}
+
+std::string XmlError(const fs::path& file) {
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return "cannot open";
+  QXmlStreamReader xml(&in);
+  while (!xml.atEnd()) xml.readNext();
+  return xml.hasError() ? xml.errorString().toStdString() : "";
+}
+
+// Lines the browser logged for the page's console.
+std::vector<std::string> ConsoleLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Screenshot {
+  CommandResult browser;
+  QImage image;
+};
+
+Screenshot TakeScreenshot(const fs::path& page, const fs::path& png, const fs::path& profile) {
+  fs::create_directories(profile);
+  const std::string command =
+      "timeout 180 chromium --headless --no-sandbox --disable-gpu --disable-quic "
+      "--no-first-run --disable-background-networking --disable-component-update "
+      "--disable-sync --user-data-dir=" + profile.string() +
+      " --enable-logging=stderr --v=0 --hide-scrollbars --window-size=1280,2400"
+      " --screenshot=" + png.string() + " file://" + fs::absolute(page).string();
+  Screenshot shot;
+  shot.browser = RunCommand(command);
+  shot.image.load(QString::fromStdString(png.string()));
+  return shot;
+}
+
+// Share of pixels that are not (nearly) white, and how many colours appear.
+void Coverage(const QImage& image, double& inked, size_t& colours) {
+  std::set<QRgb> seen;
+  size_t dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      seen.insert(pixel);
+      if (qRed(pixel) < 235 || qGreen(pixel) < 235 || qBlue(pixel) < 235) ++dark;
+    }
+  }
+  inked = static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+  colours = seen.size();
+}
+
+TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
+  ASSERT_EQ(RunCommand("command -v chromium").exit_code, 0)
+      << "chromium is missing: scripts/install-deps.sh installs it";
+  testing::TempDatabase database;
+  const int nn = database.ImportTask(
+      ReadText(std::string(MILLPLAN_SOURCE_DIR) + "/bench/tasks/small_task.json"));
+  const std::string db = database.path();
+  const std::string range = " --d-start 200 --d-fin 260";
+  ASSERT_EQ(RunMillplan("run band " + db + " " + std::to_string(nn) + range).exit_code, 0);
+  const fs::path folder = database.folder();
+  ASSERT_EQ(RunMillplan("render band " + db + " " + std::to_string(nn) + " --out " +
+                        (folder / "render").string())
+                .exit_code,
+            0);
+  const CommandResult compared = RunMillplan("compare " + db + " " + std::to_string(nn) +
+                                             " --out " + (folder / "compare").string() + range);
+  ASSERT_EQ(compared.exit_code, 0) << compared.err;
+
+  // Kept beside the build for a look by eye.
+  const fs::path shots = fs::absolute("browser-screenshots");
+  fs::create_directories(shots);
+  const struct {
+    fs::path page;
+    const char* png;
+  } pages[] = {{folder / "compare" / "compare.html", "compare.png"},
+               {folder / "render" / "index.html", "render-index.png"}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.page.string());
+    const std::set<std::string> linked = LinkedFiles(ReadText(p.page.string()));
+    EXPECT_FALSE(linked.empty());
+    for (const std::string& file : linked) {
+      const fs::path target = p.page.parent_path() / file;
+      ASSERT_TRUE(fs::exists(target)) << file;
+      EXPECT_EQ(XmlError(target), "") << file;
+    }
+    const Screenshot shot = TakeScreenshot(p.page, shots / p.png, folder / ("profile-" + std::string(p.png)));
+    EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
+    ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
+    EXPECT_EQ(shot.image.width(), 1280);
+    double inked = 0.0;
+    size_t colours = 0;
+    Coverage(shot.image, inked, colours);
+    EXPECT_GT(inked, 0.02) << "the page looks blank";
+    EXPECT_GT(colours, 16u) << "the page looks blank";
+    EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace millplan
