@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlitecpp-dev libsqlite3-dev libcli11-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3)
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3
+          clang libclang-rt-dev)
 [ "${MILLPLAN_WITH_PICTURES:-0}" = 1 ] && packages+=(librsvg2-bin)
 
 missing=()

@@ -170,9 +170,24 @@ TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   EXPECT_EQ(second.boxes[0].message.text, "Начальный диаметр  больше конечного");
   EXPECT_EQ(second.boxes[0].message.icon, BoxIcon::kError);
 
+  // A negative kerf in the stored settings is refused when the task is read.
   database.db().exec("update parameters1 set d_start = 200, d_fin = 240, w_cutt = -2");
+  EXPECT_THROW(LoadTaskContext(BandVariant(), 0, nn, database.path(), 2), DataError);
+
+  // Stored after the task was read, Run still refuses it.
+  database.db().exec("update parameters1 set w_cutt = 3");
+  TaskContext context = LoadTaskContext(BandVariant(), 0, nn, database.path(), 2);
+  database.db().exec("update parameters1 set w_cutt = -2");
   testing::RecordingDesktop third;
-  EXPECT_TRUE(RunInWindow(BandVariant(), database, nn, third, false).empty());
+  {
+    PlanForm window(BandVariant(), context, third);
+    new WindowRun(window, RunnerFor(Method::kBand));
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Button1Click();
+    QTest::qWait(200);
+  }
+  EXPECT_TRUE(ReadRows(database.db(), nn).empty());
   ASSERT_EQ(third.boxes.size(), 1u);
   EXPECT_EQ(third.boxes[0].message.text, "Отрицательная толщина пропила в настройках задачи");
 }
