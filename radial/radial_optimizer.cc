@@ -157,6 +157,8 @@ int32_t RadialOptimizer::CountThicknessLayers(const SizeItem& first) const {
   double c = 0.0;  // inner face of the layer
   double e = 0.0;  // far end of the layer's first board
   int32_t n = 0;
+  // Layers that do not move outwards would be counted for ever.
+  if (!(h + kerf_ > 0 && min_thickness_ + kerf_ > 0)) return 0;
   if (board_center()) {
     c = -(h * 0.5);
     e = w - h * 0.5;

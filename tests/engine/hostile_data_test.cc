@@ -7,6 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/memory_row_writer.h"
+#include "engine/optimiser_runners.h"
+#include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
 #include "tests/support/temp_database.h"
@@ -143,6 +146,47 @@ TEST(HostileDataTest, ValuesTheTablesGiveAMeaningStillLoad) {
     SCOPED_TRACE(sql);
     temp_.db().exec(sql);
     EXPECT_NO_THROW(LoadTaskContext(BandVariant(), 0, 1, temp_.path(), 1));
+  }
+}
+
+// Behind the checks the optimisers stay sound on their own: values that once
+// crashed them or kept them searching for ever now end the diameter.
+TEST(HostileDataTest, OptimisersEndOnValuesTheChecksRefuse) {
+  struct Case {
+    const char* name;
+    Method method;
+    int32_t d_main;
+    void (*spoil)(TaskContext&);
+  };
+  const Case cases[] = {
+      // Values above 2^63 left the kept list's next entry past its end (SIGSEGV).
+      {"band, price 1e12", Method::kBand, 260,
+       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e12; }},
+      {"band, price 1e308", Method::kBand, 300,
+       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e308; }},
+      // A board of negative thickness or width never used up the chord.
+      {"band, thickness -100", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].h = -100; }},
+      {"band, width -1", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].w = -1; }},
+      {"band, width -100", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].w = -100; }},
+      // depth - 1 wrapped round, and depth + 1 again, to a ring of one slot (SIGSEGV).
+      {"radial, depth -2^31", Method::kRadial, 200,
+       [](TaskContext& c) { c.depth = ContextDepth(RadialVariant(), INT32_MIN); }},
+      // A price code beyond 32 bits was an undefined conversion.
+      {"radial, price 1e12", Method::kRadial, 260,
+       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e12; }},
+      // Layers of negative thickness were counted for ever.
+      {"radial, thickness -100", Method::kRadial, 200, [](TaskContext& c) { c.sizes[4].h = -100; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramVariant& variant = c.method == Method::kBand ? BandVariant() : RadialVariant();
+    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json", variant);
+    TaskContext& context = fixture.context();
+    c.spoil(context);
+    const std::optional<DiameterJob> job = MakeDiameterJob(context, c.d_main);
+    ASSERT_TRUE(job.has_value());
+    MemoryRowWriter writer(context.task.nn_task);
+    EXPECT_NO_THROW(RunnerFor(c.method)(context, *job, 0, writer));
   }
 }
 
