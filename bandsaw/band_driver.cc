@@ -191,6 +191,8 @@ void BandOptimizer::SetRowLimits(CountRow& row, bool thickness_row, double gap) 
   row.cc_max = 0;
   const int32_t c = HalfChord(row.cc_cross_min / 2.0, row.cc_len_min);
   if (c < 1) return;
+  // A board and gap of no positive size would never use up the chord.
+  if (row.cc_value + gap <= 0) return;
   double rest = 2.0 * c - row.cc_value;
   while (rest >= 0) {
     ++row.cc_max;

@@ -2,6 +2,7 @@
 // against the log, valued, and offered to the kept list; the kept variants of
 // each width combination then move to the pool.
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "bandsaw/band_optimizer.h"
@@ -230,7 +231,9 @@ void BandOptimizer::OfferVariant(double value, double thick_extent, double width
   }
   if (kept_full == 1) {
     // The last entry holding the smallest value is the next to go.
-    kept_worst = 9223372036854775808.0;  // 2^63
+    // Above every value, however large the prices: a finite bound such as 2^63
+    // lets a value above it leave kept_next one past the end of `kept`.
+    kept_worst = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < depth; ++i) {
       if (kept[i].value <= kept_worst) {
         kept_worst = kept[i].value;

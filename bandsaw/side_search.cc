@@ -109,7 +109,9 @@ void BandOptimizer::SearchSide(int32_t side, double chord_factor) {
     const int32_t w0 = static_cast<int32_t>(first.sc_w);
     double y = base + kerf;
     int32_t m = 0;
-    while (f * WholeHalfChord(h0 + y, first.sc_l) >= w0) {
+    // A board of no positive width always fits and a layer of no positive
+    // thickness never moves out: such a size gets no layer rather than endless ones.
+    while (w0 > 0 && h0 + kerf > 0 && f * WholeHalfChord(h0 + y, first.sc_l) >= w0) {
       ++m;
       y = y + h0 + kerf;
     }

@@ -24,6 +24,7 @@ struct RunOptions {
   std::string db_path;
   int32_t nn_task = 0;
   std::optional<int32_t> d_start, d_fin, depth, kerf, threads;
+  std::optional<double> busy_timeout;  // seconds
   std::optional<bool> lafet, board_center;
 };
 
@@ -73,20 +74,45 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, double seconds) {
             << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
 }
 
+std::chrono::milliseconds BusyTimeout(const RunOptions& options) {
+  if (!options.busy_timeout) return BusyTimeoutFromEnvironment();
+  return std::chrono::milliseconds(static_cast<int64_t>(*options.busy_timeout * 1000));
+}
+
+// Before the progress display exists: a wait for the database is told on the error stream.
+void NoteWaits(CuttingDatabase& db) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(db.busy_timeout());
+  db.SetBusyObserver([seconds] {
+    std::cerr << "millplan run: waiting for the database, another program holds its lock (up to "
+              << seconds.count() << " s)\n";
+  });
+}
+
 int Run(const RunOptions& options) {
   const ProgramVariant& variant = options.method == "band" ? BandVariant() : RadialVariant();
   const int32_t processors = options.threads.value_or(LogicalProcessorCount());
-  TaskContext context =
-      LoadTaskContext(variant, 0, options.nn_task, options.db_path, processors);
+  const bool band = variant.method == Method::kBand;
+  {
+    // The options go in first, as the window's controls would store them, so
+    // that the task is read and checked with them.
+    CuttingDatabase db(options.db_path, BusyTimeout(options));
+    NoteWaits(db);
+    if (const std::optional<std::string> why = db.WhyNotWritable()) {
+      throw RunError("the results cannot be written to " + options.db_path + ": " + *why);
+    }
+    const std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
+    if (!settings) throw RunError("table parameters1 holds no settings row");
+    StoreOptions(options, variant, db, settings->rowid);
+  }
+  TaskContext context = LoadTaskContext(variant, 0, options.nn_task, options.db_path, processors,
+                                        BusyTimeout(options));
   if (!context.has_sizes()) {
     throw RunError("task " + std::to_string(options.nn_task) + " has no board sizes in table mov");
   }
   CuttingDatabase& db = *context.database;
-  const bool band = variant.method == Method::kBand;
-  std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
+  NoteWaits(db);
+  const std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
   if (!settings) throw RunError("table parameters1 holds no settings row");
-  StoreOptions(options, variant, db, settings->rowid);
-  settings = db.ReadSettings(band, !band);
   MirrorSettings(variant, *settings, context);
 
   const std::optional<int32_t> largest = LargestDiameter(context);
@@ -106,11 +132,11 @@ int Run(const RunOptions& options) {
   }
   PrepareRunContext(variant, context);
   MovingTableWriter writer(context);
-  writer.PrepareMoving();
-
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
                             RunDiameterCount(context));
+  ReportDatabaseWaits(context, progress);
+  writer.PrepareMoving();
   int exit_code = 0;
   {
     RunScheduler scheduler(context, writer, RunnerFor(variant.method), progress);
@@ -156,6 +182,10 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                                            "Radial method: a board in the middle (stored)");
   run->add_option("--threads", options->threads, "Worker threads (default: logical processors)")
       ->check(CLI::Range(1, 256));
+  run->add_option("--busy-timeout", options->busy_timeout,
+                  "Seconds to wait for a lock another program holds on the database "
+                  "(default: MILLPLAN_BUSY_TIMEOUT, else 120)")
+      ->check(CLI::Range(0.0, 86400.0));
   run->callback([=, &exit_code] {
     if (lafet_flag->count() > 0) options->lafet = *lafet;
     if (center_flag->count() > 0) options->board_center = *board_center;

@@ -85,3 +85,15 @@ void TerminalProgress::RunFinished() {
 }
 
 }  // namespace millplan::cli
+
+namespace millplan::cli {
+
+void TerminalProgress::WaitingForDatabase(int32_t timeout_seconds) {
+  // From a worker, or from the main thread while it prepares the run: the
+  // line goes to the error stream, which the bar never touches.
+  std::lock_guard<std::mutex> lock(wait_note_);
+  err_ << (interactive_ ? "\n" : "") << "millplan run: waiting for the database, another program "
+       << "holds its lock (up to " << timeout_seconds << " s)\n" << std::flush;
+}
+
+}  // namespace millplan::cli

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -24,6 +25,7 @@ class TerminalProgress : public RunFrontEnd {
   void ShowWorkerError(int32_t d_main, const std::string& message) override;
   void StopForCombinationLimit(int32_t d_main) override;
   void RunFinished() override;
+  void WaitingForDatabase(int32_t timeout_seconds) override;
 
   MainThreadQueue& queue() { return queue_; }
   bool run_finished() const { return run_finished_; }
@@ -45,7 +47,8 @@ class TerminalProgress : public RunFrontEnd {
   int32_t running_ = 0;
   bool run_finished_ = false;
   int32_t limit_diameter_ = 0;
-  std::set<int32_t> data_errors_;  // each reported once, though every completion retries it
+  std::set<int32_t> data_errors_;
+  std::mutex wait_note_;  // the waiting note may come from a worker  // each reported once, though every completion retries it
 };
 
 }  // namespace millplan::cli

@@ -13,7 +13,8 @@ class MovingTableWriter::Phase : public OutputPhase {
   explicit Phase(MovingTableWriter& writer)
       : writer_(writer),
         lock_(writer.output_guard_),
-        transaction_(writer.context_.database->connection()),
+        // Immediate: the write lock is taken (or waited for) before the first row.
+        transaction_(writer.context_.database->connection(), SQLite::TransactionBehavior::IMMEDIATE),
         first_nn_(writer.context_.last_nn) {}
 
   ~Phase() override {

@@ -1,6 +1,7 @@
 // The main thread's side of a run, as the scheduler sees it: the window with
 // its progress labels and message boxes, or the command line's terminal.
-// Every method but RunOnMainThreadAndWait is called on the main thread.
+// Every method but RunOnMainThreadAndWait and WaitingForDatabase is called on
+// the main thread.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,10 @@ class RunFrontEnd {
   virtual void StopForCombinationLimit(int32_t d_main) = 0;
   // Every diameter is done (the window closes).
   virtual void RunFinished() = 0;
+  // Any thread: a statement of the run waits for a lock another program holds
+  // on the database; it goes on waiting up to timeout_seconds. The next
+  // progress event shows that the run goes on.
+  virtual void WaitingForDatabase(int32_t /*timeout_seconds*/) {}
 };
 
 }  // namespace millplan

@@ -1,6 +1,10 @@
 #include "engine/run_preparation.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "launch/cutting_database.h"
+#include "launch/task_validation.h"
 
 namespace millplan {
 
@@ -10,7 +14,9 @@ std::optional<int32_t> LargestDiameter(const TaskContext& context) {
 }
 
 int32_t RunDiameterCount(const TaskContext& context) {
-  return (context.d_fin - context.d_start) / 10 + 1;
+  // In 64 bits, so that diameters far apart cannot wrap the difference round.
+  const int64_t count = (int64_t{context.d_fin} - context.d_start) / 10 + 1;
+  return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
 }
 
 std::optional<RunRefusal> RefuseRun(const TaskContext& context) {
@@ -24,7 +30,21 @@ void PrepareRunContext(const ProgramVariant& variant, TaskContext& context) {
     context.deviation_limit = 1;
   } else if (context.lafet && context.database) {
     context.lafet_sizes = context.database->ReadLafetSizes(context.task.nn_task);
+    ValidateTaskData(context);
   }
+}
+
+std::optional<std::string> UnwritableDatabase(TaskContext& context) {
+  if (!context.database) return std::nullopt;
+  return context.database->WhyNotWritable();
+}
+
+void ReportDatabaseWaits(TaskContext& context, RunFrontEnd& front_end) {
+  if (!context.database) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+      context.database->busy_timeout());
+  context.database->SetBusyObserver(
+      [&front_end, seconds] { front_end.WaitingForDatabase(static_cast<int32_t>(seconds.count())); });
 }
 
 }  // namespace millplan

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "engine/run_front_end.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
 
@@ -25,7 +27,15 @@ enum class RunRefusal {
 std::optional<RunRefusal> RefuseRun(const TaskContext& context);
 
 // Per-run fields: the radial method's `deviation_limit` = 1; band saws with
-// `lafet` on reload the unflagged sizes, ordered by width, then thickness.
+// `lafet` on reload the unflagged sizes, ordered by width, then thickness, and
+// check them as at launch (DataError), since the host may have changed them.
 void PrepareRunContext(const ProgramVariant& variant, TaskContext& context);
+
+// Why the run's rows could not be written (a read-only file or folder), or
+// nothing. Asked before anything is stored or searched.
+std::optional<std::string> UnwritableDatabase(TaskContext& context);
+
+// Tells the front end whenever a statement of the run waits for the database.
+void ReportDatabaseWaits(TaskContext& context, RunFrontEnd& front_end);
 
 }  // namespace millplan

@@ -13,20 +13,21 @@
 namespace millplan {
 namespace {
 
-[[noreturn]] void ThrowBadValue(const char* table, const char* column, const std::string& value,
-                                const char* expected) {
-  throw DataError("table " + std::string(table) + ", column " + column + ": value '" + value +
-                  "' is not " + expected);
+[[noreturn]] void ThrowBadValue(const char* table, const std::string& row, const char* column,
+                                const std::string& value, const char* expected) {
+  const std::string place = row.empty() ? "" : ", row " + row;
+  throw DataError("table " + std::string(table) + place + ", column " + column + ": value '" +
+                  value + "' is not " + expected);
 }
 
 // Reads a column as a double, accepting integers, reals and numeric text.
 double ReadNumber(SQLite::Statement& query, const char* table, const char* column,
-                  const char* expected) {
+                  const std::string& row, const char* expected) {
   SQLite::Column value = query.getColumn(column);
   if (value.isNull()) return 0.0;
   if (value.isInteger()) return static_cast<double>(value.getInt64());
   if (value.isFloat()) return value.getDouble();
-  if (!value.isText()) ThrowBadValue(table, column, "<blob>", expected);
+  if (!value.isText()) ThrowBadValue(table, row, column, "<blob>", expected);
   const std::string text = value.getString();
   const char* begin = text.c_str();
   char* end = nullptr;
@@ -34,28 +35,42 @@ double ReadNumber(SQLite::Statement& query, const char* table, const char* colum
   const double parsed = std::strtod(begin, &end);
   while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
   if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
-    ThrowBadValue(table, column, text, expected);
+    ThrowBadValue(table, row, column, text, expected);
   }
   return parsed;
 }
 
 }  // namespace
 
-int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column) {
-  const double number = ReadNumber(query, table, column, "an integer");
+std::string RowKey(SQLite::Statement& query, const char* key_column) {
+  const SQLite::Column key = query.getColumn(key_column);
+  return std::string(key_column) + " " + (key.isNull() ? std::string("NULL") : key.getString());
+}
+
+int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column,
+                const std::string& row) {
+  const double number = ReadNumber(query, table, column, row, "an integer");
   if (number != std::trunc(number) || number < std::numeric_limits<int32_t>::min() ||
       number > std::numeric_limits<int32_t>::max()) {
-    ThrowBadValue(table, column, query.getColumn(column).getString(), "an integer");
+    ThrowBadValue(table, row, column, query.getColumn(column).getString(),
+                  "a 32-bit integer");
   }
   return static_cast<int32_t>(number);
 }
 
-double ReadReal(SQLite::Statement& query, const char* table, const char* column) {
-  return ReadNumber(query, table, column, "a number");
+double ReadReal(SQLite::Statement& query, const char* table, const char* column,
+                const std::string& row) {
+  return ReadNumber(query, table, column, row, "a number");
 }
 
-bool ReadBool(SQLite::Statement& query, const char* table, const char* column) {
-  return ReadNumber(query, table, column, "a boolean (0 or 1)") != 0.0;
+bool ReadBool(SQLite::Statement& query, const char* table, const char* column,
+              const std::string& row) {
+  // Flags are stored as 0 or 1; the size query's "q = 0" test relies on it.
+  const double number = ReadNumber(query, table, column, row, "a boolean (0 or 1)");
+  if (number != 0.0 && number != 1.0) {
+    ThrowBadValue(table, row, column, query.getColumn(column).getString(), "a boolean (0 or 1)");
+  }
+  return number != 0.0;
 }
 
 }  // namespace millplan

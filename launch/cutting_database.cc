@@ -1,13 +1,22 @@
 #include "launch/cutting_database.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "launch/column_reader.h"
 
 namespace millplan {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::chrono::seconds kDefaultBusyTimeout{120};
+// A wait shorter than this is an ordinary moment of contention, not worth telling.
+constexpr std::chrono::milliseconds kBusyReportAfter{300};
 
 constexpr char kSizesSql[] =
     "select * from mov where nn_task = :nn_task and w <> 0 and h <> 0 and l <> 0 and stoim <> 0 "
@@ -37,14 +46,15 @@ constexpr char kBestOptionsSql[] =
     "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
 SizeItem ReadSizeItem(SQLite::Statement& query) {
+  const std::string row = RowKey(query, "nn");
   SizeItem item;
-  item.h = ReadInt(query, "mov", "h");
-  item.w = ReadInt(query, "mov", "w");
-  item.l = ReadInt(query, "mov", "l");
-  item.nn = ReadInt(query, "mov", "nn");
-  item.stoim = ReadReal(query, "mov", "stoim");
-  item.q = ReadBool(query, "mov", "q");
-  item.nn_task = ReadInt(query, "mov", "nn_task");
+  item.h = ReadInt(query, "mov", "h", row);
+  item.w = ReadInt(query, "mov", "w", row);
+  item.l = ReadInt(query, "mov", "l", row);
+  item.nn = ReadInt(query, "mov", "nn", row);
+  item.stoim = ReadReal(query, "mov", "stoim", row);
+  item.q = ReadBool(query, "mov", "q", row);
+  item.nn_task = ReadInt(query, "mov", "nn_task", row);
   item.mark = 0;
   return item;
 }
@@ -63,8 +73,50 @@ const char* SettingsColumn(SettingsField field) {
   return "";
 }
 
-CuttingDatabase::CuttingDatabase(const std::string& path)
-    : connection_(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs) {}
+std::chrono::milliseconds BusyTimeoutFromEnvironment() {
+  const char* text = std::getenv("MILLPLAN_BUSY_TIMEOUT");
+  if (text == nullptr || *text == '\0') return kDefaultBusyTimeout;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0) || seconds > 86400) return kDefaultBusyTimeout;
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+CuttingDatabase::CuttingDatabase(const std::string& path, std::chrono::milliseconds busy_timeout)
+    : connection_(path, SQLite::OPEN_READWRITE), busy_timeout_(busy_timeout) {
+  sqlite3_busy_handler(connection_.getHandle(), &CuttingDatabase::BusyHandler, this);
+}
+
+int CuttingDatabase::BusyHandler(void* self, int count) {
+  auto& db = *static_cast<CuttingDatabase*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) {
+    db.wait_start_ = now;
+    db.wait_reported_ = false;
+  }
+  const auto waited = now - db.wait_start_;
+  if (waited >= db.busy_timeout_) return 0;  // give up: the statement fails with SQLITE_BUSY
+  if (!db.wait_reported_ && waited >= kBusyReportAfter) {
+    db.wait_reported_ = true;
+    if (db.busy_observer_) db.busy_observer_();
+  }
+  // Short sleeps first, so that a lock held for a moment costs a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + count, 50)));
+  return 1;
+}
+
+std::optional<std::string> CuttingDatabase::WhyNotWritable() {
+  if (sqlite3_db_readonly(connection_.getHandle(), "main") == 1) {
+    return "the database file is open read-only";
+  }
+  const std::filesystem::path file = connection_.getFilename();
+  if (access(file.c_str(), W_OK) != 0) return "the database file " + file.string() + " is read-only";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "the folder " + folder.string() + " of the database file is read-only";
+  }
+  return std::nullopt;
+}
 
 std::vector<SizeItem> CuttingDatabase::ReadSizeRows(const char* sql, int32_t nn_task) {
   SQLite::Statement query(connection_, sql);
@@ -88,14 +140,15 @@ TaskRow CuttingDatabase::ReadTaskRow(int32_t nn_task) {
   TaskRow row;
   row.nn_task = nn_task;
   if (query.executeStep()) {
-    row.l = ReadInt(query, "tasks", "l");
-    row.checked_nuclear = ReadBool(query, "tasks", "checked_nuclear");
-    row.percent_nuclear = ReadInt(query, "tasks", "percent_nuclear");
-    row.checked_zabolon = ReadBool(query, "tasks", "checked_zabolon");
-    row.percent_zabolon = ReadInt(query, "tasks", "percent_zabolon");
-    row.dh = ReadInt(query, "tasks", "dh");
-    row.dw = ReadInt(query, "tasks", "dw");
-    row.dl = ReadInt(query, "tasks", "dl");
+    const std::string key = RowKey(query, "nn");
+    row.l = ReadInt(query, "tasks", "l", key);
+    row.checked_nuclear = ReadBool(query, "tasks", "checked_nuclear", key);
+    row.percent_nuclear = ReadInt(query, "tasks", "percent_nuclear", key);
+    row.checked_zabolon = ReadBool(query, "tasks", "checked_zabolon", key);
+    row.percent_zabolon = ReadInt(query, "tasks", "percent_zabolon", key);
+    row.dh = ReadInt(query, "tasks", "dh", key);
+    row.dw = ReadInt(query, "tasks", "dw", key);
+    row.dl = ReadInt(query, "tasks", "dl", key);
   }
   return row;
 }
@@ -105,14 +158,15 @@ std::vector<CircRow> CuttingDatabase::ReadCircRows(int32_t nn_task) {
   query.bind(":nn_task", nn_task);
   std::vector<CircRow> rows;
   while (query.executeStep()) {
+    const std::string key = RowKey(query, "d_main");
     CircRow row;
-    row.d_main = ReadInt(query, "circ", "d_main");
-    row.d_ext = ReadInt(query, "circ", "d_ext");
-    row.v = ReadReal(query, "circ", "v");
-    row.checked_zabolon = ReadBool(query, "circ", "checked_zabolon");
-    row.mm_zabolon = ReadInt(query, "circ", "mm_zabolon");
-    row.checked_nuclear = ReadBool(query, "circ", "checked_nuclear");
-    row.mm_nuclear = ReadInt(query, "circ", "mm_nuclear");
+    row.d_main = ReadInt(query, "circ", "d_main", key);
+    row.d_ext = ReadInt(query, "circ", "d_ext", key);
+    row.v = ReadReal(query, "circ", "v", key);
+    row.checked_zabolon = ReadBool(query, "circ", "checked_zabolon", key);
+    row.mm_zabolon = ReadInt(query, "circ", "mm_zabolon", key);
+    row.checked_nuclear = ReadBool(query, "circ", "checked_nuclear", key);
+    row.mm_nuclear = ReadInt(query, "circ", "mm_nuclear", key);
     rows.push_back(row);
   }
   return rows;
@@ -137,12 +191,13 @@ std::optional<SettingsRow> CuttingDatabase::ReadSettings(bool read_lafet, bool r
   if (!query.executeStep()) return std::nullopt;
   SettingsRow row;
   row.rowid = query.getColumn("settings_rowid").getInt64();
-  row.d_start = ReadInt(query, "parameters1", "d_start");
-  row.d_fin = ReadInt(query, "parameters1", "d_fin");
-  row.depth = ReadInt(query, "parameters1", "depth");
-  row.w_cutt = ReadInt(query, "parameters1", "w_cutt");
-  if (read_lafet) row.lafet = ReadBool(query, "parameters1", "lafet");
-  if (read_board_center) row.board_center = ReadBool(query, "parameters1", "board_center");
+  const std::string key = std::to_string(row.rowid);
+  row.d_start = ReadInt(query, "parameters1", "d_start", key);
+  row.d_fin = ReadInt(query, "parameters1", "d_fin", key);
+  row.depth = ReadInt(query, "parameters1", "depth", key);
+  row.w_cutt = ReadInt(query, "parameters1", "w_cutt", key);
+  if (read_lafet) row.lafet = ReadBool(query, "parameters1", "lafet", key);
+  if (read_board_center) row.board_center = ReadBool(query, "parameters1", "board_center", key);
   return row;
 }
 

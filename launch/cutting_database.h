@@ -7,7 +7,9 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,10 +62,16 @@ class MovingInsert {
   SQLite::Statement insert_;
 };
 
+// How long a statement waits for a lock that another program holds on the
+// file (the host importing a task, its UI in a transaction) before it fails:
+// MILLPLAN_BUSY_TIMEOUT seconds from the environment, else 120 s.
+std::chrono::milliseconds BusyTimeoutFromEnvironment();
+
 class CuttingDatabase {
  public:
   // Opens an existing database file; a missing file is an error, never created.
-  explicit CuttingDatabase(const std::string& path);
+  explicit CuttingDatabase(const std::string& path,
+                           std::chrono::milliseconds busy_timeout = BusyTimeoutFromEnvironment());
 
   CuttingDatabase(const CuttingDatabase&) = delete;
   CuttingDatabase& operator=(const CuttingDatabase&) = delete;
@@ -97,10 +105,26 @@ class CuttingDatabase {
 
   SQLite::Database& connection() { return connection_; }
 
+  // Called, on the waiting thread, once per wait that lasts longer than a
+  // moment; the statement goes on waiting until the lock is free or the
+  // timeout has passed.
+  void SetBusyObserver(std::function<void()> observer) { busy_observer_ = std::move(observer); }
+  std::chrono::milliseconds busy_timeout() const { return busy_timeout_; }
+
+  // Why the results could not be written, or nothing: a file opened read-only,
+  // a file or folder (where the journal goes) without write permission.
+  std::optional<std::string> WhyNotWritable();
+
  private:
+  static int BusyHandler(void* self, int count);
   std::vector<SizeItem> ReadSizeRows(const char* sql, int32_t nn_task);
 
   SQLite::Database connection_;
+  const std::chrono::milliseconds busy_timeout_;
+  std::function<void()> busy_observer_;
+  // The wait in progress; the connection serialises its statements, so one at a time.
+  std::chrono::steady_clock::time_point wait_start_;
+  bool wait_reported_ = false;
 };
 
 }  // namespace millplan

@@ -22,6 +22,8 @@ const ProgramVariant& RadialVariant();
 
 // The context's `depth` for a stored "maximum number of options".
 inline int32_t ContextDepth(const ProgramVariant& variant, int32_t stored_depth) {
+  // Saturates at the lowest int rather than wrapping round to the highest.
+  if (stored_depth < INT32_MIN + variant.depth_offset) return INT32_MIN;
   return stored_depth - variant.depth_offset;
 }
 

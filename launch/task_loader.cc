@@ -4,16 +4,18 @@
 
 #include "build_settings.h"
 #include "launch/cutting_database.h"
+#include "launch/task_validation.h"
 
 namespace millplan {
 
 TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
-                            const std::string& db_path, int32_t processor_count) {
+                            const std::string& db_path, int32_t processor_count,
+                            std::chrono::milliseconds busy_timeout) {
   TaskContext context;
   context.processor_count = processor_count;
   context.task.nn_task = nn_task;
   context.task.monitor_index = monitor_index;
-  context.database = std::make_unique<CuttingDatabase>(db_path);
+  context.database = std::make_unique<CuttingDatabase>(db_path, busy_timeout);
   CuttingDatabase& db = *context.database;
 
   context.sizes = db.ReadSizes(nn_task);
@@ -29,6 +31,12 @@ TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index
   context.task.monitor_index = monitor_index;
   context.circ_rows = db.ReadCircRows(nn_task);
   if (variant.method == Method::kRadial) context.size_groups = db.ReadSizeGroups(nn_task);
+  // One check of everything read, before the window opens or anything is written.
+  ValidateTaskData(context);
+  const bool band = variant.method == Method::kBand;
+  if (const std::optional<SettingsRow> settings = db.ReadSettings(band, !band)) {
+    ValidateSettings(variant, *settings);
+  }
   return context;
 }
 

@@ -92,7 +92,8 @@ void RadialOptimizer::StoreOption(int32_t sum_a, int32_t sum_b, int32_t boards) 
 }
 
 void RadialOptimizer::AdvanceRing() {
-  if (ring_next_ < context_->depth) {
+  // The ring's last slot, depth for every depth of -1 or more; never past the ring.
+  if (ring_next_ < static_cast<int32_t>(ring_a_.size()) - 1) {
     ++ring_next_;
   } else {
     ring_wrapped_ = true;

@@ -19,7 +19,14 @@ int32_t VectorLimit(int32_t d_main) {
   return 0;
 }
 
-int32_t PriceCode(double stoim) { return static_cast<int32_t>(std::ceil(stoim * 100.0)); }
+// Saturates: a price whose code does not fit 32 bits (or is not a number)
+// must not reach the conversion, which would be undefined.
+int32_t PriceCode(double stoim) {
+  const double code = std::ceil(stoim * 100.0);
+  if (!(code > INT32_MIN)) return INT32_MIN;
+  if (code >= INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(code);
+}
 
 void RadialOptimizer::Init() {
   slot_ = -1;
@@ -150,6 +157,8 @@ int32_t RadialOptimizer::CountThicknessLayers(const SizeItem& first) const {
   double c = 0.0;  // inner face of the layer
   double e = 0.0;  // far end of the layer's first board
   int32_t n = 0;
+  // Layers that do not move outwards would be counted for ever.
+  if (!(h + kerf_ > 0 && min_thickness_ + kerf_ > 0)) return 0;
   if (board_center()) {
     c = -(h * 0.5);
     e = w - h * 0.5;
@@ -208,7 +217,8 @@ std::vector<LayerGroup> RadialOptimizer::SplitThickest(const std::vector<LayerGr
 // A negative `depth` (a stored maximum of 0 options) still gets one ring
 // slot, so that storing stays inside the ring; such a ring is never emitted.
 void RadialOptimizer::BuildTables(const std::vector<SizeItem>& usable) {
-  const int32_t ring_slots = std::max(context_->depth + 1, 1);
+  // In 64 bits: depth + 1 must not wrap round to a ring of one slot.
+  const int64_t ring_slots = std::max<int64_t>(int64_t{context_->depth} + 1, 1);
   ring_a_.assign(ring_slots, 0);
   ring_b_.assign(ring_slots, 0);
   const CellTable empty(group_count_, max_layers_, max_sizes_);

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlitecpp-dev libsqlite3-dev libcli11-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3
-          coinor-libcbc-dev chromium time)
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3
+          clang libclang-rt-dev coinor-libcbc-dev chromium time)
+# python3: the hostile-value sweep; clang, libclang-rt-dev: the fuzz targets (libFuzzer);
 # coinor-libcbc-dev: the MIP solver of the production plan; chromium: the tests load the
 # report pages in a real browser, headless; time: /usr/bin/time for the comparison's benchmark
 [ "${MILLPLAN_WITH_PICTURES:-0}" = 1 ] && packages+=(librsvg2-bin)

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QLabel>
 #include <QMetaObject>
+#include <QThread>
+
+#include <SQLiteCpp/Exception.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include "engine/run_scheduler.h"
 #include "radial/radial_job.h"
 #include "ui/desktop.h"
+#include "ui/launch_sequence.h"
 #include "ui/plan_form.h"
 #include "ui/up_down.h"
 
@@ -22,6 +26,7 @@ namespace {
 constexpr int32_t kLabelRowHeight = 16;
 constexpr int32_t kLabelHeight = 15;
 constexpr int32_t kRightMargin = 25;
+constexpr char kFinishedNote[] = "Finished diameters are shown in red";
 
 }  // namespace
 
@@ -43,6 +48,13 @@ void WindowRun::Run() {
   TaskContext& context = form_.context();
   const std::optional<int32_t> largest = LargestDiameter(context);
   if (!largest) return;  // the task has no diameters: Run does nothing
+  if (const std::optional<std::string> why = UnwritableDatabase(context)) {
+    // Refused before anything is stored or searched: no result could be kept.
+    form_.desktop().ShowBox({kAttentionCaption,
+                             "Результаты нельзя записать в базу данных: " + *why, BoxIcon::kError},
+                            &form_);
+    return;
+  }
 
   const ProgramVariant& variant = form_.variant();
   context.d_fin = form_.d2().position();
@@ -61,9 +73,18 @@ void WindowRun::Run() {
     return;
   }
   form_.DisableSettingsControls();
-  PrepareRunContext(variant, context);
-  writer_ = std::make_unique<MovingTableWriter>(context);
-  writer_->PrepareMoving();
+  ReportDatabaseWaits(context, *this);
+  try {
+    PrepareRunContext(variant, context);
+    writer_ = std::make_unique<MovingTableWriter>(context);
+    writer_->PrepareMoving();
+  } catch (const SQLite::Exception& error) {  // DataError included
+    // Nothing was searched; the window stays with its controls disabled, as after a data error.
+    form_.desktop().ShowBox(
+        {kAttentionCaption, kDatabaseErrorPrefix + std::string(error.what()), BoxIcon::kError},
+        &form_);
+    return;
+  }
   scheduler_ = std::make_unique<RunScheduler>(context, *writer_, runner_, *this);
   scheduler_->BuildEntries();
   LayOutProgressLabels();
@@ -102,7 +123,23 @@ void WindowRun::DiameterStarted(const DiameterEntry& entry) {
 }
 
 void WindowRun::DiameterFinished(const DiameterEntry& entry) {
+  form_.label6().setText(kFinishedNote);  // a wait for the database is over
   form_.ColourProgressLabel(entry.label_index, Qt::red);
+}
+
+void WindowRun::WaitingForDatabase(int32_t timeout_seconds) {
+  const auto show = [this, timeout_seconds] {
+    QLabel& note = form_.label6();
+    note.setText(QStringLiteral("Waiting for the database (up to %1 s)...").arg(timeout_seconds));
+    note.adjustSize();
+    note.show();
+    note.repaint();  // the main thread may itself be the one waiting
+  };
+  if (QThread::currentThread() == thread()) {
+    show();
+  } else {
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+  }
 }
 
 void WindowRun::ShowDataError(int32_t d_main) {

@@ -2,6 +2,7 @@
 // must give the same rows, each diameter's rows contiguous in `nn`.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -170,11 +172,59 @@ TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   EXPECT_EQ(second.boxes[0].message.text, "Начальный диаметр  больше конечного");
   EXPECT_EQ(second.boxes[0].message.icon, BoxIcon::kError);
 
+  // A negative kerf in the stored settings is refused when the task is read.
   database.db().exec("update parameters1 set d_start = 200, d_fin = 240, w_cutt = -2");
+  EXPECT_THROW(LoadTaskContext(BandVariant(), 0, nn, database.path(), 2), DataError);
+
+  // Stored after the task was read, Run still refuses it.
+  database.db().exec("update parameters1 set w_cutt = 3");
+  TaskContext context = LoadTaskContext(BandVariant(), 0, nn, database.path(), 2);
+  database.db().exec("update parameters1 set w_cutt = -2");
   testing::RecordingDesktop third;
-  EXPECT_TRUE(RunInWindow(BandVariant(), database, nn, third, false).empty());
+  {
+    PlanForm window(BandVariant(), context, third);
+    new WindowRun(window, RunnerFor(Method::kBand));
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Button1Click();
+    QTest::qWait(200);
+  }
+  EXPECT_TRUE(ReadRows(database.db(), nn).empty());
   ASSERT_EQ(third.boxes.size(), 1u);
   EXPECT_EQ(third.boxes[0].message.text, "Отрицательная толщина пропила в настройках задачи");
+}
+
+TEST(RunEndToEndTest, ARunWaitsForTheHostsLockAndKeepsEveryDiameter) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  // The host holds a write transaction for a while, as a long import does.
+  database.db().exec("begin immediate");
+  database.db().exec("update tasks set dh = dh");
+  std::thread host([&database] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    database.db().exec("commit");
+  });
+  const CommandResult result =
+      RunMillplan("run band " + database.path() + " " + std::to_string(nn) + " --busy-timeout 60");
+  host.join();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_NE(result.output.find("waiting for the database"), std::string::npos) << result.output;
+  EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u);  // every diameter 200 ... 240
+}
+
+TEST(RunEndToEndTest, WindowTellsThatTheRunWaitsForTheDatabase) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  TaskContext context = LoadTaskContext(BandVariant(), 0, nn, database.path(), 2);
+  testing::RecordingDesktop desktop;
+  PlanForm window(BandVariant(), context, desktop);
+  auto* run = new WindowRun(window, RunnerFor(Method::kBand));
+  window.show();
+  std::thread worker([run] { run->WaitingForDatabase(120); });  // as a waiting worker does
+  worker.join();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&window] { return window.label6().text().startsWith("Waiting for the database"); }, 5000));
+  EXPECT_TRUE(window.label6().isVisible());
 }
 
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
