@@ -103,6 +103,7 @@ bool RadialOptimizer::PlacementTest() {
     combination_limit_reached_ = true;
     return false;
   }
+  EnsureVectorRows(vector_count_ + 1);
   std::span<int32_t> row = count_row_mut(vector_count_);
   for (int32_t p = 0; p < n; ++p) row[p] = group_at(p).g_layers;
   ++vector_count_;

@@ -32,6 +32,7 @@ constexpr BenchTask kTasks[] = {
     {"small", "bench/tasks/small_task.json"},
     {"demo", "demo/demo_task.json"},
     {"large", "bench/tasks/large_task.json"},
+    {"large600", "bench/tasks/radial_large_600_task.json"},
 };
 
 struct Variant {
@@ -76,7 +77,7 @@ void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJo
   size_t rows = 0;
   for (auto _ : state) {
     MemoryRowWriter writer;
-    const JobOutcome outcome = RunRadialJobCounted(*context, job, 0, writer, counters);
+    const JobOutcome outcome = RunRadialJobCounted(RadialEngine::kFast, *context, job, 0, writer, counters);
     if (outcome == JobOutcome::kCombinationLimit) state.SkipWithError("combination limit");
     rows = writer.rows().size();
     benchmark::DoNotOptimize(rows);
