@@ -13,7 +13,9 @@
 //   (layer_fill_memo.h).
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "radial/layer_fill_memo.h"
 #include "radial/radial_optimizer.h"
@@ -23,14 +25,26 @@ namespace millplan {
 
 namespace {
 
-// The interleave test of a pair: A's layer, then B's, pass by pass, each
-// judged by its group's first size; rejected when a layer does not fit or
-// the stacks drift apart. Leaves the core clearances as the test ends.
+// Whether the balance test rejects the pair. It runs at the end of every
+// pass but the last (the one after which both cursors are exhausted), and
+// the difference of the placed counts never shrinks from pass to pass, so
+// only the last tested pass matters. A pair it rejects is rejected whether
+// or not a layer fails before that pass; a pair it passes never fails it.
+bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t b,
+                 int32_t count_b, int32_t deviation_limit) {
+  const int32_t last_tested = std::max(stacks.exhausted_after(a), stacks.exhausted_after(b)) - 1;
+  if (last_tested < 1) return false;
+  return std::abs(std::min(last_tested, count_a) - std::min(last_tested, count_b)) >
+         deviation_limit;
+}
+
+// The fit part of the interleave test: A's layer, then B's, pass by pass,
+// each judged by its group's first size. Leaves the core clearances as the
+// test ends.
 struct InterleaveTest {
   const RadialOptimizer& optimizer;
   bool has_core;
   bool board_center;
-  int32_t deviation_limit;
 
   bool Fits(const StackLayouts& stacks, int32_t a, int32_t b, double& clear_a,
             double& clear_b) const {
@@ -40,30 +54,25 @@ struct InterleaveTest {
     const std::span<const double> faces_b = stacks.faces(b);
     const int32_t count_a = static_cast<int32_t>(layers_a.size());
     const int32_t count_b = static_cast<int32_t>(layers_b.size());
-    const int32_t end_a = stacks.exhausted_after(a);
-    const int32_t end_b = stacks.exhausted_after(b);
-    int32_t placed_a = 0;
-    int32_t placed_b = 0;
-    for (int32_t pass = 1;; ++pass) {
-      if (placed_a < count_a) {
-        const StackLayer& layer = layers_a[placed_a];
-        const double y_a = faces_a[placed_a];
-        const double y_b = faces_b[placed_b];
+    for (int32_t i = 0; i < count_a || i < count_b; ++i) {
+      if (i < count_a) {
+        const StackLayer& layer = layers_a[i];
+        const double y_a = faces_a[i];
+        const double y_b = faces_b[std::min(i, count_b)];
         if (has_core) {
           const double start = optimizer.CoreStart(y_b, y_a, layer.h, clear_b);
           clear_a = start;
           if (layer.w + start > layer.half) return false;
-        } else if (placed_a == 0 && board_center) {
+        } else if (i == 0 && board_center) {
           if (layer.w > 2 * layer.half) return false;
         } else if (layer.w + y_b > layer.half) {
           return false;
         }
-        ++placed_a;
       }
-      if (placed_b < count_b) {
-        const StackLayer& layer = layers_b[placed_b];
-        const double y_a = faces_a[placed_a];
-        const double y_b = faces_b[placed_b];
+      if (i < count_b) {
+        const StackLayer& layer = layers_b[i];
+        const double y_a = faces_a[std::min(i + 1, count_a)];
+        const double y_b = faces_b[i];
         if (has_core) {
           const double start = optimizer.CoreStart(y_a, y_b, layer.h, clear_a);
           clear_b = start;
@@ -71,12 +80,87 @@ struct InterleaveTest {
         } else if (layer.w + y_a > layer.half) {
           return false;
         }
-        ++placed_b;
       }
-      if (pass >= end_a && pass >= end_b) return true;
-      if (std::abs(placed_a - placed_b) > deviation_limit) return false;
     }
+    return true;
   }
+};
+
+// Without a core a fill reads, besides its layer, only the other stack's
+// offset: the fills are kept in rows per kind of layer (thickness, kind,
+// inner face), indexed by the number of that offset, so that a pair looks
+// its fills up without hashing. With a core the memo is asked directly.
+class FillLookup {
+ public:
+  FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center)
+      : memo_(memo), stacks_(stacks), direct_(!has_core), has_core_(has_core),
+        board_center_(board_center) {
+    if (!direct_) return;
+    slot_a_.assign(stacks.total_layers(), -1);
+    slot_b_.assign(stacks.total_layers(), -1);
+    std::unordered_map<uint64_t, int32_t> slots_a;
+    std::unordered_map<uint64_t, int32_t> slots_b;
+    for (const int32_t t : stacks.distinct()) {
+      const std::span<const StackLayer> layers = stacks.layers(t);
+      const std::span<const int32_t> faces = stacks.face_numbers(t);
+      for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
+        const uint64_t own = (static_cast<uint64_t>(layers[i].h) << 34) |
+                             static_cast<uint64_t>(static_cast<uint32_t>(faces[i]));
+        const uint64_t key_a = own | (static_cast<uint64_t>(KindA(i)) << 32);
+        const int32_t index = stacks.first_layer(t) + i;
+        slot_a_[index] = slots_a.try_emplace(key_a, static_cast<int32_t>(slots_a.size()))
+                             .first->second;
+        slot_b_[index] = slots_b.try_emplace(own, static_cast<int32_t>(slots_b.size()))
+                             .first->second;
+      }
+    }
+    rows_a_.resize(slots_a.size());
+    rows_b_.resize(slots_b.size());
+  }
+
+  LayerKind KindA(int32_t i) const {
+    if (!board_center_ || i != 0) return LayerKind::kA;
+    return has_core_ ? LayerKind::kFirstBesideCore : LayerKind::kCentralRow;
+  }
+
+  // A's layer i of vector a beside B's layer count placed_b of vector b.
+  const LayerFill& FillA(int32_t a, int32_t i, int32_t b, int32_t placed_b, double other_clear) {
+    const StackLayer& layer = stacks_.layers(a)[i];
+    const double y = stacks_.faces(a)[i];
+    const double start = stacks_.faces(b)[placed_b];
+    if (!direct_) return memo_.Fill(KindA(i), layer.g, y, start, other_clear);
+    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]],
+                  stacks_.face_numbers(b)[placed_b], KindA(i), layer.g, y, start);
+  }
+
+  // B's layer i of vector b beside A's layer count placed_a of vector a.
+  const LayerFill& FillB(int32_t b, int32_t i, int32_t a, int32_t placed_a, double other_clear) {
+    const StackLayer& layer = stacks_.layers(b)[i];
+    const double y = stacks_.faces(b)[i];
+    const double start = stacks_.faces(a)[placed_a];
+    if (!direct_) return memo_.Fill(LayerKind::kB, layer.g, y, start, other_clear);
+    return Lookup(rows_b_[slot_b_[stacks_.first_layer(b) + i]],
+                  stacks_.face_numbers(a)[placed_a], LayerKind::kB, layer.g, y, start);
+  }
+
+ private:
+  const LayerFill& Lookup(std::vector<const LayerFill*>& row, int32_t other_face, LayerKind kind,
+                          int32_t g, double y, double start) {
+    if (row.empty()) row.assign(stacks_.distinct_faces(), nullptr);
+    const LayerFill*& fill = row[other_face];
+    if (fill == nullptr) fill = &memo_.Fill(kind, g, y, start, 0.0);
+    return *fill;
+  }
+
+  LayerFillMemo& memo_;
+  const StackLayouts& stacks_;
+  const bool direct_;
+  const bool has_core_;
+  const bool board_center_;
+  std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
+  std::vector<int32_t> slot_b_;  // ... and as a B layer
+  std::vector<std::vector<const LayerFill*>> rows_a_;
+  std::vector<std::vector<const LayerFill*>> rows_b_;
 };
 
 }  // namespace
@@ -87,7 +171,9 @@ void RadialOptimizer::SearchPairsFast() {
   if (context_->deviation_limit < 0) return;  // every pair is rejected
   const StackLayouts stacks(*this);
   LayerFillMemo memo(*this);
-  const InterleaveTest interleave{*this, has_core(), board_center(), context_->deviation_limit};
+  const InterleaveTest interleave{*this, has_core(), board_center()};
+  FillLookup fills(memo, stacks, has_core(), board_center());
+  const int32_t deviation_limit = context_->deviation_limit;
   const std::vector<int32_t>& distinct = stacks.distinct();
   counters_.distinct_stacks = static_cast<int64_t>(distinct.size());
 
@@ -101,6 +187,7 @@ void RadialOptimizer::SearchPairsFast() {
       ++counters_.pair_checks;
       const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
       if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
+      if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
       double clear_a = core_radius_;
       double clear_b = core_radius_;
       if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
@@ -109,8 +196,6 @@ void RadialOptimizer::SearchPairsFast() {
       // The fill starts from the clearances the interleave test left.
       const std::span<const StackLayer> layers_a = stacks.layers(a);
       const std::span<const StackLayer> layers_b = stacks.layers(b);
-      const std::span<const double> faces_a = stacks.faces(a);
-      const std::span<const double> faces_b = stacks.faces(b);
       fills_a.clear();
       fills_b.clear();
       double value_single = 0.0;
@@ -121,11 +206,7 @@ void RadialOptimizer::SearchPairsFast() {
       while (placed_a < count_a || placed_b < count_b) {
         if (placed_a < count_a) {
           const bool first_in_centre = board_center() && placed_a == 0;
-          const LayerKind kind = !first_in_centre ? LayerKind::kA
-                                 : has_core()     ? LayerKind::kFirstBesideCore
-                                                  : LayerKind::kCentralRow;
-          const LayerFill& fill = memo.Fill(kind, layers_a[placed_a].g, faces_a[placed_a],
-                                            faces_b[placed_b], clear_b);
+          const LayerFill& fill = fills.FillA(a, placed_a, b, placed_b, clear_b);
           if (fill.leaves_clear) clear_a = fill.clear;
           if (first_in_centre) {
             value_single += has_core() ? fill.value * 2 : fill.value;
@@ -136,8 +217,7 @@ void RadialOptimizer::SearchPairsFast() {
           ++placed_a;
         }
         if (placed_b < count_b) {
-          const LayerFill& fill = memo.Fill(LayerKind::kB, layers_b[placed_b].g,
-                                            faces_b[placed_b], faces_a[placed_a], clear_a);
+          const LayerFill& fill = fills.FillB(b, placed_b, a, placed_a, clear_a);
           if (fill.leaves_clear) clear_b = fill.clear;
           if (board_center() && placed_b == 0) {
             value_double += fill.value;

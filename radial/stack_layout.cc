@@ -1,6 +1,8 @@
 #include "radial/stack_layout.h"
 
+#include <bit>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace millplan {
@@ -59,6 +61,14 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
     if (seen.insert(signature).second) distinct_.push_back(t);
   }
   first_layer_.push_back(static_cast<int32_t>(layers_.size()));
+
+  std::unordered_map<uint64_t, int32_t> numbers;
+  face_numbers_.reserve(faces_.size());
+  for (const double face : faces_) {
+    const auto [it, added] = numbers.try_emplace(std::bit_cast<uint64_t>(face), distinct_faces_);
+    if (added) ++distinct_faces_;
+    face_numbers_.push_back(it->second);
+  }
 }
 
 }  // namespace millplan

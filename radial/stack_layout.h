@@ -41,6 +41,15 @@ class StackLayouts {
     return {faces_.data() + first_layer_[t] + t,
             static_cast<size_t>(first_layer_[t + 1] - first_layer_[t] + 1)};
   }
+  // The same offsets as dense numbers: equal offsets (to the bit) share a number.
+  std::span<const int32_t> face_numbers(int32_t t) const {
+    return {face_numbers_.data() + first_layer_[t] + t,
+            static_cast<size_t>(first_layer_[t + 1] - first_layer_[t] + 1)};
+  }
+  int32_t distinct_faces() const { return distinct_faces_; }
+  // Where vector t's layers start among the layers of all vectors.
+  int32_t first_layer(int32_t t) const { return first_layer_[t]; }
+  int32_t total_layers() const { return static_cast<int32_t>(layers_.size()); }
   // The pass after which the stack's cursor is exhausted.
   int32_t exhausted_after(int32_t t) const { return exhausted_after_[t]; }
   // Whether the innermost layer's thickness is flagged `q`.
@@ -51,6 +60,8 @@ class StackLayouts {
  private:
   std::vector<StackLayer> layers_;
   std::vector<double> faces_;
+  std::vector<int32_t> face_numbers_;
+  int32_t distinct_faces_ = 0;
   std::vector<int32_t> first_layer_;  // per vector, its first layer; one more at the end
   std::vector<int32_t> exhausted_after_;
   std::vector<uint8_t> inner_flagged_;
