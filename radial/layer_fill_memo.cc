@@ -21,11 +21,24 @@ struct LayerFillMemo::Search {
   int32_t best_boards = 0;
 };
 
+namespace {
+
+// A 64-bit finaliser (splitmix64): offsets that differ only in their low
+// mantissa bits still land in different buckets.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
 size_t LayerFillMemo::KeyHash::operator()(const Key& key) const {
-  uint64_t hash = static_cast<uint64_t>(key.h) * 0x9E3779B97F4A7C15ull ^
-                  static_cast<uint64_t>(key.kind);
+  uint64_t hash = Mix((static_cast<uint64_t>(static_cast<uint32_t>(key.h)) << 8) |
+                      static_cast<uint64_t>(key.kind));
   for (double part : {key.y, key.start, key.other_clear}) {
-    hash ^= std::bit_cast<uint64_t>(part) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    hash = Mix(hash ^ std::bit_cast<uint64_t>(part));
   }
   return static_cast<size_t>(hash);
 }
