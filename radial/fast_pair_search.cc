@@ -15,6 +15,7 @@
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "radial/layer_fill_memo.h"
@@ -163,6 +164,107 @@ class FillLookup {
   std::vector<std::vector<const LayerFill*>> rows_b_;
 };
 
+// Without a core the fit test of a pair reads, for B, only the thicknesses
+// of B's layers in placing order: its offsets, widths and half-chords follow
+// from them. The distinct vectors are kept as a tree of their thickness
+// sequences, and for one vector as A the tree is walked once: a layer that
+// fails rejects every B below it at once.
+class StackTree {
+ public:
+  StackTree(const StackLayouts& stacks, bool board_center, int32_t deviation_limit)
+      : stacks_(stacks), board_center_(board_center), deviation_limit_(deviation_limit) {
+    nodes_.emplace_back();  // the root: no B layer yet
+    for (const int32_t b : stacks.distinct()) {
+      const std::span<const StackLayer> layers = stacks.layers(b);
+      const std::span<const double> faces = stacks.faces(b);
+      int32_t node = 0;
+      for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
+        node = Child(node, layers[i], faces[i + 1]);
+      }
+      nodes_[node].ends.push_back(b);
+    }
+  }
+
+  // Every distinct B that vector a as A interleaves with, passing also the
+  // flag, count and balance tests, in no particular order.
+  void Collect(int32_t a, std::vector<int32_t>& passed) const {
+    layers_a_ = stacks_.layers(a);
+    faces_a_ = stacks_.faces(a);
+    a_ = a;
+    Visit(0, 0, passed);
+  }
+
+ private:
+  struct Node {
+    StackLayer layer;    // B's layer this node adds (not for the root)
+    double face = 0.0;   // B's offset after this node's layers (not for the root)
+    int32_t first_child = -1;
+    int32_t next_sibling = -1;
+    std::vector<int32_t> ends;  // the vectors whose layers end here, ascending
+  };
+
+  int32_t Child(int32_t node, const StackLayer& layer, double face) {
+    for (int32_t c = nodes_[node].first_child; c >= 0; c = nodes_[c].next_sibling) {
+      if (nodes_[c].layer.h == layer.h) return c;
+    }
+    const int32_t c = static_cast<int32_t>(nodes_.size());
+    Node child;
+    child.layer = layer;
+    child.face = face;
+    child.next_sibling = nodes_[node].first_child;
+    nodes_.push_back(std::move(child));
+    nodes_[node].first_child = c;
+    return c;
+  }
+
+  // A's layer i beside B at offset y_b, as the fit test judges it.
+  bool AFits(int32_t i, double y_b) const {
+    const StackLayer& layer = layers_a_[i];
+    if (i == 0 && board_center_) return !(layer.w > 2 * layer.half);
+    return !(layer.w + y_b > layer.half);
+  }
+
+  // At a node of depth i B has placed i layers. Every B below shares the
+  // tests of the first i passes and A's step of the next one.
+  void Visit(int32_t node, int32_t i, std::vector<int32_t>& passed) const {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    // B's with more layers than A has plus deviation_limit + 1 drift apart.
+    if (i > count_a + deviation_limit_ + 1) return;
+    const Node& here = nodes_[node];
+    // A's step of pass i + 1. At the root only A's first layer is judged,
+    // which reads B's offset only without a central row, and that offset is
+    // then half a kerf for every B.
+    if (i < count_a && !AFits(i, node == 0 ? faces_a_[0] : here.face)) return;
+    for (const int32_t b : here.ends) {
+      ++pairs_examined_;
+      if (stacks_.inner_flagged(b) || (count_a >= 2 && i == 0)) continue;
+      if (DriftsApart(stacks_, a_, count_a, b, i, deviation_limit_)) continue;
+      const double y_b = stacks_.faces(b)[i];
+      bool fits = true;
+      for (int32_t j = i + 1; j < count_a && fits; ++j) fits = AFits(j, y_b);
+      if (fits) passed.push_back(b);
+    }
+    const double y_a = faces_a_[std::min(i + 1, count_a)];
+    for (int32_t c = here.first_child; c >= 0; c = nodes_[c].next_sibling) {
+      const StackLayer& layer = nodes_[c].layer;
+      if (layer.w + y_a > layer.half) continue;
+      Visit(c, i + 1, passed);
+    }
+  }
+
+  const StackLayouts& stacks_;
+  const bool board_center_;
+  const int32_t deviation_limit_;
+  std::vector<Node> nodes_;
+  // The A stack of the walk under way.
+  mutable std::span<const StackLayer> layers_a_;
+  mutable std::span<const double> faces_a_;
+  mutable int32_t a_ = 0;
+
+ public:
+  mutable int64_t pairs_examined_ = 0;
+};
+
 }  // namespace
 
 void RadialOptimizer::SearchPairsFast() {
@@ -177,20 +279,48 @@ void RadialOptimizer::SearchPairsFast() {
   const std::vector<int32_t>& distinct = stacks.distinct();
   counters_.distinct_stacks = static_cast<int64_t>(distinct.size());
 
+  // Without a core the pairs that interleave are found by walking the tree
+  // of B stacks; with one, the fit test chains the core clearances through
+  // both stacks and runs pair by pair.
+  std::optional<StackTree> tree;
+  if (!has_core()) tree.emplace(stacks, board_center(), deviation_limit);
+  struct Interleaved {
+    int32_t b;
+    double clear_a;  // the core clearances the fit test left
+    double clear_b;
+  };
+  std::vector<Interleaved> interleaved;
+  std::vector<int32_t> found;
   std::vector<const LayerFill*> fills_a;
   std::vector<const LayerFill*> fills_b;
   for (const int32_t a : distinct) {
     const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
     // No A layer, or a flagged innermost thickness: every pair is rejected.
     if (count_a == 0 || stacks.inner_flagged(a)) continue;
-    for (const int32_t b : distinct) {
-      ++counters_.pair_checks;
+    interleaved.clear();
+    if (tree) {
+      found.clear();
+      tree->Collect(a, found);
+      // B ascending, as the pairs are visited.
+      std::sort(found.begin(), found.end());
+      for (const int32_t b : found) interleaved.push_back({b, core_radius_, core_radius_});
+    } else {
+      for (const int32_t b : distinct) {
+        ++counters_.pair_checks;
+        const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
+        if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
+        if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
+        double clear_a = core_radius_;
+        double clear_b = core_radius_;
+        if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
+        interleaved.push_back({b, clear_a, clear_b});
+      }
+    }
+    for (const Interleaved& pair : interleaved) {
+      const int32_t b = pair.b;
       const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
-      if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
-      if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
-      double clear_a = core_radius_;
-      double clear_b = core_radius_;
-      if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
+      double clear_a = pair.clear_a;
+      double clear_b = pair.clear_b;
       ++counters_.accepted_pairs;
 
       // The fill starts from the clearances the interleave test left.
@@ -265,6 +395,7 @@ void RadialOptimizer::SearchPairsFast() {
       StoreOption(sum_a, sum_b, boards);
     }
   }
+  if (tree) counters_.pair_checks = tree->pairs_examined_;
   counters_.layer_fills = memo.fills();
   counters_.layer_evaluations = memo.evaluations();
 }
