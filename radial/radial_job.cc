@@ -28,7 +28,11 @@ JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
   // allocates room for the whole combination limit up front.
   optimizer.set_vector_rows_on_demand(fast);
   optimizer.Prepare();
-  optimizer.EnumerateLayers();
+  if (fast) {
+    optimizer.EnumerateLayersFast();
+  } else {
+    optimizer.EnumerateLayers();
+  }
   if (optimizer.combination_limit_reached()) {
     counters = optimizer.counters();
     return JobOutcome::kCombinationLimit;

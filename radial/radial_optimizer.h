@@ -66,6 +66,10 @@ class RadialOptimizer {
   // Stores every combination of layer counts that passes the placement test,
   // then the reordered variants. Stops when the combination limit is reached.
   void EnumerateLayers();
+  // The same vectors in the same order, with the same stop, found faster: a
+  // combination is dropped as soon as its outer positions fail the depth or
+  // the placement test (see fast_layer_enumeration.cc).
+  void EnumerateLayersFast();
   // Tries every ordered pair of stored vectors as stacks A and B and keeps the
   // best options in the ring.
   void SearchPairs();
@@ -160,6 +164,15 @@ class RadialOptimizer {
   void FillCells(const std::vector<SizeItem>& usable);
   void MapPositions();
   size_t TableBytes() const;
+
+  // The enumeration's second step: the reordered variants of the stored vectors.
+  void AddReorderedVectors();
+  // The fast enumeration's level: positions above i are counted and placed.
+  struct Placement;
+  void CountLevelFast(int32_t i, const Placement& outer);
+  // Stores the current layer counts as the next vector, unless the limit is
+  // reached; whether it was stored.
+  bool StoreVector();
 
   // Count vectors: rows of group_count ints, grown when reordering needs room.
   std::span<int32_t> count_row_mut(int32_t t);

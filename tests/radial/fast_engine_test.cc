@@ -154,6 +154,32 @@ TEST(FastEngineTest, CrowdedTasksStopWhereTheReferenceStops) {
   }
 }
 
+// The fast enumeration stores the reference's vectors, in its order, and
+// stops where it stops.
+TEST(FastEngineTest, FastEnumerationStoresTheReferenceVectors) {
+  std::vector<std::pair<std::string, RadialTask>> tasks;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    tasks.emplace_back("seed " + std::to_string(seed), GenerateTask(seed));
+  }
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    tasks.emplace_back("crowded seed " + std::to_string(seed), GenerateCrowdedTask(seed));
+  }
+  for (const auto& [name, task] : tasks) {
+    radial_testing::PreparedRun reference(task);
+    radial_testing::PreparedRun fast(task);
+    reference.optimizer().EnumerateLayers();
+    fast.optimizer().EnumerateLayersFast();
+    const RadialOptimizer& r = reference.optimizer();
+    const RadialOptimizer& f = fast.optimizer();
+    ASSERT_EQ(f.combination_limit_reached(), r.combination_limit_reached()) << name;
+    ASSERT_EQ(f.vector_count(), r.vector_count()) << name;
+    for (int32_t t = 0; t < r.vector_count(); ++t) {
+      ASSERT_TRUE(std::ranges::equal(f.count_row(t), r.count_row(t))) << name << ", vector " << t;
+      ASSERT_TRUE(std::ranges::equal(f.order_row(t), r.order_row(t))) << name << ", vector " << t;
+    }
+  }
+}
+
 TEST(FastEngineTest, HandMadeLogsGiveTheReferenceRows) {
   RadialTask tapered = radial_testing::TaperedLogWithLongThinSize();
   ExpectSameRows(tapered, "tapered log");
