@@ -1,6 +1,6 @@
 // The fast pair search: the ring SearchPairs would keep, option for option.
 //
-// Two shortcuts, each leaving every decision of the straightforward search
+// Its shortcuts, each leaving every decision of the straightforward search
 // as it was:
 // - Of count vectors that are alike as stacks (stack_layout.h) only the first
 //   is tried, as A and as B. A pair with a later alike vector has the same
@@ -9,8 +9,16 @@
 //   value test or the tie-break against that earlier pair or against any
 //   option stored since with the same value (fewer boards, or as many boards
 //   and more A layers). Pairs that are not stored change nothing.
+// - Whether the balance test rejects a pair follows from the layer counts
+//   alone (DriftsApart); the fit test runs without it.
+// - Without a core, the B stacks a stack interleaves with are found by one
+//   walk of a tree of thickness sequences (StackTree); a failing layer
+//   rejects every B below it. All rejections are alike, so the order in which
+//   they are found does not matter; the pairs found are valued in ascending
+//   B order, as they are visited.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
-//   (layer_fill_memo.h).
+//   (layer_fill_memo.h), without a core through rows indexed by the other
+//   stack's offset (FillLookup).
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>

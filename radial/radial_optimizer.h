@@ -31,8 +31,8 @@ namespace millplan {
 struct RadialCounters {
   int64_t stored_vectors = 0;  // count vectors stored by the enumeration
   int64_t added_vectors = 0;   // count vectors added by reordering
-  int64_t pair_checks = 0;     // PairCheck calls
-  int64_t accepted_pairs = 0;  // pairs PairCheck accepted
+  int64_t pair_checks = 0;     // PairCheck calls (fast engine: pairs tested one by one)
+  int64_t accepted_pairs = 0;  // pairs PairCheck accepted (fast engine: distinct ones)
   int64_t layer_evaluations = 0;  // board mixes evaluated by the layer fills
   int64_t distinct_stacks = 0;    // fast engine: count vectors that behave differently
   int64_t layer_fills = 0;        // fast engine: layer fills computed (each input set once)
