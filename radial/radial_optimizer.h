@@ -7,6 +7,9 @@
 // kerf, job, slot and context; Prepare; EnumerateLayers; SearchPairs; then,
 // within one output phase, EmitOption once per kept option, newest first (see
 // radial_job.h). Every table is allocated in Prepare at its largest size.
+// EnumerateLayersFast and SearchPairsFast reach the same vectors and the same
+// ring by shorter ways; the fast engine calls them instead, with the count
+// vectors stored on demand.
 //
 // The result is defined to the last row: the 32-bit integer arithmetic, the
 // grouping of floating-point operations, strict against non-strict comparisons
@@ -74,8 +77,9 @@ class RadialOptimizer {
   // best options in the ring.
   void SearchPairs();
   // The same ring as SearchPairs, found faster: each layer fill is computed
-  // once per set of inputs it reads, and of count vectors that lay out the
-  // same layers only the first is tried (see fast_pair_search.cc).
+  // once per set of inputs it reads, of count vectors that lay out the same
+  // layers only the first is tried, and pairs whose rejection is already
+  // settled are rejected in bulk (see fast_pair_search.cc).
   void SearchPairsFast();
   // Writes the option of one ring slot as rows of `moving`, numbered `vers`.
   // Does nothing for a negative slot.
