@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "cli/commands.h"
@@ -26,6 +27,7 @@ struct RunOptions {
   std::optional<int32_t> d_start, d_fin, depth, kerf, threads;
   std::optional<double> busy_timeout;  // seconds
   std::optional<bool> lafet, board_center;
+  SearchEngine engine = SearchEngine::kFast;
 };
 
 // A failure the operator must see; the run ends with exit code 1.
@@ -139,7 +141,7 @@ int Run(const RunOptions& options) {
   writer.PrepareMoving();
   int exit_code = 0;
   {
-    RunScheduler scheduler(context, writer, RunnerFor(variant.method), progress);
+    RunScheduler scheduler(context, writer, RunnerFor(variant.method, options.engine), progress);
     scheduler.BuildEntries();
     scheduler.StartWaitingDiameters();
     progress.queue().RunUntil([&] {
@@ -186,6 +188,12 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                   "Seconds to wait for a lock another program holds on the database "
                   "(default: MILLPLAN_BUSY_TIMEOUT, else 120)")
       ->check(CLI::Range(0.0, 86400.0));
+  // Hidden: the straightforward search, for checking the fast one on a real task.
+  run->add_option("--engine", options->engine, "fast or reference")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, SearchEngine>{{"fast", SearchEngine::kFast},
+                                              {"reference", SearchEngine::kReference}}))
+      ->group("");
   run->callback([=, &exit_code] {
     if (lafet_flag->count() > 0) options->lafet = *lafet;
     if (center_flag->count() > 0) options->board_center = *board_center;

@@ -5,8 +5,10 @@
 
 namespace millplan {
 
-JobRunner RunnerFor(Method method) {
-  return method == Method::kBand ? JobRunner(RunBandJob) : JobRunner(RunRadialJob);
+JobRunner RunnerFor(Method method, SearchEngine engine) {
+  const bool fast = engine == SearchEngine::kFast;
+  if (method == Method::kBand) return fast ? JobRunner(RunBandJob) : JobRunner(RunBandJobReference);
+  return fast ? JobRunner(RunRadialJob) : JobRunner(RunRadialJobReference);
 }
 
 }  // namespace millplan

@@ -6,7 +6,11 @@
 
 namespace millplan {
 
+// Which search runs a diameter. Both give the same rows; the straightforward
+// one is kept as the yardstick the fast one is tested against.
+enum class SearchEngine { kFast, kReference };
+
 // The band-saw optimiser for Method::kBand, the radial one for Method::kRadial.
-JobRunner RunnerFor(Method method);
+JobRunner RunnerFor(Method method, SearchEngine engine = SearchEngine::kFast);
 
 }  // namespace millplan

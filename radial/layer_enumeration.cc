@@ -10,6 +10,10 @@ namespace millplan {
 void RadialOptimizer::EnumerateLayers() {
   if (group_count_ == 0) return;
   CountLevel(group_count_ - 1);
+  AddReorderedVectors();
+}
+
+void RadialOptimizer::AddReorderedVectors() {
   counters_.stored_vectors = vector_count_;
   counters_.table_bytes = TableBytes();
   if (combination_limit_reached_ || vector_count_ == 0) return;
@@ -98,13 +102,18 @@ bool RadialOptimizer::PlacementTest() {
     }
   }
 
+  return StoreVector();
+}
+
+bool RadialOptimizer::StoreVector() {
   // No room left: with a limit of 0 nothing is stored at all.
   if (vector_count_ >= vector_limit_) {
     combination_limit_reached_ = true;
     return false;
   }
+  EnsureVectorRows(vector_count_ + 1);
   std::span<int32_t> row = count_row_mut(vector_count_);
-  for (int32_t p = 0; p < n; ++p) row[p] = group_at(p).g_layers;
+  for (int32_t p = 0; p < group_count_; ++p) row[p] = layer_groups_[group_pos_[p]].g_layers;
   ++vector_count_;
   if (vector_count_ >= vector_limit_) combination_limit_reached_ = true;
   return true;

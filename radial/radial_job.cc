@@ -5,24 +5,43 @@ namespace millplan {
 JobOutcome RunRadialJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
                         RowWriter& writer) {
   RadialCounters ignored;
-  return RunRadialJobCounted(context, job, slot, writer, ignored);
+  return RunRadialJobCounted(RadialEngine::kFast, context, job, slot, writer, ignored);
 }
 
-JobOutcome RunRadialJobCounted(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                               RowWriter& writer, RadialCounters& counters) {
+JobOutcome RunRadialJobReference(const TaskContext& context, const DiameterJob& job,
+                                 int32_t slot, RowWriter& writer) {
+  RadialCounters ignored;
+  return RunRadialJobCounted(RadialEngine::kReference, context, job, slot, writer, ignored);
+}
+
+JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
+                               const DiameterJob& job, int32_t slot, RowWriter& writer,
+                               RadialCounters& counters) {
+  const bool fast = engine == RadialEngine::kFast;
   RadialOptimizer optimizer;
   optimizer.Init();
   optimizer.set_kerf(context.w_cutt);
   optimizer.set_job(job);
   optimizer.set_slot(slot);
   optimizer.set_context(context);
+  // The fast engine keeps only the count vectors it meets; the reference
+  // allocates room for the whole combination limit up front.
+  optimizer.set_vector_rows_on_demand(fast);
   optimizer.Prepare();
-  optimizer.EnumerateLayers();
+  if (fast) {
+    optimizer.EnumerateLayersFast();
+  } else {
+    optimizer.EnumerateLayers();
+  }
   if (optimizer.combination_limit_reached()) {
     counters = optimizer.counters();
     return JobOutcome::kCombinationLimit;
   }
-  optimizer.SearchPairs();
+  if (fast) {
+    optimizer.SearchPairsFast();
+  } else {
+    optimizer.SearchPairs();
+  }
   counters = optimizer.counters();
 
   const std::unique_ptr<OutputPhase> phase = writer.BeginOutput();

@@ -226,8 +226,9 @@ void RadialOptimizer::BuildTables(const std::vector<SizeItem>& usable) {
   ring_cells_b_.assign(ring_slots, empty);
   cells_a_ = cells_b_ = best_a_ = best_b_ = empty;
   FillCells(usable);
-  count_rows_.assign(static_cast<size_t>(vector_limit_) * group_count_, 0);
-  order_rows_.assign(static_cast<size_t>(vector_limit_) * group_count_, 0);
+  const int32_t rows = vector_rows_on_demand_ ? 0 : vector_limit_;
+  count_rows_.assign(static_cast<size_t>(rows) * group_count_, 0);
+  order_rows_.assign(static_cast<size_t>(rows) * group_count_, 0);
 }
 
 // Every layer number of a group holds the same size data; the two groups of a

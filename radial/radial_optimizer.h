@@ -7,6 +7,9 @@
 // kerf, job, slot and context; Prepare; EnumerateLayers; SearchPairs; then,
 // within one output phase, EmitOption once per kept option, newest first (see
 // radial_job.h). Every table is allocated in Prepare at its largest size.
+// EnumerateLayersFast and SearchPairsFast reach the same vectors and the same
+// ring by shorter ways; the fast engine calls them instead, with the count
+// vectors stored on demand.
 //
 // The result is defined to the last row: the 32-bit integer arithmetic, the
 // grouping of floating-point operations, strict against non-strict comparisons
@@ -31,9 +34,11 @@ namespace millplan {
 struct RadialCounters {
   int64_t stored_vectors = 0;  // count vectors stored by the enumeration
   int64_t added_vectors = 0;   // count vectors added by reordering
-  int64_t pair_checks = 0;     // PairCheck calls
-  int64_t accepted_pairs = 0;  // pairs PairCheck accepted
+  int64_t pair_checks = 0;     // PairCheck calls (fast engine: pairs tested one by one)
+  int64_t accepted_pairs = 0;  // pairs PairCheck accepted (fast engine: distinct ones)
   int64_t layer_evaluations = 0;  // board mixes evaluated by the layer fills
+  int64_t distinct_stacks = 0;    // fast engine: count vectors that behave differently
+  int64_t layer_fills = 0;        // fast engine: layer fills computed (each input set once)
   size_t table_bytes = 0;      // memory of the instance's tables after the enumeration
 };
 
@@ -54,6 +59,9 @@ class RadialOptimizer {
   void set_job(const DiameterJob& job) { job_ = &job; }
   void set_slot(int32_t slot) { slot_ = slot; }
   void set_context(const TaskContext& context) { context_ = &context; }
+  // When on, the count vectors get rows as they are stored instead of room
+  // for the whole combination limit in Prepare. Off after construction.
+  void set_vector_rows_on_demand(bool on) { vector_rows_on_demand_ = on; }
 
   // Selects the usable sizes, groups them by thickness, counts and splits the
   // layers of each thickness and builds every table of the later phases.
@@ -61,9 +69,18 @@ class RadialOptimizer {
   // Stores every combination of layer counts that passes the placement test,
   // then the reordered variants. Stops when the combination limit is reached.
   void EnumerateLayers();
+  // The same vectors in the same order, with the same stop, found faster: a
+  // combination is dropped as soon as its outer positions fail the depth or
+  // the placement test (see fast_layer_enumeration.cc).
+  void EnumerateLayersFast();
   // Tries every ordered pair of stored vectors as stacks A and B and keeps the
   // best options in the ring.
   void SearchPairs();
+  // The same ring as SearchPairs, found faster: each layer fill is computed
+  // once per set of inputs it reads, of count vectors that lay out the same
+  // layers only the first is tried, and pairs whose rejection is already
+  // settled are rejected in bulk (see fast_pair_search.cc).
+  void SearchPairsFast();
   // Writes the option of one ring slot as rows of `moving`, numbered `vers`.
   // Does nothing for a negative slot.
   void EmitOption(int32_t vers, int32_t ring_slot, OutputPhase& phase);
@@ -83,6 +100,8 @@ class RadialOptimizer {
   // the result is also kept in core_clear_a (core_clear_b).
   double CoreStartA(double start, double y, int32_t h);
   double CoreStartB(double start, double y, int32_t h);
+  // The start both compute, given the clearance the other stack left; keeps nothing.
+  double CoreStart(double start, double y, int32_t h, double other_clear) const;
   // A coordinate snapped to half millimetres.
   static double SnapHalf(double v);
 
@@ -126,7 +145,11 @@ class RadialOptimizer {
   int32_t extra_rows() const { return extra_rows_; }
   std::span<const int32_t> count_row(int32_t t) const;
   std::span<const int32_t> order_row(int32_t t) const;
+  const CellTable& cells_a() const { return cells_a_; }
   const CellTable& best_a() const { return best_a_; }
+  const DiameterJob& job() const { return *job_; }
+  const TaskContext& context() const { return *context_; }
+  double kerf() const { return kerf_; }
   const CellTable& best_b() const { return best_b_; }
   double best_value() const { return best_value_; }
   double value_single() const { return value_single_; }
@@ -137,7 +160,6 @@ class RadialOptimizer {
  private:
   bool has_core() const { return job_->core_diameter > 0; }
   bool board_center() const { return context_->board_center; }
-  double CoreStart(double start, double y, int32_t h, double other_clear) const;
 
   // Prepare's steps.
   int32_t CountThicknessLayers(const SizeItem& first) const;
@@ -146,6 +168,15 @@ class RadialOptimizer {
   void FillCells(const std::vector<SizeItem>& usable);
   void MapPositions();
   size_t TableBytes() const;
+
+  // The enumeration's second step: the reordered variants of the stored vectors.
+  void AddReorderedVectors();
+  // The fast enumeration's level: positions above i are counted and placed.
+  struct Placement;
+  void CountLevelFast(int32_t i, const Placement& outer);
+  // Stores the current layer counts as the next vector, unless the limit is
+  // reached; whether it was stored.
+  bool StoreVector();
 
   // Count vectors: rows of group_count ints, grown when reordering needs room.
   std::span<int32_t> count_row_mut(int32_t t);
@@ -239,6 +270,7 @@ class RadialOptimizer {
 
   std::vector<OrderEntry> order_list_;  // Prepare's order list: one entry per position
   bool combination_limit_reached_ = false;
+  bool vector_rows_on_demand_ = false;
   RadialCounters counters_;
 };
 

@@ -1,24 +1,86 @@
-// Whole diameters of the radial optimiser: every diameter of three tasks (a
-// small one, the demo task, a large one), with and without a central row and
+// Whole diameters of the radial optimiser, the reference engine and the fast
+// one side by side: every diameter of five tasks (a small one, the demo task,
+// the large one, the large one with diameters up to 600 mm, and a ten-size
+// task of narrow boards at 360 to 380 mm), with and without a central row and
 // with and without a core (a task core of 30 % of the diameter).
 //
-//   radial_bench --benchmark_filter='demo/centre/'
+//   radial_bench --benchmark_filter='large600/centre/d:500/'
+//   radial_bench --benchmark_filter='large600/(plain|centre)/d:(300|400|500|600)/fast'
 //
-// Counters per diameter: the stored and added count vectors, the pair checks,
-// the accepted pairs, the evaluated board mixes, the rows written and the
-// memory of the optimiser's tables (all allocated by the end of the
-// enumeration, so this is their peak), plus the process's peak resident size.
+// Counters per run: the stored and added count vectors, the distinct stacks
+// (fast engine), the pair checks, the accepted pairs, the evaluated board
+// mixes, the layer fills computed (fast engine), the rows written, the
+// memory of the optimiser's tables, the peak heap of one run (every
+// allocation of the process is counted) and the process's peak resident size.
+// After the runs a table gives, per diameter run with both engines, the mean
+// processor time of each (the runs are single-threaded; processor time is
+// steadier than wall time on a shared machine), their ratio, both heap peaks
+// and whether the rows agree.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "engine/memory_row_writer.h"
 #include "launch/program_variant.h"
 #include "radial/radial_job.h"
 #include "tests/support/temp_database.h"
+
+namespace {
+
+// Heap in use and its peak since the last reset, counted by the replaced
+// global allocation functions below.
+std::atomic<int64_t> heap_in_use{0};
+std::atomic<int64_t> heap_peak{0};
+
+void* CountedAllocation(size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  const int64_t now =
+      heap_in_use.fetch_add(static_cast<int64_t>(malloc_usable_size(block))) +
+      static_cast<int64_t>(malloc_usable_size(block));
+  int64_t peak = heap_peak.load();
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+  }
+  return block;
+}
+
+void CountedRelease(void* block) {
+  if (block == nullptr) return;
+  heap_in_use.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return CountedAllocation(size); }
+void* operator new[](size_t size) { return CountedAllocation(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAllocation(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAllocation(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* block) noexcept { CountedRelease(block); }
+void operator delete[](void* block) noexcept { CountedRelease(block); }
+void operator delete(void* block, size_t) noexcept { CountedRelease(block); }
+void operator delete[](void* block, size_t) noexcept { CountedRelease(block); }
 
 namespace millplan {
 namespace {
@@ -32,6 +94,8 @@ constexpr BenchTask kTasks[] = {
     {"small", "bench/tasks/small_task.json"},
     {"demo", "demo/demo_task.json"},
     {"large", "bench/tasks/large_task.json"},
+    {"large600", "bench/tasks/radial_large_600_task.json"},
+    {"small10", "bench/tasks/radial_small_10_task.json"},
 };
 
 struct Variant {
@@ -46,6 +110,33 @@ constexpr Variant kVariants[] = {
     {"core", false, true},
     {"centre_core", true, true},
 };
+
+struct Engine {
+  const char* name;
+  RadialEngine engine;
+};
+
+constexpr Engine kEngines[] = {
+    {"reference", RadialEngine::kReference},
+    {"fast", RadialEngine::kFast},
+};
+
+// What one engine did on one diameter, for the closing table.
+struct EngineResult {
+  double mean_ms = 0.0;
+  int64_t heap_peak = 0;
+  std::vector<MovingRow> rows;
+  bool stopped = false;
+};
+
+struct DiameterResults {
+  std::map<std::string, EngineResult> by_engine;
+};
+
+std::map<std::string, DiameterResults>& Results() {
+  static std::map<std::string, DiameterResults> results;
+  return results;
+}
 
 // One loaded task per variant, kept for the whole run.
 const TaskContext& ContextFor(const BenchTask& task, const Variant& variant) {
@@ -65,33 +156,57 @@ const TaskContext& ContextFor(const BenchTask& task, const Variant& variant) {
   return fixture->context();
 }
 
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 double PeakResidentBytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJob job) {
+void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJob job,
+                 Engine engine, std::string diameter) {
   RadialCounters counters;
-  size_t rows = 0;
+  EngineResult result;
+  double total_ms = 0.0;
+  int64_t runs = 0;
   for (auto _ : state) {
     MemoryRowWriter writer;
-    const JobOutcome outcome = RunRadialJobCounted(*context, job, 0, writer, counters);
-    if (outcome == JobOutcome::kCombinationLimit) state.SkipWithError("combination limit");
-    rows = writer.rows().size();
-    benchmark::DoNotOptimize(rows);
+    const int64_t heap_before = heap_in_use.load();
+    heap_peak.store(heap_before);
+    const double start = ThreadMilliseconds();
+    const JobOutcome outcome =
+        RunRadialJobCounted(engine.engine, *context, job, 0, writer, counters);
+    total_ms += ThreadMilliseconds() - start;
+    ++runs;
+    result.heap_peak = heap_peak.load() - heap_before;
+    result.stopped = outcome == JobOutcome::kCombinationLimit;
+    result.rows = writer.rows();
+    benchmark::DoNotOptimize(result.rows.data());
   }
+  result.mean_ms = runs > 0 ? total_ms / static_cast<double>(runs) : 0.0;
   state.counters["stored"] = static_cast<double>(counters.stored_vectors);
   state.counters["added"] = static_cast<double>(counters.added_vectors);
+  state.counters["distinct"] = static_cast<double>(counters.distinct_stacks);
   state.counters["pair_checks"] = static_cast<double>(counters.pair_checks);
   state.counters["accepted"] = static_cast<double>(counters.accepted_pairs);
   state.counters["mixes"] = static_cast<double>(counters.layer_evaluations);
-  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["fills"] = static_cast<double>(counters.layer_fills);
+  state.counters["rows"] = static_cast<double>(result.rows.size());
+  state.counters["stopped"] = result.stopped ? 1.0 : 0.0;
   state.counters["table_bytes"] = benchmark::Counter(
       static_cast<double>(counters.table_bytes), benchmark::Counter::kDefaults,
       benchmark::Counter::kIs1024);
+  state.counters["heap_peak"] = benchmark::Counter(static_cast<double>(result.heap_peak),
+                                                   benchmark::Counter::kDefaults,
+                                                   benchmark::Counter::kIs1024);
   state.counters["peak_rss"] = benchmark::Counter(
       PeakResidentBytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  Results()[diameter].by_engine[engine.name] = std::move(result);
 }
 
 void RegisterDiameters() {
@@ -101,12 +216,50 @@ void RegisterDiameters() {
       for (const CircRow& circ : context.circ_rows) {
         const std::optional<DiameterJob> job = MakeDiameterJob(context, circ.d_main);
         if (!job) continue;
-        const std::string name = std::string("Radial/") + task.name + "/" + variant.name +
-                                 "/d:" + std::to_string(circ.d_main);
-        benchmark::RegisterBenchmark(name.c_str(), RunDiameter, &context, *job)
-            ->Unit(benchmark::kMillisecond);
+        const std::string diameter = std::string(task.name) + "/" + variant.name +
+                                     "/d:" + std::to_string(circ.d_main);
+        for (const Engine& engine : kEngines) {
+          const std::string name = "Radial/" + diameter + "/" + engine.name;
+          benchmark::RegisterBenchmark(name.c_str(), RunDiameter, &context, *job, engine,
+                                       diameter)
+              ->Unit(benchmark::kMillisecond);
+        }
       }
     }
+  }
+}
+
+// Rows agree when every column but the running numbers is the same.
+bool SameRows(const std::vector<MovingRow>& a, const std::vector<MovingRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].nn_mov != b[i].nn_mov || a[i].d_main != b[i].d_main || a[i].topx != b[i].topx ||
+        a[i].leftx != b[i].leftx || a[i].turn != b[i].turn || a[i].vers != b[i].vers) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void PrintRatios() {
+  bool header = false;
+  for (const auto& [diameter, results] : Results()) {
+    const auto reference = results.by_engine.find("reference");
+    const auto fast = results.by_engine.find("fast");
+    if (reference == results.by_engine.end() || fast == results.by_engine.end()) continue;
+    if (!header) {
+      std::printf("\n%-28s %12s %10s %9s %12s %12s %5s\n", "diameter (cpu time)",
+                  "reference ms", "fast ms", "ratio", "ref heap MB", "fast heap MB", "rows");
+      header = true;
+    }
+    const EngineResult& r = reference->second;
+    const EngineResult& f = fast->second;
+    const bool same = SameRows(r.rows, f.rows) && r.stopped == f.stopped;
+    std::printf("%-28s %12.2f %10.3f %9.1f %12.2f %12.2f %5s%s\n", diameter.c_str(), r.mean_ms,
+                f.mean_ms, f.mean_ms > 0.0 ? r.mean_ms / f.mean_ms : 0.0,
+                static_cast<double>(r.heap_peak) / (1024.0 * 1024.0),
+                static_cast<double>(f.heap_peak) / (1024.0 * 1024.0), same ? "same" : "DIFF",
+                r.stopped ? " (limit)" : "");
   }
 }
 
@@ -118,5 +271,6 @@ int main(int argc, char** argv) {
   millplan::RegisterDiameters();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  millplan::PrintRatios();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "tests/radial/radial_setup.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -36,6 +38,9 @@ TaskContext MakeContext(const RadialTask& setup) {
   context.depth = setup.depth;
   context.deviation_limit = setup.deviation_limit;
   context.w_cutt = setup.kerf;
+  context.task.dh = setup.dh;
+  context.task.dw = setup.dw;
+  context.task.dl = setup.dl;
   for (const Board& board : setup.boards) {
     SizeItem size;
     size.nn = board.nn;
@@ -83,13 +88,27 @@ PreparedRun::PreparedRun(const RadialTask& setup) : context_(MakeContext(setup))
   optimizer_.Prepare();
 }
 
-std::vector<MovingRow> RunDiameter(const RadialTask& setup, JobOutcome* outcome) {
+std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& setup,
+                                       JobOutcome* outcome) {
   const TaskContext context = MakeContext(setup);
   const DiameterJob job = MakeJob(setup);
   MemoryRowWriter writer;
-  const JobOutcome result = RunRadialJob(context, job, 0, writer);
+  RadialCounters counters;
+  const JobOutcome result = RunRadialJobCounted(engine, context, job, 0, writer, counters);
   if (outcome != nullptr) *outcome = result;
   return writer.rows();
+}
+
+std::vector<MovingRow> RunDiameter(const RadialTask& setup, JobOutcome* outcome) {
+  JobOutcome reference_outcome = JobOutcome::kDone;
+  JobOutcome fast_outcome = JobOutcome::kDone;
+  std::vector<MovingRow> reference =
+      RunDiameterWith(RadialEngine::kReference, setup, &reference_outcome);
+  const std::vector<MovingRow> fast = RunDiameterWith(RadialEngine::kFast, setup, &fast_outcome);
+  EXPECT_EQ(fast_outcome, reference_outcome) << "the fast engine's outcome differs";
+  EXPECT_EQ(RowsOf(fast), RowsOf(reference)) << "the fast engine's rows differ";
+  if (outcome != nullptr) *outcome = reference_outcome;
+  return reference;
 }
 
 std::vector<Row> RowsOf(const std::vector<MovingRow>& rows) {

@@ -36,6 +36,9 @@ struct RadialTask {
   bool board_center = false;
   int32_t depth = 5;  // as the context holds it: the setting minus 1
   int32_t deviation_limit = 1;
+  int32_t dh = 0;  // allowances added when a board is valued
+  int32_t dw = 0;
+  int32_t dl = 0;
 };
 
 // A log without taper (d_ext = sapwood = d_main): every board length sees
@@ -86,7 +89,12 @@ struct Row {
   }
 };
 
-// Runs the diameter as a worker does and returns its rows in `nn` order.
+// Runs the diameter as a worker does with the given engine and returns its
+// rows in `nn` order.
+std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& setup,
+                                       JobOutcome* outcome = nullptr);
+// Runs the diameter with both engines, records a test failure when they
+// differ, and returns the reference's rows.
 std::vector<MovingRow> RunDiameter(const RadialTask& setup, JobOutcome* outcome = nullptr);
 std::vector<Row> RunRows(const RadialTask& setup);
 std::vector<Row> RowsOf(const std::vector<MovingRow>& rows);

@@ -1,0 +1,74 @@
+#include "radial/stack_layout.h"
+
+#include <bit>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace millplan {
+
+StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
+  const int32_t count = optimizer.vector_count();
+  const int32_t positions = optimizer.group_count();
+  const std::vector<LayerGroup>& groups = optimizer.layer_groups();
+  const bool board_center = optimizer.context().board_center;
+  const double kerf = optimizer.kerf();
+  first_layer_.reserve(count + 1);
+  exhausted_after_.reserve(count);
+  inner_flagged_.reserve(count);
+  // Signatures seen so far: the thicknesses in placing order and the
+  // exhaustion pass relative to the layer count, as bytes.
+  std::unordered_set<std::string> seen;
+  std::string signature;
+  for (int32_t t = 0; t < count; ++t) {
+    const std::span<const int32_t> counts = optimizer.count_row(t);
+    const std::span<const int32_t> order = optimizer.order_row(t);
+    const int32_t begin = static_cast<int32_t>(layers_.size());
+    first_layer_.push_back(begin);
+    int32_t last_position = -1;
+    for (int32_t p = positions - 1; p >= 0; --p) {
+      for (int32_t k = 0; k < counts[p]; ++k) {
+        const int32_t g = order[p];
+        const SizeCell& first = optimizer.cells_a().at(g, 0, 0);
+        layers_.push_back({g, k, groups[g].g_h, first.c_w, 0.0});
+        last_position = p;
+      }
+    }
+    const int32_t layer_count = static_cast<int32_t>(layers_.size()) - begin;
+    // The cursor ends in the pass of a last layer at position 0, otherwise
+    // one pass later, when it finds nothing more.
+    exhausted_after_.push_back(last_position == 0 ? layer_count : layer_count + 1);
+    inner_flagged_.push_back(layer_count > 0 && groups[layers_[begin].g].g_q == 1);
+
+    const int32_t inner_h = layer_count > 0 ? layers_[begin].h : 0;
+    double y = board_center ? -0.5 * inner_h : kerf * 0.5;
+    for (int32_t i = begin; i < begin + layer_count; ++i) {
+      StackLayer& layer = layers_[i];
+      const SizeCell& first = optimizer.cells_a().at(layer.g, 0, 0);
+      faces_.push_back(y);
+      layer.half = RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l),
+                                                    layer.h + y);
+      y = y + (kerf + layer.h);
+    }
+    faces_.push_back(y);
+
+    signature.clear();
+    const int32_t tail = exhausted_after_.back() - layer_count;
+    signature.append(reinterpret_cast<const char*>(&tail), sizeof tail);
+    for (int32_t i = begin; i < begin + layer_count; ++i) {
+      signature.append(reinterpret_cast<const char*>(&layers_[i].h), sizeof(int32_t));
+    }
+    if (seen.insert(signature).second) distinct_.push_back(t);
+  }
+  first_layer_.push_back(static_cast<int32_t>(layers_.size()));
+
+  std::unordered_map<uint64_t, int32_t> numbers;
+  face_numbers_.reserve(faces_.size());
+  for (const double face : faces_) {
+    const auto [it, added] = numbers.try_emplace(std::bit_cast<uint64_t>(face), distinct_faces_);
+    if (added) ++distinct_faces_;
+    face_numbers_.push_back(it->second);
+  }
+}
+
+}  // namespace millplan

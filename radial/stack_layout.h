@@ -1,0 +1,71 @@
+// The layers of every stored count vector laid out once, in placing order,
+// for the fast pair search: each layer's group, number, thickness, first size
+// and the half-chord its first size meets, and the inner face of each layer.
+//
+// What a vector does as a stack depends only on the thicknesses of its layers
+// in placing order and on whether its last layer sits at position 0 (its
+// cursor is then exhausted one pass earlier): the groups of one thickness
+// (the two halves of a split thickness) hold the same sizes. Vectors that
+// agree in both are *alike*; the first of them stands for the others.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "radial/radial_optimizer.h"
+
+namespace millplan {
+
+struct StackLayer {
+  int32_t g = 0;      // group
+  int32_t k = 0;      // layer number within its position
+  int32_t h = 0;      // thickness
+  int32_t w = 0;      // width of the group's first size
+  double half = 0.0;  // half-chord at the layer's outer face for the first size's length
+};
+
+class StackLayouts {
+ public:
+  // Lays out vectors 0 ... vector_count - 1 of an optimiser after EnumerateLayers.
+  explicit StackLayouts(const RadialOptimizer& optimizer);
+
+  int32_t vector_count() const { return static_cast<int32_t>(first_layer_.size()) - 1; }
+  std::span<const StackLayer> layers(int32_t t) const {
+    return {layers_.data() + first_layer_[t],
+            static_cast<size_t>(first_layer_[t + 1] - first_layer_[t])};
+  }
+  // Inner face of each layer and, last, where a further layer would start:
+  // layer count + 1 offsets, from the stack's start offset on.
+  std::span<const double> faces(int32_t t) const {
+    return {faces_.data() + first_layer_[t] + t,
+            static_cast<size_t>(first_layer_[t + 1] - first_layer_[t] + 1)};
+  }
+  // The same offsets as dense numbers: equal offsets (to the bit) share a number.
+  std::span<const int32_t> face_numbers(int32_t t) const {
+    return {face_numbers_.data() + first_layer_[t] + t,
+            static_cast<size_t>(first_layer_[t + 1] - first_layer_[t] + 1)};
+  }
+  int32_t distinct_faces() const { return distinct_faces_; }
+  // Where vector t's layers start among the layers of all vectors.
+  int32_t first_layer(int32_t t) const { return first_layer_[t]; }
+  int32_t total_layers() const { return static_cast<int32_t>(layers_.size()); }
+  // The pass after which the stack's cursor is exhausted.
+  int32_t exhausted_after(int32_t t) const { return exhausted_after_[t]; }
+  // Whether the innermost layer's thickness is flagged `q`.
+  bool inner_flagged(int32_t t) const { return inner_flagged_[t] != 0; }
+  // The vectors that no earlier vector is alike to, ascending.
+  const std::vector<int32_t>& distinct() const { return distinct_; }
+
+ private:
+  std::vector<StackLayer> layers_;
+  std::vector<double> faces_;
+  std::vector<int32_t> face_numbers_;
+  int32_t distinct_faces_ = 0;
+  std::vector<int32_t> first_layer_;  // per vector, its first layer; one more at the end
+  std::vector<int32_t> exhausted_after_;
+  std::vector<uint8_t> inner_flagged_;
+  std::vector<int32_t> distinct_;
+};
+
+}  // namespace millplan

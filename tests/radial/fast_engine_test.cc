@@ -1,0 +1,219 @@
+// The fast engine against the reference: every row of every option, in
+// order, and the outcome (done, or stopped by the combination limit), on
+// generated small tasks, on the demo task and on the hand-made logs of the
+// other tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launch/program_variant.h"
+#include "radial/radial_job.h"
+#include "tests/radial/radial_setup.h"
+#include "tests/support/temp_database.h"
+#include "engine/memory_row_writer.h"
+
+namespace millplan {
+namespace {
+
+using radial_testing::Board;
+using radial_testing::RadialTask;
+
+// Where two runs first part: the index of the first differing row, or of the
+// first row only one of them has; -1 when they agree.
+int64_t FirstDifference(const std::vector<MovingRow>& a, const std::vector<MovingRow>& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (!(a[i] == b[i])) return static_cast<int64_t>(i);
+  }
+  return a.size() == b.size() ? -1 : static_cast<int64_t>(common);
+}
+
+std::string Describe(const std::vector<MovingRow>& rows, int64_t i) {
+  if (i >= static_cast<int64_t>(rows.size())) return "(no row)";
+  const MovingRow& row = rows[i];
+  std::ostringstream out;
+  out << "{nn " << row.nn << ", nn_mov " << row.nn_mov << ", d_main " << row.d_main << ", topx "
+      << row.topx << ", leftx " << row.leftx << ", turn " << row.turn << ", vers " << row.vers
+      << "}";
+  return out.str();
+}
+
+std::string Describe(const RadialTask& task) {
+  std::ostringstream out;
+  out << "d_main " << task.d_main << ", d_ext " << task.d_ext << ", sapwood " << task.sapwood
+      << ", core " << task.core << ", log " << task.l << ", kerf " << task.kerf
+      << ", board_center " << task.board_center << ", depth " << task.depth << ", deviation "
+      << task.deviation_limit << ", allowances " << task.dh << "/" << task.dw << "/" << task.dl
+      << ", sizes (nn h w l stoim q):";
+  for (const Board& board : task.boards) {
+    out << " (" << board.nn << " " << board.h << " " << board.w << " " << board.l << " "
+        << board.stoim << " " << board.q << ")";
+  }
+  return out.str();
+}
+
+template <typename T>
+T Pick(std::mt19937& rng, const std::vector<T>& choices) {
+  return choices[std::uniform_int_distribution<size_t>(0, choices.size() - 1)(rng)];
+}
+
+bool Chance(std::mt19937& rng, double p) { return std::bernoulli_distribution(p)(rng); }
+
+// A small task drawn from few widths, lengths and prices, so that equal
+// values and equal board counts are common and the tie-breaks are exercised.
+RadialTask GenerateTask(uint32_t seed) {
+  std::mt19937 rng(seed);
+  RadialTask task;
+  const int32_t thicknesses = std::uniform_int_distribution<int32_t>(1, 4)(rng);
+  std::vector<int32_t> pool = {16, 19, 22, 25, 32, 40, 50};
+  std::shuffle(pool.begin(), pool.end(), rng);
+  int32_t nn = 1;
+  for (int32_t t = 0; t < thicknesses; ++t) {
+    const int32_t sizes = std::uniform_int_distribution<int32_t>(1, 3)(rng);
+    for (int32_t s = 0; s < sizes; ++s) {
+      Board board;
+      board.nn = nn++;
+      board.h = pool[t];
+      board.w = Pick<int32_t>(rng, {30, 40, 50, 60, 75, 100, 125, 150, 200});
+      board.l = Pick<int32_t>(rng, {2000, 3000, 4000, 6000});
+      board.stoim = Pick<double>(rng, {1.0, 1.0, 1.05, 1.1, 1.2, 1.25, 1.5});
+      board.q = Chance(rng, 0.1);
+      task.boards.push_back(board);
+    }
+  }
+  task.d_main = std::uniform_int_distribution<int32_t>(12, 28)(rng) * 10;
+  task.d_ext = task.d_main + Pick<int32_t>(rng, {0, 20, 54});
+  task.sapwood = Chance(rng, 0.5) ? task.d_main - Pick<int32_t>(rng, {10, 20, 40}) : task.d_main;
+  task.core = Chance(rng, 0.3) ? task.d_main * Pick<int32_t>(rng, {15, 25, 35}) / 100 : 0;
+  task.l = Pick<int32_t>(rng, {3000, 4000, 6000});
+  task.kerf = Pick<double>(rng, {0.0, 1.0, 2.0, 2.5, 3.0, 3.6, 4.0, 5.0});
+  task.board_center = Chance(rng, 0.5);
+  task.depth = std::uniform_int_distribution<int32_t>(0, 4)(rng);
+  task.deviation_limit = Chance(rng, 0.85) ? 1 : Pick<int32_t>(rng, {0, 2});
+  if (Chance(rng, 0.2)) {
+    task.dh = Pick<int32_t>(rng, {1, 3});
+    task.dw = Pick<int32_t>(rng, {2, 5});
+    task.dl = Pick<int32_t>(rng, {50, 100});
+  }
+  return task;
+}
+
+// Seven or eight thin thicknesses in a small log with a wide large end: the
+// count vectors reach the combination limit of small diameters.
+RadialTask GenerateCrowdedTask(uint32_t seed) {
+  std::mt19937 rng(seed);
+  RadialTask task;
+  const int32_t thicknesses = Pick<int32_t>(rng, {7, 8});
+  for (int32_t t = 0; t < thicknesses; ++t) {
+    task.boards.push_back({t + 1, 10 + 2 * t, Pick<int32_t>(rng, {10, 20, 30}), 3000,
+                           Pick<double>(rng, {1.0, 1.1})});
+  }
+  task.d_main = Pick<int32_t>(rng, {100, 120, 140});
+  task.d_ext = task.d_main + Pick<int32_t>(rng, {260, 300});
+  task.sapwood = 0;  // the large end's
+  task.l = 4000;
+  task.kerf = Pick<double>(rng, {0.0, 1.0});
+  task.board_center = Chance(rng, 0.5);
+  return task;
+}
+
+// Runs both engines on one task; on a difference, names the seed, the task
+// and the first differing row. Returns the reference's outcome.
+JobOutcome ExpectSameRows(const RadialTask& task, const std::string& name) {
+  JobOutcome reference_outcome = JobOutcome::kDone;
+  JobOutcome fast_outcome = JobOutcome::kDone;
+  const std::vector<MovingRow> reference =
+      radial_testing::RunDiameterWith(RadialEngine::kReference, task, &reference_outcome);
+  const std::vector<MovingRow> fast =
+      radial_testing::RunDiameterWith(RadialEngine::kFast, task, &fast_outcome);
+  EXPECT_EQ(fast_outcome, reference_outcome) << name << ": outcome differs; " << Describe(task);
+  const int64_t at = FirstDifference(reference, fast);
+  EXPECT_EQ(at, -1) << name << ": first difference at row " << at << ": reference "
+                    << Describe(reference, at) << ", fast " << Describe(fast, at) << " ("
+                    << reference.size() << " and " << fast.size() << " rows); "
+                    << Describe(task);
+  return reference_outcome;
+}
+
+TEST(FastEngineTest, GeneratedTasksGiveTheReferenceRows) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    ExpectSameRows(GenerateTask(seed), "seed " + std::to_string(seed));
+  }
+}
+
+TEST(FastEngineTest, CrowdedTasksStopWhereTheReferenceStops) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const std::string name = "crowded seed " + std::to_string(seed);
+    EXPECT_EQ(ExpectSameRows(GenerateCrowdedTask(seed), name), JobOutcome::kCombinationLimit)
+        << name << ": meant to reach the limit";
+  }
+}
+
+// The fast enumeration stores the reference's vectors, in its order, and
+// stops where it stops.
+TEST(FastEngineTest, FastEnumerationStoresTheReferenceVectors) {
+  std::vector<std::pair<std::string, RadialTask>> tasks;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    tasks.emplace_back("seed " + std::to_string(seed), GenerateTask(seed));
+  }
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    tasks.emplace_back("crowded seed " + std::to_string(seed), GenerateCrowdedTask(seed));
+  }
+  for (const auto& [name, task] : tasks) {
+    radial_testing::PreparedRun reference(task);
+    radial_testing::PreparedRun fast(task);
+    reference.optimizer().EnumerateLayers();
+    fast.optimizer().EnumerateLayersFast();
+    const RadialOptimizer& r = reference.optimizer();
+    const RadialOptimizer& f = fast.optimizer();
+    ASSERT_EQ(f.combination_limit_reached(), r.combination_limit_reached()) << name;
+    ASSERT_EQ(f.vector_count(), r.vector_count()) << name;
+    for (int32_t t = 0; t < r.vector_count(); ++t) {
+      ASSERT_TRUE(std::ranges::equal(f.count_row(t), r.count_row(t))) << name << ", vector " << t;
+      ASSERT_TRUE(std::ranges::equal(f.order_row(t), r.order_row(t))) << name << ", vector " << t;
+    }
+  }
+}
+
+TEST(FastEngineTest, HandMadeLogsGiveTheReferenceRows) {
+  RadialTask tapered = radial_testing::TaperedLogWithLongThinSize();
+  ExpectSameRows(tapered, "tapered log");
+  tapered.board_center = true;
+  ExpectSameRows(tapered, "tapered log, central row");
+  tapered.core = 30;
+  ExpectSameRows(tapered, "tapered log, central row beside a core");
+}
+
+// The demo task as a run loads it, every diameter, with and without a
+// central row.
+TEST(FastEngineTest, DemoTaskGivesTheReferenceRows) {
+  testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
+                               RadialVariant());
+  for (const bool board_center : {false, true}) {
+    TaskContext& context = fixture.context();
+    context.board_center = board_center;
+    for (const CircRow& circ : context.circ_rows) {
+      const std::optional<DiameterJob> job = MakeDiameterJob(context, circ.d_main);
+      ASSERT_TRUE(job.has_value()) << circ.d_main;
+      MemoryRowWriter reference;
+      MemoryRowWriter fast;
+      const JobOutcome reference_outcome = RunRadialJobReference(context, *job, 0, reference);
+      const JobOutcome fast_outcome = RunRadialJob(context, *job, 0, fast);
+      const std::string name = "demo d " + std::to_string(circ.d_main) +
+                               (board_center ? " with a central row" : "");
+      ASSERT_EQ(fast_outcome, reference_outcome) << name;
+      const int64_t at = FirstDifference(reference.rows(), fast.rows());
+      ASSERT_EQ(at, -1) << name << ": first difference at row " << at << ": reference "
+                        << Describe(reference.rows(), at) << ", fast "
+                        << Describe(fast.rows(), at);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace millplan
