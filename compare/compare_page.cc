@@ -83,25 +83,11 @@ LineChart ChartOf(const Comparison& comparison, const std::string& title,
   return chart;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 enum class Standing { kOther, kWinner, kTied };
 
 std::string ValueCell(const Cell& cell, Standing standing) {
   if (!cell.failure.empty()) {
-    return "<td class=\"failed\" title=\"" + Escape(cell.failure) + "\">failed</td>";
+    return "<td class=\"failed\" title=\"" + report::EscapeMarkup(cell.failure) + "\">failed</td>";
   }
   if (!cell.best) return "<td class=\"none\">—</td>";
   std::string text = "<a href=\"" + cell.best->picture + "\">" +

@@ -22,20 +22,6 @@ constexpr double kLegendRow = 20.0;
 
 std::string Num(double v) { return report::Millimetres(std::round(v * 100.0) / 100.0); }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 double NiceStep(double rough, bool whole_numbers) {
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
   const double fraction = rough / power;
@@ -104,23 +90,23 @@ void Axes(std::ostream& svg, const LineChart& chart, const std::vector<double>& 
   svg << "</g>\n";
   svg << "<text class=\"x-label\" x=\"" << Num((kPlotLeft + kPlotRight) / 2) << "\" y=\""
       << Num(kPlotBottom + 38) << "\" text-anchor=\"middle\" font-size=\"13\">"
-      << Escape(chart.x_label) << "</text>\n";
+      << report::EscapeMarkup(chart.x_label) << "</text>\n";
   const double middle = (kPlotTop + kPlotBottom) / 2;
   svg << "<text class=\"y-label\" x=\"18\" y=\"" << Num(middle)
       << "\" text-anchor=\"middle\" font-size=\"13\" transform=\"rotate(-90 18 " << Num(middle)
-      << ")\">" << Escape(chart.y_label) << "</text>\n";
+      << ")\">" << report::EscapeMarkup(chart.y_label) << "</text>\n";
 }
 
 std::string PointTitle(const LineChart& chart, const ChartSeries& series, size_t i, double y,
                        int digits) {
-  return Escape(series.name) + ": " + report::Fixed(chart.x[i], 0) + " mm, " +
+  return report::EscapeMarkup(series.name) + ": " + report::Fixed(chart.x[i], 0) + " mm, " +
          report::Fixed(y, digits);
 }
 
 void Lines(std::ostream& svg, const LineChart& chart, const Scale& xs, const Scale& ys,
            int digits) {
   for (const ChartSeries& series : chart.series) {
-    svg << "<g class=\"series\" data-name=\"" << Escape(series.name) << "\">\n";
+    svg << "<g class=\"series\" data-name=\"" << report::EscapeMarkup(series.name) << "\">\n";
     // One path; a missing value starts a new piece.
     std::string path;
     bool pen_down = false;
@@ -185,7 +171,7 @@ double Legend(std::ostream& svg, const LineChart& chart) {
     svg << "<path d=\"M " << Num(x) << " " << Num(y - 4) << " h 28\" stroke=\"" << series.colour
         << "\" stroke-width=\"2.5\"";
     if (!series.dash.empty()) svg << " stroke-dasharray=\"" << series.dash << "\"";
-    svg << "/>\n<text x=\"" << Num(x + 34) << "\" y=\"" << Num(y) << "\">" << Escape(series.name)
+    svg << "/>\n<text x=\"" << Num(x + 34) << "\" y=\"" << Num(y) << "\">" << report::EscapeMarkup(series.name)
         << "</text>\n";
   }
   if (!chart.marks.empty()) {
@@ -193,7 +179,7 @@ double Legend(std::ostream& svg, const LineChart& chart) {
     position(x, y);
     svg << "<path d=\"" << Diamond(x + 14, y - 4, 6) << "\" fill=\"#bbb\" stroke=\"#111\""
         << " stroke-width=\"1.2\"/>\n<text x=\"" << Num(x + 34) << "\" y=\"" << Num(y) << "\">"
-        << Escape(chart.mark_label) << "</text>\n";
+        << report::EscapeMarkup(chart.mark_label) << "</text>\n";
   }
   svg << "</g>\n";
   const int rows = (entry + per_row - 1) / per_row;
@@ -242,10 +228,10 @@ std::string LineChartSvg(const LineChart& chart) {
   svg << "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kWidth)
       << "\" height=\"" << Num(height) << "\" viewBox=\"0 0 " << Num(kWidth) << " "
       << Num(height) << "\" font-family=\"DejaVu Sans, Arial, sans-serif\" role=\"img\">\n"
-      << "<title>" << Escape(chart.title) << "</title>\n"
+      << "<title>" << report::EscapeMarkup(chart.title) << "</title>\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
       << "<text x=\"" << Num(kPlotLeft) << "\" y=\"24\" font-size=\"15\" font-weight=\"bold\">"
-      << Escape(chart.title) << "</text>\n"
+      << report::EscapeMarkup(chart.title) << "</text>\n"
       << body.str() << "</svg>\n";
   return svg.str();
 }

@@ -11,4 +11,7 @@ std::string Fixed(double v, int digits);
 // A half-millimetre coordinate in mm: "12", "-3.5"; trailing zeros dropped.
 std::string Millimetres(double v);
 
+// text with &, <, > and " written as entities, for SVG and HTML text and attributes.
+std::string EscapeMarkup(const std::string& text);
+
 }  // namespace millplan::report
