@@ -39,10 +39,12 @@ constexpr char kInsertMovingSql[] =
 constexpr char kTaskMovingSql[] =
     "select * from moving where nn_task = :nn_task order by d_main, vers, nn";
 constexpr char kCountTaskMovingSql[] = "select count(*) from moving where nn_task = :nn_task";
-// The best option of each diameter (vers 0), valued as price x board volume in m3.
+// The best option of each diameter (vers 0): its nominal board volume, and its
+// value as price x volume with the task's allowances, in m3, as the report values it.
 constexpr char kBestOptionsSql[] =
-    "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, sum(m.h * m.w * m.l * m.stoim) / 1e9 "
-    "from moving mv join mov m on m.nn = mv.nn_mov "
+    "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, "
+    "sum((m.h + coalesce(t.dh, 0)) * (m.w + coalesce(t.dw, 0)) * (m.l + coalesce(t.dl, 0)) * m.stoim) / 1e9 "
+    "from moving mv join mov m on m.nn = mv.nn_mov left join tasks t on t.nn = mv.nn_task "
     "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
 SizeItem ReadSizeItem(SQLite::Statement& query) {

@@ -43,7 +43,7 @@ enum class SettingsField { kDStart, kDFin, kDepth, kWCutt, kLafet, kBoardCenter 
 const char* SettingsColumn(SettingsField field);
 
 // What the run summary shows of one diameter's best option: its boards,
-// their nominal volume and their price-weighted volume (m3).
+// their nominal volume and their value, price x volume with the allowances (m3).
 struct BestOptionSummary {
   int32_t d_main = 0;  // millimetres
   int32_t boards = 0;

@@ -94,7 +94,7 @@ constexpr BenchTask kTasks[] = {
     {"small", "bench/tasks/small_task.json"},
     {"demo", "demo/demo_task.json"},
     {"large", "bench/tasks/large_task.json"},
-    {"large600", "bench/tasks/radial_large_600_task.json"},
+    {"large600", "bench/tasks/large_task_600.json"},
     {"small10", "bench/tasks/radial_small_10_task.json"},
 };
 

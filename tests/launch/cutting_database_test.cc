@@ -123,5 +123,22 @@ TEST(CuttingDatabaseTest, MissingTableIsAnError) {
   EXPECT_THROW(db.ReadCircRows(1), SQLite::Exception);
 }
 
+TEST(CuttingDatabaseTest, BestOptionSummaryValuesBoardsWithTheTaskAllowances) {
+  TempDatabase temp;
+  temp.db().exec("insert into tasks (nn, l, dh, dw, dl) values (1, 4000, 2, 4, 10)");
+  temp.db().exec("insert into mov (nn, nn_task, h, w, l, stoim, q) values (7, 1, 20, 100, 3000, 2, 0)");
+  // Two boards in the best option of 200 mm, one in its second option.
+  temp.db().exec("insert into moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) values "
+                 "(1, 1, 7, 400, 0, 0, 0, 0), (2, 1, 7, 400, 0, 0, 0, 0), (3, 1, 7, 400, 0, 0, 0, 1)");
+  CuttingDatabase db(temp.path());
+  const std::vector<BestOptionSummary> best = db.ReadBestOptionSummaries(1);
+  ASSERT_EQ(best.size(), 1u);
+  EXPECT_EQ(best[0].d_main, 200);
+  EXPECT_EQ(best[0].boards, 2);
+  EXPECT_DOUBLE_EQ(best[0].volume, 2 * 20.0 * 100 * 3000 / 1e9);
+  EXPECT_DOUBLE_EQ(best[0].value, 2 * 22.0 * 104 * 3010 * 2 / 1e9);
+  EXPECT_EQ(db.CountTaskMoving(1), 3);
+}
+
 }  // namespace
 }  // namespace millplan
