@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -41,17 +42,28 @@ bool SmallEnoughToRun(const TaskContext& context) {
   return true;
 }
 
+// Runs the fast search and the straightforward one on the same job; any
+// difference in outcome or rows is a fault the fuzzer must report.
+void RunBothSearches(const ProgramVariant& variant, const TaskContext& context,
+                     const DiameterJob& job) {
+  MemoryRowWriter fast_rows(context.task.nn_task);
+  MemoryRowWriter reference_rows(context.task.nn_task);
+  const JobOutcome fast = RunnerFor(variant.method, SearchEngine::kFast)(context, job, 0, fast_rows);
+  const JobOutcome reference =
+      RunnerFor(variant.method, SearchEngine::kReference)(context, job, 0, reference_rows);
+  if (fast != reference || fast_rows.rows() != reference_rows.rows()) std::abort();
+}
+
 void RunBounded(const ProgramVariant& variant, TaskContext context, const SettingsRow& settings) {
   MirrorSettings(variant, settings, context);
   if (settings.depth > kMaxRunDepth) return;
   PrepareRunContext(variant, context);
-  MemoryRowWriter writer(context.task.nn_task);
   int32_t runs = 0;
   for (int32_t d = context.d_start; d <= context.d_fin && runs < kMaxRunDiameters; d += 10) {
     if (d > kMaxRunDiameter) break;
     const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
     if (!job || job->d_ext > kMaxRunDiameter) continue;
-    RunnerFor(variant.method)(context, *job, 0, writer);
+    RunBothSearches(variant, context, *job);
     ++runs;
   }
 }
