@@ -13,7 +13,7 @@
 #include <regex>
 #include <set>
 
-#include "tests/compare/command_runner.h"
+#include "tests/support/command_runner.h"
 #include "tests/support/temp_database.h"
 
 namespace millplan {

@@ -11,7 +11,7 @@
 #include "compare/comparison_run.h"
 #include "compare/comparison_table.h"
 #include "launch/cutting_database.h"
-#include "tests/compare/command_runner.h"
+#include "tests/support/command_runner.h"
 #include "tests/support/temp_database.h"
 
 namespace millplan::compare {

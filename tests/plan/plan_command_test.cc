@@ -1,48 +1,24 @@
 // `millplan plan` on hand-written rows of `moving`, as a script calls it, and
 // the options it reads from them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "plan/task_options.h"
 #include "report/option_measures.h"
 #include "report/task_schemes.h"
 #include "tests/report/scheme_fixture.h"
+#include "tests/support/command_runner.h"
 
 namespace millplan {
 namespace {
 
 using testing::SchemeFixture;
-
-struct CommandResult {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr
-};
-
-CommandResult RunMillplan(const std::string& arguments) {
-  const std::string command = std::string(MILLPLAN_PROGRAM) + " " + arguments + " 2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::CommandResult;
+using testing::RunMillplan;
+using testing::ReadText;
 
 // The fixture's band task: diameter 200 has option 0 (six 25x100x3000 boards)
 // and option 1 (one 32x150x4000), diameter 300 option 0 (one 50x200x4000).
@@ -83,7 +59,7 @@ TEST_F(PlanCommandTest, AFilledOrderWritesThePlanBesideTheDrawings) {
   const CommandResult result = Plan("d_main,count\n200,3\n300,1\n",
                                     "h,w,l,min,max\n25,100,3000,6\n32,150,4000,1,1\n",
                                     "--out " + Out().string());
-  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.printed();
   const std::string csv = ReadText(Out() / "plan.csv");
   // One log on option 0 for the six boards, one on option 1 for the 32x150;
   // the third log of 200 takes option 0 again (the more valuable), and the 300 is sawn.
@@ -98,8 +74,8 @@ TEST_F(PlanCommandTest, AFilledOrderWritesThePlanBesideTheDrawings) {
 
 TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
   const CommandResult result = Plan("200,1\n300,1\n", "50,200,4000,3\n", "--objective logs");
-  EXPECT_EQ(result.exit_code, 3) << result.output;
-  EXPECT_NE(result.output.find("2 boards short"), std::string::npos) << result.output;
+  EXPECT_EQ(result.exit_code, 3) << result.printed();
+  EXPECT_NE(result.printed().find("2 boards short"), std::string::npos) << result.printed();
 }
 
 TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
@@ -115,7 +91,7 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
   for (const auto& c : cases) {
     const CommandResult result = Plan(c.logs, c.order);
     EXPECT_EQ(result.exit_code, 2) << c.named;
-    EXPECT_NE(result.output.find(c.named), std::string::npos) << result.output;
+    EXPECT_NE(result.printed().find(c.named), std::string::npos) << result.printed();
   }
 }
 

@@ -4,16 +4,16 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "tests/report/scheme_fixture.h"
+#include "tests/support/command_runner.h"
 
 namespace millplan::report {
 namespace {
 
+using testing::ReadText;
 using testing::SchemeFixture;
 
 struct DrawnBoard {
@@ -40,13 +40,6 @@ std::map<int, DrawnBoard> ReadBoards(const std::filesystem::path& path) {
   }
   EXPECT_FALSE(xml.hasError()) << path << ": " << xml.errorString().toStdString();
   return boards;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class RenderReportTest : public ::testing::Test {

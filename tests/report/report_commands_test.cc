@@ -1,35 +1,18 @@
 // `millplan render` and `millplan check` as a script calls them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/report/scheme_fixture.h"
+#include "tests/support/command_runner.h"
 
 namespace millplan {
 namespace {
 
 using testing::SchemeFixture;
-
-struct CommandResult {
-  int exit_code = -1;
-  std::string output;  // stdout only
-};
-
-CommandResult RunMillplan(const std::string& arguments) {
-  const std::string command = std::string(MILLPLAN_PROGRAM) + " " + arguments + " 2>/dev/null";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using testing::CommandResult;
+using testing::RunMillplan;
 
 TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
   SchemeFixture fixture;
@@ -48,8 +31,8 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
     arguments.replace(arguments.find("DB"), 2, fixture.path());
     const CommandResult result = RunMillplan("check " + arguments);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), c.lines)
-        << c.arguments << "\n" << result.output;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), c.lines)
+        << c.arguments << "\n" << result.out;
   }
 }
 
@@ -67,7 +50,7 @@ TEST(ReportCommandsTest, RenderPrintsWhereTheIndexIs) {
   const CommandResult result =
       RunMillplan("render radial " + fixture.path() + " 3 --out " + out.string());
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, (out / "index.html").string() + "\n");
+  EXPECT_EQ(result.out, (out / "index.html").string() + "\n");
   EXPECT_TRUE(std::filesystem::exists(out / "index.html"));
   EXPECT_TRUE(std::filesystem::exists(out / "d300_v0.svg"));
 }

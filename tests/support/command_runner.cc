@@ -1,4 +1,4 @@
-#include "tests/compare/command_runner.h"
+#include "tests/support/command_runner.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -9,6 +9,9 @@ struct CommandResult {
   int exit_code = -1;  // -1 when the command did not end normally
   std::string out;
   std::string err;
+
+  // What it printed, standard output first.
+  std::string printed() const { return out + err; }
 };
 
 // Runs `command` with /bin/sh, standard output and error captured apart.
