@@ -35,21 +35,20 @@ struct RunError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void CheckRange(const char* option, int32_t value, int32_t low, int32_t high) {
-  if (value < low || value > high) {
-    throw RunError(std::string(option) + " must lie between " + std::to_string(low) + " and " +
-                   std::to_string(high) + ", not " + std::to_string(value));
+void CheckRange(const char* option, SettingsField field, Method method, int32_t value) {
+  if (const std::optional<std::string> refusal = OutsideSettingRange(option, field, method, value)) {
+    throw RunError(*refusal);
   }
 }
 
 // Stores the options in `parameters1` as the window's controls would.
 void StoreOptions(const RunOptions& options, const ProgramVariant& variant, CuttingDatabase& db,
                   int64_t rowid) {
-  const int32_t depth_max = variant.method == Method::kBand ? 25 : 99;
-  if (options.d_start) CheckRange("--d-start", *options.d_start, 100, 700);
-  if (options.d_fin) CheckRange("--d-fin", *options.d_fin, 100, 700);
-  if (options.depth) CheckRange("--depth", *options.depth, 1, depth_max);
-  if (options.kerf) CheckRange("--kerf", *options.kerf, 0, 15);
+  const Method method = variant.method;
+  if (options.d_start) CheckRange("--d-start", SettingsField::kDStart, method, *options.d_start);
+  if (options.d_fin) CheckRange("--d-fin", SettingsField::kDFin, method, *options.d_fin);
+  if (options.depth) CheckRange("--depth", SettingsField::kDepth, method, *options.depth);
+  if (options.kerf) CheckRange("--kerf", SettingsField::kWCutt, method, *options.kerf);
   if (options.d_start) db.UpdateSetting(rowid, SettingsField::kDStart, *options.d_start);
   if (options.d_fin) db.UpdateSetting(rowid, SettingsField::kDFin, *options.d_fin);
   if (options.depth) db.UpdateSetting(rowid, SettingsField::kDepth, *options.depth);

@@ -39,10 +39,12 @@ struct Unit {
 };
 
 // The limits of the window's controls, as `millplan run` checks them.
-void CheckRange(const char* option, int32_t value, int32_t low, int32_t high) {
-  if (value < low || value > high) {
-    throw CompareError(std::string(option) + " must lie between " + std::to_string(low) +
-                       " and " + std::to_string(high) + ", not " + std::to_string(value));
+void CheckRange(const char* option, SettingsField field, int32_t value) {
+  // Band saws keep at most 25 options, and every variant runs with the same
+  // depth: every setting is held to the band saw's ranges.
+  if (const std::optional<std::string> refusal =
+          OutsideSettingRange(option, field, Method::kBand, value)) {
+    throw CompareError(*refusal);
   }
 }
 
@@ -52,11 +54,10 @@ SettingsRow ComparedSettings(const TaskContext& base, const CompareOptions& opti
   std::optional<SettingsRow> stored = base.database->ReadSettings(true, true);
   if (!stored) throw CompareError("table parameters1 holds no settings row");
   SettingsRow settings = *stored;
-  if (options.d_start) CheckRange("--d-start", *options.d_start, 100, 700);
-  if (options.d_fin) CheckRange("--d-fin", *options.d_fin, 100, 700);
-  // Band saws keep at most 25 options, and every column runs with the same depth.
-  if (options.depth) CheckRange("--depth", *options.depth, 1, 25);
-  for (const int32_t kerf : options.kerfs) CheckRange("--kerf", kerf, 0, 15);
+  if (options.d_start) CheckRange("--d-start", SettingsField::kDStart, *options.d_start);
+  if (options.d_fin) CheckRange("--d-fin", SettingsField::kDFin, *options.d_fin);
+  if (options.depth) CheckRange("--depth", SettingsField::kDepth, *options.depth);
+  for (const int32_t kerf : options.kerfs) CheckRange("--kerf", SettingsField::kWCutt, kerf);
   settings.d_start = options.d_start.value_or(settings.d_start);
   settings.d_fin = options.d_fin.value_or(settings.d_fin);
   settings.depth = options.depth.value_or(settings.depth);

@@ -8,6 +8,23 @@
 
 namespace millplan {
 
+std::optional<std::string> OutsideSettingRange(const char* option, SettingsField field,
+                                               Method method, int32_t value) {
+  int32_t low = 0;
+  int32_t high = 1;  // the flags
+  switch (field) {
+    case SettingsField::kDStart:
+    case SettingsField::kDFin: low = 100; high = 700; break;
+    case SettingsField::kDepth: low = 1; high = method == Method::kBand ? 25 : 99; break;
+    case SettingsField::kWCutt: low = 0; high = 15; break;
+    case SettingsField::kLafet:
+    case SettingsField::kBoardCenter: break;
+  }
+  if (value >= low && value <= high) return std::nullopt;
+  return std::string(option) + " must lie between " + std::to_string(low) + " and " +
+         std::to_string(high) + ", not " + std::to_string(value);
+}
+
 std::optional<int32_t> LargestDiameter(const TaskContext& context) {
   if (context.circ_rows.empty()) return std::nullopt;
   return context.circ_rows.back().d_main;  // rows are ordered by d_main

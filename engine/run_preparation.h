@@ -7,10 +7,18 @@
 #include <string>
 
 #include "engine/run_front_end.h"
+#include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
 
 namespace millplan {
+
+// The message "OPTION must lie between LOW and HIGH, not VALUE" when a run
+// setting given on the command line lies outside what the window's control
+// for it offers (diameters 100-700, options 1-25 for band saws and 1-99 for
+// the radial method, kerf 0-15); nothing when it fits.
+std::optional<std::string> OutsideSettingRange(const char* option, SettingsField field,
+                                               Method method, int32_t value);
 
 // The largest `d_main` of the task's `circ` rows, or nothing when there are none.
 std::optional<int32_t> LargestDiameter(const TaskContext& context);
