@@ -1,0 +1,110 @@
+#include "best/best_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+#include "engine/memory_row_writer.h"
+#include "radial/radial_job.h"
+
+namespace millplan::best {
+namespace {
+
+struct Pass {
+  MemoryRowWriter writer;
+  std::map<int32_t, std::string> failures;
+};
+
+std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
+  std::sort(rows.begin(), rows.end(), [](const MovingRow& a, const MovingRow& b) {
+    return std::tie(a.d_main, a.vers, a.nn) < std::tie(b.d_main, b.vers, b.nn);
+  });
+  return rows;
+}
+
+// One pass over the jobs, largest diameters first so that none is left alone at the end.
+void RunPass(const TaskContext& context, const JobRunner& runner,
+             const std::vector<DiameterJob>& jobs, int32_t threads, Pass& pass,
+             const std::function<void()>& unit_done) {
+  std::atomic<size_t> next{0};
+  std::mutex failures_guard;
+  auto work = [&](int32_t slot) {
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      const DiameterJob& job = jobs[jobs.size() - 1 - i];
+      std::string failure;
+      try {
+        if (runner(context, job, slot, pass.writer) == JobOutcome::kCombinationLimit) {
+          failure = CombinationLimitMessage(job.d_main);
+        }
+      } catch (const std::exception& e) {
+        failure = e.what();  // the diameter's phase was rolled back: it has no rows
+      } catch (...) {
+        failure = "unknown error";
+      }
+      std::lock_guard<std::mutex> lock(failures_guard);
+      if (!failure.empty()) pass.failures[job.d_main] = failure;
+      unit_done();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work, slot);
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
+int32_t WiderDepth(int32_t depth, int32_t factor) {
+  return std::min(kMostOptions, std::max(depth, 1) * factor);
+}
+
+int32_t ContextDepth(Method method, int32_t options) {
+  return method == Method::kBand ? options : options - 1;
+}
+
+SearchRows RunBestSearches(TaskContext& context, Method method,
+                           const std::vector<DiameterJob>& jobs, int32_t wider_options,
+                           int32_t threads, const SearchProgress& progress, SearchEngine engine) {
+  const JobRunner runner = RunnerFor(method, engine);
+  const int32_t total = 2 * static_cast<int32_t>(jobs.size());
+  int32_t done = 0;  // under RunPass's lock
+  auto unit_done = [&] {
+    ++done;
+    if (progress) progress(done, total);
+  };
+  Pass exact;
+  RunPass(context, runner, jobs, threads, exact, unit_done);
+  const int32_t depth = context.depth;
+  context.depth = ContextDepth(method, wider_options);
+  Pass wider;
+  RunPass(context, runner, jobs, threads, wider, unit_done);
+  context.depth = depth;
+  // A diameter the wider search could not finish still has its exact options.
+  return {SortedRows(exact.writer.rows()), SortedRows(wider.writer.rows()), exact.failures};
+}
+
+int32_t OptionsSetting(Method method, const TaskContext& context) {
+  return method == Method::kBand ? context.depth : context.depth + 1;
+}
+
+report::CheckRules RulesOf(Method method, const TaskContext& context) {
+  return {method, context.lafet, context.board_center, context.w_cutt, context.sizes};
+}
+
+BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
+                        int32_t threads, const SearchProgress& progress) {
+  const int32_t options = OptionsSetting(method, context);
+  const SearchRows rows =
+      RunBestSearches(context, method, jobs, WiderDepth(options), threads, progress);
+  std::vector<DiameterJob> searched;
+  for (const DiameterJob& job : jobs) {
+    if (rows.failures.count(job.d_main) == 0) searched.push_back(job);
+  }
+  const std::vector<DiameterCandidates> candidates =
+      GroupCandidates(method, context, searched, rows.exact, rows.wider);
+  return {SelectBestOptions(candidates, RulesOf(method, context), context.task, options, {}),
+          rows.failures};
+}
+
+}  // namespace millplan::best

@@ -1,0 +1,66 @@
+// The searches behind the best-value mode: the exact optimiser at the task's
+// depth and the same optimiser kept wider, at a larger depth, every diameter
+// in memory on worker threads. Nothing is written to the database.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/optimiser_runners.h"
+#include "job/diameter_job.h"
+#include "launch/moving_row.h"
+#include "launch/program_variant.h"
+#include "launch/task_context.h"
+#include "best/best_selection.h"
+
+namespace millplan::best {
+
+// How many more options the wider search keeps than the task's depth.
+constexpr int32_t kWiderFactor = 4;
+// The most options any search keeps (the settings' upper bound).
+constexpr int32_t kMostOptions = 99;
+
+// The wider search's "maximum number of options" for a task setting `depth`.
+int32_t WiderDepth(int32_t depth, int32_t factor = kWiderFactor);
+
+// The context's depth field for a "maximum number of options" setting: band
+// saws keep the setting, the radial method the setting minus 1.
+int32_t ContextDepth(Method method, int32_t options);
+
+struct SearchRows {
+  std::vector<MovingRow> exact;  // by diameter, `vers` and `nn`
+  std::vector<MovingRow> wider;  // likewise
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
+};
+
+// Called on the worker that finished a unit (under a lock): units done, units in all.
+using SearchProgress = std::function<void(int32_t done, int32_t total)>;
+
+// Runs `jobs` with the exact depth of `context`, then with `wider_options`
+// options, each on `threads` workers, largest diameters first. The context's
+// depth is changed for the wider pass and restored; nothing else is written.
+SearchRows RunBestSearches(TaskContext& context, Method method,
+                           const std::vector<DiameterJob>& jobs, int32_t wider_options,
+                           int32_t threads, const SearchProgress& progress = {},
+                           SearchEngine engine = SearchEngine::kFast);
+
+// The "maximum number of options" setting behind the context's depth.
+int32_t OptionsSetting(Method method, const TaskContext& context);
+
+// The full check's rules for the rows of a run of `method` with `context`'s settings.
+report::CheckRules RulesOf(Method method, const TaskContext& context);
+
+struct BestModeRun {
+  std::vector<BestDiameter> diameters;      // ascending, the failed ones left out
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no options
+};
+
+// The best-value options of `jobs` with the context's settings: both
+// searches, then the choice per diameter, ascending.
+BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
+                        int32_t threads, const SearchProgress& progress = {});
+
+}  // namespace millplan::best
