@@ -12,11 +12,6 @@
 namespace millplan::best {
 namespace {
 
-struct Pass {
-  MemoryRowWriter writer;
-  std::map<int32_t, std::string> failures;
-};
-
 std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
   std::sort(rows.begin(), rows.end(), [](const MovingRow& a, const MovingRow& b) {
     return std::tie(a.d_main, a.vers, a.nn) < std::tie(b.d_main, b.vers, b.nn);
@@ -24,10 +19,15 @@ std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
   return rows;
 }
 
-// One pass over the jobs, largest diameters first so that none is left alone at the end.
-void RunPass(const TaskContext& context, const JobRunner& runner,
-             const std::vector<DiameterJob>& jobs, int32_t threads, Pass& pass,
-             const std::function<void()>& unit_done) {
+}  // namespace
+
+PassRows RunSearchPass(const TaskContext& context, Method method,
+                       const std::vector<DiameterJob>& jobs, int32_t threads,
+                       const std::function<void()>& unit_done, SearchEngine engine) {
+  const JobRunner runner = RunnerFor(method, engine);
+  MemoryRowWriter writer(context.task.nn_task);
+  PassRows pass;
+  // Largest diameters first, so that no long one is left alone at the end.
   std::atomic<size_t> next{0};
   std::mutex failures_guard;
   auto work = [&](int32_t slot) {
@@ -35,7 +35,7 @@ void RunPass(const TaskContext& context, const JobRunner& runner,
       const DiameterJob& job = jobs[jobs.size() - 1 - i];
       std::string failure;
       try {
-        if (runner(context, job, slot, pass.writer) == JobOutcome::kCombinationLimit) {
+        if (runner(context, job, slot, writer) == JobOutcome::kCombinationLimit) {
           failure = CombinationLimitMessage(job.d_main);
         }
       } catch (const std::exception& e) {
@@ -45,18 +45,22 @@ void RunPass(const TaskContext& context, const JobRunner& runner,
       }
       std::lock_guard<std::mutex> lock(failures_guard);
       if (!failure.empty()) pass.failures[job.d_main] = failure;
-      unit_done();
+      if (unit_done) unit_done();
     }
   };
   std::vector<std::thread> workers;
   for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work, slot);
   for (std::thread& worker : workers) worker.join();
+  pass.rows = SortedRows(writer.rows());
+  return pass;
 }
 
-}  // namespace
+int32_t WiderDepth(int32_t options, int32_t factor) {
+  return std::min(kMostOptions, std::max(options, 1) * factor);
+}
 
-int32_t WiderDepth(int32_t depth, int32_t factor) {
-  return std::min(kMostOptions, std::max(depth, 1) * factor);
+int32_t WiderOptions(Method method, int32_t options) {
+  return method == Method::kBand ? WiderDepth(options, kBandWiderFactor) : options;
 }
 
 int32_t ContextDepth(Method method, int32_t options) {
@@ -66,22 +70,21 @@ int32_t ContextDepth(Method method, int32_t options) {
 SearchRows RunBestSearches(TaskContext& context, Method method,
                            const std::vector<DiameterJob>& jobs, int32_t wider_options,
                            int32_t threads, const SearchProgress& progress, SearchEngine engine) {
-  const JobRunner runner = RunnerFor(method, engine);
-  const int32_t total = 2 * static_cast<int32_t>(jobs.size());
+  const bool wider_pass = wider_options > OptionsSetting(method, context);
+  const int32_t total = (wider_pass ? 2 : 1) * static_cast<int32_t>(jobs.size());
   int32_t done = 0;  // under RunPass's lock
   auto unit_done = [&] {
     ++done;
     if (progress) progress(done, total);
   };
-  Pass exact;
-  RunPass(context, runner, jobs, threads, exact, unit_done);
+  PassRows exact = RunSearchPass(context, method, jobs, threads, unit_done, engine);
+  if (!wider_pass) return {std::move(exact.rows), {}, std::move(exact.failures)};
   const int32_t depth = context.depth;
   context.depth = ContextDepth(method, wider_options);
-  Pass wider;
-  RunPass(context, runner, jobs, threads, wider, unit_done);
+  PassRows wider = RunSearchPass(context, method, jobs, threads, unit_done, engine);
   context.depth = depth;
   // A diameter the wider search could not finish still has its exact options.
-  return {SortedRows(exact.writer.rows()), SortedRows(wider.writer.rows()), exact.failures};
+  return {std::move(exact.rows), std::move(wider.rows), std::move(exact.failures)};
 }
 
 int32_t OptionsSetting(Method method, const TaskContext& context) {
@@ -96,7 +99,7 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
                         int32_t threads, const SearchProgress& progress) {
   const int32_t options = OptionsSetting(method, context);
   const SearchRows rows =
-      RunBestSearches(context, method, jobs, WiderDepth(options), threads, progress);
+      RunBestSearches(context, method, jobs, WiderOptions(method, options), threads, progress);
   std::vector<DiameterJob> searched;
   for (const DiameterJob& job : jobs) {
     if (rows.failures.count(job.d_main) == 0) searched.push_back(job);

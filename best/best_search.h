@@ -18,17 +18,33 @@
 
 namespace millplan::best {
 
-// How many more options the wider search keeps than the task's depth.
-constexpr int32_t kWiderFactor = 4;
+// How many times the task's options the band saw's wider search keeps. The
+// radial search keeps its best option whatever its depth (a deeper ring only
+// holds more of the options it passed on the way), so it gets no wider pass.
+constexpr int32_t kBandWiderFactor = 8;
 // The most options any search keeps (the settings' upper bound).
 constexpr int32_t kMostOptions = 99;
 
-// The wider search's "maximum number of options" for a task setting `depth`.
-int32_t WiderDepth(int32_t depth, int32_t factor = kWiderFactor);
+// The wider search's "maximum number of options" for a task setting `options`.
+int32_t WiderDepth(int32_t options, int32_t factor);
+// The same with this method's factor; equal to `options` when there is no wider pass.
+int32_t WiderOptions(Method method, int32_t options);
 
 // The context's depth field for a "maximum number of options" setting: band
 // saws keep the setting, the radial method the setting minus 1.
 int32_t ContextDepth(Method method, int32_t options);
+
+struct PassRows {
+  std::vector<MovingRow> rows;              // by diameter, `vers` and `nn`
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
+};
+
+// One search of `jobs` with the context as it stands, on `threads` workers,
+// largest diameters first. `unit_done` is called after each diameter, under a lock.
+PassRows RunSearchPass(const TaskContext& context, Method method,
+                       const std::vector<DiameterJob>& jobs, int32_t threads,
+                       const std::function<void()>& unit_done = {},
+                       SearchEngine engine = SearchEngine::kFast);
 
 struct SearchRows {
   std::vector<MovingRow> exact;  // by diameter, `vers` and `nn`
@@ -39,9 +55,10 @@ struct SearchRows {
 // Called on the worker that finished a unit (under a lock): units done, units in all.
 using SearchProgress = std::function<void(int32_t done, int32_t total)>;
 
-// Runs `jobs` with the exact depth of `context`, then with `wider_options`
-// options, each on `threads` workers, largest diameters first. The context's
-// depth is changed for the wider pass and restored; nothing else is written.
+// Runs `jobs` with the exact depth of `context`, then, when `wider_options`
+// exceeds the task's setting, with `wider_options` options, each on `threads`
+// workers. The context's depth is changed for the wider pass and restored;
+// nothing else is written.
 SearchRows RunBestSearches(TaskContext& context, Method method,
                            const std::vector<DiameterJob>& jobs, int32_t wider_options,
                            int32_t threads, const SearchProgress& progress = {},

@@ -91,10 +91,9 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
       if (taken.count(KeyOf(*c.scheme)) > 0) continue;
       const int32_t vers = static_cast<int32_t>(best.options.size());
       report::SchemeOption scheme = Relabel(*c.scheme, job.d_main, vers);
-      // Carried options must fit this log under this column's rules.
-      if (c.source == Source::kCarried && !report::CheckOptionFully(scheme, job, rules).empty()) {
-        continue;
-      }
+      // Every option must fit this log under this column's rules: a carried
+      // one may not, and the searches' own options fail now and then.
+      if (!report::CheckOptionFully(scheme, job, rules).empty()) continue;
       taken.insert(KeyOf(scheme));
       best.options.push_back({std::move(scheme), c.value, c.source, c.from_d_main, c.from_kerf});
     }

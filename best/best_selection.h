@@ -2,8 +2,10 @@
 //
 // The rules' options are a heuristic: a larger log can earn less than a
 // smaller one, a thinner saw less than a thicker one. The best-value mode
-// keeps, per diameter, the `depth` most valuable distinct options among
-//   - the exact optimiser's options (so it never earns less than the rules),
+// keeps, per diameter, the `depth` most valuable distinct options that pass
+// the full check of the log (report/geometry_check.h) among
+//   - the exact optimiser's options (so it never earns less than the rules'
+//     sound options),
 //   - the options of a wider search of the same optimiser,
 //   - every option chosen for a smaller diameter of the same task (and, in a
 //     comparison, for the same or a smaller diameter with a thicker kerf) that
@@ -39,7 +41,7 @@ struct BestOption {
 
 struct BestDiameter {
   DiameterJob job;
-  double exact_value = 0.0;          // the exact optimiser's best option (0: none)
+  double exact_value = 0.0;          // the exact optimiser's best option as written (0: none)
   std::vector<BestOption> options;  // best first, at most `depth`
 };
 
