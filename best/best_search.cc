@@ -7,6 +7,9 @@
 #include <tuple>
 
 #include "engine/memory_row_writer.h"
+#include "engine/run_preparation.h"
+#include "launch/cutting_database.h"
+#include "launch/task_loader.h"
 #include "radial/radial_job.h"
 
 namespace millplan::best {
@@ -108,6 +111,42 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
       GroupCandidates(method, context, searched, rows.exact, rows.wider);
   return {SelectBestOptions(candidates, RulesOf(method, context), context.task, options, {}),
           rows.failures};
+}
+
+}  // namespace millplan::best
+
+namespace millplan::best {
+
+TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
+                                  int32_t threads) {
+  const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
+  TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
+  if (!context.has_sizes()) {
+    throw std::runtime_error("task " + std::to_string(nn_task) + " has no board sizes in table mov");
+  }
+  const bool band = method == Method::kBand;
+  const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
+  if (!settings) throw std::runtime_error("table parameters1 holds no settings row");
+  MirrorSettings(program, *settings, context);
+  if (const std::optional<int32_t> largest = LargestDiameter(context)) {
+    context.d_fin = std::min(context.d_fin, *largest);
+  }
+  if (RefuseRun(context)) {
+    throw std::runtime_error("the stored settings cannot start a run (start above finish, or a "
+                             "negative kerf)");
+  }
+  PrepareRunContext(program, context);
+  std::vector<DiameterJob> jobs;
+  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
+    const int32_t d_main = context.d_start + 10 * k;
+    const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
+    if (!job) {
+      throw std::runtime_error("the task's diameters (table circ) hold no single row for diameter " +
+                               std::to_string(d_main));
+    }
+    jobs.push_back(*job);
+  }
+  return {context.task, RunBestMode(context, method, jobs, threads)};
 }
 
 }  // namespace millplan::best

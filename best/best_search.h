@@ -80,4 +80,15 @@ struct BestModeRun {
 BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
                         int32_t threads, const SearchProgress& progress = {});
 
+// The task's best-value options with its stored settings, as `millplan run
+// --best` would write them, without writing anything: the finish diameter
+// drops to the task's largest, a refused setting or a diameter without its
+// `circ` row is thrown (std::runtime_error).
+struct TaskBestOptions {
+  TaskRow task;
+  BestModeRun run;
+};
+TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
+                                  int32_t threads);
+
 }  // namespace millplan::best

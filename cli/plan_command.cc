@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "launch/task_loader.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_report.h"
 #include "plan/plan_solver.h"
@@ -31,6 +32,7 @@ struct PlanOptions {
   std::string objective = "value";
   std::string out_dir;
   double time_limit = 60.0;
+  std::string best;  // band or radial: plan from that method's best-value options
 };
 
 std::ifstream OpenInput(const std::string& path) {
@@ -56,7 +58,16 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective =
       options.objective == "logs" ? plan::Objective::kLogs : plan::Objective::kValue;
-  const plan::TaskOptions task = plan::LoadTaskOptions(options.db_path, options.nn_task);
+  const plan::TaskOptions task =
+      options.best.empty()
+          ? plan::LoadTaskOptions(options.db_path, options.nn_task)
+          : plan::BestTaskOptions(options.db_path, options.nn_task,
+                                  options.best == "band" ? Method::kBand : Method::kRadial,
+                                  LogicalProcessorCount());
+  if (!options.best.empty()) {
+    std::cout << "Planned from the best-value options of the " << options.best
+              << " method (searched now with the stored settings), not the rows in moving\n";
+  }
   if (task.diameters.empty()) {
     std::cerr << "millplan plan: task " << options.nn_task
               << " has no options in moving; run the optimiser first\n";
@@ -112,6 +123,10 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "the plan is the best found and its gap is shown")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
+  plan->add_option("--best", options->best,
+                   "Plan from the best-value options of METHOD (band or radial), searched now "
+                   "with the stored settings, in place of the rows in moving")
+      ->check(CLI::IsMember({"band", "radial"}));
   plan->callback([options, &exit_code] {
     try {
       exit_code = RunPlan(*options);
