@@ -3,10 +3,11 @@
 // gain at one diameter, the drops (a diameter earning less than a smaller one)
 // before and after, and the time of the whole mode against the exact search.
 //
-//   best_bench [--factors 2,4,8] [--threads N] [TASK.json ...]
+//   best_bench [--factors 0,2,4,8] [--threads N] [TASK.json ...]
 //
 // Without tasks: the demo task and bench/tasks/large_task_600.json. Each
-// factor is one wider search (factor x the task's options, at most 99).
+// factor is one wider search (factor x the task's options, at most 99); 1 is
+// no wider search, 0 (the default) the mode's own choice per method.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,9 +63,12 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
   const int32_t depth = context.depth;
   for (const int32_t factor : factors) {
     const auto start = std::chrono::steady_clock::now();
-    context.depth = best::ContextDepth(method, best::WiderDepth(options, factor));
-    const best::PassRows wider = factor > 1 ? best::RunSearchPass(context, method, jobs, threads)
-                                            : best::PassRows{};
+    const int32_t wider_options =
+        factor == 0 ? best::WiderOptions(method, options) : best::WiderDepth(options, factor);
+    context.depth = best::ContextDepth(method, wider_options);
+    const best::PassRows wider = wider_options > options
+                                     ? best::RunSearchPass(context, method, jobs, threads)
+                                     : best::PassRows{};
     context.depth = depth;
     const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
         best::GroupCandidates(method, context, jobs, exact.rows, wider.rows),
@@ -106,7 +110,7 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
 
 int main(int argc, char** argv) {
   using namespace millplan;
-  std::vector<int32_t> factors = {1, 2, 4};
+  std::vector<int32_t> factors = {0};
   int32_t threads = 2;
   std::vector<std::string> tasks;
   for (int i = 1; i < argc; ++i) {
