@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <tuple>
 
 namespace millplan::report {
@@ -40,6 +41,14 @@ bool SizeBefore(const SizeItem& a, const SizeItem& b) {
 
 std::string PictureFileName(int32_t d_main, int32_t vers) {
   return "d" + std::to_string(d_main) + "_v" + std::to_string(vers) + ".svg";
+}
+
+std::string View3dFileName(const std::string& picture) {
+  constexpr std::string_view kSvg = ".svg";
+  const std::string_view stem = std::string_view(picture).ends_with(kSvg)
+                                    ? std::string_view(picture).substr(0, picture.size() - kSvg.size())
+                                    : std::string_view(picture);
+  return std::string(stem) + "_3d.svg";
 }
 
 TaskReport MakeTaskReport(const TaskSchemes& schemes) {
