@@ -156,13 +156,12 @@ void FarShell(std::ostream& svg, const ObliqueView& view, const Frustum& log) {
   svg << "</g>\n";
 }
 
-// The frustum's outline over everything: both ends and the two lines along
-// the mantle where it turns away from the viewer.
-void LogOutline(std::ostream& svg, const ObliqueView& view, const Frustum& log) {
+// The frustum's outline behind the boards: the small end and the two lines
+// along the mantle where it turns away from the viewer. A board sticking out
+// of the log covers them, as it would.
+void FarOutline(std::ostream& svg, const ObliqueView& view, const Frustum& log) {
   const Point2 small_centre = Project(view, {0, 0, log.length});
   svg << "<g class=\"log-outline\" fill=\"none\" stroke=\"" << kLogStroke << "\">\n"
-      << "<circle class=\"large-end\" cx=\"0\" cy=\"0\" r=\""
-      << SvgNumber(log.large_radius * view.scale) << "\" stroke-width=\"0.6\"/>\n"
       << "<circle class=\"small-end\" cx=\"" << SvgNumber(small_centre.x) << "\" cy=\""
       << SvgNumber(small_centre.y) << "\" r=\"" << SvgNumber(log.small_radius * view.scale)
       << "\" stroke-width=\"0.5\" stroke-dasharray=\"4 3\"/>\n";
@@ -179,6 +178,13 @@ void LogOutline(std::ostream& svg, const ObliqueView& view, const Frustum& log) 
     }
   }
   svg << "</g>\n";
+}
+
+// The rim of the large end lies nearest the viewer: nothing hides it.
+void LargeEnd(std::ostream& svg, const ObliqueView& view, const Frustum& log) {
+  svg << "<circle class=\"large-end\" cx=\"0\" cy=\"0\" r=\""
+      << SvgNumber(log.large_radius * view.scale) << "\" fill=\"none\" stroke=\"" << kLogStroke
+      << "\" stroke-width=\"0.6\"/>\n";
 }
 
 void Board(std::ostream& svg, const ObliqueView& view, const PlacedBoard& board,
@@ -315,12 +321,13 @@ std::string LogView3dSvg(Method method, const DiameterJob& job, const OptionRepo
   OpenDrawing(svg, {left, top, width, bottom - top}, title);
   DrawingHeader(svg, text_left, top, title, report.measures);
   FarShell(svg, view, log);
+  FarOutline(svg, view, log);
   const std::set<int32_t> flagged = FlaggedRows(report.findings);
   for (const size_t i : PaintOrder(view, sections)) {
     const bool bad = flagged.count(boards[i].row.nn) > 0;
     Board(svg, view, boards[i], bad ? kFlagFill : FillOf(palette, boards[i].size.nn), bad);
   }
-  LogOutline(svg, view, log);
+  LargeEnd(svg, view, log);
   LengthRuler(svg, view, ruler_y, log.length);
   svg << legend.str() << "</svg>\n";
   return svg.str();

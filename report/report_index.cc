@@ -18,7 +18,8 @@ td.bad { color: #c00000; font-weight: bold; }
 p.bad { color: #c00000; font-size: 0.9em; margin: 0.2em 0; }
 .pictures { display: flex; flex-wrap: wrap; gap: 1em; align-items: flex-start; }
 figure { margin: 0; }
-figure a { margin-right: 0.5em; vertical-align: top; }
+.views { display: flex; gap: 0.5em; align-items: flex-start; }
+.views a { min-width: 0; }
 img { max-width: 100%; height: auto; }
 figcaption { font-size: 0.85em; text-align: center; }
 p.note { font-size: 0.85em; color: #555; max-width: 60em; }
@@ -74,11 +75,11 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
     // At the drawings' own size, which has one scale for every diameter; the
     // 3-D view beside the end view.
     const std::string view_3d = View3dFileName(option.picture);
-    html << "<figure><a href=\"" << option.picture << "\"><img src=\"" << option.picture
+    html << "<figure><div class=\"views\"><a href=\"" << option.picture << "\"><img src=\"" << option.picture
          << "\" alt=\"Ø " << job.d_main << " mm, vers " << option.option.vers
          << "\"></a><a href=\"" << view_3d << "\"><img src=\"" << view_3d << "\" alt=\"Ø "
          << job.d_main << " mm, vers " << option.option.vers
-         << ", 3-D view\"></a><figcaption>vers " << option.option.vers
+         << ", 3-D view\"></a></div><figcaption>vers " << option.option.vers
          << ": end view and 3-D view</figcaption></figure>\n";
   }
   html << "</div>\n";

@@ -177,7 +177,7 @@ TEST(LogView3dTest, TheLogIsItsFrustumWithARulerAlongItsLength) {
   ASSERT_EQ(files.views_3d.size(), 1u);
   const std::string svg = ReadText(files.views_3d.front().string());
   EXPECT_EQ(ReadBoxes(svg).size(), 8u);
-  EXPECT_NE(svg.find("<circle class=\"large-end\" cx=\"0\" cy=\"0\" r=\"85\""),
+  EXPECT_NE(svg.find("<circle class=\"large-end\" cx=\"0\" cy=\"0\" r=\"85\" fill=\"none\""),
             std::string::npos);
   // 4000 mm along: 480 mm right, 140 mm up, halved.
   EXPECT_NE(svg.find("<circle class=\"small-end\" cx=\"240\" cy=\"-70\" r=\"70\""),
