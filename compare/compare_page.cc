@@ -141,8 +141,9 @@ void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_ind
     } else {
       html << "no other option";
     }
-    html << "</td><td class=\"name\"><a href=\"" << win.best->picture << "\">drawing</a> · <a href=\""
-         << report::View3dFileName(win.best->picture) << "\">3-D</a></td></tr>\n";
+    html << "</td><td class=\"name\"><a href=\"" << win.best->picture
+         << "\">drawing</a> · <a href=\"" << report::View3dFileName(win.best->picture)
+         << "\">3-D</a></td></tr>\n";
   }
   html << "<tr><th>total</th><th></th>";
   for (const double total : summary.totals) html << "<th>" << Fixed(total, 4) << "</th>";
@@ -264,9 +265,9 @@ ComparisonFiles WriteComparison(const Comparison& comparison,
     for (size_t c = 0; c < comparison.columns.size(); ++c) {
       const Cell& cell = diameter.cells[c];
       if (!cell.best) continue;
-      const report::OptionDrawings drawings = report::WriteOptionDrawings(
-          MethodOf(comparison.columns[c].variant), diameter.job, *cell.best, comparison.palette,
-          out_dir);
+      const report::OptionDrawings drawings =
+          report::WriteOptionDrawings(MethodOf(comparison.columns[c].variant), diameter.job,
+                                      *cell.best, comparison.palette, out_dir);
       files.drawings.push_back(drawings.picture);
       files.drawings.push_back(drawings.view_3d);
     }

@@ -45,8 +45,8 @@ void OutlineKey(std::ostream& svg, double x, double y, const char* dashes,
 // without a change here; the index lists each finding.
 std::string FindingSummary(const std::vector<Finding>& findings, const char* flagged) {
   const size_t boards = FlaggedRows(findings).size();
-  return "check: " + std::to_string(findings.size()) + " finding(s) on " +
-         std::to_string(boards) + " board(s), " + flagged;
+  return "check: " + std::to_string(findings.size()) + " finding(s) on " + std::to_string(boards) +
+         " board(s), " + flagged;
 }
 
 }  // namespace
@@ -73,13 +73,13 @@ void OpenDrawing(std::ostream& svg, const DrawingFrame& frame, const std::string
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
       << SvgNumber(frame.width * kPixelsPerMm) << "\" height=\""
-      << SvgNumber(frame.height * kPixelsPerMm) << "\" viewBox=\"" << SvgNumber(frame.left)
-      << " " << SvgNumber(frame.top) << " " << SvgNumber(frame.width) << " "
-      << SvgNumber(frame.height) << "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n"
+      << SvgNumber(frame.height * kPixelsPerMm) << "\" viewBox=\"" << SvgNumber(frame.left) << " "
+      << SvgNumber(frame.top) << " " << SvgNumber(frame.width) << " " << SvgNumber(frame.height)
+      << "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n"
       << "<title>" << EscapeMarkup(title) << "</title>\n"
-      << "<rect class=\"paper\" x=\"" << SvgNumber(frame.left) << "\" y=\""
-      << SvgNumber(frame.top) << "\" width=\"" << SvgNumber(frame.width) << "\" height=\""
-      << SvgNumber(frame.height) << "\" fill=\"#ffffff\"/>\n";
+      << "<rect class=\"paper\" x=\"" << SvgNumber(frame.left) << "\" y=\"" << SvgNumber(frame.top)
+      << "\" width=\"" << SvgNumber(frame.width) << "\" height=\"" << SvgNumber(frame.height)
+      << "\" fill=\"#ffffff\"/>\n";
 }
 
 std::string DrawingTitle(Method method, const DiameterJob& job, int32_t vers,

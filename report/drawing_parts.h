@@ -66,8 +66,8 @@ void DrawingHeader(std::ostream& svg, double left, double top, const std::string
 
 // What the legend shows besides the sizes and the scale bar.
 struct LegendKeys {
-  bool core = true;             // the core's outline, when the log has one
-  const char* flagged = "";     // how boards with findings look: "outlined in red"
+  bool core = true;                 // the core's outline, when the log has one
+  const char* flagged = "";         // how boards with findings look: "outlined in red"
   double scale_units_per_mm = 1.0;  // how long a millimetre of the section is drawn
 };
 

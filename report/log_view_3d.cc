@@ -69,8 +69,8 @@ std::string Points(const ObliqueView& view, std::span<const Point3> corners) {
   return text;
 }
 
-// The open range of t > 0 for which t times d lies strictly between lo and hi,
-// as its two ends; empty when the first is not below the second.
+// The open range of t for which t times d lies strictly between lo and hi, as
+// its two ends; empty when the first is not below the second.
 std::array<double, 2> TimesWithin(double lo, double hi, double d) {
   constexpr double kEndless = std::numeric_limits<double>::infinity();
   if (d > 0.0) return {lo / d, hi / d};
@@ -83,10 +83,9 @@ std::array<double, 2> TimesWithin(double lo, double hi, double d) {
 // viewer sweeps through the interior of `front`'s section.
 bool CanHide(const ObliqueView& view, const BoardRect& front, const BoardRect& back) {
   const double slack = kGeometryTolerance;
-  const auto across = TimesWithin(front.x0 - back.x1 + slack, front.x1 - back.x0 - slack,
-                                  view.depth_x);
-  const auto up = TimesWithin(front.y0 - back.y1 + slack, front.y1 - back.y0 - slack,
-                              view.depth_y);
+  const auto across =
+      TimesWithin(front.x0 - back.x1 + slack, front.x1 - back.x0 - slack, view.depth_x);
+  const auto up = TimesWithin(front.y0 - back.y1 + slack, front.y1 - back.y0 - slack, view.depth_y);
   return std::max({0.0, across[0], up[0]}) < std::min(across[1], up[1]);
 }
 
@@ -104,14 +103,16 @@ struct Face {
 // The six faces of a board standing on the large end, `length` long.
 std::array<Face, 6> BoxFaces(const BoardRect& r, double length) {
   const double l = length;
+  // clang-format off
   return {{
-      {"front", {0, 0, -1}, {{{r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x0, r.y1, 0}}}},
-      {"back", {0, 0, 1}, {{{r.x0, r.y0, l}, {r.x1, r.y0, l}, {r.x1, r.y1, l}, {r.x0, r.y1, l}}}},
-      {"top", {0, 1, 0}, {{{r.x0, r.y1, 0}, {r.x1, r.y1, 0}, {r.x1, r.y1, l}, {r.x0, r.y1, l}}}},
-      {"bottom", {0, -1, 0}, {{{r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y0, l}, {r.x0, r.y0, l}}}},
-      {"right", {1, 0, 0}, {{{r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x1, r.y1, l}, {r.x1, r.y0, l}}}},
-      {"left", {-1, 0, 0}, {{{r.x0, r.y0, 0}, {r.x0, r.y1, 0}, {r.x0, r.y1, l}, {r.x0, r.y0, l}}}},
+    {"front",  {0, 0, -1}, {{{r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x0, r.y1, 0}}}},
+    {"back",   {0, 0, 1},  {{{r.x0, r.y0, l}, {r.x1, r.y0, l}, {r.x1, r.y1, l}, {r.x0, r.y1, l}}}},
+    {"top",    {0, 1, 0},  {{{r.x0, r.y1, 0}, {r.x1, r.y1, 0}, {r.x1, r.y1, l}, {r.x0, r.y1, l}}}},
+    {"bottom", {0, -1, 0}, {{{r.x0, r.y0, 0}, {r.x1, r.y0, 0}, {r.x1, r.y0, l}, {r.x0, r.y0, l}}}},
+    {"right",  {1, 0, 0},  {{{r.x1, r.y0, 0}, {r.x1, r.y1, 0}, {r.x1, r.y1, l}, {r.x1, r.y0, l}}}},
+    {"left",   {-1, 0, 0}, {{{r.x0, r.y0, 0}, {r.x0, r.y1, 0}, {r.x0, r.y1, l}, {r.x0, r.y0, l}}}},
   }};
+  // clang-format on
 }
 
 // The log as the optimisers model it.
@@ -191,17 +192,16 @@ void Board(std::ostream& svg, const ObliqueView& view, const PlacedBoard& board,
            const std::string& colour, bool flagged) {
   const BoardRect& r = board.rect;
   svg << "<g class=\"board\" data-nn=\"" << board.row.nn << "\" stroke=\""
-      << (flagged ? kFlagStroke : kBoardStroke) << "\" stroke-width=\""
-      << (flagged ? "0.8" : "0.3") << "\" stroke-linejoin=\"round\"><title>row " << board.row.nn
-      << ": " << SizeText(board.size, " × ") << " mm, x " << SvgNumber(r.x0) << " to "
-      << SvgNumber(r.x1) << ", y " << SvgNumber(r.y0) << " to " << SvgNumber(r.y1)
-      << ", from the large end to " << board.size.l << " mm</title>\n";
+      << (flagged ? kFlagStroke : kBoardStroke) << "\" stroke-width=\"" << (flagged ? "0.8" : "0.3")
+      << "\" stroke-linejoin=\"round\"><title>row " << board.row.nn << ": "
+      << SizeText(board.size, " × ") << " mm, x " << SvgNumber(r.x0) << " to " << SvgNumber(r.x1)
+      << ", y " << SvgNumber(r.y0) << " to " << SvgNumber(r.y1) << ", from the large end to "
+      << board.size.l << " mm</title>\n";
   const Vec3 viewer = TowardViewer(view);
   for (const Face& face : BoxFaces(r, board.size.l)) {
     if (Dot(face.normal, viewer) <= 0.0) continue;
-    svg << "<polygon class=\"face " << face.name << "\" points=\""
-        << Points(view, face.corners) << "\" fill=\""
-        << Shade(colour, Brightness(face.normal, kBoardAmbient)) << "\"/>\n";
+    svg << "<polygon class=\"face " << face.name << "\" points=\"" << Points(view, face.corners)
+        << "\" fill=\"" << Shade(colour, Brightness(face.normal, kBoardAmbient)) << "\"/>\n";
   }
   svg << "</g>\n";
 }

@@ -28,8 +28,8 @@ OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
                                    const OptionReport& option, const SizePalette& palette,
                                    const std::filesystem::path& out_dir);
 
-// Creates out_dir when missing and writes the drawings of every option and the index, replacing earlier ones of
-// the same names. Failures to write are thrown (std::runtime_error).
+// Creates out_dir when missing and writes the drawings of every option and the index, replacing
+// earlier ones of the same names. Failures to write are thrown (std::runtime_error).
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
 // Loads the task's schemes from the database file and writes their report.

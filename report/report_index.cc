@@ -75,8 +75,8 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
     // At the drawings' own size, which has one scale for every diameter; the
     // 3-D view beside the end view.
     const std::string view_3d = View3dFileName(option.picture);
-    html << "<figure><div class=\"views\"><a href=\"" << option.picture << "\"><img src=\"" << option.picture
-         << "\" alt=\"Ø " << job.d_main << " mm, vers " << option.option.vers
+    html << "<figure><div class=\"views\"><a href=\"" << option.picture << "\"><img src=\""
+         << option.picture << "\" alt=\"Ø " << job.d_main << " mm, vers " << option.option.vers
          << "\"></a><a href=\"" << view_3d << "\"><img src=\"" << view_3d << "\" alt=\"Ø "
          << job.d_main << " mm, vers " << option.option.vers
          << ", 3-D view\"></a></div><figcaption>vers " << option.option.vers

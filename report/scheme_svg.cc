@@ -15,7 +15,6 @@ namespace {
 constexpr double kMaxLabelFont = 7.0;
 constexpr double kMinLabelFont = 2.5;
 
-
 // Code points, not bytes: the labels hold multiplication signs.
 size_t TextLength(const std::string& text) {
   return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
@@ -38,15 +37,15 @@ void Circles(std::ostream& svg, const DiameterJob& job) {
     svg << "<circle cx=\"0\" cy=\"0\" r=\"" << SvgNumber(job.core_diameter / 2.0)
         << "\" fill=\"#e2c79f\"/>\n";
   }
-  svg << "<path d=\"M " << SvgNumber(-job.d_ext / 2.0) << " 0 H " << SvgNumber(job.d_ext / 2.0) << " M 0 "
-      << SvgNumber(-job.d_ext / 2.0) << " V " << SvgNumber(job.d_ext / 2.0)
+  svg << "<path d=\"M " << SvgNumber(-job.d_ext / 2.0) << " 0 H " << SvgNumber(job.d_ext / 2.0)
+      << " M 0 " << SvgNumber(-job.d_ext / 2.0) << " V " << SvgNumber(job.d_ext / 2.0)
       << "\" stroke=\"#b89a74\" stroke-width=\"0.3\" stroke-dasharray=\"6 2 1 2\"/>\n";
 }
 
 // Drawn over the boards, so that boards crossing them show it, and under the labels.
 void CircleOutlines(std::ostream& svg, const DiameterJob& job) {
-  svg << "<circle class=\"small-end\" cx=\"0\" cy=\"0\" r=\"" << SvgNumber(job.sapwood_diameter / 2.0)
-      << "\" fill=\"none\" stroke=\"" << kLogStroke
+  svg << "<circle class=\"small-end\" cx=\"0\" cy=\"0\" r=\""
+      << SvgNumber(job.sapwood_diameter / 2.0) << "\" fill=\"none\" stroke=\"" << kLogStroke
       << "\" stroke-width=\"0.6\" stroke-dasharray=\"4 3\"/>\n";
   if (job.core_diameter > 0) {
     svg << "<circle class=\"core\" cx=\"0\" cy=\"0\" r=\"" << SvgNumber(job.core_diameter / 2.0)
@@ -69,7 +68,8 @@ void BoardLabel(std::ostream& svg, const PlacedBoard& board) {
   const double cx = (r.x0 + r.x1) / 2.0;
   const double cy = -(r.y0 + r.y1) / 2.0;
   std::string extra = " text-anchor=\"middle\" dy=\"0.35em\"";
-  if (up > across) extra += " transform=\"rotate(-90 " + SvgNumber(cx) + " " + SvgNumber(cy) + ")\"";
+  if (up > across)
+    extra += " transform=\"rotate(-90 " + SvgNumber(cx) + " " + SvgNumber(cy) + ")\"";
   SvgText(svg, cx, cy, font, text, extra);
 }
 
@@ -79,13 +79,14 @@ void Boards(std::ostream& svg, const SchemeOption& option, const std::vector<Fin
   for (const PlacedBoard& board : option.boards) {
     const BoardRect& r = board.rect;
     const bool bad = flagged.count(board.row.nn) > 0;
-    svg << "<rect class=\"board\" data-nn=\"" << board.row.nn << "\" x=\"" << SvgNumber(r.x0) << "\" y=\""
-        << SvgNumber(-r.y1) << "\" width=\"" << SvgNumber(r.x1 - r.x0) << "\" height=\"" << SvgNumber(r.y1 - r.y0)
-        << "\" fill=\"" << FillOf(palette, board.size.nn) << "\" fill-opacity=\"0.85\" stroke=\""
+    svg << "<rect class=\"board\" data-nn=\"" << board.row.nn << "\" x=\"" << SvgNumber(r.x0)
+        << "\" y=\"" << SvgNumber(-r.y1) << "\" width=\"" << SvgNumber(r.x1 - r.x0)
+        << "\" height=\"" << SvgNumber(r.y1 - r.y0) << "\" fill=\""
+        << FillOf(palette, board.size.nn) << "\" fill-opacity=\"0.85\" stroke=\""
         << (bad ? kFlagStroke : kBoardStroke) << "\" stroke-width=\"" << (bad ? "1.2" : "0.35")
         << "\"><title>row " << board.row.nn << ": " << SizeText(board.size, " × ") << " mm, x "
-        << SvgNumber(r.x0) << " to " << SvgNumber(r.x1) << ", y " << SvgNumber(r.y0) << " to " << SvgNumber(r.y1)
-        << "</title></rect>\n";
+        << SvgNumber(r.x0) << " to " << SvgNumber(r.x1) << ", y " << SvgNumber(r.y0) << " to "
+        << SvgNumber(r.y1) << "</title></rect>\n";
   }
 }
 
@@ -100,8 +101,8 @@ std::string SchemeSvg(Method method, const DiameterJob& job, const OptionReport&
 
   // The legend is written first into its own stream to learn its height.
   std::ostringstream legend;
-  const double bottom = DrawingLegend(legend, left, radius + kLegendLineStep, job, report,
-                                      palette, {true, "outlined in red", 1.0}) +
+  const double bottom = DrawingLegend(legend, left, radius + kLegendLineStep, job, report, palette,
+                                      {true, "outlined in red", 1.0}) +
                         2.0;
   const std::string title = DrawingTitle(method, job, report.option.vers, "");
   std::ostringstream svg;

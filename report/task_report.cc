@@ -45,10 +45,9 @@ std::string PictureFileName(int32_t d_main, int32_t vers) {
 
 std::string View3dFileName(const std::string& picture) {
   constexpr std::string_view kSvg = ".svg";
-  const std::string_view stem = std::string_view(picture).ends_with(kSvg)
-                                    ? std::string_view(picture).substr(0, picture.size() - kSvg.size())
-                                    : std::string_view(picture);
-  return std::string(stem) + "_3d.svg";
+  std::string stem = picture;
+  if (stem.ends_with(kSvg)) stem.resize(stem.size() - kSvg.size());
+  return stem + "_3d.svg";
 }
 
 TaskReport MakeTaskReport(const TaskSchemes& schemes) {

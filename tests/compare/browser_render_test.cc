@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -84,8 +83,8 @@ Screenshot TakeScreenshot(const fs::path& page, const fs::path& png, const fs::p
   const std::string command =
       "timeout 180 chromium --headless --no-sandbox --disable-gpu --disable-quic "
       "--no-first-run --disable-background-networking --disable-component-update "
-      "--disable-sync --user-data-dir=" + profile.string() +
-      " --enable-logging=stderr --v=0 --hide-scrollbars --window-size=" +
+      "--disable-sync --user-data-dir=" +
+      profile.string() + " --enable-logging=stderr --v=0 --hide-scrollbars --window-size=" +
       std::to_string(window.width) + "," + std::to_string(window.height) +
       " --screenshot=" + png.string() + " file://" + fs::absolute(page).string();
   Screenshot shot;
@@ -107,6 +106,26 @@ void Coverage(const QImage& image, double& inked, size_t& colours) {
   }
   inked = static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
   colours = seen.size();
+}
+
+// What a screenshot must show: its width, and at least this share of inked
+// pixels and this many colours (a blank or flat page has few).
+struct Expected {
+  int width;
+  double inked;
+  size_t colours;
+};
+
+void ExpectShown(const Screenshot& shot, const Expected& expected) {
+  EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
+  ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
+  EXPECT_EQ(shot.image.width(), expected.width);
+  double inked = 0.0;
+  size_t colours = 0;
+  Coverage(shot.image, inked, colours);
+  EXPECT_GT(inked, expected.inked) << "the page looks blank";
+  EXPECT_GT(colours, expected.colours) << "the page looks blank or flat";
+  EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
 }
 
 TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
@@ -147,16 +166,8 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
       ASSERT_TRUE(fs::exists(target)) << file;
       EXPECT_EQ(XmlError(target), "") << file;
     }
-    const Screenshot shot = TakeScreenshot(p.page, shots / p.png, folder / ("profile-" + std::string(p.png)));
-    EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
-    ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
-    EXPECT_EQ(shot.image.width(), 1280);
-    double inked = 0.0;
-    size_t colours = 0;
-    Coverage(shot.image, inked, colours);
-    EXPECT_GT(inked, 0.02) << "the page looks blank";
-    EXPECT_GT(colours, 16u) << "the page looks blank";
-    EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
+    ExpectShown(TakeScreenshot(p.page, shots / p.png, folder / ("profile-" + std::string(p.png))),
+                {1280, 0.02, 16});
   }
 
   // One 3-D view on its own: the log, its boards and the legend fill a good
@@ -164,17 +175,8 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
   const fs::path view = folder / "render" / "d260_v0_3d.svg";
   const WindowSize size = SvgSize(ReadText(view.string()));
   ASSERT_GT(size.width, 300);
-  const Screenshot shot =
-      TakeScreenshot(view, shots / "render-3d.png", folder / "profile-3d", size);
-  EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
-  ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
-  EXPECT_EQ(shot.image.width(), size.width);
-  double inked = 0.0;
-  size_t colours = 0;
-  Coverage(shot.image, inked, colours);
-  EXPECT_GT(inked, 0.3) << "the 3-D view looks empty";
-  EXPECT_GT(colours, 64u) << "the 3-D view looks flat";
-  EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
+  ExpectShown(TakeScreenshot(view, shots / "render-3d.png", folder / "profile-3d", size),
+              {size.width, 0.3, 64});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "report/log_view_3d.h"
 
-#include <QString>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -94,8 +94,8 @@ TEST(LogView3dTest, ABoardsCornersLandWhereTheyAreWorkedOutByHand) {
   //   (50, 53, 3000) -> (205, -79)
   SchemeFixture fixture;
   const std::filesystem::path out = fixture.database().folder() / "views";
-  const RenderedFiles files = RenderTask(fixture.path(), SchemeFixture::kCleanBand,
-                                         Method::kBand, out);
+  const RenderedFiles files =
+      RenderTask(fixture.path(), SchemeFixture::kCleanBand, Method::kBand, out);
   ASSERT_EQ(files.views_3d.front(), out / "d200_v0_3d.svg");
   const auto boxes = ReadBoxes(ReadText(files.views_3d.front().string()));
   ASSERT_EQ(boxes.size(), 6u);
@@ -138,23 +138,23 @@ TEST(LogView3dTest, EveryBoardAFindingNamesIsRedWhateverTheFinding) {
   // The faulty task: an overlapping pair and a board out of the log, all red.
   SchemeFixture fixture;
   const std::filesystem::path out = fixture.database().folder() / "faulty";
-  const RenderedFiles files = RenderTask(fixture.path(), SchemeFixture::kFaultyBand,
-                                         Method::kBand, out);
+  const RenderedFiles files =
+      RenderTask(fixture.path(), SchemeFixture::kFaultyBand, Method::kBand, out);
   const std::string faulty = ReadText(files.views_3d.front().string());
   for (const auto& [nn, box] : ReadBoxes(faulty)) EXPECT_EQ(box.stroke, "#d00000") << nn;
   EXPECT_NE(faulty.find("2 finding(s) on 3 board(s), shown in red"), std::string::npos);
 
   // A finding about one board alone paints that board and no other, whatever its kind.
-  TaskReport report = MakeTaskReport(
-      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand));
+  TaskReport report =
+      MakeTaskReport(LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand));
   OptionReport& option = report.diameters.front().options.front();
   ASSERT_TRUE(option.findings.empty());
   Finding finding;
   finding.kind = FindingKind::kOutsideLog;
   finding.board = option.option.boards[2];
   option.findings.push_back(finding);
-  const auto boxes = ReadBoxes(
-      LogView3dSvg(Method::kBand, report.diameters.front().job, option, report.palette));
+  const auto boxes =
+      ReadBoxes(LogView3dSvg(Method::kBand, report.diameters.front().job, option, report.palette));
   ASSERT_EQ(boxes.size(), option.option.boards.size());
   for (const auto& [nn, box] : boxes) {
     const bool named = nn == option.option.boards[2].row.nn;
@@ -172,8 +172,8 @@ TEST(LogView3dTest, TheLogIsItsFrustumWithARulerAlongItsLength) {
   // Task 3, Ø 300: large end d_ext 340, small end the sapwood circle 280, log 4000 mm.
   SchemeFixture fixture;
   const std::filesystem::path out = fixture.database().folder() / "radial";
-  const RenderedFiles files = RenderTask(fixture.path(), SchemeFixture::kCleanRadial,
-                                         Method::kRadial, out);
+  const RenderedFiles files =
+      RenderTask(fixture.path(), SchemeFixture::kCleanRadial, Method::kRadial, out);
   ASSERT_EQ(files.views_3d.size(), 1u);
   const std::string svg = ReadText(files.views_3d.front().string());
   EXPECT_EQ(ReadBoxes(svg).size(), 8u);
