@@ -116,19 +116,20 @@ std::array<Face, 6> BoxFaces(const BoardRect& r, double length) {
 }
 
 // The log as the optimisers model it.
+// A task stored with no length (which a run refuses) gives a flat disc.
 struct Frustum {
   double large_radius = 0.0;  // at z = 0
   double small_radius = 0.0;  // at z = length
-  double length = 0.0;
+  double length = 0.0;        // not negative
 
+  // How much the radius shrinks per millimetre along the log.
+  double Slope() const { return length > 0.0 ? (large_radius - small_radius) / length : 0.0; }
   Point3 At(double angle, double z) const {
-    const double radius = large_radius + (small_radius - large_radius) * z / length;
+    const double radius = large_radius - Slope() * z;
     return {radius * std::cos(angle), radius * std::sin(angle), z};
   }
   // Outward normal of the mantle at this angle, not normalised.
-  Vec3 Normal(double angle) const {
-    return {std::cos(angle), std::sin(angle), (large_radius - small_radius) / length};
-  }
+  Vec3 Normal(double angle) const { return {std::cos(angle), std::sin(angle), Slope()}; }
 };
 
 // The far side of the log seen from inside: the small end, then the facets of
@@ -168,7 +169,7 @@ void FarOutline(std::ostream& svg, const ObliqueView& view, const Frustum& log) 
       << "\" stroke-width=\"0.5\" stroke-dasharray=\"4 3\"/>\n";
   // The mantle turns away where depth_x cos a + depth_y sin a equals its slope.
   const double reach = std::hypot(view.depth_x, view.depth_y);
-  const double slope = log.Normal(0.0).z;
+  const double slope = log.Slope();
   if (reach > std::abs(slope)) {
     const double middle = std::atan2(view.depth_y, view.depth_x);
     const double spread = std::acos(slope / reach);
@@ -208,10 +209,10 @@ void Board(std::ostream& svg, const ObliqueView& view, const PlacedBoard& board,
 
 // Mark spacing of the length ruler: at most ten marks along the log.
 double RulerStep(double length) {
-  for (const double step : {100.0, 250.0, 500.0, 1000.0, 2000.0}) {
-    if (length / step <= 10.0) return step;
-  }
-  return 5000.0;
+  static constexpr double kNextStep[] = {2.0, 2.5, 2.0};  // 100, 200, 500, 1000, 2000, ...
+  double step = 100.0;
+  for (int i = 0; length / step > 10.0; ++i) step *= kNextStep[i % 3];
+  return step;
 }
 
 // A ruler along the log under the section's lowest point y, marked in metres
@@ -288,7 +289,7 @@ std::vector<size_t> PaintOrder(const ObliqueView& view, const std::vector<BoardR
 std::string LogView3dSvg(Method method, const DiameterJob& job, const OptionReport& report,
                          const SizePalette& palette) {
   const ObliqueView& view = kLogView;
-  const Frustum log{job.d_ext / 2.0, job.sapwood_diameter / 2.0, static_cast<double>(job.l)};
+  const Frustum log{job.d_ext / 2.0, job.sapwood_diameter / 2.0, std::max(0.0, 1.0 * job.l)};
   const std::vector<PlacedBoard>& boards = report.option.boards;
 
   double lowest = -std::max(log.large_radius, log.small_radius);

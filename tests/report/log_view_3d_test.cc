@@ -192,5 +192,26 @@ TEST(LogView3dTest, TheLogIsItsFrustumWithARulerAlongItsLength) {
   EXPECT_EQ(svg.find("://", svg.find("://") + 1), std::string::npos);
 }
 
+TEST(LogView3dTest, LogsOfAnyLengthGiveSoundDrawings) {
+  // A run refuses a task without length, but the report draws what is stored.
+  SchemeFixture fixture;
+  TaskReport report = MakeTaskReport(
+      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand));
+  const OptionReport& option = report.diameters.front().options.front();
+  static const struct {
+    int32_t length;
+    const char* last_mark;
+  } cases[] = {{0, ">0 m<"}, {-5, ">0 m<"}, {1500, ">1.4 m<"}, {20000, ">20 m<"}};
+  for (const auto& c : cases) {
+    DiameterJob job = report.diameters.front().job;
+    job.l = c.length;
+    const std::string svg = LogView3dSvg(Method::kBand, job, option, report.palette);
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << c.length;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << c.length;
+    EXPECT_EQ(ReadBoxes(svg).size(), option.option.boards.size()) << c.length;
+    EXPECT_NE(svg.find(c.last_mark), std::string::npos) << c.length;
+  }
+}
+
 }  // namespace
 }  // namespace millplan::report
