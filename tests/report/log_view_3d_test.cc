@@ -195,8 +195,8 @@ TEST(LogView3dTest, TheLogIsItsFrustumWithARulerAlongItsLength) {
 TEST(LogView3dTest, LogsOfAnyLengthGiveSoundDrawings) {
   // A run refuses a task without length, but the report draws what is stored.
   SchemeFixture fixture;
-  TaskReport report = MakeTaskReport(
-      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand));
+  const TaskReport report =
+      MakeTaskReport(LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand));
   const OptionReport& option = report.diameters.front().options.front();
   static const struct {
     int32_t length;
