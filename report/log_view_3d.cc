@@ -313,9 +313,10 @@ std::string LogView3dSvg(Method method, const DiameterJob& job, const OptionRepo
   const double width = std::max(extent.x1 + kDrawingMargin / 2.0 - left, kDrawingMinWidth);
   const double text_left = left + kDrawingMargin / 2.0;
   std::ostringstream legend;
-  const double bottom = DrawingLegend(legend, text_left, extent.y1 + kLegendLineStep, job, report,
-                                      palette, {false, "shown in red", view.scale}) +
-                        2.0;
+  const double bottom =
+      DrawingLegend(legend, text_left, extent.y1 + kLegendLineStep, job, report, palette,
+                    {.core = false, .flagged = "shown in red", .scale_units_per_mm = view.scale}) +
+      2.0;
 
   const std::string title = DrawingTitle(method, job, report.option.vers, "3-D view");
   std::ostringstream svg;

@@ -102,7 +102,7 @@ std::string SchemeSvg(Method method, const DiameterJob& job, const OptionReport&
   // The legend is written first into its own stream to learn its height.
   std::ostringstream legend;
   const double bottom = DrawingLegend(legend, left, radius + kLegendLineStep, job, report, palette,
-                                      {true, "outlined in red", 1.0}) +
+                                      {.core = true, .flagged = "outlined in red"}) +
                         2.0;
   const std::string title = DrawingTitle(method, job, report.option.vers, "");
   std::ostringstream svg;
