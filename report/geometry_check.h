@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method m
 
 // The section radius of the log of `job` at distance `len` from the large end.
 double SectionRadius(const DiameterJob& job, double len);
+
+// The rows (`nn`) of every board some finding names, whatever its kind: the
+// drawings paint these red.
+std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings);
 
 // One line naming the diameter, the option, the rows and what is wrong.
 std::string DescribeFinding(const Finding& finding);
