@@ -12,7 +12,6 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,25 +20,17 @@
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "report/option_measures.h"
+#include "tests/support/seeded_choices.h"
 #include "tests/support/temp_database.h"
 
 namespace millplan {
 namespace {
 
 // Small random tasks with a run of consecutive diameters, reproducible from
-// their seed alone (the mapping from the generator's numbers is our own).
-class TaskGenerator {
+// their seed alone.
+class TaskGenerator : public testing::SeededChoices {
  public:
-  explicit TaskGenerator(uint64_t seed) : random_(seed) {}
-
-  int32_t Between(int32_t low, int32_t high) {
-    return low + static_cast<int32_t>(random_() % static_cast<uint64_t>(high - low + 1));
-  }
-  bool Chance(int32_t percent) { return Between(1, 100) <= percent; }
-  template <typename T>
-  T Pick(const std::vector<T>& values) {
-    return values[static_cast<size_t>(Between(0, static_cast<int32_t>(values.size()) - 1))];
-  }
+  using SeededChoices::SeededChoices;
 
   nlohmann::json Task(int32_t nn) {
     nlohmann::json task = {{"nn", nn}, {"l", Pick<int32_t>({3000, 4000, 6000})},
@@ -72,8 +63,6 @@ class TaskGenerator {
     return task;
   }
 
- private:
-  std::mt19937_64 random_;
 };
 
 struct VariantCase {
