@@ -113,10 +113,6 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
           rows.failures};
 }
 
-}  // namespace millplan::best
-
-namespace millplan::best {
-
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
                                   int32_t threads) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "best/best_selection.h"
 #include "engine/optimiser_runners.h"
 #include "job/diameter_job.h"
 #include "launch/moving_row.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
-#include "best/best_selection.h"
 
 namespace millplan::best {
 
