@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "launch/cutting_database.h"
 #include "report/geometry_check.h"
@@ -67,6 +70,64 @@ TEST(BestCommandsTest, PlanBestPlansFromTheBestValueOptions) {
   EXPECT_EQ(best.exit_code, 0) << best.printed();
   EXPECT_NE(best.out.find("best-value options of the band method"), std::string::npos);
   EXPECT_NE(RunMillplan(plan + " --best sideways").exit_code, 0);
+}
+
+// Splits one line of compare.csv; a quoted field (a variant name) may hold commas.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {
+  testing::TempDatabase database;
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
+                        "/demo/demo_task.json")
+                .exit_code,
+            0);
+  const std::string out = (database.folder() / "compare").string();
+  const testing::CommandResult result =
+      RunMillplan("compare " + database.path() + " 1 --out " + out +
+                  " --kerf 7,10 --d-start 140 --d-fin 260 --threads 2 --best");
+  ASSERT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.out.find("Best-value mode, kerf 7 mm"), std::string::npos) << result.out;
+  std::istringstream csv(testing::ReadText(out + "/compare.csv"));
+  std::string line;
+  std::getline(csv, line);
+  const std::vector<std::string> header = CsvFields(line);
+  // value per (diameter, kerf, column name)
+  std::map<std::tuple<std::string, std::string, std::string>, double> best;
+  int32_t lines = 0;
+  while (std::getline(csv, line)) {
+    const std::vector<std::string> fields = CsvFields(line);
+    ASSERT_EQ(fields.size(), header.size()) << line;
+    ++lines;
+    for (size_t i = 0; i < header.size(); ++i) {
+      if (header[i].ends_with("_best_value") && !fields[i].empty()) {
+        best[{fields[0], header[i], fields[1]}] = std::stod(fields[i]);
+      }
+    }
+  }
+  EXPECT_EQ(lines, 26);
+  int32_t pairs = 0;
+  for (const auto& [key, value] : best) {
+    const auto& [d_main, column, kerf] = key;
+    if (kerf != "7") continue;
+    const auto thicker = best.find({d_main, column, "10"});
+    if (thicker == best.end()) continue;
+    ++pairs;
+    EXPECT_GE(value, thicker->second - 1e-9) << column << " at " << d_main;
+  }
+  EXPECT_GT(pairs, 40);
 }
 
 }  // namespace
