@@ -84,7 +84,8 @@ LineChart ChartOf(const Comparison& comparison, const std::string& title,
   return chart;
 }
 
-// The value chart with, in the best-value mode, a dotted line per column beside the rules'.
+// The value chart with, in the best-value mode, a dotted line per column beside the
+// rules' (named "…, best").
 LineChart ValueChart(const Comparison& comparison) {
   LineChart chart = ChartOf(
       comparison, "Value of the best option per log", "value, price × m³",
@@ -92,7 +93,7 @@ LineChart ValueChart(const Comparison& comparison) {
   if (!comparison.best) return chart;
   for (size_t c = 0; c < comparison.columns.size(); ++c) {
     ChartSeries series = chart.series[c];
-    series.name += ", best-value mode";
+    series.name += ", best";
     series.dash = "2 3";
     for (size_t d = 0; d < comparison.diameters.size(); ++d) {
       series.y[d] = comparison.diameters[d].cells[c].best_mode_value;
