@@ -175,7 +175,7 @@ struct StageResult {
 };
 
 // Solves one stage, started from `start` (logs per option) when given.
-StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std::string name,
+StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std::string name,
                             std::optional<double> seconds,
                             const PlanLogs* start) {
   CbcModelPtr model(Cbc_newModel());
@@ -239,6 +239,19 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
   return result;
 }
 
+// CBC may end a solve given a start without any plan, the start included
+// (seen with a start its preprocessing cannot map back); the solve is then
+// run once more without the start.
+StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std::string name,
+                            std::optional<double> seconds, const PlanLogs* start) {
+  if (start == nullptr) return SolveStageOnce(problem, mip, std::move(name), seconds, nullptr);
+  try {
+    return SolveStageOnce(problem, mip, name, seconds, start);
+  } catch (const PlanSolverError&) {
+    return SolveStageOnce(problem, mip, std::move(name), seconds, nullptr);
+  }
+}
+
 int64_t LogsSawn(const PlanLogs& logs) {
   int64_t total = 0;
   for (const std::vector<int32_t>& per_option : logs) {
@@ -249,12 +262,16 @@ int64_t LogsSawn(const PlanLogs& logs) {
 
 // Options of one diameter that give the same boards of every ordered size are
 // the same to the order: of them only the worthiest (the first of equals) is
-// offered to the solver, which keeps its program small and free of ties.
+// offered to the solver, which keeps its program small and free of ties. A
+// diameter without logs offers nothing (CBC has been seen to fail on a start
+// with such fixed columns).
 struct MergedOptions {
   PlanProblem problem;                      // the options offered
   std::vector<std::vector<size_t>> source;  // [d][offered option] -> option of the original
   std::vector<std::vector<size_t>> offered; // [d][original option] -> its offered stand-in
 };
+
+constexpr size_t kNotOffered = static_cast<size_t>(-1);
 
 MergedOptions MergeAlikeOptions(const PlanProblem& problem) {
   MergedOptions merged;
@@ -266,6 +283,10 @@ MergedOptions MergeAlikeOptions(const PlanProblem& problem) {
     std::vector<size_t>& source = merged.source.emplace_back();
     std::vector<size_t>& offered = merged.offered.emplace_back();
     std::map<std::vector<int32_t>, size_t> by_boards;
+    if (diameter.count == 0) {
+      offered.assign(diameter.options.size(), kNotOffered);
+      continue;
+    }
     for (size_t v = 0; v < diameter.options.size(); ++v) {
       std::vector<int32_t> boards;
       for (const OrderedSize& size : problem.order) boards.push_back(BoardsOf(diameter.options[v], size));
@@ -291,7 +312,9 @@ PlanLogs ToOffered(const MergedOptions& merged, const PlanLogs& logs) {
   for (size_t d = 0; d < logs.size(); ++d) {
     std::vector<int32_t>& per_option =
         offered.emplace_back(merged.problem.diameters[d].options.size(), 0);
-    for (size_t v = 0; v < logs[d].size(); ++v) per_option[merged.offered[d][v]] += logs[d][v];
+    for (size_t v = 0; v < logs[d].size(); ++v) {
+      if (merged.offered[d][v] != kNotOffered) per_option[merged.offered[d][v]] += logs[d][v];
+    }
   }
   return offered;
 }
@@ -345,13 +368,15 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
   const std::optional<double> limit =
       settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
                                         : std::nullopt;
-  if (LogColumnCount(problem) == 0) {
+  const MergedOptions merged = MergeAlikeOptions(problem);
+  if (LogColumnCount(merged.problem) == 0) {
     // Nothing can be sawn: the plan is no logs, whatever the order.
     PlanSolution solution;
-    solution.logs.resize(problem.diameters.size());
+    for (const YardDiameter& diameter : problem.diameters) {
+      solution.logs.emplace_back(diameter.options.size(), 0);
+    }
     return solution;
   }
-  const MergedOptions merged = MergeAlikeOptions(problem);
   std::optional<PlanLogs> offered_start;
   if (start != nullptr) offered_start = ToOffered(merged, *start);
   PlanSolution solution =

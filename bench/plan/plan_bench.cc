@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "plan/plan_costing.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 
@@ -96,6 +97,24 @@ BENCHMARK_CAPTURE(BM_LargeYard, logs_10s, Objective::kLogs, 10.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The costing of the 40-line order: the plan, then two solves per line, each
+// started from the plan. Seeds whose plan CBC proves fast.
+void BM_Costing(benchmark::State& state) {
+  const PlanProblem problem = LargeYard(static_cast<uint32_t>(state.range(0)), Objective::kValue);
+  bool optimal = true;
+  double most_costly = 0.0;
+  for (auto _ : state) {
+    const PlanSolution plan = SolvePlan(problem, {});
+    const OrderCosting costing = CostOrder(problem, plan, {});
+    optimal = plan.proven_optimal() && costing.proven_optimal();
+    most_costly = costing.lines.front().cost;
+  }
+  state.counters["optimal"] = optimal ? 1 : 0;
+  state.counters["most_costly"] = most_costly;
+}
+
+BENCHMARK(BM_Costing)->Arg(1)->Arg(7)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace millplan::plan
