@@ -59,7 +59,12 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
       line.logs = with.logs_sawn - without.summary.logs_sawn;
       line.proven_optimal = line.proven_optimal && without.proven_optimal;
     }
-    if (size.min < std::numeric_limits<int32_t>::max()) {
+    if (with.fills[k].planned > size.min) {
+      // The plan gives the board already: it stays the best plan of the
+      // stricter problem.
+      line.one_more_cost = 0.0;
+      line.one_more_logs = 0;
+    } else if (size.min < std::numeric_limits<int32_t>::max()) {
       const Solved more = SolveWithMinimum(problem, k, size.min + 1, plan.logs, settings);
       line.proven_optimal = line.proven_optimal && more.proven_optimal;
       if (more.summary.boards_short <= with.boards_short) {

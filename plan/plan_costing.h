@@ -5,7 +5,9 @@
 // objective) of the plan without its minimum less that of the plan with it;
 // one board more costs the worth of the plan less that of the plan with the
 // board. When the plan with one board more falls shorter than the plan itself,
-// the yard cannot give that board. Every solve starts from the plan.
+// the yard cannot give that board. Every solve starts from the plan; where
+// the plan gives more boards of a size than its minimum, one more costs
+// nothing and takes no solve.
 #pragma once
 
 #include <cstdint>
