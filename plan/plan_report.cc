@@ -220,7 +220,6 @@ std::string CostingText(Objective objective, const OrderCosting& costing) {
       << " the plan gives up for it; one board more of the size)\n"
       << TextOf(CostingRows(objective, costing));
   if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
-  out << "\n";
   return out.str();
 }
 
