@@ -188,6 +188,11 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
   Cbc_setLogLevel(model.get(), 0);
   Cbc_setAllowableGap(model.get(), kAbsoluteGap);
   Cbc_setAllowableFractionGap(model.get(), 0.0);
+  // These programs have a relaxation within a hair of the optimum and few rows;
+  // CBC's general cuts cost more time per node than they prune, its probing
+  // pays. Measured on the generated yards of the plan benchmark.
+  Cbc_setParameter(model.get(), "cuts", "off");
+  Cbc_setParameter(model.get(), "probing", "on");
   if (seconds) {
     // The limit is the planner's waiting time, not the processor time CBC counts by default.
     Cbc_setParameter(model.get(), "timeMode", "elapsed");

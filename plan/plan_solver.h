@@ -9,10 +9,10 @@
 // the most.
 //
 // Objective `value`: maximise sum value[d][v] x[d][v] - P sum s[k], with P
-// above the value of every log sawn with its best option, so one board less
-// short always outweighs any value: filling comes first. Objective `profit`:
-// the same with value[d][v] - cost[d] per log; a log that does not pay stays
-// in the yard unless the order needs it.
+// above the widest spread of value between two plans, so one board less short
+// always outweighs any value: filling comes first. Objective `profit`: the
+// same with value[d][v] - cost[d] per log; a log that does not pay stays in
+// the yard unless the order needs it.
 // Objective `logs`: two solves. First minimise P' sum s[k] + sum x[d][v],
 // with P' above the number of logs in the yard (fill first, then fewest
 // logs); then, with the logs held to that number, the `value` objective.

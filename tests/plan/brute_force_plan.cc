@@ -102,16 +102,4 @@ PlanProblem RandomProblem(uint32_t seed) {
   return problem;
 }
 
-std::string ObjectiveText(Objective objective) {
-  switch (objective) {
-    case Objective::kLogs:
-      return "logs";
-    case Objective::kProfit:
-      return "profit";
-    case Objective::kValue:
-      break;
-  }
-  return "value";
-}
-
 }  // namespace millplan::plan::testing

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string>
 
 #include "plan/plan_problem.h"
 #include "plan/plan_summary.h"
@@ -37,7 +36,5 @@ PlanOption Option(int32_t vers, double value, std::map<int32_t, int32_t> boards)
 // to three ordered sizes (and a size nobody ordered); every log priced, from
 // a generator of its own so the rest of the problem depends on the seed alone.
 PlanProblem RandomProblem(uint32_t seed);
-
-std::string ObjectiveText(Objective objective);
 
 }  // namespace millplan::plan::testing

@@ -15,7 +15,6 @@ namespace millplan::plan {
 namespace {
 
 using testing::BruteForceBest;
-using testing::ObjectiveText;
 using testing::Option;
 using testing::Ordered;
 using testing::RandomProblem;
@@ -34,7 +33,7 @@ TEST(PlanCostingTest, EachLinesCostMatchesEveryIntegerPlan) {
     for (Objective objective : kObjectives) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
-      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveText(objective);
+      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveName(objective);
       const PlanSolution plan = SolvePlan(problem, {});
       const OrderCosting costing = CostOrder(problem, plan, {});
       ASSERT_EQ(costing.lines.size(), problem.order.size()) << name;
@@ -117,7 +116,7 @@ TEST(PlanWhatIfTest, TheCombinedPlanMatchesEveryIntegerPlan) {
     for (Objective objective : kObjectives) {
       PlanProblem current = RandomProblem(seed);
       current.objective = objective;
-      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveText(objective);
+      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveName(objective);
       std::mt19937 random(seed);
       std::vector<OrderedSize> added;
       for (int32_t nn = 1; nn <= 4; ++nn) {

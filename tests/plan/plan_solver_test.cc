@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plan/plan_report.h"
 #include "plan/plan_summary.h"
 #include "tests/plan/brute_force_plan.h"
 
@@ -10,7 +11,6 @@ namespace millplan::plan {
 namespace {
 
 using testing::BruteForceBest;
-using testing::ObjectiveText;
 using testing::Option;
 using testing::Ordered;
 using testing::RandomProblem;
@@ -46,7 +46,7 @@ TEST(PlanSolverTest, MatchesEveryIntegerPlanOfTinyYards) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
       ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
-                                  ObjectiveText(objective));
+                                  ObjectiveName(objective));
     }
   }
 }
