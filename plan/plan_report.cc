@@ -85,7 +85,8 @@ std::string HtmlOf(const Rows& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     html << "<tr>";
     for (const std::string& cell : rows[i]) {
-      html << (i == 0 ? "<th>" : "<td>") << report::EscapeMarkup(cell) << (i == 0 ? "</th>" : "</td>");
+      const char* tag = i == 0 ? "th" : "td";
+      html << "<" << tag << ">" << report::EscapeMarkup(cell) << "</" << tag << ">";
     }
     html << "</tr>\n";
   }
@@ -322,7 +323,9 @@ std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions) 
           << (line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot") << ",\n";
     }
   }
-  if (questions.what_if != nullptr) out << SummaryCsvRows(questions.what_if->summary, "with-new-order");
+  if (questions.what_if != nullptr) {
+    out << SummaryCsvRows(questions.what_if->summary, "with-new-order");
+  }
   return out.str();
 }
 

@@ -273,7 +273,7 @@ int64_t LogsSawn(const PlanLogs& logs) {
 struct MergedOptions {
   PlanProblem problem;                      // the options offered
   std::vector<std::vector<size_t>> source;  // [d][offered option] -> option of the original
-  std::vector<std::vector<size_t>> offered; // [d][original option] -> its offered stand-in
+  std::vector<std::vector<size_t>> offered;  // [d][original option] -> its offered stand-in
 };
 
 constexpr size_t kNotOffered = static_cast<size_t>(-1);
@@ -294,7 +294,9 @@ MergedOptions MergeAlikeOptions(const PlanProblem& problem) {
     }
     for (size_t v = 0; v < diameter.options.size(); ++v) {
       std::vector<int32_t> boards;
-      for (const OrderedSize& size : problem.order) boards.push_back(BoardsOf(diameter.options[v], size));
+      for (const OrderedSize& size : problem.order) {
+        boards.push_back(BoardsOf(diameter.options[v], size));
+      }
       const auto [alike, first] = by_boards.emplace(std::move(boards), kept.options.size());
       if (first) {
         kept.options.push_back(diameter.options[v]);

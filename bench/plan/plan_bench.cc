@@ -2,7 +2,8 @@
 // with 5 options each, 40 ordered sizes, 1,000 logs per diameter. The options
 // are generated from a seed: each gives boards of a few sizes, thicker logs
 // more boards and more value; the order asks for about a third of what the
-// yard could give of each size, some sizes with a maximum.
+// yard could give of each size, some sizes with a maximum. Then the costing
+// of that 40-line order on a few of the yards.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,7 +115,13 @@ void BM_Costing(benchmark::State& state) {
   state.counters["most_costly"] = most_costly;
 }
 
-BENCHMARK(BM_Costing)->Arg(1)->Arg(7)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Costing)
+    ->Arg(1)
+    ->Arg(7)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace millplan::plan

@@ -57,7 +57,8 @@ TEST(PlanInputsTest, ReadsLogPricesAndAByteOrderMark) {
   const Yard yard = ReadYardText("\xEF\xBB\xBF" "d_main,count,cost\n200,12,35.5\n300,4,\n");
   EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 4}}));
   EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 35.5}}));
-  EXPECT_EQ(ReadYardText("\xEF\xBB\xBF" "200,1,0\n").costs, (std::map<int32_t, double>{{200, 0.0}}));
+  EXPECT_EQ(ReadYardText("\xEF\xBB\xBF" "200,1,0\n").costs,
+            (std::map<int32_t, double>{{200, 0.0}}));
   const std::vector<OrderedSize> order = Order("\xEF\xBB\xBF" "h,w,l,min\n50,200,4000,10\n");
   ASSERT_EQ(order.size(), 1u);
   EXPECT_EQ(order[0].min, 10);
