@@ -182,9 +182,7 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
         if (column.failures.count(job.d_main) == 0) searched.push_back(job);
       }
       const Method method = MethodOf(variant);
-      const report::CheckRules rules{method, VariantFlag(variant) && method == Method::kBand,
-                                     VariantFlag(variant) && method == Method::kRadial,
-                                     static_cast<double>(column.column.kerf), run.context.sizes};
+      const report::CheckRules rules = RulesOf(column.column, run.context.sizes);
       thicker.push_back(best::SelectBestOptions(
           best::GroupCandidates(method, run.context, searched, column.rows, wider), rules,
           run.context.task, options, thicker));
@@ -259,6 +257,13 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   run.best = options.best;
   if (run.best) ChooseBestOptions(run, lanes);
   return run;
+}
+
+report::CheckRules RulesOf(const Column& column, const std::vector<SizeItem>& sizes) {
+  const Method method = MethodOf(column.variant);
+  const bool flag = VariantFlag(column.variant);
+  return {method, flag && method == Method::kBand, flag && method == Method::kRadial,
+          static_cast<double>(column.kerf), sizes};
 }
 
 }  // namespace millplan::compare

@@ -18,6 +18,7 @@
 #include "compare/compare_variant.h"
 #include "launch/moving_row.h"
 #include "launch/task_context.h"
+#include "report/geometry_check.h"
 
 namespace millplan::compare {
 
@@ -77,5 +78,9 @@ std::vector<Column> ComparisonColumns(const std::vector<int32_t>& kerfs);
 // as `millplan run` checks them (CompareError), and runs every column.
 ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
                             const CompareOptions& options, CompareProgress& progress);
+
+// What the full check holds the rows of `column` to: its method, variant flag
+// and kerf, and the task's sizes.
+report::CheckRules RulesOf(const Column& column, const std::vector<SizeItem>& sizes);
 
 }  // namespace millplan::compare

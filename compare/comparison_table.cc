@@ -222,7 +222,8 @@ Comparison Compare(const ComparisonRun& run) {
       if (const report::SchemeOption* option = BestOption(schemes[c], d_main)) {
         cell.best = report::OptionReport{
             *option, report::MeasureOption(*option, diameter.job, comparison.task),
-            report::CheckOption(*option, diameter.job),
+            report::CheckOptionFully(*option, diameter.job,
+                                          RulesOf(comparison.columns[c], run.context.sizes)),
             DrawingFileName(comparison.columns[c], d_main)};
       }
       if (const report::SchemeOption* option = BestOption(best_schemes[c], d_main)) {

@@ -187,16 +187,19 @@ CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method
   return {CountBoards(schemes), CheckSchemes(schemes)};
 }
 
-CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method) {
-  const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
+CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method method) {
   const bool band = method == Method::kBand;
   CuttingDatabase database(db_path);
   const std::optional<SettingsRow> settings = database.ReadSettings(band, !band);
   if (!settings) throw ReportError("table parameters1 holds no settings row");
-  const CheckRules rules{method, settings->lafet, settings->board_center,
-                        static_cast<double>(settings->w_cutt),
-                        database.ReadSizes(nn_task)};
-  return {CountBoards(schemes), CheckSchemesFully(schemes, rules)};
+  return {method, settings->lafet, settings->board_center, static_cast<double>(settings->w_cutt),
+          database.ReadSizes(nn_task)};
+}
+
+CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method) {
+  const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
+  return {CountBoards(schemes),
+          CheckSchemesFully(schemes, ReadCheckRules(db_path, nn_task, method))};
 }
 
 std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings) {

@@ -85,8 +85,12 @@ struct CheckResult {
 // Loads the task's schemes from the database file and checks them all.
 CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method);
 
-// The same with the full check, under the kerf and variant flag stored in
-// `parameters1` (the settings the rows were written with).
+// The full check's rules for a task's rows of `method`: the kerf and variant
+// flag stored in `parameters1` (the settings the rows were written with) and
+// the task's sizes.
+CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method method);
+
+// The same with the full check, under the rules ReadCheckRules gives.
 CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method);
 
 // The section radius of the log of `job` at distance `len` from the large end.

@@ -46,7 +46,9 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
                          const std::filesystem::path& out_dir) {
-  return WriteReport(MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method)), out_dir);
+  return WriteReport(MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
+                                    ReadCheckRules(db_path, nn_task, method)),
+                     out_dir);
 }
 
 }  // namespace millplan::report

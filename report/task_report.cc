@@ -50,7 +50,7 @@ std::string View3dFileName(const std::string& picture) {
   return stem + "_3d.svg";
 }
 
-TaskReport MakeTaskReport(const TaskSchemes& schemes) {
+TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules) {
   TaskReport report;
   report.method = schemes.method;
   report.task = schemes.task;
@@ -60,7 +60,7 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes) {
     entry.job = diameter.job;
     for (const SchemeOption& option : diameter.options) {
       entry.options.push_back({option, MeasureOption(option, diameter.job, schemes.task),
-                               CheckOption(option, diameter.job),
+                               CheckOptionFully(option, diameter.job, rules),
                                PictureFileName(diameter.job.d_main, option.vers)});
     }
   }

@@ -43,7 +43,8 @@ struct TaskReport {
   SizePalette palette;
 };
 
-TaskReport MakeTaskReport(const TaskSchemes& schemes);
+// Every option's findings come from the full check under `rules`.
+TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules);
 
 // File name of the drawing of one option: "d300_v0.svg".
 std::string PictureFileName(int32_t d_main, int32_t vers);

@@ -120,6 +120,19 @@ TEST_F(RenderReportTest, BoardsTheCheckFindsAreOutlinedInRedAndListed) {
   }
 }
 
+TEST_F(RenderReportTest, DrawingsMarkWhatOnlyTheWholeLogModelFinds) {
+  // The radial fixture's boards all lie inside the large end and apart from
+  // each other; one of them reaches into the 60 mm core of its log.
+  const RenderedFiles files =
+      RenderTask(fixture_.path(), SchemeFixture::kCleanRadial, Method::kRadial, Out("core"));
+  int red = 0;
+  for (const auto& [row, board] : ReadBoards(files.pictures.front())) {
+    red += board.stroke == "#d00000" ? 1 : 0;
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_NE(ReadText(files.index).find("reaches into the core"), std::string::npos);
+}
+
 TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
   const std::filesystem::path out = Out("index");
   const RenderedFiles files = RenderTask(fixture_.path(), SchemeFixture::kCleanBand,
