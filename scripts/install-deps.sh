@@ -10,10 +10,11 @@ set -euo pipefail
 set_name=${1:-tests}
 
 # The compiler and CMake; Qt 6 Widgets (the window), SQLite and SQLiteCpp, CLI11,
-# nlohmann-json, CBC (the MIP solver of the production plan); help2man writes
+# nlohmann-json, CBC (the MIP solver of the production plan) and zlib1g-dev, whose -lz
+# CBC's pkg-config files name without their package depending on it; help2man writes
 # millplan's manual page from its help.
 programs=(cmake g++ make pkg-config qt6-base-dev libsqlitecpp-dev libsqlite3-dev libcli11-dev
-          nlohmann-json3-dev coinor-libcbc-dev help2man)
+          nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev help2man)
 # cpack's Debian generator: dpkg-shlibdeps (dpkg-dev) fills Depends, file finds the programs.
 package=(dpkg-dev file)
 # GoogleTest, Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
