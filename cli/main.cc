@@ -2,10 +2,54 @@
 // application does, and runs and inspects the optimisations without a window.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <string>
+
 #include "cli/commands.h"
+#include "cli/version.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Shown under --help and in the manual page; every subcommand keeps to it.
+constexpr char kExitCodes[] = R"(Exit codes:
+  0  success
+  1  data or settings refused, a diameter failed, or check found faulty boards
+  2  usage error: an unknown subcommand, option or value, a line of an input
+     file that cannot be used (plan), rows that check cannot read
+  3  plan: the order cannot be filled
+  4  another optimiser (bandplan, spokeplan or millplan run) holds the
+     single-instance guard)";
+
+std::string SubcommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  return names;
+}
+
+// What was wrong, in words: CLI11 names a bad option or value of a subcommand
+// well, but reports an unknown subcommand as a missing one.
+std::string DescribeUsageError(const CLI::App& app, const CLI::ParseError& error) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (!chosen.empty()) return chosen.front()->get_name() + ": " + error.what();
+  const std::vector<std::string> rest = app.remaining();
+  if (rest.empty()) return "a subcommand is required: one of " + SubcommandNames(app);
+  if (rest.front().starts_with('-')) return "unknown option \"" + rest.front() + "\"";
+  return "unknown subcommand \"" + rest.front() + "\"; the subcommands are " +
+         SubcommandNames(app);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"millplan: sawing-pattern planner for band saws and the radial method"};
+  CLI::App app{"millplan: sawing-pattern planner for band saws and the radial method",
+               "millplan"};
+  app.set_version_flag("--version", std::string("millplan ") + millplan::cli::kVersion,
+                       "Print the version and exit");
+  app.footer(kExitCodes);
   app.require_subcommand(1);
   int exit_code = 0;
   millplan::cli::AddHostCommands(app, exit_code);
@@ -14,6 +58,14 @@ int main(int argc, char** argv) {
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version end parsing this way, with exit code 0.
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+    std::cerr << "millplan: " << DescribeUsageError(app, error) << "\n"
+              << "Run \"millplan --help\" or \"millplan SUBCOMMAND --help\" for the usage.\n";
+    return kUsageError;
+  }
   return exit_code;
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything, then runs the main job on the bundled demo task with both
+# Builds the programs, then runs the main job on the bundled demo task with both
 # methods, each in its own millstock.db under out/demo/, draws the results and
 # plans the demo yard's logs for the demo order from the band-saw options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh programs
 bin=build/bin
 for method in band radial; do
   dir=out/demo/$method

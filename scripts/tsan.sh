@@ -4,7 +4,7 @@
 # task with several diameters on two threads, for each method.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tests
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=thread \
   -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target millplan engine_test

@@ -43,7 +43,7 @@ TEST(ReportCommandsTest, CheckFailsDistinctlyWhenTheRowsCannotBeRead) {
   fixture.AddRow(SchemeFixture::kCleanBand, 9999, 200, 0, 0, false, 0);
   EXPECT_EQ(RunMillplan("check band " + fixture.path() + " 1").exit_code, 2);
   // A method that is neither is a usage error, not a clean check.
-  EXPECT_NE(RunMillplan("check sideways " + fixture.path() + " 3").exit_code, 0);
+  EXPECT_EQ(RunMillplan("check sideways " + fixture.path() + " 3").exit_code, 2);
 }
 
 TEST(ReportCommandsTest, RenderPrintsWhereTheIndexIs) {

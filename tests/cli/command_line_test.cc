@@ -1,0 +1,61 @@
+// `millplan`'s own command line: the version, the help with its exit codes, and
+// usage errors that exit 2 and name what was wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/command_runner.h"
+#include "tests/support/temp_database.h"
+
+namespace millplan {
+namespace {
+
+using testing::CommandResult;
+using testing::RunMillplan;
+
+TEST(CommandLineTest, UsageErrorsExitTwoAndNameWhatWasWrong) {
+  testing::TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson());
+  const std::string task = database.path() + " " + std::to_string(nn);
+  static const struct {
+    std::string arguments;
+    const char* named;  // in the message on standard error
+  } cases[] = {
+      {"", "a subcommand is required"},
+      {"bogus", "unknown subcommand \"bogus\""},
+      {"--bogus", "unknown option \"--bogus\""},
+      {"init", "DB is required"},
+      {"run sideways " + task, "sideways"},
+      {"run band " + task + " --bogus", "--bogus"},
+      {"run band " + task + " --kerf thin", "--kerf"},
+      {"run band " + database.path() + " first", "TASK"},
+      {"check band " + task + " extra", "extra"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = RunMillplan(c.arguments);
+    EXPECT_EQ(result.exit_code, 2) << c.arguments << "\n" << result.printed();
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << c.arguments << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.arguments;
+  }
+  // None of them ran: the task has no rows.
+  EXPECT_EQ(database.db().execAndGet("SELECT count(*) FROM moving").getInt(), 0);
+}
+
+TEST(CommandLineTest, VersionIsTheProjectsAndExitsZero) {
+  const CommandResult result = RunMillplan("--version");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "millplan " MILLPLAN_VERSION "\n");
+}
+
+TEST(CommandLineTest, HelpListsEveryExitCode) {
+  const CommandResult result = RunMillplan("--help");
+  EXPECT_EQ(result.exit_code, 0);
+  const size_t table = result.out.find("Exit codes:");
+  ASSERT_NE(table, std::string::npos) << result.out;
+  for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "}) {
+    EXPECT_NE(result.out.find(code, table), std::string::npos) << code;
+  }
+}
+
+}  // namespace
+}  // namespace millplan
