@@ -43,7 +43,7 @@ class RecordingPlatform : public LaunchPlatform {
 
 class LaunchSequenceTest : public ::testing::Test {
  protected:
-  LaunchSequenceTest() : settings_{TestGuardName(), kToken, database_.path()} {}
+  LaunchSequenceTest() : settings_{TestGuardName(), GuardFolder(), kToken, database_.path()} {}
 
   // A start that the sequence accepts, for task nn.
   static std::vector<std::string> Start(const std::string& nn) {
