@@ -2,6 +2,7 @@
 // same scheduler, optimisers and row writer as the programs.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iomanip>
@@ -203,7 +204,12 @@ int Run(const RunOptions& options) {
     throw RunError("task " + std::to_string(options.nn_task) + " has no diameters in table circ");
   }
   const bool capped = *largest < context.d_fin;
-  if (capped) context.d_fin = *largest;  // stored below, as the window's d2 stores it
+  if (capped) {
+    // The finish diameter drops to the task's largest as far as the window's
+    // d2 goes, and is stored below as d2 stores it.
+    const ControlRange d2 = ControlRangeOf(SettingsField::kDFin, variant.method);
+    context.d_fin = std::clamp(*largest, d2.low, d2.high);
+  }
   if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
     throw RunError(*refusal == RunRefusal::kStartAboveFinish
                        ? "the start diameter " + std::to_string(context.d_start) +

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "launch/cutting_database.h"
-#include "launch/task_loader.h"
 
 namespace millplan::report {
 namespace {
@@ -28,9 +27,9 @@ const char* MethodName(Method method) { return method == Method::kBand ? "band" 
 TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method) {
   CuttingDatabase database(db_path);
   TaskContext context;
-  const std::optional<TaskRow> task = database.ReadTaskRow(nn_task);
-  if (!task) throw ReportError(MissingTaskText(nn_task));
-  context.task = *task;
+  TaskRow no_row;  // a task without a row has no rows in moving either
+  no_row.nn_task = nn_task;
+  context.task = database.ReadTaskRow(nn_task).value_or(no_row);
   context.circ_rows = database.ReadCircRows(nn_task);
   return GroupTaskSchemes(method, context, database.ReadSizes(nn_task),
                           database.ReadTaskMoving(nn_task));

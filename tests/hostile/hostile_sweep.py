@@ -59,6 +59,14 @@ COLUMNS = [
 ]
 
 
+def own_guard(folder):
+    """An environment whose optimisers meet a single-instance guard of their
+    own: the sweep's runs go side by side, and beside other tests' runs."""
+    guard = os.path.join(folder, "guard")
+    os.makedirs(guard, mode=0o700, exist_ok=True)
+    return dict(os.environ, MILLPLAN_GUARD_FOLDER=guard)
+
+
 def moving_rows(db):
     with sqlite3.connect(db) as con:
         return con.execute("select * from moving order by nn").fetchall()
@@ -82,7 +90,7 @@ def make_base(millplan, demo, folder):
     for method in ("band", "radial"):
         for task in ("2", "1"):
             subprocess.run([millplan, "run", method, db, task], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, env=own_guard(folder))
     return db
 
 
@@ -115,7 +123,8 @@ def run_case(millplan, base, case, timeout):
         before = moving_rows(db)
         try:
             done = subprocess.run([millplan, "run", method, db, "1", "--threads", "2"],
-                                  capture_output=True, text=True, timeout=timeout)
+                                  capture_output=True, text=True, timeout=timeout,
+                                  env=own_guard(folder))
         except subprocess.TimeoutExpired:
             return name, f"no answer within {timeout} s"
         if done.returncode not in (0, 1):

@@ -1,6 +1,6 @@
 // The built programs started as the host starts them, in a folder with a
 // millstock.db: exit codes of refused starts and the single-instance guard
-// across processes. The guard's folder is the test's own (XDG_RUNTIME_DIR).
+// across processes. The guard's folder is the test's own (MILLPLAN_GUARD_FOLDER).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,11 +40,14 @@ class Program {
     std::vector<std::string> env_text;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
-      if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+      if (text.rfind("MILLPLAN_GUARD_FOLDER=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
         env_text.push_back(text);
       }
     }
-    env_text.push_back("XDG_RUNTIME_DIR=" + folder.string());
+    const std::filesystem::path guard = folder / "guard";
+    std::filesystem::create_directories(guard);
+    std::filesystem::permissions(guard, std::filesystem::perms::owner_all);
+    env_text.push_back("MILLPLAN_GUARD_FOLDER=" + guard.string());
     env_text.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<std::string> argv_text{ProgramPath(program)};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
