@@ -15,6 +15,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -132,7 +133,11 @@ def run_case(millplan, base, case, timeout):
         after = moving_rows(db)
         if [r for r in after if r[1] != 1] != [r for r in before if r[1] != 1]:
             return name, "rows of the other task changed"
-        if done.returncode == 1 and "table " + table in done.stderr and after != before:
+        # A refusal names its place ("table circ, row ..."); a diameter the run
+        # cannot start ("... (table circ) hold no single row ...") ends the run
+        # after the diameters before it, which keep their rows.
+        refused = re.search(rf"table {table}(, row| has no)", done.stderr)
+        if done.returncode == 1 and refused and after != before:
             return name, "refused, yet moving changed"
         torn = whole_diameters(after, 1)
         if torn:

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <thread>
@@ -219,6 +221,33 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
     EXPECT_EQ(refused.exit_code, c.exit_code) << c.name << "\n" << refused.output;
     EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.name << "\n" << refused.output;
     EXPECT_EQ(snapshot(), before) << c.name;
+  }
+}
+
+// What import accepts, run accepts: the same checks, on the rows as written.
+TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
+  static const struct {
+    const char* change;  // JSON members replacing the small task's
+    const char* message;
+  } cases[] = {
+      {R"("sizes": [{"h": 25, "w": 100, "l": -5, "stoim": 1}])", "column l: value -5 lies outside 1 ... 20000"},
+      {R"("sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": -1}])", "column stoim: value -1 lies outside"},
+      {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
+      {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
+      {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
+  };
+  for (const auto& c : cases) {
+    TempDatabase database;
+    nlohmann::json task = nlohmann::json::parse(testing::SmallTaskJson(5));
+    task.update(nlohmann::json::parse(std::string("{") + c.change + "}"));
+    const std::string task_path = (database.folder() / "task.json").string();
+    std::ofstream(task_path) << task.dump();
+    const CommandResult result = RunMillplan("import " + database.path() + " " + task_path);
+    EXPECT_EQ(result.exit_code, 1) << c.change << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.change << "\n" << result.output;
+    SQLite::Statement tasks(database.db(), "select count(*) from tasks");
+    tasks.executeStep();
+    EXPECT_EQ(tasks.getColumn(0).getInt(), 0) << c.change;
   }
 }
 
