@@ -186,5 +186,17 @@ TEST_F(ProgramProcessTest, OneOptimiserAtATimeOfEitherKind) {
   }
 }
 
+TEST_F(ProgramProcessTest, MillplanRunIsRefusedWhileAProgramRuns) {
+  const std::filesystem::path folder = database_.folder();
+  Program running("spokeplan", ValidStart(), folder);
+  ASSERT_TRUE(running.WaitUntilHoldingGuard());
+  const std::string command = "cd '" + folder.string() + "' && MILLPLAN_GUARD_FOLDER='" +
+                              (folder / "guard").string() + "' " + ProgramPath("millplan") +
+                              " run band millstock.db " + nn_ + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+}
+
 }  // namespace
 }  // namespace millplan
