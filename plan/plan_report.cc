@@ -168,7 +168,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     const std::string picture = report::PictureFileName(line.d_main, line.vers);
     html << "<tr>" << Cell(std::to_string(line.d_main)) << Cell(std::to_string(line.vers))
          << Cell(std::to_string(line.logs)) << Cell(std::to_string(line.boards))
-         << Cell(Fixed(line.value, 3)) << Cell("<a href=\"" + picture + "\">" + picture + "</a>")
+         << Cell(Fixed(line.value, 3))
+         << Cell("<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
+                 report::View3dFileName(picture) + "\">3-D</a>")
          << "</tr>\n";
   }
   html << "</table>\n";
@@ -196,7 +198,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     const std::string picture = report::PictureFileName(line.d_main, line.vers);
     html << "<figure><a href=\"" << picture << "\"><img src=\"" << picture << "\" alt=\"Ø "
          << line.d_main << " option " << line.vers << "\"></a><figcaption>Ø " << line.d_main
-         << " mm, option " << line.vers << ": " << line.logs << " logs</figcaption></figure>\n";
+         << " mm, option " << line.vers << ": " << line.logs << " logs · <a href=\""
+         << report::View3dFileName(picture) << "\">3-D view</a></figcaption></figure>\n";
   }
   html << "</div>\n<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
   return html.str();

@@ -39,6 +39,7 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(html.find("2 boards short"), std::string::npos);
   EXPECT_NE(html.find("gap 5.0000 %"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"d300_v1.svg\"><img src=\"d300_v1.svg\""), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
 TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
