@@ -251,6 +251,18 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
   }
 }
 
+TEST(RunEndToEndTest, WindowRefusesARunWhoseRowNumbersWouldRunOut) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  database.db().exec("insert into moving values (2147483640, 6, 1, 400, 0, 0, 0, 0)");
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, nn, desktop, false);
+  ASSERT_EQ(rows.size(), 1u);  // the task's earlier row is still there
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_NE(desktop.boxes[0].message.text.find("the highest nn is 2147483640"), std::string::npos)
+      << desktop.boxes[0].message.text;
+}
+
 TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   TempDatabase database;
   const int nn = database.ImportTask(testing::SmallTaskJson(6));
