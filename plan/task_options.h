@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "launch/program_variant.h"
 #include "launch/task_context.h"
+#include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
 
 namespace millplan::plan {
@@ -25,9 +27,15 @@ struct TaskOptions {
 // read as report::ReportError.
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task);
 
-// The problem for the logs of `yard` (d_main -> count): its diameters, each
-// with its options, and the order.
-PlanProblem MakePlanProblem(const TaskOptions& options, const std::map<int32_t, int32_t>& yard,
+// The task's best-value options for `method` with its stored settings,
+// searched in memory (`moving` is neither read nor written). A refused
+// setting is thrown as std::runtime_error.
+TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
+                            int32_t threads);
+
+// The problem for the logs of `yard`: its diameters, each with its options and
+// the price of a log, and the order.
+PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,
                             std::vector<OrderedSize> order, Objective objective);
 
 }  // namespace millplan::plan
