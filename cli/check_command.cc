@@ -9,10 +9,16 @@
 namespace millplan::cli {
 namespace {
 
-// Exit codes: 0 nothing found, 1 findings listed, 2 the rows could not be read.
+// Exit codes: 0 nothing found, 1 findings listed or no rows to check, 2 the
+// rows could not be read.
 int RunCheck(const ReportArguments& a) {
   try {
     const report::CheckResult result = report::CheckTaskFully(a.db_path, a.nn_task, MethodOf(a));
+    if (result.boards_checked == 0) {
+      std::cerr << "millplan check: task " << a.nn_task
+                << " has no rows in moving: nothing to check (run it first)\n";
+      return 1;
+    }
     for (const report::Finding& finding : result.findings) {
       std::cout << report::DescribeFinding(finding) << "\n";
     }
@@ -31,8 +37,8 @@ void AddCheckCommand(CLI::App& app, int& exit_code) {
       "check",
       "List every board that leaves the log (its large-end circle, or its section at the "
       "board's own length), reaches into the core (radial method), overlaps another board of "
-      "its option or faces one closer than the stored kerf; exit 1 when there is any, 0 "
-      "(silent) otherwise, 2 when the rows cannot be read");
+      "its option or faces one closer than the stored kerf; exit 1 when there is any or the "
+      "task has no rows, 0 (silent) otherwise, 2 when the rows cannot be read");
   AddReportArguments(*check, *arguments);
   check->callback([arguments, &exit_code] { exit_code = RunCheck(*arguments); });
 }

@@ -126,13 +126,15 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
   command->add_option("TASK", a->nn_task, "Task number")->required();
   command->add_option("--out", a->out_dir, "Folder for compare.html, compare.csv and the drawings")
       ->required();
-  command->add_option("--d-start", a->options.d_start, "Start diameter, mm (default: stored)");
-  command->add_option("--d-fin", a->options.d_fin, "Finish diameter, mm (default: stored)");
+  command->add_option("--d-start", a->options.d_start,
+                      "Start diameter, 100-700 mm (default: stored)");
+  command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");
   command->add_option("--kerf", a->options.kerfs,
-                      "Saw kerfs to compare, mm, e.g. 2,3,4 (default: the stored kerf)")
+                      "Saw kerfs to compare, each 0-15 mm, e.g. 2,3,4 (default: the stored kerf)")
       ->delimiter(',');
   command->add_option("--depth", a->options.depth,
-                      "Maximum number of options per diameter (default: stored)");
+                      "Maximum number of options per diameter, 1-25 for every variant "
+                      "(default: stored)");
   command->add_flag("--best", a->options.best,
                     "Also the best-value mode, beside the rules: per variant a dotted line, its "
                     "gain per diameter and its totals");

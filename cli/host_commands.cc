@@ -9,6 +9,8 @@
 #include "cli/commands.h"
 #include "host/schema.h"
 #include "host/task_import.h"
+#include "launch/cutting_database.h"
+#include "launch/task_loader.h"
 
 namespace millplan::cli {
 namespace {
@@ -44,11 +46,18 @@ int RunImport(const HostOptions& options) {
     return 1;
   }
   try {
-    SQLite::Database db(options.db_path, SQLite::OPEN_READWRITE);
-    std::cout << host::ImportTask(db, task) << "\n";
+    // The checks of a run, on the rows as written and before they are
+    // committed: what import accepts, run accepts too.
+    CuttingDatabase db(options.db_path);
+    std::cout << host::ImportTask(db.connection(), task,
+                                  [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); })
+              << "\n";
     return 0;
   } catch (const host::TaskFormatError& e) {
     std::cerr << "millplan import: " << options.task_path << ": " << e.what() << "\n";
+  } catch (const DataError& e) {
+    std::cerr << "millplan import: " << options.task_path << ": refused, nothing written: "
+              << e.what() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "millplan import: " << options.db_path << ": " << e.what() << "\n";
   }

@@ -173,7 +173,15 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
                    "the plan is the best found and its gap is shown")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            // CLI11's own range check would print the largest double as its bound.
+            double seconds = -1;
+            return CLI::detail::lexical_cast(text, seconds) && seconds >= 0
+                       ? std::string()
+                       : "must be 0 or more seconds, not " + text;
+          },
+          "SECONDS >= 0"));
   plan->add_option("--best", options->best,
                    "Plan from the best-value options of METHOD (band or radial), searched now "
                    "with the stored settings, in place of the rows in moving")

@@ -23,7 +23,9 @@ int RunRender(const RenderOptions& options) {
     const report::RenderedFiles files =
         report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir);
     if (files.pictures.empty()) {
-      std::cerr << "millplan render: task " << a.nn_task << " has no rows in moving\n";
+      std::cerr << "millplan render: task " << a.nn_task
+                << " has no rows in moving: nothing to draw (run it first)\n";
+      return 1;
     }
     std::cout << std::filesystem::absolute(files.index).lexically_normal().string() << "\n";
     return 0;

@@ -2,11 +2,16 @@
 // same scheduler, optimisers and row writer as the programs.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
 
 #include "best/best_search.h"
 #include "cli/commands.h"
@@ -15,8 +20,11 @@
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
+#include "build_settings.h"
 #include "launch/cutting_database.h"
+#include "launch/instance_guard.h"
 #include "launch/task_loader.h"
+#include "launch/task_validation.h"
 
 namespace millplan::cli {
 namespace {
@@ -32,10 +40,15 @@ struct RunOptions {
   bool best = false;  // the best-value mode in place of the rules
 };
 
-// A failure the operator must see; the run ends with exit code 1.
+// A failure the operator must see; the run ends with exit code 1, or 4 when
+// another optimiser holds the single-instance guard.
 struct RunError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit RunError(const std::string& message, int code = 1)
+      : std::runtime_error(message), exit_code(code) {}
+  int exit_code;
 };
+
+constexpr int kGuardHeldExitCode = 4;
 
 void CheckRange(const char* option, SettingsField field, Method method, int32_t value) {
   if (const std::optional<std::string> refusal = OutsideSettingRange(option, field, method, value)) {
@@ -43,52 +56,124 @@ void CheckRange(const char* option, SettingsField field, Method method, int32_t 
   }
 }
 
-// Stores the options in `parameters1` as the window's controls would.
-void StoreOptions(const RunOptions& options, const ProgramVariant& variant, CuttingDatabase& db,
-                  int64_t rowid) {
+// The stored settings with the options applied, in memory: each option is
+// checked as the window's control would limit it, nothing is stored yet.
+SettingsRow WithOptions(const RunOptions& options, const ProgramVariant& variant,
+                        SettingsRow settings) {
   const Method method = variant.method;
+  if (options.lafet && method != Method::kBand) {
+    throw RunError("--lafet belongs to the band-saw method");
+  }
+  if (options.board_center && method != Method::kRadial) {
+    throw RunError("--board-center belongs to the radial method");
+  }
   if (options.d_start) CheckRange("--d-start", SettingsField::kDStart, method, *options.d_start);
   if (options.d_fin) CheckRange("--d-fin", SettingsField::kDFin, method, *options.d_fin);
   if (options.depth) CheckRange("--depth", SettingsField::kDepth, method, *options.depth);
   if (options.kerf) CheckRange("--kerf", SettingsField::kWCutt, method, *options.kerf);
-  if (options.d_start) db.UpdateSetting(rowid, SettingsField::kDStart, *options.d_start);
-  if (options.d_fin) db.UpdateSetting(rowid, SettingsField::kDFin, *options.d_fin);
-  if (options.depth) db.UpdateSetting(rowid, SettingsField::kDepth, *options.depth);
-  if (options.kerf) db.UpdateSetting(rowid, SettingsField::kWCutt, *options.kerf);
-  if (options.lafet) {
-    if (variant.method != Method::kBand) throw RunError("--lafet belongs to the band-saw method");
-    db.UpdateSetting(rowid, SettingsField::kLafet, *options.lafet ? 1 : 0);
-  }
-  if (options.board_center) {
-    if (variant.method != Method::kRadial) throw RunError("--board-center belongs to the radial method");
-    db.UpdateSetting(rowid, SettingsField::kBoardCenter, *options.board_center ? 1 : 0);
+  settings.d_start = options.d_start.value_or(settings.d_start);
+  settings.d_fin = options.d_fin.value_or(settings.d_fin);
+  settings.depth = options.depth.value_or(settings.depth);
+  settings.w_cutt = options.kerf.value_or(settings.w_cutt);
+  settings.lafet = options.lafet.value_or(settings.lafet);
+  settings.board_center = options.board_center.value_or(settings.board_center);
+  return settings;
+}
+
+// Stores the given options in `parameters1` as the window's controls would,
+// once every check has passed.
+void StoreOptions(const RunOptions& options, CuttingDatabase& db, int64_t rowid) {
+  const std::pair<SettingsField, std::optional<int32_t>> given[] = {
+      {SettingsField::kDStart, options.d_start},
+      {SettingsField::kDFin, options.d_fin},
+      {SettingsField::kDepth, options.depth},
+      {SettingsField::kWCutt, options.kerf},
+      {SettingsField::kLafet, options.lafet ? std::optional<int32_t>(*options.lafet) : std::nullopt},
+      {SettingsField::kBoardCenter,
+       options.board_center ? std::optional<int32_t>(*options.board_center) : std::nullopt}};
+  for (const auto& [field, value] : given) {
+    if (value) db.UpdateSetting(rowid, field, *value);
   }
 }
 
-void PrintSummary(CuttingDatabase& db, int32_t nn_task, double seconds) {
-  const std::vector<BestOptionSummary> best = db.ReadBestOptionSummaries(nn_task);
-  std::cout << "diameter  boards  volume m3  value\n";
-  for (const BestOptionSummary& option : best) {
-    std::cout << std::setw(8) << option.d_main << std::setw(8) << option.boards << std::fixed
-              << std::setprecision(4) << std::setw(11) << option.volume << "  "
-              << std::setprecision(4) << option.value << "\n";
+// A stored value outside its control's range runs at the control's end, as
+// the window's spin button shows it; the operator is told.
+void NoteControlPositions(const ProgramVariant& variant, const SettingsRow& settings) {
+  const SettingsRow positions = AtControlPositions(variant.method, settings);
+  const std::tuple<const char*, int32_t, int32_t> fields[] = {
+      {"d_start", settings.d_start, positions.d_start},
+      {"d_fin", settings.d_fin, positions.d_fin},
+      {"depth", settings.depth, positions.depth}};
+  for (const auto& [column, stored, used] : fields) {
+    if (stored == used) continue;
+    std::cerr << "millplan run: " << column << " " << stored << " in parameters1 lies outside "
+              << "the window's range; the run uses " << used << ", as the window would\n";
   }
-  std::cout << best.size() << " diameters with options, " << db.CountTaskMoving(nn_task)
-            << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+}
+
+// What each diameter of the run came to, then the totals.
+void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<DiameterEntry>& entries,
+                  const std::set<int32_t>& failed, double seconds) {
+  std::map<int32_t, BestOptionSummary> best;
+  for (const BestOptionSummary& option : db.ReadBestOptionSummaries(nn_task)) {
+    best[option.d_main] = option;
+  }
+  int32_t with_options = 0;
+  int32_t without_option = 0;
+  int32_t not_computed = 0;
+  std::cout << "diameter  boards  volume m3  value\n" << std::fixed;
+  for (const DiameterEntry& entry : entries) {
+    std::cout << std::setw(8) << entry.d_main;
+    if (const auto found = best.find(entry.d_main); found != best.end()) {
+      const BestOptionSummary& option = found->second;
+      std::cout << std::setw(8) << option.boards << std::setprecision(4) << std::setw(11)
+                << option.volume << "  " << option.value << "\n";
+      ++with_options;
+    } else if (failed.count(entry.d_main)) {
+      std::cout << "  failed, no rows written\n";
+    } else if (entry.done != 0) {
+      std::cout << "  no option: no board fits\n";
+      ++without_option;
+    } else {
+      std::cout << "  not computed\n";
+      ++not_computed;
+    }
+  }
+  std::cout << entries.size() << " diameters: " << with_options << " with options, "
+            << without_option << " without an option, " << failed.size() << " failed";
+  if (not_computed > 0) std::cout << ", " << not_computed << " not computed";
+  std::cout << "; " << db.CountTaskMoving(nn_task) << " rows in moving, " << std::setprecision(2)
+            << seconds << " s\n";
 }
 
 std::chrono::milliseconds BusyTimeout(const RunOptions& options) {
   if (!options.busy_timeout) return BusyTimeoutFromEnvironment();
-  return std::chrono::milliseconds(static_cast<int64_t>(*options.busy_timeout * 1000));
+  return std::chrono::milliseconds(std::llround(*options.busy_timeout * 1000));
 }
 
 // Before the progress display exists: a wait for the database is told on the error stream.
 void NoteWaits(CuttingDatabase& db) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(db.busy_timeout());
+  const double seconds = std::chrono::duration<double>(db.busy_timeout()).count();
   db.SetBusyObserver([seconds] {
     std::cerr << "millplan run: waiting for the database, another program holds its lock (up to "
-              << seconds.count() << " s)\n";
+              << SecondsText(seconds) << " s)\n";
   });
+}
+
+// One optimiser at a time, as the programs: bandplan, spokeplan and runs of
+// millplan share the guard.
+InstanceGuard TakeGuard() {
+  try {
+    std::optional<InstanceGuard> guard = InstanceGuard::Acquire(build_settings::kGuardName);
+    if (!guard) {
+      throw RunError("another optimiser (bandplan, spokeplan or millplan run) of this user is "
+                     "running; run again once it has finished",
+                     kGuardHeldExitCode);
+    }
+    return std::move(*guard);
+  } catch (const GuardError& error) {
+    throw RunError(std::string("the single-instance guard cannot be made: ") + error.what());
+  }
 }
 
 // Per diameter the best-value option against the rules' best, as the summary shows it.
@@ -172,37 +257,37 @@ int Run(const RunOptions& options) {
   const ProgramVariant& variant = options.method == "band" ? BandVariant() : RadialVariant();
   const int32_t processors = options.threads.value_or(LogicalProcessorCount());
   const bool band = variant.method == Method::kBand;
-  {
-    // The options go in first, as the window's controls would store them, so
-    // that the task is read and checked with them.
-    CuttingDatabase db(options.db_path, BusyTimeout(options));
-    NoteWaits(db);
-    if (const std::optional<std::string> why = db.WhyNotWritable()) {
-      throw RunError("the results cannot be written to " + options.db_path + ": " + *why);
-    }
-    const std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
-    if (!settings) throw RunError("table parameters1 holds no settings row");
-    StoreOptions(options, variant, db, settings->rowid);
-  }
+  const InstanceGuard guard = TakeGuard();
+
+  // Every check comes before anything is stored or deleted.
   TaskContext context = LoadTaskContext(variant, 0, options.nn_task, options.db_path, processors,
-                                        BusyTimeout(options));
-  if (!context.has_sizes()) {
-    throw RunError("task " + std::to_string(options.nn_task) + " has no board sizes in table mov");
-  }
+                                        BusyTimeout(options), SettingsCheck::kByCaller);
   CuttingDatabase& db = *context.database;
   NoteWaits(db);
-  const std::optional<SettingsRow> settings = db.ReadSettings(band, !band);
-  if (!settings) throw RunError("table parameters1 holds no settings row");
-  MirrorSettings(variant, *settings, context);
+  if (const std::optional<std::string> why = db.WhyNotWritable()) {
+    throw RunError("the results cannot be written to " + options.db_path + ": " + *why);
+  }
+  if (!context.has_sizes()) {
+    if (!db.ReadTaskRow(options.nn_task)) throw RunError(MissingTaskText(options.nn_task));
+    throw RunError("task " + std::to_string(options.nn_task) + " has no board sizes in table mov");
+  }
+  const std::optional<SettingsRow> stored = db.ReadSettings(band, !band);
+  if (!stored) throw RunError("table parameters1 holds no settings row");
+  const SettingsRow settings = WithOptions(options, variant, *stored);
+  ValidateSettings(variant, settings);
+  NoteControlPositions(variant, settings);
+  MirrorSettings(variant, settings, context);
 
   const std::optional<int32_t> largest = LargestDiameter(context);
   if (!largest) {
     throw RunError("task " + std::to_string(options.nn_task) + " has no diameters in table circ");
   }
-  if (*largest < context.d_fin) {
-    // The finish diameter drops to the task's largest, and is stored so.
-    db.UpdateSetting(settings->rowid, SettingsField::kDFin, *largest);
-    context.d_fin = *largest;
+  const bool capped = *largest < context.d_fin;
+  if (capped) {
+    // The finish diameter drops to the task's largest as far as the window's
+    // d2 goes, and is stored below as d2 stores it.
+    const ControlRange d2 = ControlRangeOf(SettingsField::kDFin, variant.method);
+    context.d_fin = std::clamp(*largest, d2.low, d2.high);
   }
   if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
     throw RunError(*refusal == RunRefusal::kStartAboveFinish
@@ -211,6 +296,14 @@ int Run(const RunOptions& options) {
                        : std::string("the saw kerf w_cutt in parameters1 is negative"));
   }
   PrepareRunContext(variant, context);
+  if (const std::optional<std::string> why =
+          RowNumberShortage(db.ReadHighestMovingNn(), MostRunRows(context))) {
+    throw RunError(*why);
+  }
+
+  StoreOptions(options, db, stored->rowid);
+  if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
+
   if (options.best) return RunBest(variant.method, context);
   MovingTableWriter writer(context);
   const auto start = std::chrono::steady_clock::now();
@@ -233,10 +326,10 @@ int Run(const RunOptions& options) {
       std::_Exit(2);
     }
     if (scheduler.stalled() || scheduler.failed_count() > 0) exit_code = 1;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  PrintSummary(db, options.nn_task, seconds);
   return exit_code;
 }
 
@@ -244,16 +337,21 @@ int Run(const RunOptions& options) {
 
 void AddRunCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Run the optimisation of a task, as the Run button does");
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "Run the optimisation of a task, as the Run button does; exit 1 when a setting or value is "
+      "refused or a diameter fails, 4 while another optimiser runs");
   run->add_option("METHOD", options->method, "band or radial")
       ->required()
       ->check(CLI::IsMember({"band", "radial"}));
   run->add_option("DB", options->db_path, "millstock.db of the task")->required()->check(CLI::ExistingFile);
   run->add_option("TASK", options->nn_task, "Task number")->required();
-  run->add_option("--d-start", options->d_start, "Start diameter, mm (stored in parameters1)");
-  run->add_option("--d-fin", options->d_fin, "Finish diameter, mm (stored)");
-  run->add_option("--depth", options->depth, "Maximum number of options (stored)");
-  run->add_option("--kerf", options->kerf, "Saw kerf, mm (stored)");
+  run->add_option("--d-start", options->d_start,
+                  "Start diameter, 100-700 mm (stored in parameters1)");
+  run->add_option("--d-fin", options->d_fin, "Finish diameter, 100-700 mm (stored)");
+  run->add_option("--depth", options->depth,
+                  "Maximum number of options: band 1-25, radial 1-99 (stored)");
+  run->add_option("--kerf", options->kerf, "Saw kerf, 0-15 mm (stored)");
   // Flags are stored only when given: unset, the settings row keeps its value.
   auto lafet = std::make_shared<bool>(false);
   auto board_center = std::make_shared<bool>(false);
@@ -283,7 +381,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
       exit_code = Run(*options);
     } catch (const RunError& e) {
       std::cerr << "millplan run: " << e.what() << "\n";
-      exit_code = 1;
+      exit_code = e.exit_code;
     } catch (const std::exception& e) {
       std::cerr << "millplan run: " << options->db_path << ": " << e.what() << "\n";
       exit_code = 1;

@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <ostream>
+#include <sstream>
 
 #include "engine/run_scheduler.h"
 #include "radial/radial_job.h"
@@ -12,6 +13,12 @@ namespace {
 constexpr int kBarWidth = 30;
 
 }  // namespace
+
+std::string SecondsText(double seconds) {
+  std::ostringstream text;
+  text << std::defaultfloat << std::setprecision(3) << seconds;
+  return text.str();
+}
 
 TerminalProgress::TerminalProgress(std::ostream& out, std::ostream& err, bool interactive,
                                    int32_t diameter_count)
@@ -53,7 +60,8 @@ void TerminalProgress::DiameterFinished(const DiameterEntry& entry) {
   if (interactive_) {
     DrawBar();
   } else {
-    out_ << "diameter " << entry.d_main << " done (" << done_ << "/" << diameter_count_ << ", "
+    out_ << "diameter " << entry.d_main << (failed_.count(entry.d_main) ? " failed (" : " done (")
+         << done_ << "/" << diameter_count_ << ", "
          << std::fixed << std::setprecision(1) << ElapsedSeconds() << " s)\n" << std::flush;
   }
 }
@@ -67,6 +75,7 @@ void TerminalProgress::ShowDataError(int32_t d_main) {
 }
 
 void TerminalProgress::ShowWorkerError(int32_t d_main, const std::string& message) {
+  failed_.insert(d_main);
   ClearBar();
   err_ << "millplan run: diameter " << d_main << " failed, its rows were not written: " << message
        << "\n";
@@ -88,12 +97,12 @@ void TerminalProgress::RunFinished() {
 
 namespace millplan::cli {
 
-void TerminalProgress::WaitingForDatabase(int32_t timeout_seconds) {
+void TerminalProgress::WaitingForDatabase(double timeout_seconds) {
   // From a worker, or from the main thread while it prepares the run: the
   // line goes to the error stream, which the bar never touches.
   std::lock_guard<std::mutex> lock(wait_note_);
   err_ << (interactive_ ? "\n" : "") << "millplan run: waiting for the database, another program "
-       << "holds its lock (up to " << timeout_seconds << " s)\n" << std::flush;
+       << "holds its lock (up to " << SecondsText(timeout_seconds) << " s)\n" << std::flush;
 }
 
 }  // namespace millplan::cli

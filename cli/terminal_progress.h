@@ -14,6 +14,9 @@
 
 namespace millplan::cli {
 
+// A number of seconds as people write it: "0.4", "120".
+std::string SecondsText(double seconds);
+
 class TerminalProgress : public RunFrontEnd {
  public:
   TerminalProgress(std::ostream& out, std::ostream& err, bool interactive, int32_t diameter_count);
@@ -25,11 +28,13 @@ class TerminalProgress : public RunFrontEnd {
   void ShowWorkerError(int32_t d_main, const std::string& message) override;
   void StopForCombinationLimit(int32_t d_main) override;
   void RunFinished() override;
-  void WaitingForDatabase(int32_t timeout_seconds) override;
+  void WaitingForDatabase(double timeout_seconds) override;
 
   MainThreadQueue& queue() { return queue_; }
   bool run_finished() const { return run_finished_; }
   bool data_error() const { return !data_errors_.empty(); }
+  // Diameters whose worker failed; their rows were not written.
+  const std::set<int32_t>& failed() const { return failed_; }
   int32_t limit_diameter() const { return limit_diameter_; }
 
  private:
@@ -47,8 +52,9 @@ class TerminalProgress : public RunFrontEnd {
   int32_t running_ = 0;
   bool run_finished_ = false;
   int32_t limit_diameter_ = 0;
-  std::set<int32_t> data_errors_;
-  std::mutex wait_note_;  // the waiting note may come from a worker  // each reported once, though every completion retries it
+  std::set<int32_t> data_errors_;  // each reported once, though every completion retries it
+  std::set<int32_t> failed_;
+  std::mutex wait_note_;  // the waiting note may come from a worker
 };
 
 }  // namespace millplan::cli

@@ -207,6 +207,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   ComparisonRun run;
   run.context = LoadTaskContext(BandVariant(), 0, nn_task, db_path, threads);
   if (!run.context.has_sizes()) {
+    if (!run.context.database->ReadTaskRow(nn_task)) throw CompareError(MissingTaskText(nn_task));
     throw CompareError("task " + std::to_string(nn_task) + " has no board sizes in table mov");
   }
   const SettingsRow settings = ComparedSettings(run.context, options);

@@ -122,11 +122,19 @@ void KerfLines(const Comparison& comparison, size_t kerf_index, bool several,
       const Ranking& ranking = diameter.rankings[kerf_index];
       if (ranking.winner == column && ranking.tie) ++tied;
     }
-    std::string line = prefix + VariantName(comparison.columns[column].variant) + " wins " +
-                       std::to_string(won) + " of " + std::to_string(count) + " diameters: " +
-                       ranges + " mm";
-    if (tied > 0) line += " (" + std::to_string(tied) + " of them a tie, listed first)";
-    lines.push_back(line);
+    // A tie goes to the variant listed first: it is counted apart from the outright wins.
+    const std::string name = prefix + VariantName(comparison.columns[column].variant);
+    const std::string of = " of " + std::to_string(count) + " diameters";
+    std::string line;
+    if (tied == 0) {
+      line = name + " wins " + std::to_string(won) + of;
+    } else if (tied == won) {
+      line = name + " ties for the best at " + std::to_string(won) + of + ", listed first";
+    } else {
+      line = name + " wins " + std::to_string(won - tied) + of + " and ties for the best at " +
+             std::to_string(tied) + " more, listed first";
+    }
+    lines.push_back(line + ": " + ranges + " mm");
   }
   int32_t unwon = count;
   for (const WinRange& range : summary.ranges) unwon -= range.diameters;

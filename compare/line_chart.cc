@@ -103,9 +103,18 @@ std::string PointTitle(const LineChart& chart, const ChartSeries& series, size_t
          report::Fixed(y, digits);
 }
 
+// Each series is drawn over the ones before it; where two lines tie, the one
+// beneath is wider, so it shows on both sides of the one above.
+double StrokeWidth(size_t series, size_t count) {
+  if (count < 2) return 2.0;
+  return 2.0 + 4.5 * static_cast<double>(count - 1 - series) / static_cast<double>(count - 1);
+}
+
 void Lines(std::ostream& svg, const LineChart& chart, const Scale& xs, const Scale& ys,
            int digits) {
-  for (const ChartSeries& series : chart.series) {
+  for (size_t index = 0; index < chart.series.size(); ++index) {
+    const ChartSeries& series = chart.series[index];
+    const double width = StrokeWidth(index, chart.series.size());
     svg << "<g class=\"series\" data-name=\"" << report::EscapeMarkup(series.name) << "\">\n";
     // One path; a missing value starts a new piece.
     std::string path;
@@ -119,13 +128,13 @@ void Lines(std::ostream& svg, const LineChart& chart, const Scale& xs, const Sca
       pen_down = true;
     }
     svg << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << series.colour
-        << "\" stroke-width=\"2\" stroke-linejoin=\"round\"";
+        << "\" stroke-width=\"" << Num(width) << "\" stroke-linejoin=\"round\"";
     if (!series.dash.empty()) svg << " stroke-dasharray=\"" << series.dash << "\"";
     svg << "/>\n";
     for (size_t i = 0; i < chart.x.size() && i < series.y.size(); ++i) {
       if (!series.y[i]) continue;
       svg << "<circle cx=\"" << Num(xs(chart.x[i])) << "\" cy=\"" << Num(ys(*series.y[i]))
-          << "\" r=\"2.5\" fill=\"" << series.colour << "\"><title>"
+          << "\" r=\"" << Num(width / 2 + 1.5) << "\" fill=\"" << series.colour << "\"><title>"
           << PointTitle(chart, series, i, *series.y[i], digits) << "</title></circle>\n";
     }
     svg << "</g>\n";

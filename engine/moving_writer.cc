@@ -2,8 +2,10 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <limits>
 #include <stdexcept>
 
+#include "engine/run_preparation.h"
 #include "launch/cutting_database.h"
 
 namespace millplan {
@@ -24,6 +26,11 @@ class MovingTableWriter::Phase : public OutputPhase {
 
   void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
                       int32_t vers) override {
+    if (writer_.context_.last_nn == std::numeric_limits<int32_t>::max()) {
+      // The run's bound keeps this from happening; numbers never wrap round.
+      throw DataError("table moving: row numbers would pass " +
+                      std::to_string(writer_.context_.last_nn));
+    }
     MovingRow row;
     row.nn = writer_.context_.last_nn + 1;
     row.nn_task = writer_.context_.task.nn_task;
@@ -57,7 +64,11 @@ MovingTableWriter::MovingTableWriter(TaskContext& context) : context_(context) {
 void MovingTableWriter::PrepareMoving() {
   std::lock_guard<std::mutex> lock(output_guard_);
   CuttingDatabase& db = *context_.database;
-  context_.last_nn = db.ReadHighestMovingNn();
+  const int32_t highest = db.ReadHighestMovingNn();
+  if (const std::optional<std::string> why = RowNumberShortage(highest, MostRunRows(context_))) {
+    throw DataError(*why);  // before the task's earlier rows are deleted
+  }
+  context_.last_nn = highest;
   db.DeleteTaskMoving(context_.task.nn_task);
   insert_ = std::make_unique<MovingInsert>(db.connection());
 }

@@ -18,7 +18,9 @@ class MovingTableWriter : public RowWriter {
   explicit MovingTableWriter(TaskContext& context);
 
   // Main thread, before any worker starts: `last_nn` = the highest `nn` present,
-  // the task's earlier rows deleted, the INSERT prepared.
+  // the task's earlier rows deleted, the INSERT prepared. A run whose rows
+  // could not be numbered within 32 bits (MostRunRows) is refused with a
+  // DataError before anything is deleted.
   void PrepareMoving();
 
   std::unique_ptr<OutputPhase> BeginOutput() override;

@@ -36,7 +36,7 @@ class RunFrontEnd {
   // Any thread: a statement of the run waits for a lock another program holds
   // on the database; it goes on waiting up to timeout_seconds. The next
   // progress event shows that the run goes on.
-  virtual void WaitingForDatabase(int32_t /*timeout_seconds*/) {}
+  virtual void WaitingForDatabase(double /*timeout_seconds*/) {}
 };
 
 }  // namespace millplan

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
+#include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/task_validation.h"
 
@@ -10,19 +12,10 @@ namespace millplan {
 
 std::optional<std::string> OutsideSettingRange(const char* option, SettingsField field,
                                                Method method, int32_t value) {
-  int32_t low = 0;
-  int32_t high = 1;  // the flags
-  switch (field) {
-    case SettingsField::kDStart:
-    case SettingsField::kDFin: low = 100; high = 700; break;
-    case SettingsField::kDepth: low = 1; high = method == Method::kBand ? 25 : 99; break;
-    case SettingsField::kWCutt: low = 0; high = 15; break;
-    case SettingsField::kLafet:
-    case SettingsField::kBoardCenter: break;
-  }
-  if (value >= low && value <= high) return std::nullopt;
-  return std::string(option) + " must lie between " + std::to_string(low) + " and " +
-         std::to_string(high) + ", not " + std::to_string(value);
+  const ControlRange range = ControlRangeOf(field, method);
+  if (value >= range.low && value <= range.high) return std::nullopt;
+  return std::string(option) + " must lie between " + std::to_string(range.low) + " and " +
+         std::to_string(range.high) + ", not " + std::to_string(value);
 }
 
 std::optional<int32_t> LargestDiameter(const TaskContext& context) {
@@ -56,12 +49,40 @@ std::optional<std::string> UnwritableDatabase(TaskContext& context) {
   return context.database->WhyNotWritable();
 }
 
+int64_t MostRunRows(const TaskContext& context) {
+  int64_t smallest_face = std::numeric_limits<int64_t>::max();
+  for (const std::vector<SizeItem>* sizes : {&context.sizes, &context.lafet_sizes}) {
+    for (const SizeItem& size : *sizes) {
+      smallest_face = std::min(smallest_face, int64_t{std::max(size.h, 1)} * std::max(size.w, 1));
+    }
+  }
+  const int64_t options = std::max<int64_t>(int64_t{context.depth} + 1, 0);
+  if (smallest_face == std::numeric_limits<int64_t>::max() || options == 0) return 0;
+  int64_t rows = 0;
+  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
+    const std::optional<DiameterJob> job = MakeDiameterJob(context, context.d_start + 10 * k);
+    if (!job) continue;  // never started
+    const int64_t log = std::max({job->d_main, job->d_ext, job->sapwood_diameter, 1});
+    rows += options * (log * log / smallest_face + 1);
+  }
+  return rows;
+}
+
+std::optional<std::string> RowNumberShortage(int32_t highest_nn, int64_t most_rows) {
+  constexpr int64_t kLastNumber = std::numeric_limits<int32_t>::max();
+  if (int64_t{highest_nn} + most_rows <= kLastNumber) return std::nullopt;
+  return "table moving: the highest nn is " + std::to_string(highest_nn) +
+         " and this run may write up to " + std::to_string(most_rows) +
+         " rows, whose numbers would pass " + std::to_string(kLastNumber) +
+         "; nothing was deleted or written. Renumber the rows of moving (or clear old results) "
+         "and run again";
+}
+
 void ReportDatabaseWaits(TaskContext& context, RunFrontEnd& front_end) {
   if (!context.database) return;
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      context.database->busy_timeout());
-  context.database->SetBusyObserver(
-      [&front_end, seconds] { front_end.WaitingForDatabase(static_cast<int32_t>(seconds.count())); });
+  const double seconds =
+      std::chrono::duration<double>(context.database->busy_timeout()).count();
+  context.database->SetBusyObserver([&front_end, seconds] { front_end.WaitingForDatabase(seconds); });
 }
 
 }  // namespace millplan

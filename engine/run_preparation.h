@@ -43,6 +43,18 @@ void PrepareRunContext(const ProgramVariant& variant, TaskContext& context);
 // nothing. Asked before anything is stored or searched.
 std::optional<std::string> UnwritableDatabase(TaskContext& context);
 
+// The most rows a run of the context's settings can write, an upper bound
+// known before it starts: per diameter of the run that has a job, the options
+// (`depth`, or `depth` + 1 for the radial method's context) times the most
+// boards its cross-section holds. Boards of an option do not overlap and lie
+// inside the log, so they are at most the square of the log's largest
+// diameter over the smallest board face.
+int64_t MostRunRows(const TaskContext& context);
+
+// Row numbers of `moving` end at 2147483647 (32 bits). Why a run that may
+// write most_rows rows after the highest `nn` cannot number them, or nothing.
+std::optional<std::string> RowNumberShortage(int32_t highest_nn, int64_t most_rows);
+
 // Tells the front end whenever a statement of the run waits for the database.
 void ReportDatabaseWaits(TaskContext& context, RunFrontEnd& front_end);
 

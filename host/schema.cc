@@ -34,13 +34,17 @@ void CreateTables(SQLite::Database& db) {
       " d_main integer, topx integer, leftx integer,"
       " turn integer, vers integer)");
   db.exec("create index if not exists moving_task on moving (nn_task)");
+  EnsureSettingsRow(db);
+  transaction.commit();
+}
+
+void EnsureSettingsRow(SQLite::Database& db) {
   SQLite::Statement count(db, "select count(*) from parameters1");
   count.executeStep();
   if (count.getColumn(0).getInt() == 0) {
     db.exec("insert into parameters1 (d_start, d_fin, depth, w_cutt, lafet, board_center)"
             " values (100, 100, 10, 0, 0, 0)");
   }
-  transaction.commit();
 }
 
 }  // namespace millplan::host

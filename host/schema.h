@@ -10,4 +10,7 @@ namespace millplan::host {
 // missing, and one default settings row when `parameters1` is empty.
 void CreateTables(SQLite::Database& db);
 
+// Adds the default settings row when `parameters1` holds none.
+void EnsureSettingsRow(SQLite::Database& db);
+
 }  // namespace millplan::host

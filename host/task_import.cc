@@ -3,13 +3,29 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "host/schema.h"
 
 namespace millplan::host {
 namespace {
 
 using nlohmann::json;
+
+// A key that is not one of `known` is refused by name: a misspelt key would
+// otherwise leave its value unset without a word.
+void RefuseUnknownKeys(const json& object, std::initializer_list<std::string_view> known,
+                       const std::string& where) {
+  if (!object.is_object()) return;  // the field readers name the wrong type
+  for (const auto& [key, value] : object.items()) {
+    bool found = false;
+    for (const std::string_view name : known) found = found || key == name;
+    if (!found) throw TaskFormatError(where + "." + key + ": unknown key");
+  }
+}
 
 const json& Field(const json& object, const char* name, const std::string& where) {
   if (!object.is_object() || !object.contains(name)) {
@@ -83,6 +99,7 @@ void WriteSizes(SQLite::Database& db, int32_t nn, const json& sizes) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string where = "task.sizes[" + std::to_string(i) + "]";
     const json& size = sizes[i];
+    RefuseUnknownKeys(size, {"h", "w", "l", "stoim", "q"}, where);
     insert.reset();
     insert.bind(1, nn);
     insert.bind(2, IntField(size, "h", where, 0, true));
@@ -102,6 +119,7 @@ void WriteDiameters(SQLite::Database& db, int32_t nn, const json& diameters) {
   for (std::size_t i = 0; i < diameters.size(); ++i) {
     const std::string where = "task.diameters[" + std::to_string(i) + "]";
     const json& d = diameters[i];
+    RefuseUnknownKeys(d, {"d_main", "d_ext", "v", "mm_zabolon", "mm_nuclear"}, where);
     const bool own_sapwood = d.is_object() && d.contains("mm_zabolon");
     const bool own_core = d.is_object() && d.contains("mm_nuclear");
     insert.reset();
@@ -120,6 +138,9 @@ void WriteDiameters(SQLite::Database& db, int32_t nn, const json& diameters) {
 void WriteSettings(SQLite::Database& db, const json& settings) {
   if (!settings.is_object()) throw TaskFormatError("task.settings: expected an object");
   const std::string where = "task.settings";
+  RefuseUnknownKeys(settings, {"d_start", "d_fin", "depth", "w_cutt", "lafet", "board_center"},
+                    where);
+  EnsureSettingsRow(db);  // a database without one still takes the task's settings
   for (const char* column : {"d_start", "d_fin", "depth", "w_cutt"}) {
     if (!settings.contains(column)) continue;
     SQLite::Statement update(db, std::string("update parameters1 set ") + column +
@@ -138,8 +159,12 @@ void WriteSettings(SQLite::Database& db, const json& settings) {
 
 }  // namespace
 
-int32_t ImportTask(SQLite::Database& db, const json& task) {
+int32_t ImportTask(SQLite::Database& db, const json& task, const TaskCheck& check) {
   if (!task.is_object()) throw TaskFormatError("task: expected an object");
+  RefuseUnknownKeys(task,
+                    {"nn", "l", "dh", "dw", "dl", "checked_zabolon", "percent_zabolon",
+                     "checked_nuclear", "percent_nuclear", "sizes", "diameters", "settings"},
+                    "task");
   SQLite::Transaction transaction(db);
   const int32_t nn = task.contains("nn") ? IntField(task, "nn", "task", 0, true) : NextTaskNumber(db);
   if (nn == 0) throw TaskFormatError("task.nn: 0 is not a task number");
@@ -152,6 +177,7 @@ int32_t ImportTask(SQLite::Database& db, const json& task) {
   WriteSizes(db, nn, Field(task, "sizes", "task"));
   WriteDiameters(db, nn, Field(task, "diameters", "task"));
   if (task.contains("settings")) WriteSettings(db, task.at("settings"));
+  if (check) check(nn);  // sees the written rows; a refusal rolls them back
   transaction.commit();
   return nn;
 }

@@ -11,13 +11,15 @@
 //     "settings": { "d_start": 200, "d_fin": 300, "depth": 5, "w_cutt": 3,
 //                   "lafet": false, "board_center": false } }   (optional)
 //
-// The task is written in one transaction: an error leaves the database as it was.
+// Keys other than these are refused by name. The task is written in one
+// transaction: an error leaves the database as it was.
 #pragma once
 
 #include <SQLiteCpp/Database.h>
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -29,8 +31,13 @@ class TaskFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Checks the task of the given number as written, on the same connection and
+// inside the import's transaction; throws to refuse it.
+using TaskCheck = std::function<void(int32_t nn_task)>;
+
 // Imports the task and returns its number. Replaces an existing task of the
-// same number (its sizes and diameters; its results in `moving` stay).
-int32_t ImportTask(SQLite::Database& db, const nlohmann::json& task);
+// same number (its sizes and diameters; its results in `moving` stay). When
+// `check` is given it runs before the commit.
+int32_t ImportTask(SQLite::Database& db, const nlohmann::json& task, const TaskCheck& check = {});
 
 }  // namespace millplan::host

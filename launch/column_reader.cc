@@ -20,10 +20,20 @@ namespace {
                   value + "' is not " + expected);
 }
 
+// The named column of the current row; a table without it is refused by name.
+SQLite::Column NamedColumn(SQLite::Statement& query, const char* table, const char* column) {
+  try {
+    query.getColumnIndex(column);
+  } catch (const SQLite::Exception&) {
+    throw DataError("table " + std::string(table) + " has no column " + column);
+  }
+  return query.getColumn(column);
+}
+
 // Reads a column as a double, accepting integers, reals and numeric text.
 double ReadNumber(SQLite::Statement& query, const char* table, const char* column,
                   const std::string& row, const char* expected) {
-  SQLite::Column value = query.getColumn(column);
+  SQLite::Column value = NamedColumn(query, table, column);
   if (value.isNull()) return 0.0;
   if (value.isInteger()) return static_cast<double>(value.getInt64());
   if (value.isFloat()) return value.getDouble();
@@ -42,8 +52,8 @@ double ReadNumber(SQLite::Statement& query, const char* table, const char* colum
 
 }  // namespace
 
-std::string RowKey(SQLite::Statement& query, const char* key_column) {
-  const SQLite::Column key = query.getColumn(key_column);
+std::string RowKey(SQLite::Statement& query, const char* table, const char* key_column) {
+  const SQLite::Column key = NamedColumn(query, table, key_column);
   return std::string(key_column) + " " + (key.isNull() ? std::string("NULL") : key.getString());
 }
 

@@ -12,8 +12,10 @@
 
 namespace millplan {
 
-// The row's key as messages name it: "nn 17", or "d_main 200".
-std::string RowKey(SQLite::Statement& query, const char* key_column);
+// The row's key as messages name it: "nn 17", or "d_main 200". A table
+// without the key column, like one without any column read below, is refused
+// with a DataError naming the table and the column.
+std::string RowKey(SQLite::Statement& query, const char* table, const char* key_column);
 
 int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column,
                 const std::string& row = {});

@@ -48,7 +48,7 @@ constexpr char kBestOptionsSql[] =
     "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
 SizeItem ReadSizeItem(SQLite::Statement& query) {
-  const std::string row = RowKey(query, "nn");
+  const std::string row = RowKey(query, "mov", "nn");
   SizeItem item;
   item.h = ReadInt(query, "mov", "h", row);
   item.w = ReadInt(query, "mov", "w", row);
@@ -136,13 +136,14 @@ std::vector<SizeItem> CuttingDatabase::ReadLafetSizes(int32_t nn_task) {
   return ReadSizeRows(kLafetSizesSql, nn_task);
 }
 
-TaskRow CuttingDatabase::ReadTaskRow(int32_t nn_task) {
+std::optional<TaskRow> CuttingDatabase::ReadTaskRow(int32_t nn_task) {
   SQLite::Statement query(connection_, kTaskSql);
   query.bind(":nn_task", nn_task);
   TaskRow row;
   row.nn_task = nn_task;
-  if (query.executeStep()) {
-    const std::string key = RowKey(query, "nn");
+  if (!query.executeStep()) return std::nullopt;
+  {
+    const std::string key = RowKey(query, "tasks", "nn");
     row.l = ReadInt(query, "tasks", "l", key);
     row.checked_nuclear = ReadBool(query, "tasks", "checked_nuclear", key);
     row.percent_nuclear = ReadInt(query, "tasks", "percent_nuclear", key);
@@ -160,9 +161,12 @@ std::vector<CircRow> CuttingDatabase::ReadCircRows(int32_t nn_task) {
   query.bind(":nn_task", nn_task);
   std::vector<CircRow> rows;
   while (query.executeStep()) {
-    const std::string key = RowKey(query, "d_main");
+    const std::string key = RowKey(query, "circ", "d_main");
     CircRow row;
     row.d_main = ReadInt(query, "circ", "d_main", key);
+    // A row without a diameter describes no log a run reaches; its other
+    // columns are never used, so they are not read.
+    if (row.d_main == 0) continue;
     row.d_ext = ReadInt(query, "circ", "d_ext", key);
     row.v = ReadReal(query, "circ", "v", key);
     row.checked_zabolon = ReadBool(query, "circ", "checked_zabolon", key);

@@ -80,8 +80,8 @@ class CuttingDatabase {
   std::vector<SizeItem> ReadSizes(int32_t nn_task);
   // The unflagged sizes (q = 0), by width, then thickness: the lafet reload at Run.
   std::vector<SizeItem> ReadLafetSizes(int32_t nn_task);
-  // The task's row; all zero and false when `tasks` has no such row.
-  TaskRow ReadTaskRow(int32_t nn_task);
+  // The task's row, or nothing when `tasks` has no such row.
+  std::optional<TaskRow> ReadTaskRow(int32_t nn_task);
   // The task's diameters ordered by `d_main`.
   std::vector<CircRow> ReadCircRows(int32_t nn_task);
   // One group per thickness, ordered by widest width x thickness.

@@ -16,7 +16,11 @@ bool TokenMatches(std::string_view given, std::string_view expected) {
 }
 
 std::optional<int32_t> ParseInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most: from_chars takes a minus but no plus, so a plus is
+  // dropped here, and only when a digit follows ("+-1" is no integer).
+  if (text.size() > 1 && text.front() == '+' && text[1] >= '0' && text[1] <= '9') {
+    text.remove_prefix(1);
+  }
   int32_t value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);

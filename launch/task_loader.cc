@@ -7,10 +7,21 @@
 #include "launch/task_validation.h"
 
 namespace millplan {
+namespace {
+
+// The task row (which must exist) and the diameters.
+void ReadTaskRowAndDiameters(CuttingDatabase& db, int32_t nn_task, TaskContext& context) {
+  const std::optional<TaskRow> row = db.ReadTaskRow(nn_task);
+  if (!row) throw DataError(MissingTaskText(nn_task));
+  context.task = *row;
+  context.circ_rows = db.ReadCircRows(nn_task);
+}
+
+}  // namespace
 
 TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
                             const std::string& db_path, int32_t processor_count,
-                            std::chrono::milliseconds busy_timeout) {
+                            std::chrono::milliseconds busy_timeout, SettingsCheck settings_check) {
   TaskContext context;
   context.processor_count = processor_count;
   context.task.nn_task = nn_task;
@@ -26,18 +37,34 @@ TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index
   context.usage_note = "Started by the host; results go to table moving";
   context.web_address = build_settings::kWebAddress;
 
-  const TaskRow row = db.ReadTaskRow(nn_task);
-  context.task = row;
+  ReadTaskRowAndDiameters(db, nn_task, context);
   context.task.monitor_index = monitor_index;
-  context.circ_rows = db.ReadCircRows(nn_task);
   if (variant.method == Method::kRadial) context.size_groups = db.ReadSizeGroups(nn_task);
   // One check of everything read, before the window opens or anything is written.
   ValidateTaskData(context);
-  const bool band = variant.method == Method::kBand;
-  if (const std::optional<SettingsRow> settings = db.ReadSettings(band, !band)) {
-    ValidateSettings(variant, *settings);
+  if (settings_check == SettingsCheck::kStored) {
+    const bool band = variant.method == Method::kBand;
+    if (const std::optional<SettingsRow> settings = db.ReadSettings(band, !band)) {
+      ValidateSettings(variant, *settings);
+    }
   }
   return context;
+}
+
+void CheckStoredTask(CuttingDatabase& db, int32_t nn_task) {
+  TaskContext task;
+  ReadTaskRowAndDiameters(db, nn_task, task);
+  task.sizes = db.ReadSizes(nn_task);
+  ValidateTaskData(task);
+  // Either program may run it: both flags are read, the kerf checked once.
+  if (const std::optional<SettingsRow> settings = db.ReadSettings(true, true)) {
+    ValidateSettings(BandVariant(), *settings);
+  }
+}
+
+std::string MissingTaskText(int32_t nn_task) {
+  return "task " + std::to_string(nn_task) + " does not exist: table tasks has no row nn " +
+         std::to_string(nn_task);
 }
 
 int32_t LogicalProcessorCount() {
@@ -49,8 +76,9 @@ int32_t LogicalProcessorCount() {
 
 namespace millplan {
 
-void MirrorSettings(const ProgramVariant& variant, const SettingsRow& settings,
+void MirrorSettings(const ProgramVariant& variant, const SettingsRow& stored,
                     TaskContext& context) {
+  const SettingsRow settings = AtControlPositions(variant.method, stored);
   context.d_start = settings.d_start;
   context.d_fin = settings.d_fin;
   context.depth = ContextDepth(variant, settings.depth);

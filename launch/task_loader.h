@@ -11,14 +11,27 @@
 
 namespace millplan {
 
+// Whether the load checks the stored settings row, or the caller checks the
+// settings it will run with (stored ones with its own options applied).
+enum class SettingsCheck { kStored, kByCaller };
+
 // Opens the database at db_path and reads the task. When the task has no
 // usable sizes, the returned context holds the connection and nothing else
-// (has_sizes() is false). Otherwise the task row, sizes, diameters and the
-// settings row are validated (task_validation.h). Database failures and bad
-// values are thrown (SQLite::Exception, DataError).
+// (has_sizes() is false). Otherwise the task row (which must exist), sizes,
+// diameters and, unless the caller checks them, the settings row are
+// validated (task_validation.h). Database failures and bad values are thrown
+// (SQLite::Exception, DataError).
 TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
                             const std::string& db_path, int32_t processor_count,
-                            std::chrono::milliseconds busy_timeout = BusyTimeoutFromEnvironment());
+                            std::chrono::milliseconds busy_timeout = BusyTimeoutFromEnvironment(),
+                            SettingsCheck settings_check = SettingsCheck::kStored);
+
+// The checks of a launch on a task as stored, for either program: task row,
+// sizes, diameters and settings row. Throws DataError for the first value refused.
+void CheckStoredTask(CuttingDatabase& db, int32_t nn_task);
+
+// "task 99 does not exist: table tasks has no row nn 99".
+std::string MissingTaskText(int32_t nn_task);
 
 // The number of logical processors of this machine, at least 1.
 int32_t LogicalProcessorCount();
@@ -29,8 +42,9 @@ namespace millplan {
 
 struct SettingsRow;
 
-// Copies the stored run settings into the context's mirror, as the window does
-// when it is activated: the radial method keeps `depth` minus 1.
+// Copies the stored run settings into the context's mirror at the positions
+// the window's spin buttons take for them (AtControlPositions): the radial
+// method keeps `depth` minus 1. The kerf is mirrored as stored.
 void MirrorSettings(const ProgramVariant& variant, const SettingsRow& settings,
                     TaskContext& context);
 

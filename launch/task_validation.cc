@@ -62,10 +62,10 @@ void ValidateCircRow(const CircRow& circ) {
   const Row row{"circ", "d_main " + std::to_string(circ.d_main)};
   CheckRange(row, "d_main", circ.d_main, 1, limits::kMaxDiameter);
   CheckRange(row, "d_ext", circ.d_ext, 1, limits::kMaxDiameter);
-  // Sapwood and core lie inside the log, whichever of its two diameters is larger.
-  const int32_t log = std::max(circ.d_main, circ.d_ext);
-  if (circ.checked_zabolon) CheckRange(row, "mm_zabolon", circ.mm_zabolon, 1, log);
-  if (circ.checked_nuclear) CheckRange(row, "mm_nuclear", circ.mm_nuclear, 0, log);
+  // A row's own sapwood diameter holds for any log (280 at 250 mm is sound);
+  // bounded like a diameter, so the radial tables stay within memory.
+  if (circ.checked_zabolon) CheckRange(row, "mm_zabolon", circ.mm_zabolon, 1, limits::kMaxDiameter);
+  if (circ.checked_nuclear) CheckRange(row, "mm_nuclear", circ.mm_nuclear, 0, limits::kMaxDiameter);
 }
 
 }  // namespace
@@ -77,15 +77,33 @@ void ValidateTaskData(const TaskContext& context) {
   for (const CircRow& circ : context.circ_rows) ValidateCircRow(circ);
 }
 
-void ValidateSettings(const ProgramVariant& variant, const SettingsRow& settings) {
+void ValidateSettings(const ProgramVariant& /*variant*/, const SettingsRow& settings) {
   const Row row{"parameters1", std::to_string(settings.rowid)};
-  CheckRange(row, "d_start", settings.d_start, 1, limits::kMaxDiameter);
-  CheckRange(row, "d_fin", settings.d_fin, 1, limits::kMaxDiameter);
-  // Band saws: 0 options is a run that writes nothing. The radial method keeps
-  // depth - 1 as the last slot of its option ring, so it needs one at least.
-  CheckRange(row, "depth", settings.depth, variant.method == Method::kBand ? 0 : 1,
-             limits::kMaxDepth);
+  // The mirror takes the kerf as stored, not from its spin button.
   CheckRange(row, "w_cutt", settings.w_cutt, 0, limits::kMaxKerf);
+}
+
+ControlRange ControlRangeOf(SettingsField field, Method method) {
+  switch (field) {
+    case SettingsField::kDStart:
+    case SettingsField::kDFin: return {100, 700};
+    case SettingsField::kDepth: return {1, method == Method::kBand ? 25 : 99};
+    case SettingsField::kWCutt: return {0, 15};
+    case SettingsField::kLafet:
+    case SettingsField::kBoardCenter: break;
+  }
+  return {0, 1};
+}
+
+SettingsRow AtControlPositions(Method method, SettingsRow settings) {
+  const auto position = [method](SettingsField field, int32_t value) {
+    const ControlRange range = ControlRangeOf(field, method);
+    return std::clamp(value, range.low, range.high);
+  };
+  settings.d_start = position(SettingsField::kDStart, settings.d_start);
+  settings.d_fin = position(SettingsField::kDFin, settings.d_fin);
+  settings.depth = position(SettingsField::kDepth, settings.depth);
+  return settings;
 }
 
 }  // namespace millplan

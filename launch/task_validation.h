@@ -10,12 +10,11 @@
 
 #include <cstdint>
 
+#include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
 
 namespace millplan {
-
-struct SettingsRow;
 
 // Inclusive limits, millimetres unless stated.
 namespace limits {
@@ -26,13 +25,27 @@ inline constexpr int32_t kMaxCrossAllowance = 1000;  // dh, dw
 inline constexpr int32_t kMaxLengthAllowance = 20000;  // dl
 inline constexpr double kMaxPrice = 1e7;            // its price code x 100 stays within 32 bits
 inline constexpr int32_t kMaxKerf = 100;
-inline constexpr int32_t kMaxDepth = 99;
 }  // namespace limits
 
 // The task row, its sizes and its diameters as the context holds them.
 void ValidateTaskData(const TaskContext& context);
 
-// The settings row: diameters, depth, kerf, and the method's flag.
+// The settings row, as far as a run uses its values raw: the kerf. The start
+// and finish diameter and the number of options are taken as the window's
+// spin buttons hold them (AtControlPositions), so any number serves.
 void ValidateSettings(const ProgramVariant& variant, const SettingsRow& settings);
+
+// The range of the window's control for a settings field: diameters 100 ...
+// 700, options 1 ... 25 (band saws) or 1 ... 99 (radial method), kerf 0 ... 15,
+// flags 0 ... 1.
+struct ControlRange {
+  int32_t low = 0;
+  int32_t high = 0;
+};
+ControlRange ControlRangeOf(SettingsField field, Method method);
+
+// The settings with the start and finish diameter and the number of options
+// moved into their controls' ranges, as the spin buttons show a stored value.
+SettingsRow AtControlPositions(Method method, SettingsRow settings);
 
 }  // namespace millplan

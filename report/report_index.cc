@@ -85,6 +85,17 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
   html << "</div>\n";
 }
 
+// Diameters of the task that have no option here, so that none is simply missing.
+void WithoutRows(std::ostream& html, const TaskReport& report) {
+  if (report.without_rows.empty()) return;
+  html << "<p class=\"without-rows\">Diameters of the task without rows in moving (no option "
+          "fitted, or no run reached them): ";
+  for (size_t i = 0; i < report.without_rows.size(); ++i) {
+    html << (i > 0 ? ", " : "") << report.without_rows[i];
+  }
+  html << " mm.</p>\n";
+}
+
 }  // namespace
 
 std::string IndexHtml(const TaskReport& report) {
@@ -107,6 +118,7 @@ std::string IndexHtml(const TaskReport& report) {
             "view looks at the large end with the small end behind; each board is as long as its "
             "size, laid from the large end.</p>\n";
     Overview(html, report);
+    WithoutRows(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
   }
   html << "</body>\n</html>\n";

@@ -54,6 +54,7 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules) {
   TaskReport report;
   report.method = schemes.method;
   report.task = schemes.task;
+  report.without_rows = schemes.without_rows;
   report.palette = MakeSizePalette(SizesUsed(schemes));
   for (const DiameterSchemes& diameter : schemes.diameters) {
     DiameterReport& entry = report.diameters.emplace_back();

@@ -40,6 +40,7 @@ struct TaskReport {
   Method method = Method::kBand;
   TaskRow task;
   std::vector<DiameterReport> diameters;
+  std::vector<int32_t> without_rows;  // diameters of the task without rows, ascending
   SizePalette palette;
 };
 

@@ -27,10 +27,22 @@ const char* MethodName(Method method) { return method == Method::kBand ? "band" 
 TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method) {
   CuttingDatabase database(db_path);
   TaskContext context;
-  context.task = database.ReadTaskRow(nn_task);
+  TaskRow no_row;  // a task without a row has no rows in moving either
+  no_row.nn_task = nn_task;
+  context.task = database.ReadTaskRow(nn_task).value_or(no_row);
   context.circ_rows = database.ReadCircRows(nn_task);
-  return GroupTaskSchemes(method, context, database.ReadSizes(nn_task),
-                          database.ReadTaskMoving(nn_task));
+  TaskSchemes schemes = GroupTaskSchemes(method, context, database.ReadSizes(nn_task),
+                                         database.ReadTaskMoving(nn_task));
+  size_t next = 0;  // both lists ascend
+  for (const CircRow& circ : context.circ_rows) {
+    while (next < schemes.diameters.size() && schemes.diameters[next].job.d_main < circ.d_main) {
+      ++next;
+    }
+    const bool has_rows =
+        next < schemes.diameters.size() && schemes.diameters[next].job.d_main == circ.d_main;
+    if (!has_rows) schemes.without_rows.push_back(circ.d_main);
+  }
+  return schemes;
 }
 
 TaskSchemes GroupTaskSchemes(Method method, const TaskContext& context,

@@ -46,6 +46,9 @@ struct TaskSchemes {
   Method method = Method::kBand;
   TaskRow task;                            // the log length and the allowances
   std::vector<DiameterSchemes> diameters;  // ascending `d_main`
+  // Diameters of the task's `circ` rows without rows in `moving`: no option
+  // fitted, or no run reached them. Ascending.
+  std::vector<int32_t> without_rows;
 };
 
 // Reads the task's rows of `moving` from the database file, reading each

@@ -50,7 +50,7 @@ LaunchOutcome ShowTask(const ProgramVariant& variant, const LaunchArguments& arg
 }  // namespace
 
 LaunchSettings DefaultLaunchSettings() {
-  return {build_settings::kGuardName, build_settings::kLaunchToken, kDatabaseFile};
+  return {build_settings::kGuardName, GuardFolder(), build_settings::kLaunchToken, kDatabaseFile};
 }
 
 LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
@@ -59,8 +59,14 @@ LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
                                 const WindowSetup& setup) {
   if (args.size() != 4) return LaunchOutcome::kRefused;
   // Held until the sequence returns; the system drops it if the process dies first.
-  const std::optional<InstanceGuard> guard = InstanceGuard::Acquire(settings.guard_name);
-  if (!guard) return LaunchOutcome::kRefused;
+  std::optional<InstanceGuard> guard;
+  std::optional<std::string> guard_failure;
+  try {
+    guard = InstanceGuard::Acquire(settings.guard_name, settings.guard_folder);
+    if (!guard) return LaunchOutcome::kRefused;  // another optimiser runs
+  } catch (const GuardError& error) {
+    guard_failure = error.what();  // told once the start is known to be the host's
+  }
   if (!TokenMatches(args[3], settings.launch_token)) return LaunchOutcome::kRefused;
   const std::optional<int32_t> monitor_index = ParseInteger(args[1]);
   const std::optional<int32_t> nn_task = ParseInteger(args[2]);
@@ -68,6 +74,13 @@ LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
   if (*nn_task == 0) return LaunchOutcome::kRefused;
 
   platform.StartApplication();
+  if (guard_failure) {
+    // Without the guard a second optimiser could run beside this one: refused, and said why.
+    platform.desktop().ShowBox({kAttentionCaption, kGuardErrorPrefix + *guard_failure,
+                                BoxIcon::kError},
+                               nullptr);
+    return LaunchOutcome::kGuardError;
+  }
   return ShowTask(variant, {*monitor_index, *nn_task}, settings.db_path, platform, setup);
 }
 

@@ -20,6 +20,8 @@ class PlanForm;
 inline constexpr char kNoSizesText[] = "Нет размеров для задачи.\nОптимизация будет завершена.";
 inline constexpr char kDatabaseErrorPrefix[] = "Ошибка базы данных: ";
 inline constexpr char kGeneralErrorPrefix[] = "Общая ошибка: ";
+inline constexpr char kGuardErrorPrefix[] =
+    "Защиту от второго запуска оптимизатора создать нельзя: ";
 
 // How a launch ended; the process's exit code is 0 whatever it says.
 enum class LaunchOutcome {
@@ -27,6 +29,7 @@ enum class LaunchOutcome {
   kNoSizes,        // the "no sizes" box was shown
   kDatabaseError,  // a database error was shown
   kGeneralError,   // any other error was shown
+  kGuardError,     // the single-instance guard could not be made; the box says why
   kWindowClosed,   // the window ran and was closed
 };
 
@@ -34,6 +37,7 @@ enum class LaunchOutcome {
 // and millstock.db in the working directory.
 struct LaunchSettings {
   std::string guard_name;
+  std::string guard_folder;
   std::string launch_token;
   std::string db_path;
 };

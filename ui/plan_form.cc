@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <cmath>
 #include <exception>
@@ -357,6 +358,13 @@ void PlanForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     Guarded(&PlanForm::FormActivate);
   }
+}
+
+void PlanForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A desktop that does not focus new windows never activates this one until
+  // it is clicked: the texts and values are filled when it is shown as well.
+  if (!event->spontaneous()) Guarded(&PlanForm::FormActivate);
 }
 
 void PlanForm::resizeEvent(QResizeEvent* event) {

@@ -72,6 +72,18 @@ void WindowRun::Run() {
     form_.desktop().ShowBox({kAttentionCaption, text, BoxIcon::kError}, &form_);
     return;
   }
+  try {
+    // Told while the settings can still be changed; PrepareMoving checks it again.
+    if (const std::optional<std::string> why = RowNumberShortage(
+            context.database->ReadHighestMovingNn(), MostRunRows(context))) {
+      throw DataError(*why);
+    }
+  } catch (const SQLite::Exception& error) {
+    form_.desktop().ShowBox(
+        {kAttentionCaption, kDatabaseErrorPrefix + std::string(error.what()), BoxIcon::kError},
+        &form_);
+    return;
+  }
   form_.DisableSettingsControls();
   ReportDatabaseWaits(context, *this);
   try {
@@ -127,7 +139,7 @@ void WindowRun::DiameterFinished(const DiameterEntry& entry) {
   form_.ColourProgressLabel(entry.label_index, Qt::red);
 }
 
-void WindowRun::WaitingForDatabase(int32_t timeout_seconds) {
+void WindowRun::WaitingForDatabase(double timeout_seconds) {
   const auto show = [this, timeout_seconds] {
     QLabel& note = form_.label6();
     note.setText(QStringLiteral("Waiting for the database (up to %1 s)...").arg(timeout_seconds));

@@ -35,7 +35,7 @@ class WindowRun : public QObject, public RunFrontEnd {
   void ShowWorkerError(int32_t d_main, const std::string& message) override;
   void StopForCombinationLimit(int32_t d_main) override;
   void RunFinished() override;
-  void WaitingForDatabase(int32_t timeout_seconds) override;
+  void WaitingForDatabase(double timeout_seconds) override;
 
   const RunScheduler* scheduler() const { return scheduler_.get(); }
 

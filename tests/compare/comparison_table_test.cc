@@ -130,8 +130,8 @@ TEST_F(HandMadeComparison, RanksEveryDiameterAndSumsTheKerf) {
 TEST_F(HandMadeComparison, SummaryNamesTheRangesTiesAndTotals) {
   const std::vector<std::string> lines = SummaryLines(Compare(run_));
   const std::vector<std::string> expected = {
-      "band saw wins 2 of 6 diameters: 200–210 mm (1 of them a tie, listed first)",
-      "band saw, lafet wins 1 of 6 diameters: 220 mm (1 of them a tie, listed first)",
+      "band saw wins 1 of 6 diameters and ties for the best at 1 more, listed first: 200–210 mm",
+      "band saw, lafet ties for the best at 1 of 6 diameters, listed first: 220 mm",
       "radial wins 2 of 6 diameters: 240–250 mm",
       "no variant found an option at 1 diameter(s)",
       "choosing the variant per diameter gives 0.160 over the 6 diameters (one log each); the "

@@ -28,6 +28,21 @@ TEST(NiceTicksTest, CoverTheRangeInRoundSteps) {
   }
 }
 
+TEST(LineChartTest, TiedLinesBothShowTheOneBeneathWider) {
+  LineChart chart;
+  chart.x = {200, 210};
+  chart.series = {{"band saw", "#111111", "", {0.5, 0.6}},
+                  {"band saw, lafet", "#222222", "", {0.5, 0.6}}};
+  const std::string svg = LineChartSvg(chart);
+  const auto width_of = [&svg](const std::string& colour) {
+    const size_t path = svg.find("stroke=\"" + colour + "\" stroke-width=\"");
+    EXPECT_NE(path, std::string::npos) << colour;
+    return std::stod(svg.substr(svg.find("stroke-width=\"", path) + 14));
+  };
+  // Drawn first, the first series lies beneath: it must show beside the second.
+  EXPECT_GT(width_of("#111111"), width_of("#222222") + 2.0);
+}
+
 TEST(LineChartTest, GapsSplitTheLineAndMarksAndLegendAreDrawn) {
   LineChart chart;
   chart.title = "Value";

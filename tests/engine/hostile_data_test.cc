@@ -89,13 +89,15 @@ TEST(HostileDataTest, EachValueIsRefusedNamingItsPlaceAndNothingIsWritten) {
       {"circ", "v", "'abc'", nullptr, "table circ, row d_main 210, column v"},
       {"circ", "mm_zabolon", "2147483647", "checked_zabolon",
        "table circ, row d_main 210, column mm_zabolon"},
+      {"tasks", "nn", "3", nullptr, "task 1 does not exist: table tasks has no row nn 1"},
       {"circ", "mm_zabolon", "0", "checked_zabolon", "row d_main 210, column mm_zabolon"},
       {"circ", "mm_nuclear", "-1", "checked_nuclear", "row d_main 210, column mm_nuclear"},
       {"circ", "checked_zabolon", "-1", nullptr, "row d_main 210, column checked_zabolon"},
-      {"parameters1", "d_start", "-2147483648", nullptr, "table parameters1, row 1, column d_start"},
+      {"circ", "mm_zabolon", "3001", "checked_zabolon", "row d_main 210, column mm_zabolon"},
+      {"circ", "mm_nuclear", "3001", "checked_nuclear", "row d_main 210, column mm_nuclear"},
+      {"parameters1", "d_start", "'abc'", nullptr, "table parameters1, row 1, column d_start"},
       {"parameters1", "d_fin", "1000000000000", nullptr, "table parameters1, row 1, column d_fin"},
-      {"parameters1", "depth", "2147483647", nullptr, "table parameters1, row 1, column depth"},
-      {"parameters1", "depth", "-1", nullptr, "table parameters1, row 1, column depth"},
+      {"parameters1", "depth", "0.5", nullptr, "table parameters1, row 1, column depth"},
       {"parameters1", "w_cutt", "-1", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "w_cutt", "101", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "lafet", "2", nullptr, "table parameters1, row 1, column lafet"},
@@ -140,6 +142,13 @@ TEST(HostileDataTest, ValuesTheTablesGiveAMeaningStillLoad) {
       "update tasks set percent_zabolon = 1000 where nn = 1",       // likewise
       "update tasks set dh = NULL where nn = 1",                    // NULL reads as 0
       "update parameters1 set depth = 0",                           // band saws: no options
+      // The window's spin buttons hold any stored number within their ranges.
+      "update parameters1 set d_start = -2147483648, d_fin = 5000, depth = 2147483647",
+      "update parameters1 set d_start = NULL, depth = -1",
+      // A row's own sapwood holds for any log of the task (280 mm at 210 mm).
+      "update circ set checked_zabolon = 1, mm_zabolon = 280 where nn_task = 1",
+      // A row without a diameter is one no run reaches, whatever else it holds.
+      "insert into circ (nn_task, d_main, d_ext, mm_zabolon, checked_zabolon) values (1, NULL, 'x', -5, 7)",
       "update mov set stoim = 1e-300 where nn_task = 1",
   };
   for (const char* sql : sound) {

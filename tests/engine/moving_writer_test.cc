@@ -5,6 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/memory_row_writer.h"
+#include "engine/optimiser_runners.h"
+#include "engine/run_preparation.h"
+#include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "launch/task_loader.h"
@@ -138,6 +142,79 @@ TEST_F(MovingWriterTest, RowsOfEachDiameterAreContiguous) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].nn, static_cast<int>(i) + 1);
     EXPECT_EQ(rows[i].d_main, rows[i - i % kRowsPerDiameter].d_main) << "row " << i;
+  }
+}
+
+}  // namespace
+}  // namespace millplan
+
+namespace millplan {
+namespace {
+
+TEST(RowNumberTest, ShortageOnlyWhenTheRunMayPassTheLastNumber) {
+  constexpr int32_t kLast = 2147483647;
+  static const struct {
+    int32_t highest;
+    int64_t most_rows;
+    bool refused;
+  } cases[] = {{0, 100, false},        {kLast - 100, 100, false}, {kLast - 100, 101, true},
+               {kLast, 0, false},      {kLast, 1, true},          {2147483640, 5415, true},
+               {-2147483647 - 1, 1000, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RowNumberShortage(c.highest, c.most_rows).has_value(), c.refused)
+        << c.highest << " + " << c.most_rows;
+  }
+}
+
+TEST_F(MovingWriterTest, RunThatWouldPassTheLastNumberIsRefusedBeforeAnythingIsDeleted) {
+  temp_.db().exec("insert into moving values (2147483640, 1, 1, 400, 0, 0, 0, 0)");
+  context_.d_start = 200;
+  context_.d_fin = 240;
+  context_.depth = 3;
+  MovingTableWriter writer(context_);
+  try {
+    writer.PrepareMoving();
+    FAIL() << "accepted";
+  } catch (const DataError& error) {
+    EXPECT_NE(std::string(error.what()).find("the highest nn is 2147483640"), std::string::npos)
+        << error.what();
+  }
+  ASSERT_EQ(StoredRows(temp_.db()).size(), 1u);  // the task's earlier row is still there
+}
+
+TEST_F(MovingWriterTest, RowNumbersNeverWrapRound) {
+  // No diameter in the settings: the bound lets the run start, the writer stops it.
+  temp_.db().exec("insert into moving values (2147483647, 2, 1, 400, 0, 0, 0, 0)");
+  MovingTableWriter writer(context_);
+  writer.PrepareMoving();
+  EXPECT_THROW(
+      {
+        auto phase = writer.BeginOutput();
+        phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+        phase->Commit();
+      },
+      DataError);
+  EXPECT_EQ(StoredRows(temp_.db()).size(), 1u);
+  EXPECT_EQ(context_.last_nn, 2147483647);
+}
+
+// The bound must hold for what the optimisers really write.
+TEST(RowNumberTest, RunBoundCoversTheRowsWritten) {
+  for (const ProgramVariant* variant : {&BandVariant(), &RadialVariant()}) {
+    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
+                                 *variant);
+    TaskContext& context = fixture.context();
+    context.depth = ContextDepth(*variant, 25);
+    for (int32_t d : {200, 300, 400}) {
+      context.d_start = context.d_fin = d;
+      const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
+      ASSERT_TRUE(job.has_value()) << d;
+      MemoryRowWriter writer(context.task.nn_task);
+      RunnerFor(variant->method)(context, *job, 0, writer);
+      EXPECT_GE(MostRunRows(context), static_cast<int64_t>(writer.rows().size()))
+          << variant->program_name << " " << d;
+      EXPECT_GT(writer.rows().size(), 0u) << variant->program_name << " " << d;
+    }
   }
 }
 

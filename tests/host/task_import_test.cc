@@ -43,6 +43,15 @@ TEST(TaskImportTest, BadInputNamesTheFieldAndWritesNothing) {
       {R"({"nn": 0, "l": 4000, "sizes": [], "diameters": []})", "task.nn"},
       {R"({"l": 4000, "sizes": [], "diameters": [], "settings": {"lafet": "yes"}})",
        "task.settings.lafet"},
+      // A misspelt key would leave its value unset without a word.
+      {R"({"l": 4000, "percent_zabolonn": 30, "sizes": [], "diameters": []})",
+       "task.percent_zabolonn: unknown key"},
+      {R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1, "price": 2}],
+           "diameters": []})", "task.sizes[0].price: unknown key"},
+      {R"({"l": 4000, "sizes": [], "diameters": [{"d_main": 200, "d_ext": 200, "mm_zabolom": 1}]})",
+       "task.diameters[0].mm_zabolom: unknown key"},
+      {R"({"l": 4000, "sizes": [], "diameters": [], "settings": {"kerf": 3}})",
+       "task.settings.kerf: unknown key"},
   };
   for (const auto& c : cases) {
     testing::TempDatabase temp;
@@ -55,6 +64,35 @@ TEST(TaskImportTest, BadInputNamesTheFieldAndWritesNothing) {
     EXPECT_EQ(Count(temp.db(), "select count(*) from tasks"), 0) << c.json;
     EXPECT_EQ(Count(temp.db(), "select d_start from parameters1"), 100) << c.json;
   }
+}
+
+TEST(TaskImportTest, SettingsLandInANewRowWhenTheTableHasNone) {
+  testing::TempDatabase temp;
+  temp.db().exec("delete from parameters1");
+  temp.ImportTask(R"({"l": 4000, "sizes": [], "diameters": [],
+      "settings": {"d_start": 200, "d_fin": 260, "board_center": true}})");
+  EXPECT_EQ(Count(temp.db(), "select count(*) from parameters1"), 1);
+  EXPECT_EQ(Count(temp.db(), "select d_start from parameters1"), 200);
+  EXPECT_EQ(Count(temp.db(), "select d_fin from parameters1"), 260);
+  EXPECT_EQ(Count(temp.db(), "select board_center from parameters1"), 1);
+  EXPECT_EQ(Count(temp.db(), "select depth from parameters1"), 10);  // the default row's
+}
+
+TEST(TaskImportTest, CheckRunsOnTheWrittenRowsAndItsRefusalWritesNothing) {
+  testing::TempDatabase temp;
+  int checked = 0;
+  EXPECT_THROW(ImportTask(temp.db(), nlohmann::json::parse(R"({"nn": 4, "l": 4000, "sizes": [],
+                   "diameters": [{"d_main": 200, "d_ext": 200}]})"),
+                          [&](int32_t nn) {
+                            checked = Count(temp.db(),
+                                            ("select count(*) from circ where nn_task = " +
+                                             std::to_string(nn)).c_str());
+                            throw std::runtime_error("refused");
+                          }),
+               std::runtime_error);
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from tasks"), 0);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from circ"), 0);
 }
 
 }  // namespace

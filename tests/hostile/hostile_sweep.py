@@ -15,6 +15,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -59,6 +60,14 @@ COLUMNS = [
 ]
 
 
+def own_guard(folder):
+    """An environment whose optimisers meet a single-instance guard of their
+    own: the sweep's runs go side by side, and beside other tests' runs."""
+    guard = os.path.join(folder, "guard")
+    os.makedirs(guard, mode=0o700, exist_ok=True)
+    return dict(os.environ, MILLPLAN_GUARD_FOLDER=guard)
+
+
 def moving_rows(db):
     with sqlite3.connect(db) as con:
         return con.execute("select * from moving order by nn").fetchall()
@@ -82,7 +91,7 @@ def make_base(millplan, demo, folder):
     for method in ("band", "radial"):
         for task in ("2", "1"):
             subprocess.run([millplan, "run", method, db, task], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, env=own_guard(folder))
     return db
 
 
@@ -115,7 +124,8 @@ def run_case(millplan, base, case, timeout):
         before = moving_rows(db)
         try:
             done = subprocess.run([millplan, "run", method, db, "1", "--threads", "2"],
-                                  capture_output=True, text=True, timeout=timeout)
+                                  capture_output=True, text=True, timeout=timeout,
+                                  env=own_guard(folder))
         except subprocess.TimeoutExpired:
             return name, f"no answer within {timeout} s"
         if done.returncode not in (0, 1):
@@ -123,7 +133,11 @@ def run_case(millplan, base, case, timeout):
         after = moving_rows(db)
         if [r for r in after if r[1] != 1] != [r for r in before if r[1] != 1]:
             return name, "rows of the other task changed"
-        if done.returncode == 1 and "table " + table in done.stderr and after != before:
+        # A refusal names its place ("table circ, row ..."); a diameter the run
+        # cannot start ("... (table circ) hold no single row ...") ends the run
+        # after the diameters before it, which keep their rows.
+        refused = re.search(rf"table {table}(, row| has no)", done.stderr)
+        if done.returncode == 1 and refused and after != before:
             return name, "refused, yet moving changed"
         torn = whole_diameters(after, 1)
         if torn:

@@ -61,13 +61,36 @@ TEST(CuttingDatabaseTest, SizeGroupsHoldWidestAndNarrowestWidth) {
   EXPECT_EQ(groups[1].h, 40); EXPECT_EQ(groups[1].w, 100); EXPECT_EQ(groups[1].w1, 100);
 }
 
-TEST(CuttingDatabaseTest, MissingTaskRowReadsAsZeros) {
+TEST(CuttingDatabaseTest, MissingTaskRowIsNoRowNotARowOfZeros) {
   TempDatabase temp;
   CuttingDatabase db(temp.path());
-  const TaskRow row = db.ReadTaskRow(77);
-  EXPECT_EQ(row.nn_task, 77);
-  EXPECT_EQ(row.l, 0);
-  EXPECT_FALSE(row.checked_zabolon);
+  EXPECT_FALSE(db.ReadTaskRow(77).has_value());
+}
+
+// Columns the statements only read; one a statement filters on fails when
+// it is prepared, with SQLite's own "no such column" message.
+TEST(CuttingDatabaseTest, MissingColumnIsNamedWithItsTable) {
+  static const struct {
+    const char* table;
+    const char* column;
+  } cases[] = {{"tasks", "dl"}, {"mov", "q"}, {"circ", "v"}, {"circ", "mm_nuclear"},
+               {"parameters1", "w_cutt"}};
+  for (const auto& c : cases) {
+    TempDatabase temp;
+    temp.ImportTask(testing::SmallTaskJson(5));
+    temp.db().exec(std::string("alter table ") + c.table + " drop column " + c.column);
+    CuttingDatabase db(temp.path());
+    try {
+      db.ReadTaskRow(5);
+      db.ReadSizes(5);
+      db.ReadCircRows(5);
+      db.ReadSettings(true, true);
+      ADD_FAILURE() << c.table << "." << c.column << ": accepted";
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("table ") + c.table + " has no column " + c.column);
+    }
+  }
 }
 
 TEST(CuttingDatabaseTest, NullReadsAsZeroAndTextWhereANumberBelongsNamesTheColumn) {
@@ -75,10 +98,10 @@ TEST(CuttingDatabaseTest, NullReadsAsZeroAndTextWhereANumberBelongsNamesTheColum
   temp.db().exec("insert into tasks (nn, l) values (5, 4000)");
   temp.db().exec("update tasks set dh = NULL where nn = 5");
   CuttingDatabase db(temp.path());
-  EXPECT_EQ(db.ReadTaskRow(5).dh, 0);
+  EXPECT_EQ(db.ReadTaskRow(5)->dh, 0);
 
   temp.db().exec("update tasks set l = '4000' where nn = 5");
-  EXPECT_EQ(db.ReadTaskRow(5).l, 4000);  // numeric text is a number
+  EXPECT_EQ(db.ReadTaskRow(5)->l, 4000);  // numeric text is a number
 
   temp.db().exec("update tasks set l = 'long' where nn = 5");
   try {

@@ -26,6 +26,9 @@ TEST(LaunchArgumentsTest, IntegersAreWholeDecimalTexts) {
       {"15", 15},        {"0", 0},           {"-2", -2},        {"+3", 3},
       {"", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt}, {" 5", std::nullopt},
       {"99999999999", std::nullopt},
+      // One sign at most.
+      {"+-1", std::nullopt}, {"-+1", std::nullopt}, {"++1", std::nullopt}, {"--1", std::nullopt},
+      {"+", std::nullopt},   {"-", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << "'" << c.text << "'";
 }

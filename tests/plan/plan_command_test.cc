@@ -139,5 +139,13 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
   }
 }
 
+TEST_F(PlanCommandTest, NegativeTimeLimitIsRefusedInAFewWords) {
+  const CommandResult result = Plan("200,1\n", "50,200,4000,1\n", "--time-limit -1");
+  EXPECT_NE(result.exit_code, 0);
+  EXPECT_NE(result.err.find("--time-limit: must be 0 or more seconds, not -1"), std::string::npos)
+      << result.err;
+  EXPECT_LT(result.err.size(), 200u) << result.err;
+}
+
 }  // namespace
 }  // namespace millplan

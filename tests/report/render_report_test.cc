@@ -159,6 +159,18 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
       << html;
 }
 
+TEST_F(RenderReportTest, IndexNamesTheTasksDiametersWithoutRows) {
+  fixture_.database().db().exec("insert into circ (nn_task, d_main, d_ext) values (" +
+                                std::to_string(SchemeFixture::kCleanBand) + ", 250, 270)");
+  const RenderedFiles files =
+      RenderTask(fixture_.path(), SchemeFixture::kCleanBand, Method::kBand, Out("without"));
+  const std::string html = ReadText(files.index);
+  EXPECT_NE(html.find("Diameters of the task without rows in moving (no option fitted, or no run "
+                      "reached them): 250 mm."),
+            std::string::npos)
+      << html;
+}
+
 TEST_F(RenderReportTest, ATaskWithoutRowsGetsAnIndexThatSaysSo) {
   const RenderedFiles files = RenderTask(fixture_.path(), 42, Method::kBand, Out("empty"));
   EXPECT_TRUE(files.pictures.empty());

@@ -14,7 +14,7 @@ using testing::SchemeFixture;
 using testing::CommandResult;
 using testing::RunMillplan;
 
-TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
+TEST(ReportCommandsTest, CheckListsFindingsAndFailsWhenThereAreAnyOrNoRows) {
   SchemeFixture fixture;
   static const struct {
     const char* arguments;  // after "check"
@@ -26,7 +26,7 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
       // the full check finds the four copies of the A board reaching into it.
       {"radial DB 3", 1, 4},
       {"band DB 2", 1, 2},
-      {"radial DB 42", 0, 0},  // no rows, nothing to find
+      {"radial DB 42", 1, 0},  // no rows: nothing was checked, said on the error stream
   };
   for (const auto& c : cases) {
     std::string arguments = c.arguments;
@@ -44,6 +44,17 @@ TEST(ReportCommandsTest, CheckFailsDistinctlyWhenTheRowsCannotBeRead) {
   EXPECT_EQ(RunMillplan("check band " + fixture.path() + " 1").exit_code, 2);
   // A method that is neither is a usage error, not a clean check.
   EXPECT_EQ(RunMillplan("check sideways " + fixture.path() + " 3").exit_code, 2);
+}
+
+TEST(ReportCommandsTest, RenderOfATaskWithoutRowsFailsAndSaysSo) {
+  SchemeFixture fixture;
+  const std::filesystem::path out = fixture.database().folder() / "pictures";
+  const CommandResult result =
+      RunMillplan("render band " + fixture.path() + " 42 --out " + out.string());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("task 42 has no rows in moving"), std::string::npos) << result.err;
+  const CommandResult check = RunMillplan("check band " + fixture.path() + " 42");
+  EXPECT_NE(check.err.find("task 42 has no rows in moving"), std::string::npos) << check.err;
 }
 
 TEST(ReportCommandsTest, RenderPrintsWhereTheIndexIs) {

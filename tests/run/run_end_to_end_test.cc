@@ -7,16 +7,21 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "build_settings.h"
 #include "engine/optimiser_runners.h"
+#include "launch/instance_guard.h"
 #include "launch/task_loader.h"
 #include "report/geometry_check.h"
+#include "tests/support/command_runner.h"
 #include "tests/support/temp_database.h"
 #include "tests/window/recording_desktop.h"
 #include "ui/plan_form.h"
@@ -64,8 +69,9 @@ struct CommandResult {
   std::string output;  // stdout and stderr
 };
 
-CommandResult RunMillplan(const std::string& arguments) {
-  const std::string command = std::string(MILLPLAN_BIN_DIR) + "/millplan " + arguments + " 2>&1";
+// A shell command, standard output and error together.
+CommandResult RunPlain(const std::string& shell_command) {
+  const std::string command = shell_command + " 2>&1";
   CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -74,6 +80,13 @@ CommandResult RunMillplan(const std::string& arguments) {
   const int status = pclose(pipe);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// `millplan` with its single-instance guard in this test process's own folder.
+CommandResult RunMillplan(const std::string& arguments,
+                          const std::string& guard_folder = testing::OwnGuardFolder()) {
+  return RunPlain("MILLPLAN_GUARD_FOLDER=" + guard_folder + " " + std::string(MILLPLAN_BIN_DIR) +
+                  "/millplan " + arguments);
 }
 
 const char* MethodName(const ProgramVariant& variant) {
@@ -136,7 +149,7 @@ TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
       {"finish capped to the largest diameter", "--d-start 230 --d-fin 300", 0, {230, 240}, 240, ""},
       {"start below the smallest diameter", "--d-start 190 --d-fin 240", 1, {}, 240,
        "no single row for diameter 190"},
-      {"start above finish", "--d-start 240 --d-fin 200", 1, {}, 200,
+      {"start above finish", "--d-start 240 --d-fin 200", 1, {}, 240,
        "start diameter 240 is above the finish diameter 200"},
       {"depth out of the window's range", "--depth 26", 1, {}, 240, "--depth must lie between 1 and 25"},
   };
@@ -152,6 +165,102 @@ TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
     stored.executeStep();
     EXPECT_EQ(stored.getColumn(0).getInt(), c.stored_d_fin) << c.name;
   }
+}
+
+// Every refusal comes before anything is stored in parameters1 or deleted
+// from moving: the settings row and the task's earlier rows stay as they were.
+TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
+  static const struct {
+    const char* name;
+    const char* setup;  // SQL run before, or ""
+    const char* guard_folder;  // or "" for the test's own
+    const char* options;
+    bool hold_guard;
+    int exit_code;
+    const char* message;
+  } cases[] = {
+      {"option of the other method", "", "", "radial %DB% 5 --d-start 300 --depth 7 --lafet", false,
+       1, "--lafet belongs to the band-saw method"},
+      {"option out of range after valid ones", "", "", "band %DB% 5 --d-start 300 --depth 26",
+       false, 1, "--depth must lie between 1 and 25"},
+      {"row numbers would pass 2147483647", "insert into moving values (2147483640, 9, 1, 1, 0, 0, 0, 0)",
+       "", "band %DB% 5 --d-start 200 --depth 7", false, 1, "numbers would pass 2147483647"},
+      {"another optimiser runs", "", "", "band %DB% 5 --d-start 200 --depth 7", true, 4,
+       "another optimiser (bandplan, spokeplan or millplan run) of this user is running"},
+      {"guard cannot be made", "", "/nonexistent/millplan-guard",
+       "band %DB% 5 --d-start 200 --depth 7", false, 1,
+       "the single-instance guard cannot be made: cannot create the guard folder"},
+      {"task that does not exist", "", "", "band %DB% 99 --d-start 200", false, 1,
+       "task 99 does not exist: table tasks has no row nn 99"},
+      {"negative stored kerf", "update parameters1 set w_cutt = -2", "",
+       "band %DB% 5 --d-start 200", false, 1, "column w_cutt: value -2 lies outside 0 ... 100"},
+  };
+  for (const auto& c : cases) {
+    TempDatabase database;
+    database.ImportTask(testing::SmallTaskJson(5));
+    database.db().exec("insert into moving values (10, 5, 1, 400, 0, 0, 0, 0)");
+    if (*c.setup) database.db().exec(c.setup);
+    const auto snapshot = [&database] {
+      std::string text;
+      for (const char* sql : {"select * from parameters1", "select * from moving order by nn"}) {
+        SQLite::Statement query(database.db(), sql);
+        while (query.executeStep()) {
+          for (int i = 0; i < query.getColumnCount(); ++i) text += query.getColumn(i).getString() + ",";
+          text += ";";
+        }
+      }
+      return text;
+    };
+    const std::string before = snapshot();
+    std::optional<InstanceGuard> held;
+    if (c.hold_guard) held = InstanceGuard::Acquire(build_settings::kGuardName, testing::OwnGuardFolder());
+    std::string arguments = std::string("run ") + c.options;
+    arguments.replace(arguments.find("%DB%"), 4, database.path());
+    const CommandResult refused =
+        *c.guard_folder ? RunMillplan(arguments, c.guard_folder) : RunMillplan(arguments);
+    EXPECT_EQ(refused.exit_code, c.exit_code) << c.name << "\n" << refused.output;
+    EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.name << "\n" << refused.output;
+    EXPECT_EQ(snapshot(), before) << c.name;
+  }
+}
+
+// What import accepts, run accepts: the same checks, on the rows as written.
+TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
+  static const struct {
+    const char* change;  // JSON members replacing the small task's
+    const char* message;
+  } cases[] = {
+      {R"("sizes": [{"h": 25, "w": 100, "l": -5, "stoim": 1}])", "column l: value -5 lies outside 1 ... 20000"},
+      {R"("sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": -1}])", "column stoim: value -1 lies outside"},
+      {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
+      {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
+      {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
+  };
+  for (const auto& c : cases) {
+    TempDatabase database;
+    nlohmann::json task = nlohmann::json::parse(testing::SmallTaskJson(5));
+    task.update(nlohmann::json::parse(std::string("{") + c.change + "}"));
+    const std::string task_path = (database.folder() / "task.json").string();
+    std::ofstream(task_path) << task.dump();
+    const CommandResult result = RunMillplan("import " + database.path() + " " + task_path);
+    EXPECT_EQ(result.exit_code, 1) << c.change << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.change << "\n" << result.output;
+    SQLite::Statement tasks(database.db(), "select count(*) from tasks");
+    tasks.executeStep();
+    EXPECT_EQ(tasks.getColumn(0).getInt(), 0) << c.change;
+  }
+}
+
+TEST(RunEndToEndTest, WindowRefusesARunWhoseRowNumbersWouldRunOut) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  database.db().exec("insert into moving values (2147483640, 6, 1, 400, 0, 0, 0, 0)");
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, nn, desktop, false);
+  ASSERT_EQ(rows.size(), 1u);  // the task's earlier row is still there
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_NE(desktop.boxes[0].message.text.find("the highest nn is 2147483640"), std::string::npos)
+      << desktop.boxes[0].message.text;
 }
 
 TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
@@ -228,16 +337,17 @@ TEST(RunEndToEndTest, WindowTellsThatTheRunWaitsForTheDatabase) {
 }
 
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
-  // Below 100 mm the radial method may store no stack at all, so the first
-  // diameter reaches the limit at once.
+  // A 140 mm diameter of a huge untapered log with thin boards: the radial
+  // method's 20000 stacks for 140 mm fill up at once.
   TempDatabase database;
-  const int nn = database.ImportTask(R"({"nn": 7, "l": 4000,
-      "sizes": [{"h": 25, "w": 50, "l": 3000, "stoim": 1}],
-      "diameters": [{"d_main": 90, "d_ext": 110}],
-      "settings": {"d_start": 90, "d_fin": 90, "depth": 3, "w_cutt": 3}})");
+  const int nn = database.ImportTask(R"({"nn": 7, "l": 1000,
+      "sizes": [{"h": 10, "w": 10, "l": 1000, "stoim": 1}, {"h": 12, "w": 10, "l": 1000, "stoim": 1},
+                {"h": 14, "w": 10, "l": 1000, "stoim": 1}, {"h": 16, "w": 10, "l": 1000, "stoim": 1}],
+      "diameters": [{"d_main": 140, "d_ext": 1000, "mm_zabolon": 1000}],
+      "settings": {"d_start": 140, "d_fin": 140, "depth": 3, "w_cutt": 3}})");
   const CommandResult result = RunMillplan("run radial " + database.path() + " 7");
   EXPECT_EQ(result.exit_code, 2) << result.output;
-  EXPECT_NE(result.output.find("Оптимизация будет завершена на 90 диаметре"), std::string::npos)
+  EXPECT_NE(result.output.find("Оптимизация будет завершена на 140 диаметре"), std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadRows(database.db(), nn).empty());
 }

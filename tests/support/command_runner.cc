@@ -33,8 +33,18 @@ CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
+std::string OwnGuardFolder() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("millplan-test-guard-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  return folder.string();
+}
+
 CommandResult RunMillplan(const std::string& arguments) {
-  return RunCommand(std::string(MILLPLAN_PROGRAM) + " " + arguments);
+  // Tests run side by side: each test process's runs meet only its own guard.
+  return RunCommand("MILLPLAN_GUARD_FOLDER=" + OwnGuardFolder() + " " +
+                    std::string(MILLPLAN_PROGRAM) + " " + arguments);
 }
 
 }  // namespace millplan::testing

@@ -17,7 +17,12 @@ struct CommandResult {
 // Runs `command` with /bin/sh, standard output and error captured apart.
 CommandResult RunCommand(const std::string& command);
 
-// `millplan` with the given arguments (the program the tests were built with).
+// A private folder for the single-instance guard of this test process's
+// optimisers, so that tests running side by side do not refuse each other.
+std::string OwnGuardFolder();
+
+// `millplan` with the given arguments (the program the tests were built
+// with), its guard in OwnGuardFolder().
 CommandResult RunMillplan(const std::string& arguments);
 
 // Text of a file; empty when it cannot be read.

@@ -43,7 +43,7 @@ class RecordingPlatform : public LaunchPlatform {
 
 class LaunchSequenceTest : public ::testing::Test {
  protected:
-  LaunchSequenceTest() : settings_{TestGuardName(), kToken, database_.path()} {}
+  LaunchSequenceTest() : settings_{TestGuardName(), GuardFolder(), kToken, database_.path()} {}
 
   // A start that the sequence accepts, for task nn.
   static std::vector<std::string> Start(const std::string& nn) {
@@ -105,6 +105,24 @@ TEST_F(LaunchSequenceTest, AnotherRunningOptimiserRefusesTheStart) {
     EXPECT_EQ(platform_.applications_started, 0);
   }
   EXPECT_EQ(Launch(Start("5")), LaunchOutcome::kWindowClosed);
+}
+
+TEST_F(LaunchSequenceTest, GuardThatCannotBeMadeShowsWhyToTheHostsStartOnly) {
+  database_.ImportTask(testing::SmallTaskJson(5));
+  settings_.guard_folder = "/nonexistent/millplan-guard";
+  // A start that is not the host's still ends without a word.
+  EXPECT_EQ(Launch({"bandplan", "0", "5", "wrong token"}), LaunchOutcome::kRefused);
+  EXPECT_TRUE(platform_.desktop_.boxes.empty());
+
+  EXPECT_EQ(Launch(Start("5")), LaunchOutcome::kGuardError);
+  ASSERT_EQ(platform_.desktop_.boxes.size(), 1u);
+  const std::string text = platform_.desktop_.boxes[0].message.text;
+  EXPECT_EQ(text.rfind(kGuardErrorPrefix, 0), 0u) << text;
+  EXPECT_NE(text.find("cannot create the guard folder /nonexistent/millplan-guard"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(platform_.desktop_.boxes[0].message.icon, BoxIcon::kError);
+  EXPECT_FALSE(platform_.caption.has_value());  // no window
 }
 
 TEST_F(LaunchSequenceTest, AcceptedStartShowsTheWindowAndHoldsTheGuardUntilItCloses) {

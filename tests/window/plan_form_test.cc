@@ -114,6 +114,48 @@ TEST(PlanFormTest, ActivationShowsTheTaskAndMirrorsTheSettings) {
   }
 }
 
+TEST(PlanFormTest, ShownWithoutActivationTheWindowHasItsTextsAndValues) {
+  // Desktops that do not focus new windows: no activation until a click.
+  for (const ProgramVariant* variant : kVariants) {
+    OpenWindow open(*variant);
+    open.context = LoadTaskContext(*variant, 0, kTask, open.database.path(), kProcessors);
+    open.window = std::make_unique<PlanForm>(*variant, open.context, open.desktop);
+    open.window->setAttribute(Qt::WA_ShowWithoutActivating);
+    open.window->show();
+    const char* name = variant->program_name;
+    EXPECT_FALSE(open.window->isActiveWindow()) << name;
+    EXPECT_EQ(open.Text("ll1").toStdString(), variant->version_line) << name;
+    EXPECT_NE(open.window->windowTitle().toStdString().find("15"), std::string::npos) << name;
+    EXPECT_EQ(open.Text("diam_start"), "200") << name;
+    EXPECT_EQ(open.Spin("d2").position(), 240) << name;
+    EXPECT_EQ(open.context.d_start, 200) << name;
+  }
+}
+
+TEST(PlanFormTest, StoredSettingsOutsideTheRangesOpenAtTheControlsEnds) {
+  static const struct {
+    const ProgramVariant* variant;
+    Settings stored;
+    int d1, d2, d3;
+  } cases[] = {
+      {&BandVariant(), {0, 5000, 100, 3}, 100, 700, 25},
+      {&BandVariant(), {50, 90, -7, 0}, 100, 100, 1},
+      {&RadialVariant(), {-2147483647, 2147483647, 100, 15}, 100, 700, 99},
+  };
+  for (const auto& c : cases) {
+    OpenWindow open(*c.variant, c.stored);
+    open.Show();
+    const char* name = c.variant->program_name;
+    EXPECT_EQ(open.Spin("d1").position(), c.d1) << name;
+    EXPECT_EQ(open.Spin("d2").position(), c.d2) << name;
+    EXPECT_EQ(open.Spin("d3").position(), c.d3) << name;
+    EXPECT_EQ(open.context.d_start, c.d1) << name;
+    EXPECT_EQ(open.context.d_fin, c.d2) << name;
+    EXPECT_EQ(open.context.depth, ContextDepth(*c.variant, c.d3)) << name;
+    EXPECT_EQ(open.Stored("d_start"), c.stored.d_start) << name << ": nothing is stored";
+  }
+}
+
 TEST(PlanFormTest, SpinClicksStoreTheFieldAndMirrorIt) {
   static const struct {
     const char* name;

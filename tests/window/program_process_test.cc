@@ -1,6 +1,6 @@
 // The built programs started as the host starts them, in a folder with a
 // millstock.db: exit codes of refused starts and the single-instance guard
-// across processes. The guard's folder is the test's own (XDG_RUNTIME_DIR).
+// across processes. The guard's folder is the test's own (MILLPLAN_GUARD_FOLDER).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,11 +40,14 @@ class Program {
     std::vector<std::string> env_text;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
-      if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+      if (text.rfind("MILLPLAN_GUARD_FOLDER=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
         env_text.push_back(text);
       }
     }
-    env_text.push_back("XDG_RUNTIME_DIR=" + folder.string());
+    const std::filesystem::path guard = folder / "guard";
+    std::filesystem::create_directories(guard);
+    std::filesystem::permissions(guard, std::filesystem::perms::owner_all);
+    env_text.push_back("MILLPLAN_GUARD_FOLDER=" + guard.string());
     env_text.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<std::string> argv_text{ProgramPath(program)};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -181,6 +184,18 @@ TEST_F(ProgramProcessTest, OneOptimiserAtATimeOfEitherKind) {
     Program next(c.second, ValidStart(), database_.folder());
     EXPECT_TRUE(next.WaitUntilHoldingGuard()) << name;
   }
+}
+
+TEST_F(ProgramProcessTest, MillplanRunIsRefusedWhileAProgramRuns) {
+  const std::filesystem::path folder = database_.folder();
+  Program running("spokeplan", ValidStart(), folder);
+  ASSERT_TRUE(running.WaitUntilHoldingGuard());
+  const std::string command = "cd '" + folder.string() + "' && MILLPLAN_GUARD_FOLDER='" +
+                              (folder / "guard").string() + "' " + ProgramPath("millplan") +
+                              " run band millstock.db " + nn_ + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 }  // namespace
