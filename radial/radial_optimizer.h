@@ -39,6 +39,7 @@ struct RadialCounters {
   int64_t layer_evaluations = 0;  // board mixes evaluated by the layer fills
   int64_t distinct_stacks = 0;    // fast engine: count vectors that behave differently
   int64_t layer_fills = 0;        // fast engine: layer fills computed (each input set once)
+  int64_t branches_cut = 0;       // fast engine: branches left by the value bound
   size_t table_bytes = 0;      // memory of the instance's tables after the enumeration
 };
 

@@ -95,6 +95,7 @@ constexpr BenchTask kTasks[] = {
     {"demo", "demo/demo_task.json"},
     {"large", "bench/tasks/large_task.json"},
     {"large600", "bench/tasks/large_task_600.json"},
+    {"large700", "bench/tasks/large_task_700.json"},
     {"small10", "bench/tasks/radial_small_10_task.json"},
 };
 
