@@ -153,11 +153,15 @@ class FillLookup {
   // B's layer i of vector b beside A's offset other (numbered other_number).
   const LayerFill& FillB(int32_t b, int32_t i, double other, int32_t other_number,
                          double other_clear) {
-    const StackLayer& layer = stacks_.layers(b)[i];
     const double y = stacks_.faces(b)[i];
-    if (!direct_) return memo_.Fill(LayerKind::kB, layer.g, y, other, other_clear);
-    return Lookup(rows_b_[slot_b_[stacks_.first_layer(b) + i]], other_number, LayerKind::kB,
-                  layer.g, y, other);
+    if (!direct_) return memo_.Fill(LayerKind::kB, stacks_.layers(b)[i].g, y, other, other_clear);
+    return FillB(stacks_.first_layer(b) + i, stacks_.layers(b)[i].g, y, other, other_number);
+  }
+  // The same without a core, for a layer given by its place among the
+  // layers laid out, its group and its inner face.
+  const LayerFill& FillB(int32_t layer_index, int32_t g, double y, double other,
+                         int32_t other_number) {
+    return Lookup(rows_b_[slot_b_[layer_index]], other_number, LayerKind::kB, g, y, other);
   }
 
  private:
@@ -243,6 +247,8 @@ class ValueBound {
       }
       if (!on_) return;
       thickness.radius = radius;
+      // The halves of a split thickness hold the same sizes.
+      if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
       std::vector<double>& best = thickness.best;
       best.assign(static_cast<size_t>(std::max(radius, 0)) + 1, 0.0);
@@ -284,7 +290,7 @@ class ValueBound {
   // farther out (y > 0) and whose row starts at start or farther out.
   double AnyLayer(double y, double start) const {
     double best = 0.0;
-    for (int32_t g = 0; g < static_cast<int32_t>(thicknesses_.size()); ++g) {
+    for (const int32_t g : one_per_thickness_) {
       const Thickness& t = thicknesses_[g];
       best = std::max(best, Layer(g, RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y),
                                   RoomHalf(g, y), start));
@@ -309,7 +315,8 @@ class ValueBound {
   };
   bool on_ = false;
   double step_ = 0.0;
-  std::vector<Thickness> thicknesses_;
+  std::vector<Thickness> thicknesses_;  // per group
+  std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
 };
 
 // A pair the tree walk found, with its value parts.
@@ -330,19 +337,34 @@ class StackTree {
             bool board_center, int32_t deviation_limit)
       : stacks_(stacks), fills_(fills), bound_(bound), board_center_(board_center),
         deviation_limit_(deviation_limit) {
-    nodes_.emplace_back();  // the root: no B layer yet
+    // Built as linked lists, then laid out breadth first, each node's
+    // children side by side, for the walk.
+    std::vector<Building> built(1);  // the root: no B layer yet
     for (const int32_t b : stacks.distinct()) {
       const std::span<const StackLayer> layers = stacks.layers(b);
       int32_t node = 0;
       for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
-        node = Child(node, b, i);
+        node = Child(built, node, b, i);
       }
-      nodes_[node].ends.push_back(b);
+      built[node].ends.push_back(b);
     }
     // Children come after their parents: heights settle from the last node up.
-    for (int32_t n = static_cast<int32_t>(nodes_.size()) - 1; n > 0; --n) {
-      Node& parent = nodes_[nodes_[n].parent];
-      parent.height = std::max(parent.height, nodes_[n].height + 1);
+    for (int32_t n = static_cast<int32_t>(built.size()) - 1; n > 0; --n) {
+      Building& parent = built[built[n].parent];
+      parent.node.height = std::max(parent.node.height, built[n].node.height + 1);
+    }
+    std::vector<int32_t> queue = {0};
+    for (size_t next = 0; next < queue.size(); ++next) {
+      Building& from = built[queue[next]];
+      Node node = from.node;
+      node.first_end = static_cast<int32_t>(ends_.size());
+      node.end_count = static_cast<int32_t>(from.ends.size());
+      ends_.insert(ends_.end(), from.ends.begin(), from.ends.end());
+      node.first_child = static_cast<int32_t>(queue.size());
+      for (int32_t c = from.first_child; c >= 0; c = built[c].next_sibling) queue.push_back(c);
+      node.child_count = static_cast<int32_t>(queue.size()) - node.first_child;
+      nodes_.push_back(node);
+      from.ends = {};
     }
   }
 
@@ -357,6 +379,7 @@ class StackTree {
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
       ++walk_;
+      rest_sums_.clear();
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
@@ -375,32 +398,43 @@ class StackTree {
  private:
   struct Node {
     StackLayer layer;   // B's layer this node adds (not for the root)
-    int32_t b = -1;     // the first vector through this node (not for the root)
-    int32_t parent = -1;
-    double face = 0.0;  // B's offset after this node's layers (not for the root)
+    int32_t layer_index = -1;  // where that layer is laid out (of the first vector through here)
     int32_t face_number = 0;
+    double inner = 0.0;      // the inner face of that layer
+    double room_half = 0.0;  // ValueBound::RoomHalf of it
+    double face = 0.0;  // B's offset after this node's layers (not for the root)
     int32_t height = 0;  // most layers any vector below adds
+    int32_t first_child = 0;
+    int32_t child_count = 0;
+    int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
+    int32_t end_count = 0;
+  };
+  struct Building {
+    Node node;
+    int32_t parent = -1;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
-    std::vector<int32_t> ends;  // the vectors whose layers end here, ascending
+    std::vector<int32_t> ends;
   };
 
   // The child of node for layer i of vector b, added when missing.
-  int32_t Child(int32_t node, int32_t b, int32_t i) {
+  int32_t Child(std::vector<Building>& built, int32_t node, int32_t b, int32_t i) const {
     const StackLayer& layer = stacks_.layers(b)[i];
-    for (int32_t c = nodes_[node].first_child; c >= 0; c = nodes_[c].next_sibling) {
-      if (nodes_[c].layer.h == layer.h) return c;
+    for (int32_t c = built[node].first_child; c >= 0; c = built[c].next_sibling) {
+      if (built[c].node.layer.h == layer.h) return c;
     }
-    const int32_t c = static_cast<int32_t>(nodes_.size());
-    Node child;
-    child.layer = layer;
-    child.b = b;
+    const int32_t c = static_cast<int32_t>(built.size());
+    Building child;
+    child.node.layer = layer;
+    child.node.layer_index = stacks_.first_layer(b) + i;
+    child.node.inner = stacks_.faces(b)[i];
+    if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+    child.node.face = stacks_.faces(b)[i + 1];
+    child.node.face_number = stacks_.face_numbers(b)[i + 1];
     child.parent = node;
-    child.face = stacks_.faces(b)[i + 1];
-    child.face_number = stacks_.face_numbers(b)[i + 1];
-    child.next_sibling = nodes_[node].first_child;
-    nodes_.push_back(std::move(child));
-    nodes_[node].first_child = c;
+    child.next_sibling = built[node].first_child;
+    built.push_back(std::move(child));
+    built[node].first_child = c;
     return c;
   }
 
@@ -415,41 +449,51 @@ class StackTree {
     return fills_.FillA(a_, i, y_b, y_b_number, 0.0);
   }
 
-  // Whether every pair below a node of depth i (B's offset y_b, at most
-  // rest_b more B layers) is worth less than the threshold. A's layers from
-  // i on lie where A places them and start at y_b or farther out.
-  bool WorthLess(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b,
-                 const ValueParts& parts) {
-    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    double quad = parts.quad;
-    for (int32_t k = i; k < count_a; ++k) {
-      quad += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], y_b);
-    }
-    if (rest_b == count_a + deviation_limit_ + 1 - i) {
-      // The same for every node of this depth and offset: kept for the walk.
-      RestEntry& entry = rest_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
-      if (entry.walk != walk_) entry = {walk_, RestOfB(i, y_b, rest_b)};
-      quad += entry.value;
-    } else {
-      quad += RestOfB(i, y_b, rest_b);
-    }
-    return ValueBound::Below(quad * 4.0 + ((parts.twice + parts.twice) + parts.single),
+  // Whether pairs with these value parts and at most `rest` (in quarters)
+  // to come are all worth less than the threshold.
+  bool WorthLess(const ValueParts& parts, double rest) const {
+    return ValueBound::Below((parts.quad + rest) * 4.0 + ((parts.twice + parts.twice) + parts.single),
                              threshold_);
   }
 
-  // B's layers from i on start where A's offset after the next pass lies
-  // or farther out, each at least one thinnest layer and a kerf beyond the
-  // one before it.
-  double RestOfB(int32_t i, double y_b, int32_t rest_b) const {
-    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    double sum = 0.0;
-    for (int32_t j = i; j < i + rest_b; ++j) {
-      const double rest =
-          bound_.AnyLayer(y_b + (j - i) * bound_.step(), faces_a_[std::min(j + 1, count_a)]);
-      if (rest == 0.0) break;  // no B layer fits here, nor any farther out
-      sum += rest;
+  // An upper bound on what the layers from pass i + 1 on add below a node
+  // of depth i (B's offset y_b, at most rest_b more B layers), counted four
+  // times each. A's layers from i on lie where A places them and start at
+  // y_b or farther out.
+  double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    double rest = 0.0;
+    for (int32_t k = i; k < static_cast<int32_t>(layers_a_.size()); ++k) {
+      rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], y_b);
     }
-    return sum;
+    return rest + RestOfB(i, y_b, y_b_number, rest_b);
+  }
+
+  // B's layers from i on start where A's offset after their pass lies or
+  // farther out, each at least one thinnest layer and a kerf beyond the one
+  // before it. The same for every node of one depth and offset: the sums
+  // for every number of layers are kept for the walk.
+  double RestOfB(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    if (rest_b <= 0) return 0.0;
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    RestEntry& entry =
+        rest_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
+    if (entry.walk != walk_) {
+      entry = {walk_, static_cast<int32_t>(rest_sums_.size())};
+      double sum = 0.0;
+      rest_sums_.push_back(sum);
+      bool fits = true;
+      for (int32_t j = i; j <= count_a + deviation_limit_; ++j) {
+        const double layer =
+            fits ? bound_.AnyLayer(y_b + (j - i) * bound_.step(),
+                                   faces_a_[std::min(j + 1, count_a)])
+                 : 0.0;
+        // No B layer fits here, nor any farther out.
+        if (layer == 0.0) fits = false;
+        sum += layer;
+        rest_sums_.push_back(sum);
+      }
+    }
+    return rest_sums_[entry.at + rest_b];
   }
 
   // At a node of depth i B has placed i layers and the value parts hold the
@@ -468,14 +512,8 @@ class StackTree {
     // A's step of pass i + 1.
     if (i < count_a && !AFits(i, y_b)) return;
     const double y_a = faces_a_[std::min(i + 1, count_a)];
-    if (threshold_ > 0.0 && i > 0) {
-      const int32_t rest_b = std::min(here.height, count_a + deviation_limit_ + 1 - i);
-      if (WorthLess(i, y_b, y_b_number, rest_b, parts)) {
-        ++branches_cut_;
-        return;
-      }
-    }
-    for (const int32_t b : here.ends) {
+    for (int32_t e = here.first_end; e < here.first_end + here.end_count; ++e) {
+      const int32_t b = ends_[e];
       ++pairs_examined_;
       if (stacks_.inner_flagged(b) || (count_a >= 2 && i == 0)) continue;
       if (DriftsApart(stacks_, a_, count_a, b, i, deviation_limit_)) continue;
@@ -489,15 +527,26 @@ class StackTree {
       }
       found.push_back({b, pair});
     }
-    if (here.first_child < 0) return;
+    if (here.child_count == 0) return;
     const int32_t y_a_number = face_numbers_a_[std::min(i + 1, count_a)];
     ValueParts with_a = parts;
     if (i < count_a) with_a.AddA(FillA(i, y_b, y_b_number), i == 0 && board_center_, false);
-    for (int32_t c = here.first_child; c >= 0; c = nodes_[c].next_sibling) {
+    const int32_t rest_depth = count_a + deviation_limit_ - i;
+    for (int32_t c = here.first_child; c < here.first_child + here.child_count; ++c) {
       const Node& child = nodes_[c];
       if (child.layer.w + y_a > child.layer.half) continue;
+      // Before the child's fill is looked up: B's layer i at its bound, the
+      // layers below as the child will judge them.
+      if (threshold_ > 0.0 &&
+          WorthLess(with_a, bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a) +
+                                RestBound(i + 1, child.face, child.face_number,
+                                          std::min(child.height, rest_depth)))) {
+        ++branches_cut_;
+        continue;
+      }
       ValueParts below = with_a;
-      below.AddB(fills_.FillB(child.b, i, y_a, y_a_number, 0.0), i == 0 && board_center_);
+      below.AddB(fills_.FillB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number),
+                 i == 0 && board_center_);
       Visit(c, i + 1, below, found);
     }
   }
@@ -507,7 +556,8 @@ class StackTree {
   const ValueBound& bound_;
   const bool board_center_;
   const int32_t deviation_limit_;
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  // breadth first; the root first
+  std::vector<int32_t> ends_;
   // The A stack of the walk under way.
   int32_t a_ = 0;
   std::span<const StackLayer> layers_a_;
@@ -517,11 +567,12 @@ class StackTree {
   // The value bound's parts for the walk under way.
   struct RestEntry {
     int32_t walk = -1;
-    double value = 0.0;
+    int32_t at = 0;  // where its sums start in rest_sums_
   };
   int32_t walk_ = 0;
   std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
-  std::vector<RestEntry> rest_cache_;  // per depth and B offset: RestOfB of every B left
+  std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
+  std::vector<double> rest_sums_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
