@@ -458,12 +458,18 @@ class StackTree {
 
   // An upper bound on what the layers from pass i + 1 on add below a node
   // of depth i (B's offset y_b, at most rest_b more B layers), counted four
-  // times each. A's layers from i on lie where A places them and start at
-  // y_b or farther out.
+  // times each. A's layers from i on lie where A places them; layer k starts
+  // at B's offset after min(k, B's layer count) layers, and a pair the walk
+  // finds has at least i B layers and, by the balance test, at least A's
+  // count less deviation_limit + 1: so at least that many thinnest layers
+  // and kerfs beyond y_b.
   double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    const int32_t least_b = std::max(i, count_a - 1 - deviation_limit_);
     double rest = 0.0;
-    for (int32_t k = i; k < static_cast<int32_t>(layers_a_.size()); ++k) {
-      rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], y_b);
+    for (int32_t k = i; k < count_a; ++k) {
+      const double start = y_b + (std::min(k, least_b) - i) * bound_.step();
+      rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], start);
     }
     return rest + RestOfB(i, y_b, y_b_number, rest_b);
   }
