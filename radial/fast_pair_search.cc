@@ -31,6 +31,7 @@
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -106,7 +107,8 @@ struct InterleaveTest {
 // Without a core a fill reads, besides its layer, only the other stack's
 // offset: the fills are kept in rows per kind of layer (thickness, kind,
 // inner face), indexed by the number of that offset, so that a pair looks
-// its fills up without hashing. With a core the memo is asked directly.
+// its fills up without hashing, and each is computed once. With a core the
+// memo is asked directly.
 class FillLookup {
  public:
   FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center)
@@ -165,12 +167,15 @@ class FillLookup {
   }
 
  private:
-  const LayerFill& Lookup(std::vector<const LayerFill*>& row, int32_t other_face, LayerKind kind,
+  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind,
                           int32_t g, double y, double start) {
-    if (row.empty()) row.assign(stacks_.distinct_faces(), nullptr);
-    const LayerFill*& fill = row[other_face];
-    if (fill == nullptr) fill = &memo_.Fill(kind, g, y, start, 0.0);
-    return *fill;
+    if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
+    int32_t& fill = row[other_face];
+    if (fill < 0) {
+      fill = static_cast<int32_t>(kept_.size());
+      kept_.push_back(memo_.Compute(kind, g, y, start, 0.0));
+    }
+    return kept_[fill];
   }
 
   LayerFillMemo& memo_;
@@ -180,8 +185,9 @@ class FillLookup {
   const bool board_center_;
   std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
   std::vector<int32_t> slot_b_;  // ... and as a B layer
-  std::vector<std::vector<const LayerFill*>> rows_a_;
-  std::vector<std::vector<const LayerFill*>> rows_b_;
+  std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
+  std::vector<std::vector<int32_t>> rows_b_;
+  std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
 };
 
 // The value parts of a pair, added layer by layer in the reference's order:

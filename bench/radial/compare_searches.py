@@ -3,7 +3,7 @@
 
     python3 bench/radial/compare_searches.py OLD_MILLPLAN NEW_MILLPLAN \
         [--task bench/tasks/large_task_700.json] [--generated 12] [--seed 1] \
-        [--diameters 500,550,600,650,700]
+        [--diameters 500,550,600,650,700] [--timeout 120]
 
 Each task runs with and without the centre board, one diameter per run on one
 worker thread, in a fresh database per build. A diameter agrees when both
@@ -14,7 +14,8 @@ to 35 sizes of five to seven thicknesses, few widths and prices (so that ties
 are common), kerf 0 to 5 mm, 1 to 10 options, sometimes allowances, a sapwood
 or a core, and some crowded with thin thicknesses so that the limit is reached.
 Prints one line per task, variant and diameter (processor seconds of each
-build) and exits 1 on any difference.
+build) and exits 1 on any difference. A run that takes longer than the
+timeout (wall seconds) is stopped and its diameter reported as not compared.
 """
 import argparse
 import json
@@ -62,13 +63,16 @@ def cpu_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
-def run(millplan, db, diameter, board_center):
+def run(millplan, db, diameter, board_center, timeout):
     before = cpu_seconds()
-    done = subprocess.run(
-        [millplan, "run", "radial", db, "1", "--d-start", str(diameter), "--d-fin",
-         str(diameter), "--threads", "1",
-         "--board-center" if board_center else "--no-board-center"],
-        capture_output=True, text=True)
+    try:
+        done = subprocess.run(
+            [millplan, "run", "radial", db, "1", "--d-start", str(diameter), "--d-fin",
+             str(diameter), "--threads", "1",
+             "--board-center" if board_center else "--no-board-center"],
+            capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, [], cpu_seconds() - before
     seconds = cpu_seconds() - before
     with sqlite3.connect(db) as connection:
         rows = connection.execute(ROWS).fetchall()
@@ -90,6 +94,7 @@ def main():
     parser.add_argument("--generated", type=int, default=12)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--diameters", default="500,550,600,650,700")
+    parser.add_argument("--timeout", type=float, default=120.0)
     args = parser.parse_args()
     diameters = [int(d) for d in args.diameters.split(",")]
 
@@ -107,8 +112,15 @@ def main():
                 old_db = fresh_database(args.old, folder, "old.db", path)
                 new_db = fresh_database(args.new, folder, "new.db", path)
                 for diameter in diameters:
-                    old_code, old_rows, old_s = run(args.old, old_db, diameter, board_center)
-                    new_code, new_rows, new_s = run(args.new, new_db, diameter, board_center)
+                    old_code, old_rows, old_s = run(args.old, old_db, diameter, board_center,
+                                                    args.timeout)
+                    if old_code is None:
+                        print(f"{name:28} {'centre' if board_center else 'plain':6} "
+                              f"d {diameter}: not compared, the old build took over "
+                              f"{args.timeout:.0f} s", flush=True)
+                        break  # larger diameters take longer still
+                    new_code, new_rows, new_s = run(args.new, new_db, diameter, board_center,
+                                                    args.timeout)
                     same = old_code == new_code and old_rows == new_rows
                     compared += 1
                     differences += 0 if same else 1
