@@ -183,6 +183,8 @@ class RadialOptimizer {
   std::span<int32_t> count_row_mut(int32_t t);
   std::span<int32_t> order_row_mut(int32_t t);
   void EnsureVectorRows(int32_t rows);
+  // Gives back the rows grown beyond the vectors stored (rows on demand only).
+  void ReleaseSpareVectorRows();
 
   // Pair search helpers.
   int32_t InnermostGroup(int32_t t) const;

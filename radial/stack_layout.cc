@@ -1,11 +1,55 @@
 #include "radial/stack_layout.h"
 
+#include <algorithm>
 #include <bit>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace millplan {
+
+namespace {
+
+// The signatures of the vectors laid out so far, end to end, each as its
+// length, then its exhaustion pass relative to its layer count, then its
+// thicknesses in placing order; a set of where they start.
+class Signatures {
+ public:
+  Signatures() : seen_(0, Hash{&data_}, Equal{&data_}) {}
+
+  // Adds the signature unless an equal one is there; whether it was added.
+  bool Add(int32_t tail, std::span<const int32_t> thicknesses) {
+    const int32_t at = static_cast<int32_t>(data_.size());
+    data_.push_back(static_cast<int32_t>(thicknesses.size()));
+    data_.push_back(tail);
+    data_.insert(data_.end(), thicknesses.begin(), thicknesses.end());
+    if (seen_.insert(at).second) return true;
+    data_.resize(at);
+    return false;
+  }
+
+ private:
+  struct Hash {
+    const std::vector<int32_t>* data;
+    size_t operator()(int32_t at) const {
+      uint64_t hash = 0xCBF29CE484222325ull;
+      for (int32_t i = at; i < at + 2 + (*data)[at]; ++i) {
+        hash = (hash ^ static_cast<uint32_t>((*data)[i])) * 0x100000001B3ull;
+      }
+      return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+  };
+  struct Equal {
+    const std::vector<int32_t>* data;
+    bool operator()(int32_t x, int32_t y) const {
+      const auto first = data->begin();
+      return std::equal(first + x, first + x + 2 + (*data)[x], first + y, first + y + 2 + (*data)[y]);
+    }
+  };
+  std::vector<int32_t> data_;
+  std::unordered_set<int32_t, Hash, Equal> seen_;
+};
+
+}  // namespace
 
 StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
   const int32_t count = optimizer.vector_count();
@@ -14,10 +58,8 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
   const bool board_center = optimizer.context().board_center;
   const double kerf = optimizer.kerf();
   index_.assign(count, -1);
-  // Signatures seen so far: the thicknesses in placing order and the
-  // exhaustion pass relative to the layer count, as bytes.
-  std::unordered_set<std::string> seen;
-  std::string signature;
+  Signatures seen;
+  std::vector<int32_t> thicknesses;
   struct GroupLayer {
     int32_t g;
     int32_t k;  // the layer number within its position
@@ -39,13 +81,9 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
     // one pass later, when it finds nothing more.
     const int32_t exhausted_after = last_position == 0 ? layer_count : layer_count + 1;
 
-    signature.clear();
-    const int32_t tail = exhausted_after - layer_count;
-    signature.append(reinterpret_cast<const char*>(&tail), sizeof tail);
-    for (const GroupLayer& layer : groups_in_order) {
-      signature.append(reinterpret_cast<const char*>(&groups[layer.g].g_h), sizeof(int32_t));
-    }
-    if (!seen.insert(signature).second) continue;
+    thicknesses.clear();
+    for (const GroupLayer& layer : groups_in_order) thicknesses.push_back(groups[layer.g].g_h);
+    if (!seen.Add(exhausted_after - layer_count, thicknesses)) continue;
 
     index_[t] = static_cast<int32_t>(distinct_.size());
     distinct_.push_back(t);
