@@ -220,15 +220,16 @@ struct ValueParts {
 };
 
 // Upper bounds on the fill of a layer without a core, from its geometry
-// alone. The boards of a row lie side by side between its start and the
-// half-chord of the size reaching farthest (the shortest), so their widths
-// add up to at most that room; the most a row of whole boards of a
-// thickness is worth within a room of r mm, kerfs and the chord of each
-// length left aside, is tabled per thickness (an unbounded knapsack over
-// its sizes). A layer whose first size does not fit beside its start is
-// rejected by the fit test, so it adds nothing to any pair found. Off
-// (never cuts) when a negative kerf, allowance or price could make a value
-// or a room shrink the wrong way.
+// alone. The boards of a row lie side by side, a kerf between two, from its
+// start to at most the half-chord of the size reaching farthest (the
+// shortest), so their widths plus one kerf each add up to at most that room
+// plus one kerf. The most a row of whole boards of a thickness is worth
+// within such a room of r mm is tabled per thickness (an unbounded knapsack
+// over its sizes, each taking its width and a kerf rounded down, the chord
+// of each length and the length test left aside). A layer whose first size
+// does not fit beside its start is rejected by the fit test, so it adds
+// nothing to any pair found. Off (never cuts) when a negative kerf,
+// allowance or price could make a value or a room shrink the wrong way.
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
@@ -237,7 +238,8 @@ class ValueBound {
           task.dw >= 0 && task.dl >= 0 && optimizer.max_layers() > 0;
     if (!on_) return;
     const std::vector<LayerGroup>& groups = optimizer.layer_groups();
-    step_ = optimizer.min_thickness() + optimizer.kerf();
+    kerf_ = optimizer.kerf();
+    step_ = optimizer.min_thickness() + kerf_;
     for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
       const int32_t h = groups[g].g_h;
       const std::span<const SizeCell> sizes = optimizer.cells_a().layer(g, 0, groups[g].g_sizes);
@@ -257,14 +259,15 @@ class ValueBound {
       if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
       std::vector<double>& best = thickness.best;
-      best.assign(static_cast<size_t>(std::max(radius, 0)) + 1, 0.0);
+      best.assign(static_cast<size_t>(std::max(radius, 0) + kerf_) + 1, 0.0);
       for (size_t r = 1; r < best.size(); ++r) {
         best[r] = best[r - 1];
         for (const SizeCell& cell : sizes) {
-          if (static_cast<size_t>(cell.c_w) > r) continue;
+          const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
+          if (taken > r) continue;
           const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
                                (h + task.dh) * (cell.c_l + task.dl) / 1e5;
-          best[r] = std::max(best[r], best[r - cell.c_w] + value);
+          best[r] = std::max(best[r], best[r - taken] + value);
         }
       }
     }
@@ -287,7 +290,7 @@ class ValueBound {
   double Layer(int32_t g, double first_half, double room_half, double start) const {
     const Thickness& t = thicknesses_[g];
     if (t.best.empty() || t.first_w + start > first_half) return 0.0;
-    const double room = room_half - start;
+    const double room = room_half - start + kerf_;
     if (!(room >= 1.0)) return 0.0;
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
@@ -320,6 +323,7 @@ class ValueBound {
     std::vector<double> best;  // per whole mm of room, the most a row is worth
   };
   bool on_ = false;
+  double kerf_ = 0.0;
   double step_ = 0.0;
   std::vector<Thickness> thicknesses_;  // per group
   std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
