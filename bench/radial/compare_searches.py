@@ -34,7 +34,7 @@ ROWS = ("select nn_task, nn_mov, d_main, topx, leftx, turn, vers from moving "
 def generated_task(seed, diameters):
     rng = random.Random(seed)
     crowded = seed % 6 == 0
-    pool = [10, 12, 14, 16, 18, 20, 22] if crowded else [16, 19, 22, 25, 32, 40, 50, 60]
+    pool = [6, 7, 8, 9, 10, 11, 12] if crowded else [16, 19, 22, 25, 32, 40, 50, 60]
     thicknesses = sorted(rng.sample(pool, rng.randint(5, 7)))
     sizes = []
     target = rng.randint(25, 35)
