@@ -79,8 +79,9 @@ class RadialOptimizer {
   void SearchPairs();
   // The same ring as SearchPairs, found faster: each layer fill is computed
   // once per set of inputs it reads, of count vectors that lay out the same
-  // layers only the first is tried, and pairs whose rejection is already
-  // settled are rejected in bulk (see fast_pair_search.cc).
+  // layers only the first is tried, pairs whose rejection is already
+  // settled are rejected in bulk, and pairs that cannot reach the best
+  // option stored so far are not valued (see fast_pair_search.cc).
   void SearchPairsFast();
   // Writes the option of one ring slot as rows of `moving`, numbered `vers`.
   // Does nothing for a negative slot.
