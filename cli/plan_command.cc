@@ -1,18 +1,25 @@
 // `millplan plan DB TASK --logs LOGS.csv --order ORDER.csv`: the production
 // plan for the logs in the yard and an order, from the task's options in
-// `moving`. Exit code 0 when the order is filled, 3 when it cannot be (the
-// plan then fills as much as it can), 2 when an input is refused, 1 on other
-// failures.
+// `moving`; with `--costing` what each order line costs, with `--what-if`
+// the plan with a new order beside it. Exit code 0 when the order is filled,
+// 3 when it cannot be (the plan then fills as much as it can; with
+// `--what-if`, when the combined order cannot be), 2 when an input is
+// refused, 1 on other failures.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 #include "cli/commands.h"
+#include "plan/plan_costing.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_report.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
+#include "plan/plan_what_if.h"
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
@@ -31,7 +38,24 @@ struct PlanOptions {
   std::string objective = "value";
   std::string out_dir;
   double time_limit = 60.0;
+  bool costing = false;
+  std::string what_if_path;
 };
+
+plan::Objective ObjectiveNamed(const std::string& name) {
+  if (name == "logs") return plan::Objective::kLogs;
+  if (name == "profit") return plan::Objective::kProfit;
+  return plan::Objective::kValue;
+}
+
+// Costing solves the plan twice per order line: on a terminal a line tells how far it is.
+plan::CostingProgress CostingProgressLine() {
+  if (isatty(STDERR_FILENO) == 0) return {};
+  return [](size_t done, size_t total) {
+    std::cerr << "\rCosting the order: line " << done << " of " << total
+              << (done == total ? "\r\033[K" : "") << std::flush;
+  };
+}
 
 std::ifstream OpenInput(const std::string& path) {
   std::ifstream in(path);
@@ -54,8 +78,7 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 }
 
 int RunPlan(const PlanOptions& options) {
-  const plan::Objective objective =
-      options.objective == "logs" ? plan::Objective::kLogs : plan::Objective::kValue;
+  const plan::Objective objective = ObjectiveNamed(options.objective);
   const plan::TaskOptions task = plan::LoadTaskOptions(options.db_path, options.nn_task);
   if (task.diameters.empty()) {
     std::cerr << "millplan plan: task " << options.nn_task
@@ -64,22 +87,43 @@ int RunPlan(const PlanOptions& options) {
   }
   std::ifstream logs_in = OpenInput(options.logs_path);
   std::ifstream order_in = OpenInput(options.order_path);
-  const std::map<int32_t, int32_t> yard =
-      plan::ReadYard(logs_in, options.logs_path, task.DiametersWithOptions());
+  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.DiametersWithOptions());
   std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
+  std::vector<plan::OrderedSize> new_order;
+  if (!options.what_if_path.empty()) {
+    std::ifstream new_order_in = OpenInput(options.what_if_path);
+    new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
+  }
   const plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
 
-  const plan::PlanSolution solution = plan::SolvePlan(problem, {options.time_limit});
+  const plan::SolverSettings settings{options.time_limit};
+  const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
   const plan::PlanHeading heading{options.nn_task, objective};
   std::cout << plan::PlanText(heading, summary, solution);
+
+  plan::PlanQuestions questions;
+  std::optional<plan::OrderCosting> costing;
+  if (options.costing) {
+    costing = plan::CostOrder(problem, solution, settings, CostingProgressLine());
+    questions.costing = &*costing;
+    std::cout << "\n" << plan::CostingText(objective, *costing);
+  }
+  std::optional<plan::WhatIf> what_if;
+  if (!options.what_if_path.empty()) {
+    what_if = plan::WeighNewOrder(problem, solution, new_order, settings);
+    questions.what_if = &*what_if;
+    questions.new_order = options.what_if_path;
+    std::cout << "\n" << plan::WhatIfText(objective, summary, *what_if, options.what_if_path);
+  }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
-        plan::WritePlanFiles(heading, summary, solution, options.out_dir);
+        plan::WritePlanFiles(heading, summary, solution, options.out_dir, questions);
     std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
     NoteMissingDrawings(summary, options);
   }
-  return summary.filled() ? 0 : kExitShort;
+  const bool filled = what_if ? what_if->summary.filled() : summary.filled();
+  return filled ? 0 : kExitShort;
 }
 
 }  // namespace
@@ -92,7 +136,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       "from the options in moving (a mixed-integer program solved by CBC)");
   plan->add_option("DB", options->db_path, "Database file")->required()->check(CLI::ExistingFile);
   plan->add_option("TASK", options->nn_task, "Task number")->required();
-  plan->add_option("--logs", options->logs_path, "Logs in the yard: CSV lines d_main,count")
+  plan->add_option("--logs", options->logs_path,
+                   "Logs in the yard: CSV lines d_main,count[,cost] (cost: the price of a log)")
       ->required()
       ->check(CLI::ExistingFile);
   plan->add_option("--order", options->order_path,
@@ -101,9 +146,15 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       ->check(CLI::ExistingFile);
   plan->add_option("--objective", options->objective,
                    "value: the most value; logs: the fewest logs that fill the order, then the "
-                   "most value")
+                   "most value; profit: the most value less the price of the logs sawn")
       ->capture_default_str()
-      ->check(CLI::IsMember({"value", "logs"}));
+      ->check(CLI::IsMember({"value", "logs", "profit"}));
+  plan->add_flag("--costing", options->costing,
+                 "Also cost each order line: the value the plan gives up for its minimum, and "
+                 "what one board more would cost (two more solves per line)");
+  plan->add_option("--what-if", options->what_if_path,
+                   "A new order (CSV as --order): the plan with it taken too, beside the plan")
+      ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
                    "Folder for plan.csv and plan.html: the folder of the drawings, which the "
                    "page links");

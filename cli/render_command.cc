@@ -1,4 +1,4 @@
-// `millplan render`: draws a task's sawing schemes and writes index.html.
+// `millplan render`: draws a task's sawing schemes, each also in 3-D, and writes index.html.
 #include <SQLiteCpp/Exception.h>
 
 #include <filesystem>
@@ -39,8 +39,8 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* render = app.add_subcommand(
       "render",
-      "Draw every option of every diameter as an SVG to scale and write index.html with "
-      "values and yields; prints the path of index.html");
+      "Draw every option of every diameter as an SVG to scale with a 3-D view beside it and "
+      "write index.html with values and yields; prints the path of index.html");
   AddReportArguments(*render, options->arguments);
   render->add_option("--out", options->out_dir, "Folder for the drawings and index.html")
       ->required();

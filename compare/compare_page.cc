@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "compare/line_chart.h"
-#include "report/scheme_svg.h"
+#include "report/render_report.h"
 #include "report/text_format.h"
 
 namespace millplan::compare {
@@ -141,7 +141,9 @@ void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_ind
     } else {
       html << "no other option";
     }
-    html << "</td><td class=\"name\"><a href=\"" << win.best->picture << "\">drawing</a></td></tr>\n";
+    html << "</td><td class=\"name\"><a href=\"" << win.best->picture
+         << "\">drawing</a> · <a href=\"" << report::View3dFileName(win.best->picture)
+         << "\">3-D</a></td></tr>\n";
   }
   html << "<tr><th>total</th><th></th>";
   for (const double total : summary.totals) html << "<th>" << Fixed(total, 4) << "</th>";
@@ -207,7 +209,8 @@ std::string CompareHtml(const Comparison& comparison) {
           "the task's length between the large end and the sapwood circle. Values within "
        << kValueTolerance
        << " are a tie, won by the variant listed first. Totals count one log of each diameter. "
-          "Each value links to the drawing of its option; ! marks an option in which the "
+          "Each value links to the drawing of its option, the winner's option also to its 3-D "
+          "view; ! marks an option in which the "
           "geometric check found a board leaving the log or overlapping another.</p>\n";
   html << "</body>\n</html>\n";
   return html.str();
@@ -262,10 +265,11 @@ ComparisonFiles WriteComparison(const Comparison& comparison,
     for (size_t c = 0; c < comparison.columns.size(); ++c) {
       const Cell& cell = diameter.cells[c];
       if (!cell.best) continue;
-      files.drawings.push_back(out_dir / cell.best->picture);
-      WriteFile(files.drawings.back(),
-                report::SchemeSvg(MethodOf(comparison.columns[c].variant), diameter.job,
-                                  *cell.best, comparison.palette));
+      const report::OptionDrawings drawings =
+          report::WriteOptionDrawings(MethodOf(comparison.columns[c].variant), diameter.job,
+                                      *cell.best, comparison.palette, out_dir);
+      files.drawings.push_back(drawings.picture);
+      files.drawings.push_back(drawings.view_3d);
     }
   }
   files.table = out_dir / "compare.csv";

@@ -1,7 +1,8 @@
 // The comparison's outputs in a folder: compare.html (summary, three line
 // charts, a table per kerf; inline CSS and SVG, so it opens without a
-// network), compare.csv with the table's numbers, and the drawing of every
-// column's best option at every diameter, made by the report's drawing code.
+// network), compare.csv with the table's numbers, and the drawing and 3-D view
+// of every column's best option at every diameter, made by the report's
+// drawing code.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace millplan::compare {
 struct ComparisonFiles {
   std::filesystem::path page;
   std::filesystem::path table;
-  std::vector<std::filesystem::path> drawings;
+  std::vector<std::filesystem::path> drawings;  // each end view, then its 3-D view
 };
 
 std::string CompareHtml(const Comparison& comparison);

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
 namespace millplan::plan {
 namespace {
 
-constexpr const char* kYardFields[] = {"d_main", "count"};
+constexpr const char* kYardFields[] = {"d_main", "count", "cost"};
+// What a spreadsheet puts before UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kOrderFields[] = {"h", "w", "l", "min", "max"};
 
 std::string_view Trim(std::string_view text) {
@@ -60,6 +63,7 @@ std::vector<CsvLine> ReadLines(std::istream& in, const std::vector<std::string>&
   bool first = true;
   while (std::getline(in, text)) {
     ++number;
+    if (number == 1 && text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
     if (Trim(text).empty()) continue;
     CsvLine line{number, SplitFields(text)};
     const bool header = first && IsHeader(line.fields, names);
@@ -106,6 +110,20 @@ class LineChecker {
     return value;
   }
 
+  // The field as a finite number no less than 0.
+  double NonNegativeNumber(size_t index, const std::string& name) const {
+    const std::string& text = line_.fields[index];
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty()) Refuse(name, "empty");
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+      Refuse(name, "\"" + text + "\" is not a number");
+    }
+    if (value < 0.0) Refuse(name, text + " is below 0");
+    return value;
+  }
+
  private:
   const std::string& file_;
   const CsvLine& line_;
@@ -124,14 +142,14 @@ InputError::InputError(const std::string& file, int line, const std::string& fie
       line_(line),
       field_(field) {}
 
-std::map<int32_t, int32_t> ReadYard(std::istream& in, const std::string& file,
-                                    const std::set<int32_t>& diameters_with_options) {
+Yard ReadYard(std::istream& in, const std::string& file,
+              const std::set<int32_t>& diameters_with_options) {
   const std::vector<std::string> names(std::begin(kYardFields), std::end(kYardFields));
-  std::map<int32_t, int32_t> yard;
+  Yard yard;
   std::map<int32_t, int> line_of;
   for (const CsvLine& line : ReadLines(in, names)) {
     const LineChecker check(file, line);
-    check.ExpectFieldCount(2, 2, names);
+    check.ExpectFieldCount(2, 3, names);
     const int32_t d_main = check.WholeNumber(0, "d_main", 1);
     if (const auto earlier = line_of.find(d_main); earlier != line_of.end()) {
       check.Refuse("d_main", "diameter " + std::to_string(d_main) + " is already on line " +
@@ -141,7 +159,10 @@ std::map<int32_t, int32_t> ReadYard(std::istream& in, const std::string& file,
       check.Refuse("d_main", "diameter " + std::to_string(d_main) +
                                  " has no options in moving (run the optimiser for it first)");
     }
-    yard[d_main] = check.WholeNumber(1, "count", 0);
+    yard.counts[d_main] = check.WholeNumber(1, "count", 0);
+    if (check.Has(2) && !line.fields[2].empty()) {
+      yard.costs[d_main] = check.NonNegativeNumber(2, "cost");
+    }
     line_of[d_main] = line.number;
   }
   return yard;

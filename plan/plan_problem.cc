@@ -11,4 +11,12 @@ int32_t BoardsOf(const PlanOption& option, const OrderedSize& size) {
   return boards;
 }
 
+double WorthOf(const YardDiameter& diameter, const PlanOption& option, Objective objective) {
+  return objective == Objective::kProfit ? option.value - diameter.cost : option.value;
+}
+
+const char* WorthName(Objective objective) {
+  return objective == Objective::kProfit ? "profit" : "value";
+}
+
 }  // namespace millplan::plan

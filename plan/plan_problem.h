@@ -1,5 +1,5 @@
 // The production plan's question in plain numbers: the logs in the yard per
-// diameter, what one log of each diameter gives when sawn with each of its
+// diameter with their price, what one log of each diameter gives when sawn with each of its
 // options (boards per size and value), and the order (boards wanted per
 // size). No database and no solver here: the loader fills it, the solver
 // answers it.
@@ -16,6 +16,7 @@ namespace millplan::plan {
 enum class Objective {
   kValue,  // the most total value of all boards
   kLogs,   // the fewest logs that fill the order, then the most value
+  kProfit,  // the most board value less the price of the logs sawn
 };
 
 // One option of a diameter as one log sawn with it yields.
@@ -31,6 +32,7 @@ struct YardDiameter {
   int32_t d_main = 0;  // mm
   int32_t count = 0;   // logs available
   std::vector<PlanOption> options;  // ascending `vers`
+  double cost = 0.0;   // price of one log; 0 when the yard file gives none
 };
 
 // One line of the order: boards of one size, counted over every `mov` row of
@@ -44,6 +46,9 @@ struct OrderedSize {
   std::optional<int32_t> max;
 };
 
+// A plan: the logs sawn per diameter and option, shaped as the problem.
+using PlanLogs = std::vector<std::vector<int32_t>>;
+
 struct PlanProblem {
   std::vector<YardDiameter> diameters;  // ascending `d_main`
   std::vector<OrderedSize> order;       // in the order file's order
@@ -52,5 +57,12 @@ struct PlanProblem {
 
 // Boards of an ordered size that one log sawn with `option` gives.
 int32_t BoardsOf(const PlanOption& option, const OrderedSize& size);
+
+// What one log of `diameter` sawn with `option` adds to the plan's worth: its
+// value, less the log's price under the profit objective.
+double WorthOf(const YardDiameter& diameter, const PlanOption& option, Objective objective);
+
+// The worth's name in texts: "profit" under the profit objective, else "value".
+const char* WorthName(Objective objective);
 
 }  // namespace millplan::plan

@@ -70,39 +70,202 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
 
+// A table as its header row, then its rows, in text and in a page.
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string TextOf(const Rows& rows) {
+  TextTable table(rows.front());
+  for (size_t i = 1; i < rows.size(); ++i) table.Add(rows[i]);
+  return table.Text("  ");
+}
+
+std::string HtmlOf(const Rows& rows) {
+  std::ostringstream html;
+  html << "<table>\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    html << "<tr>";
+    for (const std::string& cell : rows[i]) {
+      const char* tag = i == 0 ? "th" : "td";
+      html << "<" << tag << ">" << report::EscapeMarkup(cell) << "</" << tag << ">";
+    }
+    html << "</tr>\n";
+  }
+  html << "</table>\n";
+  return html.str();
+}
+
+std::string Signed(double change, int digits) {
+  return (change > 0.0 ? "+" : "") + Fixed(change, digits);
+}
+std::string Signed(int64_t change) { return (change > 0 ? "+" : "") + std::to_string(change); }
+
+// Log prices and profit are shown where they count: under the profit
+// objective, or when the yard gives prices.
+bool ShowsCost(Objective objective, const PlanSummary& summary) {
+  return objective == Objective::kProfit || summary.log_cost != 0.0;
+}
+
+std::string TotalLine(Objective objective, const PlanSummary& summary) {
+  std::string line = std::to_string(summary.logs_sawn) + " logs, " +
+                     std::to_string(summary.boards) + " boards, value " + Fixed(summary.value, 3);
+  if (ShowsCost(objective, summary)) {
+    line += ", log cost " + Fixed(summary.log_cost, 3) + ", profit " + Fixed(summary.profit(), 3);
+  }
+  return line;
+}
+
+Rows FillRows(const PlanSummary& summary) {
+  Rows rows{{"size", "wanted", "max", "planned", "short"}};
+  for (const SizeFill& size : summary.fills) {
+    rows.push_back({SizeText(size.h, size.w, size.l), std::to_string(size.wanted), MaxText(size),
+                    std::to_string(size.planned), std::to_string(size.short_by)});
+  }
+  return rows;
+}
+
+Rows CostingRows(Objective objective, const OrderCosting& costing) {
+  Rows rows{{"size", "wanted", std::string("cost (") + WorthName(objective) + ")", "logs",
+             "one more board", "its logs"}};
+  for (const LineCost& line : costing.lines) {
+    rows.push_back({SizeText(line.h, line.w, line.l), std::to_string(line.wanted),
+                    Fixed(line.cost, 3), Signed(line.logs),
+                    line.one_more_cost ? Fixed(*line.one_more_cost, 3) : "cannot",
+                    line.one_more_logs ? Signed(*line.one_more_logs) : "-"});
+  }
+  return rows;
+}
+
+Rows SideBySideRows(Objective objective, const PlanSummary& now, const PlanSummary& with) {
+  Rows rows{{"", "current", "with new order", "change"}};
+  auto add_amount = [&](const char* name, double a, double b) {
+    rows.push_back({name, Fixed(a, 3), Fixed(b, 3), Signed(b - a, 3)});
+  };
+  auto add_count = [&](const char* name, int64_t a, int64_t b) {
+    rows.push_back({name, std::to_string(a), std::to_string(b), Signed(b - a)});
+  };
+  add_amount("value", now.value, with.value);
+  if (ShowsCost(objective, now) || ShowsCost(objective, with)) {
+    add_amount("log cost", now.log_cost, with.log_cost);
+    add_amount("profit", now.profit(), with.profit());
+  }
+  add_count("logs sawn", now.logs_sawn, with.logs_sawn);
+  add_count("boards", now.boards, with.boards);
+  add_count("boards short", now.boards_short, with.boards_short);
+  return rows;
+}
+
+Rows ChangeRows(const WhatIf& what_if) {
+  Rows rows{{"diameter", "logs now", "logs with", "value now", "value with", "options now",
+             "options with"}};
+  for (const DiameterChange& change : what_if.changes) {
+    rows.push_back({std::to_string(change.d_main), std::to_string(change.sawn_now),
+                    std::to_string(change.sawn_with), Fixed(change.value_now, 3),
+                    Fixed(change.value_with, 3), change.options_now, change.options_with});
+  }
+  return rows;
+}
+
+std::string CostingNote(const OrderCosting& costing) {
+  return costing.proven_optimal()
+             ? ""
+             : "Some solves were stopped before their optimum: those costs are estimates.";
+}
+
 }  // namespace
 
 const char* ObjectiveName(Objective objective) {
-  return objective == Objective::kValue ? "value" : "logs";
+  switch (objective) {
+    case Objective::kLogs:
+      return "logs";
+    case Objective::kProfit:
+      return "profit";
+    case Objective::kValue:
+      break;
+  }
+  return "value";
+}
+
+namespace {
+
+const char* ObjectiveMeaning(Objective objective) {
+  switch (objective) {
+    case Objective::kLogs:
+      return "the fewest logs, then the most value";
+    case Objective::kProfit:
+      return "the most value less the price of the logs sawn";
+    case Objective::kValue:
+      break;
+  }
+  return "the most value";
+}
+
+}  // namespace
+
+std::string NetEffect(Objective objective, const PlanSummary& now, const PlanSummary& with) {
+  if (!with.filled()) {
+    return "the combined order cannot be filled: " + std::to_string(with.boards_short) +
+           " boards short";
+  }
+  const double cost = now.worth(objective) - with.worth(objective);
+  const int64_t logs = with.logs_sawn - now.logs_sawn;
+  const int64_t logs_count = logs < 0 ? -logs : logs;
+  return "taking it " + std::string(cost > -1e-9 ? "costs " : "adds ") +
+         Fixed(cost > -1e-9 ? std::max(cost, 0.0) : -cost, 3) + " of " + WorthName(objective) +
+         " and " + std::to_string(logs_count) + (logs < 0 ? " fewer " : " more ") +
+         (logs_count == 1 ? "log" : "logs");
+}
+
+std::string CostingText(Objective objective, const OrderCosting& costing) {
+  std::ostringstream out;
+  out << "Cost of the order (each line's minimum: the " << WorthName(objective)
+      << " the plan gives up for it; one board more of the size)\n"
+      << TextOf(CostingRows(objective, costing));
+  if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
+  return out.str();
+}
+
+std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
+                       const std::string& new_order) {
+  std::ostringstream out;
+  out << "What if the order " << new_order << " is taken too\n"
+      << TextOf(SideBySideRows(objective, now, what_if.summary)) << "\n"
+      << "Combined order fill\n"
+      << TextOf(FillRows(what_if.summary)) << "\n";
+  if (what_if.changes.empty()) {
+    out << "No diameter changes.\n";
+  } else {
+    out << "Diameters that change\n" << TextOf(ChangeRows(what_if)) << "\n";
+  }
+  out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n"
+      << SolverLines(what_if.solution);
+  return out.str();
 }
 
 std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution) {
   std::ostringstream out;
   out << "Plan for task " << heading.nn_task << ", objective " << ObjectiveName(heading.objective)
-      << (heading.objective == Objective::kValue ? " (the most value)"
-                                                 : " (the fewest logs, then the most value)")
-      << "\n\n";
+      << " (" << ObjectiveMeaning(heading.objective) << ")\n\n";
+  const bool shows_cost = ShowsCost(heading.objective, summary);
   for (const DiameterLogs& diameter : summary.diameters) {
     if (diameter.sawn == 0) continue;
     out << "Diameter " << diameter.d_main << " mm\n";
-    TextTable table({"option", "logs", "boards", "value"});
+    Rows rows{{"option", "logs", "boards", "value"}};
+    if (shows_cost) rows[0].insert(rows[0].end(), {"log cost", "profit"});
     for (const OptionLine& line : summary.options) {
       if (line.d_main != diameter.d_main) continue;
-      table.Add({std::to_string(line.vers), std::to_string(line.logs),
-                 std::to_string(line.boards), Fixed(line.value, 3)});
+      std::vector<std::string>& row = rows.emplace_back(std::vector<std::string>{
+          std::to_string(line.vers), std::to_string(line.logs), std::to_string(line.boards),
+          Fixed(line.value, 3)});
+      if (shows_cost) {
+        row.insert(row.end(), {Fixed(line.log_cost, 3), Fixed(line.value - line.log_cost, 3)});
+      }
     }
-    out << table.Text("  ") << "\n";
+    out << TextOf(rows) << "\n";
   }
   if (summary.options.empty()) out << "No logs are sawn.\n\n";
 
-  out << "Order fill\n";
-  TextTable fill({"size", "wanted", "max", "planned", "short"});
-  for (const SizeFill& size : summary.fills) {
-    fill.Add({SizeText(size.h, size.w, size.l), std::to_string(size.wanted), MaxText(size),
-              std::to_string(size.planned), std::to_string(size.short_by)});
-  }
-  out << fill.Text("  ") << "\n";
+  out << "Order fill\n" << TextOf(FillRows(summary)) << "\n";
 
   out << "Logs\n";
   TextTable logs({"diameter", "yard", "sawn", "left"});
@@ -112,8 +275,7 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   }
   out << logs.Text("  ") << "\n";
 
-  out << "Total: " << summary.logs_sawn << " logs, " << summary.boards << " boards, value "
-      << Fixed(summary.value, 3) << "\n";
+  out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (!summary.filled()) {
     out << "The order cannot be filled: " << summary.boards_short << " boards short\n";
   }
@@ -121,29 +283,54 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   return out.str();
 }
 
-std::string PlanCsv(const PlanSummary& summary) {
+namespace {
+
+// The rows of one plan, each ending with the scenario they belong to.
+std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario) {
   std::ostringstream out;
-  out << "kind,d_main,vers,h,w,l,logs,boards,value,wanted,max,planned,short,yard,left\n";
   for (const OptionLine& line : summary.options) {
     out << "option," << line.d_main << "," << line.vers << ",,,," << line.logs << ","
-        << line.boards << "," << Fixed(line.value, 6) << ",,,,,,\n";
+        << line.boards << "," << Fixed(line.value, 6) << ",,,,,,," << Fixed(line.log_cost, 6)
+        << "," << Fixed(line.value - line.log_cost, 6) << ",,," << scenario << "\n";
   }
   for (const SizeFill& fill : summary.fills) {
     out << "size,,," << fill.h << "," << fill.w << "," << fill.l << ",,,," << fill.wanted << ","
         << (fill.max ? std::to_string(*fill.max) : "") << "," << fill.planned << ","
-        << fill.short_by << ",,\n";
+        << fill.short_by << ",,,,,,," << scenario << "\n";
   }
   for (const DiameterLogs& diameter : summary.diameters) {
     out << "diameter," << diameter.d_main << ",,,,," << diameter.sawn << ",,,,,,,"
-        << diameter.yard << "," << diameter.left << "\n";
+        << diameter.yard << "," << diameter.left << ",,,,," << scenario << "\n";
   }
   out << "total,,,,,," << summary.logs_sawn << "," << summary.boards << ","
-      << Fixed(summary.value, 6) << ",,,," << summary.boards_short << ",,\n";
+      << Fixed(summary.value, 6) << ",,,," << summary.boards_short << ",,,"
+      << Fixed(summary.log_cost, 6) << "," << Fixed(summary.profit(), 6) << ",,," << scenario
+      << "\n";
+  return out.str();
+}
+
+}  // namespace
+
+std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions) {
+  std::ostringstream out;
+  out << "kind,d_main,vers,h,w,l,logs,boards,value,wanted,max,planned,short,yard,left,"
+         "log_cost,profit,cost,one_more,scenario\n"
+      << SummaryCsvRows(summary, "");
+  if (questions.costing != nullptr) {
+    for (const LineCost& line : questions.costing->lines) {
+      out << "cost,,," << line.h << "," << line.w << "," << line.l << "," << line.logs << ",,,"
+          << line.wanted << ",,,,,,,," << Fixed(line.cost, 6) << ","
+          << (line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot") << ",\n";
+    }
+  }
+  if (questions.what_if != nullptr) {
+    out << SummaryCsvRows(questions.what_if->summary, "with-new-order");
+  }
   return out.str();
 }
 
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
-                     const PlanSolution& solution) {
+                     const PlanSolution& solution, const PlanQuestions& questions) {
   std::ostringstream html;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
        << heading.nn_task << "</title>\n<style>\n"
@@ -156,7 +343,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
        << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
        << ObjectiveName(heading.objective) << "</h1>\n";
   html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards
-       << " boards of value " << Fixed(summary.value, 3) << ".</p>\n";
+       << " boards of value " << Fixed(summary.value, 3);
+  if (ShowsCost(heading.objective, summary)) {
+    html << "; the logs cost " << Fixed(summary.log_cost, 3) << ", profit "
+         << Fixed(summary.profit(), 3);
+  }
+  html << ".</p>\n";
   if (!summary.filled()) {
     html << "<p class=\"bad\">The order cannot be filled: " << summary.boards_short
          << " boards short.</p>\n";
@@ -168,7 +360,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     const std::string picture = report::PictureFileName(line.d_main, line.vers);
     html << "<tr>" << Cell(std::to_string(line.d_main)) << Cell(std::to_string(line.vers))
          << Cell(std::to_string(line.logs)) << Cell(std::to_string(line.boards))
-         << Cell(Fixed(line.value, 3)) << Cell("<a href=\"" + picture + "\">" + picture + "</a>")
+         << Cell(Fixed(line.value, 3))
+         << Cell("<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
+                 report::View3dFileName(picture) + "\">3-D</a>")
          << "</tr>\n";
   }
   html << "</table>\n";
@@ -191,12 +385,35 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   }
   html << "</table>\n";
 
+  if (questions.costing != nullptr) {
+    html << "<h2>Cost of the order</h2>\n<p>Per line, most costly first: the "
+         << WorthName(heading.objective)
+         << " the plan gives up for the line's minimum, the logs it adds, and what one board "
+            "more of the size would cost.</p>\n"
+         << HtmlOf(CostingRows(heading.objective, *questions.costing));
+    if (const std::string note = CostingNote(*questions.costing); !note.empty()) {
+      html << "<p>" << note << "</p>\n";
+    }
+  }
+  if (questions.what_if != nullptr) {
+    const WhatIf& what_if = *questions.what_if;
+    html << "<h2>What if " << report::EscapeMarkup(questions.new_order) << " is taken too</h2>\n"
+         << HtmlOf(SideBySideRows(heading.objective, summary, what_if.summary))
+         << "<h3>Combined order fill</h3>\n" << HtmlOf(FillRows(what_if.summary));
+    if (!what_if.changes.empty()) {
+      html << "<h3>Diameters that change</h3>\n" << HtmlOf(ChangeRows(what_if));
+    }
+    html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"") << ">Net effect: "
+         << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
+  }
+
   html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
   for (const OptionLine& line : summary.options) {
     const std::string picture = report::PictureFileName(line.d_main, line.vers);
     html << "<figure><a href=\"" << picture << "\"><img src=\"" << picture << "\" alt=\"Ø "
          << line.d_main << " option " << line.vers << "\"></a><figcaption>Ø " << line.d_main
-         << " mm, option " << line.vers << ": " << line.logs << " logs</figcaption></figure>\n";
+         << " mm, option " << line.vers << ": " << line.logs << " logs · <a href=\""
+         << report::View3dFileName(picture) << "\">3-D view</a></figcaption></figure>\n";
   }
   html << "</div>\n<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
   return html.str();
@@ -204,11 +421,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
 
 std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSummary& summary,
                                      const PlanSolution& solution,
-                                     const std::filesystem::path& out_dir) {
+                                     const std::filesystem::path& out_dir,
+                                     const PlanQuestions& questions) {
   std::filesystem::create_directories(out_dir);
-  WriteFile(out_dir / "plan.csv", PlanCsv(summary));
+  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions));
   const std::filesystem::path page = out_dir / "plan.html";
-  WriteFile(page, PlanHtml(heading, summary, solution));
+  WriteFile(page, PlanHtml(heading, summary, solution, questions));
   return page;
 }
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "plan/plan_costing.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
+#include "plan/plan_what_if.h"
 
 namespace millplan::plan {
 
@@ -20,24 +22,47 @@ struct PlanHeading {
 
 const char* ObjectiveName(Objective objective);
 
+// What the planner asked beyond the plan; each part is shown when given.
+struct PlanQuestions {
+  const OrderCosting* costing = nullptr;  // --costing
+  const WhatIf* what_if = nullptr;        // --what-if
+  std::string new_order;                  // the new order's file, named above the what-if
+};
+
+// The what-if's verdict in one line: "taking it costs X of value and Y more
+// logs", or "the combined order cannot be filled: N boards short".
+std::string NetEffect(Objective objective, const PlanSummary& now, const PlanSummary& with);
+
+// "Cost of the order": per line, most costly first, its cost, the logs it
+// adds and what one board more would cost ("cannot" where the yard cannot
+// give it).
+std::string CostingText(Objective objective, const OrderCosting& costing);
+
+// The current plan and the plan with the new order side by side, the combined
+// order's fill, the diameters whose options change and the net effect.
+std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
+                       const std::string& new_order);
+
 // Per diameter its options (option, logs, boards, value); the order fill per
 // size (wanted, planned, short); logs left per diameter; the totals; and how
 // the solver ended, with its gap when the time limit stopped it.
 std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution);
 
-// One table: a `kind` column (option, size, diameter, total) and the fields
-// of each kind, the others left empty.
-std::string PlanCsv(const PlanSummary& summary);
+// One table: a `kind` column (option, size, diameter, total, cost) and the
+// fields of each kind, the others left empty. The combined plan of a what-if
+// follows as rows of the first four kinds with `scenario` "with-new-order".
+std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions = {});
 
 // A self-contained page with the same tables and, per chosen option, its drawing.
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
-                     const PlanSolution& solution);
+                     const PlanSolution& solution, const PlanQuestions& questions = {});
 
 // Writes plan.csv and plan.html into out_dir (created when missing); returns
 // the path of plan.html. Failures to write are thrown (std::runtime_error).
 std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSummary& summary,
                                      const PlanSolution& solution,
-                                     const std::filesystem::path& out_dir);
+                                     const std::filesystem::path& out_dir,
+                                     const PlanQuestions& questions = {});
 
 }  // namespace millplan::plan

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -71,23 +72,31 @@ int64_t YardLogs(const PlanProblem& problem) {
   return logs;
 }
 
-// Above the value of the whole yard sawn with every log's best option: the
-// most value any plan can earn, so one board short costs more than that.
+// Above the widest spread of worth between two plans (every log on its worthiest
+// option against every log on its least worthy one, a log left counting 0),
+// so one board less short outweighs any worth: filling comes first.
 double ShortfallPenalty(const PlanProblem& problem) {
-  double most = 0.0;
+  double spread = 0.0;
   for (const YardDiameter& diameter : problem.diameters) {
     double best = 0.0;
-    for (const PlanOption& option : diameter.options) best = std::max(best, option.value);
-    most += best * diameter.count;
+    double worst = 0.0;
+    for (const PlanOption& option : diameter.options) {
+      const double worth = WorthOf(diameter, option, problem.objective);
+      best = std::max(best, worth);
+      worst = std::min(worst, worth);
+    }
+    spread += (best - worst) * diameter.count;
   }
-  return most + 1.0;
+  return spread + 1.0;
 }
 
-StageCosts ValueCosts(const PlanProblem& problem) {
+StageCosts WorthCosts(const PlanProblem& problem) {
   StageCosts costs;
   for (const YardDiameter& diameter : problem.diameters) {
     std::vector<double>& per_log = costs.per_log.emplace_back();
-    for (const PlanOption& option : diameter.options) per_log.push_back(-option.value);
+    for (const PlanOption& option : diameter.options) {
+      per_log.push_back(-WorthOf(diameter, option, problem.objective));
+    }
   }
   costs.per_board_short = ShortfallPenalty(problem);
   return costs;
@@ -147,9 +156,9 @@ size_t LogColumnCount(const PlanProblem& problem) {
   return count;
 }
 
-std::vector<std::vector<int32_t>> LogsFromColumns(const PlanProblem& problem,
+PlanLogs LogsFromColumns(const PlanProblem& problem,
                                                   const double* columns) {
-  std::vector<std::vector<int32_t>> logs;
+  PlanLogs logs;
   size_t column = 0;
   for (const YardDiameter& diameter : problem.diameters) {
     std::vector<int32_t>& per_option = logs.emplace_back();
@@ -162,13 +171,13 @@ std::vector<std::vector<int32_t>> LogsFromColumns(const PlanProblem& problem,
 
 struct StageResult {
   SolveStage stage;
-  std::vector<std::vector<int32_t>> logs;
+  PlanLogs logs;
 };
 
 // Solves one stage, started from `start` (logs per option) when given.
-StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std::string name,
+StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std::string name,
                             std::optional<double> seconds,
-                            const std::vector<std::vector<int32_t>>* start) {
+                            const PlanLogs* start) {
   CbcModelPtr model(Cbc_newModel());
   Cbc_loadProblem(model.get(), static_cast<int>(mip.cost.size()),
                   static_cast<int>(mip.row_lower.size()), mip.starts.data(), mip.rows.data(),
@@ -179,6 +188,11 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
   Cbc_setLogLevel(model.get(), 0);
   Cbc_setAllowableGap(model.get(), kAbsoluteGap);
   Cbc_setAllowableFractionGap(model.get(), 0.0);
+  // These programs have a relaxation within a hair of the optimum and few rows;
+  // CBC's general cuts cost more time per node than they prune, its probing
+  // pays. Measured on the generated yards of the plan benchmark.
+  Cbc_setParameter(model.get(), "cuts", "off");
+  Cbc_setParameter(model.get(), "probing", "on");
   if (seconds) {
     // The limit is the planner's waiting time, not the processor time CBC counts by default.
     Cbc_setParameter(model.get(), "timeMode", "elapsed");
@@ -230,12 +244,123 @@ StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std
   return result;
 }
 
-int64_t LogsSawn(const std::vector<std::vector<int32_t>>& logs) {
+// CBC may end a solve given a start without any plan, the start included
+// (seen with a start its preprocessing cannot map back); the solve is then
+// run once more without the start.
+StageResult SolveStageModel(const PlanProblem& problem, const MipModel& mip, std::string name,
+                            std::optional<double> seconds, const PlanLogs* start) {
+  if (start == nullptr) return SolveStageOnce(problem, mip, std::move(name), seconds, nullptr);
+  try {
+    return SolveStageOnce(problem, mip, name, seconds, start);
+  } catch (const PlanSolverError&) {
+    return SolveStageOnce(problem, mip, std::move(name), seconds, nullptr);
+  }
+}
+
+int64_t LogsSawn(const PlanLogs& logs) {
   int64_t total = 0;
   for (const std::vector<int32_t>& per_option : logs) {
     for (int32_t count : per_option) total += count;
   }
   return total;
+}
+
+// Options of one diameter that give the same boards of every ordered size are
+// the same to the order: of them only the worthiest (the first of equals) is
+// offered to the solver, which keeps its program small and free of ties. A
+// diameter without logs offers nothing (CBC has been seen to fail on a start
+// with such fixed columns).
+struct MergedOptions {
+  PlanProblem problem;                      // the options offered
+  std::vector<std::vector<size_t>> source;  // [d][offered option] -> option of the original
+  std::vector<std::vector<size_t>> offered;  // [d][original option] -> its offered stand-in
+};
+
+constexpr size_t kNotOffered = static_cast<size_t>(-1);
+
+MergedOptions MergeAlikeOptions(const PlanProblem& problem) {
+  MergedOptions merged;
+  merged.problem.order = problem.order;
+  merged.problem.objective = problem.objective;
+  for (const YardDiameter& diameter : problem.diameters) {
+    YardDiameter& kept = merged.problem.diameters.emplace_back(diameter);
+    kept.options.clear();
+    std::vector<size_t>& source = merged.source.emplace_back();
+    std::vector<size_t>& offered = merged.offered.emplace_back();
+    std::map<std::vector<int32_t>, size_t> by_boards;
+    if (diameter.count == 0) {
+      offered.assign(diameter.options.size(), kNotOffered);
+      continue;
+    }
+    for (size_t v = 0; v < diameter.options.size(); ++v) {
+      std::vector<int32_t> boards;
+      for (const OrderedSize& size : problem.order) {
+        boards.push_back(BoardsOf(diameter.options[v], size));
+      }
+      const auto [alike, first] = by_boards.emplace(std::move(boards), kept.options.size());
+      if (first) {
+        kept.options.push_back(diameter.options[v]);
+        source.push_back(v);
+      } else if (WorthOf(diameter, diameter.options[v], problem.objective) >
+                 WorthOf(diameter, kept.options[alike->second], problem.objective)) {
+        kept.options[alike->second] = diameter.options[v];
+        source[alike->second] = v;
+      }
+      offered.push_back(alike->second);
+    }
+  }
+  return merged;
+}
+
+// A plan of the original options as a plan of the offered ones: each log moves
+// to its option's stand-in, which gives the same ordered boards.
+PlanLogs ToOffered(const MergedOptions& merged, const PlanLogs& logs) {
+  PlanLogs offered;
+  for (size_t d = 0; d < logs.size(); ++d) {
+    std::vector<int32_t>& per_option =
+        offered.emplace_back(merged.problem.diameters[d].options.size(), 0);
+    for (size_t v = 0; v < logs[d].size(); ++v) {
+      if (merged.offered[d][v] != kNotOffered) per_option[merged.offered[d][v]] += logs[d][v];
+    }
+  }
+  return offered;
+}
+
+PlanLogs FromOffered(const MergedOptions& merged, const PlanProblem& original,
+                     const PlanLogs& offered) {
+  PlanLogs logs;
+  for (size_t d = 0; d < offered.size(); ++d) {
+    std::vector<int32_t>& per_option = logs.emplace_back(original.diameters[d].options.size(), 0);
+    for (size_t v = 0; v < offered[d].size(); ++v) per_option[merged.source[d][v]] = offered[d][v];
+  }
+  return logs;
+}
+
+// Solves the problem as given (no merging), started from `start` when given.
+PlanSolution SolveOffered(const PlanProblem& problem, std::optional<double> limit,
+                          const PlanLogs* start) {
+  PlanSolution solution;
+  if (problem.objective != Objective::kLogs) {
+    StageResult result = SolveStageModel(problem, BuildModel(problem, WorthCosts(problem)),
+                                         WorthName(problem.objective), limit, start);
+    solution.logs = std::move(result.logs);
+    solution.stages.push_back(result.stage);
+    return solution;
+  }
+  // The fewest logs may take half the time limit; the value within them the rest.
+  const std::optional<double> first_half =
+      limit ? std::optional<double>(*limit / 2.0) : std::nullopt;
+  StageResult fewest = SolveStageModel(problem, BuildModel(problem, LogCountCosts(problem)),
+                                       "fewest logs", first_half, start);
+  StageCosts value_costs = WorthCosts(problem);
+  value_costs.most_logs = LogsSawn(fewest.logs);
+  const std::optional<double> left =
+      limit ? std::optional<double>(*limit - fewest.stage.seconds) : std::nullopt;
+  StageResult most_value = SolveStageModel(problem, BuildModel(problem, value_costs),
+                                           "value within those logs", left, &fewest.logs);
+  solution.logs = std::move(most_value.logs);
+  solution.stages = {fewest.stage, most_value.stage};
+  return solution;
 }
 
 }  // namespace
@@ -245,37 +370,25 @@ bool PlanSolution::proven_optimal() const {
                      [](const SolveStage& stage) { return stage.proven_optimal; });
 }
 
-PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings) {
+PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings,
+                       const PlanLogs* start) {
   const std::optional<double> limit =
       settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
                                         : std::nullopt;
-  PlanSolution solution;
-  if (LogColumnCount(problem) == 0) {
+  const MergedOptions merged = MergeAlikeOptions(problem);
+  if (LogColumnCount(merged.problem) == 0) {
     // Nothing can be sawn: the plan is no logs, whatever the order.
-    solution.logs.resize(problem.diameters.size());
+    PlanSolution solution;
+    for (const YardDiameter& diameter : problem.diameters) {
+      solution.logs.emplace_back(diameter.options.size(), 0);
+    }
     return solution;
   }
-  if (problem.objective == Objective::kValue) {
-    StageResult result =
-        SolveStageModel(problem, BuildModel(problem, ValueCosts(problem)), "value", limit,
-                        nullptr);
-    solution.logs = std::move(result.logs);
-    solution.stages.push_back(result.stage);
-    return solution;
-  }
-  // The fewest logs may take half the time limit; the value within them the rest.
-  const std::optional<double> first_half =
-      limit ? std::optional<double>(*limit / 2.0) : std::nullopt;
-  StageResult fewest = SolveStageModel(problem, BuildModel(problem, LogCountCosts(problem)),
-                                       "fewest logs", first_half, nullptr);
-  StageCosts value_costs = ValueCosts(problem);
-  value_costs.most_logs = LogsSawn(fewest.logs);
-  const std::optional<double> left =
-      limit ? std::optional<double>(*limit - fewest.stage.seconds) : std::nullopt;
-  StageResult most_value = SolveStageModel(problem, BuildModel(problem, value_costs),
-                                           "value within those logs", left, &fewest.logs);
-  solution.logs = std::move(most_value.logs);
-  solution.stages = {fewest.stage, most_value.stage};
+  std::optional<PlanLogs> offered_start;
+  if (start != nullptr) offered_start = ToOffered(merged, *start);
+  PlanSolution solution =
+      SolveOffered(merged.problem, limit, offered_start ? &*offered_start : nullptr);
+  solution.logs = FromOffered(merged, problem, solution.logs);
   return solution;
 }
 

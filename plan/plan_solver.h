@@ -9,8 +9,10 @@
 // the most.
 //
 // Objective `value`: maximise sum value[d][v] x[d][v] - P sum s[k], with P
-// above the value of every log sawn with its best option, so one board less
-// short always outweighs any value: filling comes first.
+// above the widest spread of value between two plans, so one board less short
+// always outweighs any value: filling comes first. Objective `profit`: the
+// same with value[d][v] - cost[d] per log; a log that does not pay stays in
+// the yard unless the order needs it.
 // Objective `logs`: two solves. First minimise P' sum s[k] + sum x[d][v],
 // with P' above the number of logs in the yard (fill first, then fewest
 // logs); then, with the logs held to that number, the `value` objective.
@@ -49,12 +51,16 @@ struct SolveStage {
 };
 
 struct PlanSolution {
-  std::vector<std::vector<int32_t>> logs;  // [diameter][option], as in the problem
+  PlanLogs logs;                           // [diameter][option], as in the problem
   std::vector<SolveStage> stages;          // in the order they ran
 
   bool proven_optimal() const;
 };
 
-PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings);
+// `start`, when given, is a plan to start the search from (any plan of the
+// problem's shape within the yard; the solver completes it with what it falls
+// short by): a plan of a similar problem lets the solver prune from the start.
+PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings,
+                       const PlanLogs* start = nullptr);
 
 }  // namespace millplan::plan

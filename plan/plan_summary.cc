@@ -4,8 +4,7 @@
 
 namespace millplan::plan {
 
-PlanSummary SummarisePlan(const PlanProblem& problem,
-                          const std::vector<std::vector<int32_t>>& logs) {
+PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
   PlanSummary summary;
   for (const OrderedSize& size : problem.order) {
     summary.fills.push_back({size.h, size.w, size.l, size.min, size.max, 0, 0});
@@ -20,11 +19,13 @@ PlanSummary SummarisePlan(const PlanProblem& problem,
       if (sawn == 0) continue;
       const PlanOption& option = diameter.options[v];
       const OptionLine line{diameter.d_main, option.vers, sawn,
-                            static_cast<int64_t>(sawn) * option.board_count, sawn * option.value};
+                            static_cast<int64_t>(sawn) * option.board_count, sawn * option.value,
+                            sawn * diameter.cost};
       summary.options.push_back(line);
       yard.sawn += sawn;
       summary.boards += line.boards;
       summary.value += line.value;
+      summary.log_cost += line.log_cost;
       for (size_t k = 0; k < problem.order.size(); ++k) {
         summary.fills[k].planned +=
             static_cast<int64_t>(sawn) * BoardsOf(option, problem.order[k]);

@@ -18,6 +18,7 @@ struct OptionLine {
   int32_t logs = 0;
   int64_t boards = 0;  // all boards of these logs, of every size
   double value = 0.0;  // logs x the option's value
+  double log_cost = 0.0;  // logs x the price of a log
 };
 
 struct SizeFill {
@@ -45,12 +46,17 @@ struct PlanSummary {
   int64_t boards = 0;
   int64_t boards_short = 0;
   double value = 0.0;
+  double log_cost = 0.0;  // the price of the logs sawn
 
   bool filled() const { return boards_short == 0; }
+  double profit() const { return value - log_cost; }
+  // What the objective weighs: the profit under the profit objective, else the value.
+  double worth(Objective objective) const {
+    return objective == Objective::kProfit ? profit() : value;
+  }
 };
 
 // `logs` holds the logs per diameter and option, shaped as the problem.
-PlanSummary SummarisePlan(const PlanProblem& problem,
-                          const std::vector<std::vector<int32_t>>& logs);
+PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs);
 
 }  // namespace millplan::plan

@@ -48,16 +48,19 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task) {
   return options;
 }
 
-PlanProblem MakePlanProblem(const TaskOptions& options, const std::map<int32_t, int32_t>& yard,
+PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,
                             std::vector<OrderedSize> order, Objective objective) {
   PlanProblem problem;
   problem.objective = objective;
   problem.order = std::move(order);
   for (const YardDiameter& diameter : options.diameters) {
-    const auto logs = yard.find(diameter.d_main);
-    if (logs == yard.end()) continue;
-    problem.diameters.push_back(diameter);
-    problem.diameters.back().count = logs->second;
+    const auto logs = yard.counts.find(diameter.d_main);
+    if (logs == yard.counts.end()) continue;
+    YardDiameter& planned = problem.diameters.emplace_back(diameter);
+    planned.count = logs->second;
+    if (const auto cost = yard.costs.find(diameter.d_main); cost != yard.costs.end()) {
+      planned.cost = cost->second;
+    }
   }
   return problem;
 }

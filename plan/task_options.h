@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launch/task_context.h"
+#include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
 
 namespace millplan::plan {
@@ -25,9 +26,9 @@ struct TaskOptions {
 // read as report::ReportError.
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task);
 
-// The problem for the logs of `yard` (d_main -> count): its diameters, each
-// with its options, and the order.
-PlanProblem MakePlanProblem(const TaskOptions& options, const std::map<int32_t, int32_t>& yard,
+// The problem for the logs of `yard`: its diameters, each with its options and
+// the price of a log, and the order.
+PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,
                             std::vector<OrderedSize> order, Objective objective);
 
 }  // namespace millplan::plan

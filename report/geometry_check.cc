@@ -78,6 +78,17 @@ CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method
   return result;
 }
 
+std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings) {
+  std::set<int32_t> rows;
+  for (const Finding& finding : findings) {
+    rows.insert(finding.board.row.nn);
+    // A finding about one board leaves `other` as it was made; no written row
+    // is all zeros (its `d_main` and `nn_mov` are positive).
+    if (finding.other.row != MovingRow{}) rows.insert(finding.other.row.nn);
+  }
+  return rows;
+}
+
 std::string DescribeFinding(const Finding& finding) {
   const std::string where =
       "d_main " + std::to_string(finding.d_main) + " vers " + std::to_string(finding.vers) + ": ";

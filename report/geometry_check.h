@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct CheckResult {
 
 // Loads the task's schemes from the database file and checks them all.
 CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method);
+
+// The rows (`nn`) of every board some finding names, whatever its kind: the
+// drawings paint these red.
+std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings);
 
 // One line naming the diameter, the option, the rows and what is wrong.
 std::string DescribeFinding(const Finding& finding);

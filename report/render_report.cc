@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "report/log_view_3d.h"
 #include "report/report_index.h"
 #include "report/scheme_svg.h"
 
@@ -18,14 +19,24 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
+OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
+                                   const OptionReport& option, const SizePalette& palette,
+                                   const std::filesystem::path& out_dir) {
+  const OptionDrawings drawings{out_dir / option.picture, out_dir / View3dFileName(option.picture)};
+  WriteFile(drawings.picture, SchemeSvg(method, job, option, palette));
+  WriteFile(drawings.view_3d, LogView3dSvg(method, job, option, palette));
+  return drawings;
+}
+
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir) {
   std::filesystem::create_directories(out_dir);
   RenderedFiles files;
   for (const DiameterReport& diameter : report.diameters) {
     for (const OptionReport& option : diameter.options) {
-      files.pictures.push_back(out_dir / option.picture);
-      WriteFile(files.pictures.back(),
-                SchemeSvg(report.method, diameter.job, option, report.palette));
+      const OptionDrawings drawings =
+          WriteOptionDrawings(report.method, diameter.job, option, report.palette, out_dir);
+      files.pictures.push_back(drawings.picture);
+      files.views_3d.push_back(drawings.view_3d);
     }
   }
   files.index = out_dir / "index.html";

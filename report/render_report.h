@@ -14,10 +14,22 @@ namespace millplan::report {
 struct RenderedFiles {
   std::filesystem::path index;
   std::vector<std::filesystem::path> pictures;  // by diameter, then `vers`
+  std::vector<std::filesystem::path> views_3d;  // the 3-D view beside each picture
 };
 
-// Creates out_dir when missing and writes the files, replacing earlier ones of
+struct OptionDrawings {
+  std::filesystem::path picture;  // the end view, out_dir / option.picture
+  std::filesystem::path view_3d;  // beside it, View3dFileName(option.picture)
+};
+
+// Writes both drawings of one option into out_dir, replacing earlier ones of
 // the same names. Failures to write are thrown (std::runtime_error).
+OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
+                                   const OptionReport& option, const SizePalette& palette,
+                                   const std::filesystem::path& out_dir);
+
+// Creates out_dir when missing and writes the drawings of every option and the index, replacing
+// earlier ones of the same names. Failures to write are thrown (std::runtime_error).
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
 // Loads the task's schemes from the database file and writes their report.

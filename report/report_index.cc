@@ -18,6 +18,8 @@ td.bad { color: #c00000; font-weight: bold; }
 p.bad { color: #c00000; font-size: 0.9em; margin: 0.2em 0; }
 .pictures { display: flex; flex-wrap: wrap; gap: 1em; align-items: flex-start; }
 figure { margin: 0; }
+.views { display: flex; gap: 0.5em; align-items: flex-start; }
+.views a { min-width: 0; }
 img { max-width: 100%; height: auto; }
 figcaption { font-size: 0.85em; text-align: center; }
 p.note { font-size: 0.85em; color: #555; max-width: 60em; }
@@ -59,7 +61,8 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
     html << "<tr><td>" << option.option.vers << "</td><td>" << Fixed(m.value, 3) << "</td><td>"
          << m.board_count << "</td><td>" << Fixed(m.board_volume, 4) << "</td><td>"
          << Fixed(100.0 * m.yield, 1) << " %</td>" << CheckCell(option.findings.size())
-         << "<td><a href=\"" << option.picture << "\">" << option.picture << "</a></td></tr>\n";
+         << "<td><a href=\"" << option.picture << "\">" << option.picture << "</a> · <a href=\""
+         << View3dFileName(option.picture) << "\">3-D</a></td></tr>\n";
   }
   html << "</table>\n";
   for (const OptionReport& option : diameter.options) {
@@ -69,10 +72,15 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
   }
   html << "<div class=\"pictures\">\n";
   for (const OptionReport& option : diameter.options) {
-    // At the drawing's own size, which has one scale for every diameter.
-    html << "<figure><a href=\"" << option.picture << "\"><img src=\"" << option.picture
-         << "\" alt=\"Ø " << job.d_main << " mm, vers " << option.option.vers
-         << "\"></a><figcaption>vers " << option.option.vers << "</figcaption></figure>\n";
+    // At the drawings' own size, which has one scale for every diameter; the
+    // 3-D view beside the end view.
+    const std::string view_3d = View3dFileName(option.picture);
+    html << "<figure><div class=\"views\"><a href=\"" << option.picture << "\"><img src=\""
+         << option.picture << "\" alt=\"Ø " << job.d_main << " mm, vers " << option.option.vers
+         << "\"></a><a href=\"" << view_3d << "\"><img src=\"" << view_3d << "\" alt=\"Ø "
+         << job.d_main << " mm, vers " << option.option.vers
+         << ", 3-D view\"></a></div><figcaption>vers " << option.option.vers
+         << ": end view and 3-D view</figcaption></figure>\n";
   }
   html << "</div>\n";
 }
@@ -94,7 +102,10 @@ std::string IndexHtml(const TaskReport& report) {
          << report.task.dh << ", dw " << report.task.dw << ", dl " << report.task.dl
          << " mm. Board volume: h × w × l. Yield: board volume over the log's volume, a cone "
             "frustum of the task's length between the large end (d_ext) and the sapwood circle. "
-            "Check: boards leaving the large-end circle or overlapping another board.</p>\n";
+            "Check: boards leaving the large-end circle or overlapping another board; every board "
+            "a finding names is outlined in red in the end view and red in the 3-D view. The 3-D "
+            "view looks at the large end with the small end behind; each board is as long as its "
+            "size, laid from the large end.</p>\n";
     Overview(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
   }

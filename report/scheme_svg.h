@@ -10,13 +10,10 @@
 
 #include <string>
 
+#include "report/drawing_parts.h"
 #include "report/task_report.h"
 
 namespace millplan::report {
-
-// One millimetre of the log section is this many pixels in every drawing, so
-// the drawings of a task compare at a glance.
-constexpr double kPixelsPerMm = 2.0;
 
 std::string SchemeSvg(Method method, const DiameterJob& job, const OptionReport& option,
                       const SizePalette& palette);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <tuple>
 
 namespace millplan::report {
@@ -40,6 +41,13 @@ bool SizeBefore(const SizeItem& a, const SizeItem& b) {
 
 std::string PictureFileName(int32_t d_main, int32_t vers) {
   return "d" + std::to_string(d_main) + "_v" + std::to_string(vers) + ".svg";
+}
+
+std::string View3dFileName(const std::string& picture) {
+  constexpr std::string_view kSvg = ".svg";
+  std::string stem = picture;
+  if (stem.ends_with(kSvg)) stem.resize(stem.size() - kSvg.size());
+  return stem + "_3d.svg";
 }
 
 TaskReport MakeTaskReport(const TaskSchemes& schemes) {

@@ -48,4 +48,8 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes);
 // File name of the drawing of one option: "d300_v0.svg".
 std::string PictureFileName(int32_t d_main, int32_t vers);
 
+// File name of the 3-D view beside the drawing named `picture`:
+// "d300_v0.svg" gives "d300_v0_3d.svg".
+std::string View3dFileName(const std::string& picture);
+
 }  // namespace millplan::report

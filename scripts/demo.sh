@@ -25,3 +25,8 @@ done
 echo "== plan of the band-saw options for demo/demo_logs.csv and demo/demo_order.csv"
 "$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
   --order demo/demo_order.csv --out out/demo/band/report
+echo "== what each line of the demo order costs, with priced logs and the profit objective,"
+echo "== and what taking demo/demo_new_order.csv too would do"
+"$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs_priced.csv \
+  --order demo/demo_order.csv --objective profit --costing --what-if demo/demo_new_order.csv \
+  --out out/demo/band/report

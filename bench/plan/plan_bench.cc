@@ -2,12 +2,14 @@
 // with 5 options each, 40 ordered sizes, 1,000 logs per diameter. The options
 // are generated from a seed: each gives boards of a few sizes, thicker logs
 // more boards and more value; the order asks for about a third of what the
-// yard could give of each size, some sizes with a maximum.
+// yard could give of each size, some sizes with a maximum. Then the costing
+// of that 40-line order on a few of the yards.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
 
+#include "plan/plan_costing.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 
@@ -96,6 +98,30 @@ BENCHMARK_CAPTURE(BM_LargeYard, logs_10s, Objective::kLogs, 10.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The costing of the 40-line order: the plan, then two solves per line, each
+// started from the plan. Seeds whose plan CBC proves fast.
+void BM_Costing(benchmark::State& state) {
+  const PlanProblem problem = LargeYard(static_cast<uint32_t>(state.range(0)), Objective::kValue);
+  bool optimal = true;
+  double most_costly = 0.0;
+  for (auto _ : state) {
+    const PlanSolution plan = SolvePlan(problem, {});
+    const OrderCosting costing = CostOrder(problem, plan, {});
+    optimal = plan.proven_optimal() && costing.proven_optimal();
+    most_costly = costing.lines.front().cost;
+  }
+  state.counters["optimal"] = optimal ? 1 : 0;
+  state.counters["most_costly"] = most_costly;
+}
+
+BENCHMARK(BM_Costing)
+    ->Arg(1)
+    ->Arg(7)
+    ->Arg(8)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace millplan::plan

@@ -1,14 +1,17 @@
 // The comparison page and the render index in a real browser: Debian's
 // chromium loads each page headless and takes a screenshot, which must not be
 // blank, and the browser must log no error from the page. Every file the
-// pages link must exist, and every drawing must be well-formed SVG.
+// pages link must exist, and every drawing must be well-formed SVG. Both pages
+// show or link 3-D views, and one 3-D view is also taken on its own at its
+// natural size (the picture the README shows).
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
-
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -60,13 +63,29 @@ struct Screenshot {
   QImage image;
 };
 
-Screenshot TakeScreenshot(const fs::path& page, const fs::path& png, const fs::path& profile) {
+struct WindowSize {
+  int width = 1280;
+  int height = 2400;
+};
+
+// The size an SVG document asks for in its width and height attributes.
+WindowSize SvgSize(const std::string& svg) {
+  const std::regex attributes(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re");
+  std::smatch size;
+  if (!std::regex_search(svg, size, attributes)) return {};
+  return {static_cast<int>(std::ceil(std::stod(size[1]))),
+          static_cast<int>(std::ceil(std::stod(size[2])))};
+}
+
+Screenshot TakeScreenshot(const fs::path& page, const fs::path& png, const fs::path& profile,
+                          WindowSize window = {}) {
   fs::create_directories(profile);
   const std::string command =
       "timeout 180 chromium --headless --no-sandbox --disable-gpu --disable-quic "
       "--no-first-run --disable-background-networking --disable-component-update "
-      "--disable-sync --user-data-dir=" + profile.string() +
-      " --enable-logging=stderr --v=0 --hide-scrollbars --window-size=1280,2400"
+      "--disable-sync --user-data-dir=" +
+      profile.string() + " --enable-logging=stderr --v=0 --hide-scrollbars --window-size=" +
+      std::to_string(window.width) + "," + std::to_string(window.height) +
       " --screenshot=" + png.string() + " file://" + fs::absolute(page).string();
   Screenshot shot;
   shot.browser = RunCommand(command);
@@ -87,6 +106,26 @@ void Coverage(const QImage& image, double& inked, size_t& colours) {
   }
   inked = static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
   colours = seen.size();
+}
+
+// What a screenshot must show: its width, and at least this share of inked
+// pixels and this many colours (a blank or flat page has few).
+struct Expected {
+  int width;
+  double inked;
+  size_t colours;
+};
+
+void ExpectShown(const Screenshot& shot, const Expected& expected) {
+  EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
+  ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
+  EXPECT_EQ(shot.image.width(), expected.width);
+  double inked = 0.0;
+  size_t colours = 0;
+  Coverage(shot.image, inked, colours);
+  EXPECT_GT(inked, expected.inked) << "the page looks blank";
+  EXPECT_GT(colours, expected.colours) << "the page looks blank or flat";
+  EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
 }
 
 TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
@@ -119,22 +158,25 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
     SCOPED_TRACE(p.page.string());
     const std::set<std::string> linked = LinkedFiles(ReadText(p.page.string()));
     EXPECT_FALSE(linked.empty());
+    EXPECT_TRUE(std::any_of(linked.begin(), linked.end(), [](const std::string& file) {
+      return file.ends_with("_3d.svg");
+    })) << "no 3-D view";
     for (const std::string& file : linked) {
       const fs::path target = p.page.parent_path() / file;
       ASSERT_TRUE(fs::exists(target)) << file;
       EXPECT_EQ(XmlError(target), "") << file;
     }
-    const Screenshot shot = TakeScreenshot(p.page, shots / p.png, folder / ("profile-" + std::string(p.png)));
-    EXPECT_EQ(shot.browser.exit_code, 0) << shot.browser.err;
-    ASSERT_FALSE(shot.image.isNull()) << "no screenshot\n" << shot.browser.err;
-    EXPECT_EQ(shot.image.width(), 1280);
-    double inked = 0.0;
-    size_t colours = 0;
-    Coverage(shot.image, inked, colours);
-    EXPECT_GT(inked, 0.02) << "the page looks blank";
-    EXPECT_GT(colours, 16u) << "the page looks blank";
-    EXPECT_EQ(ConsoleLines(shot.browser.err), std::vector<std::string>{});
+    ExpectShown(TakeScreenshot(p.page, shots / p.png, folder / ("profile-" + std::string(p.png))),
+                {1280, 0.02, 16});
   }
+
+  // One 3-D view on its own: the log, its boards and the legend fill a good
+  // part of it in many shades (lit faces), and the browser has nothing to say.
+  const fs::path view = folder / "render" / "d260_v0_3d.svg";
+  const WindowSize size = SvgSize(ReadText(view.string()));
+  ASSERT_GT(size.width, 300);
+  ExpectShown(TakeScreenshot(view, shots / "render-3d.png", folder / "profile-3d", size),
+              {size.width, 0.3, 64});
 }
 
 }  // namespace

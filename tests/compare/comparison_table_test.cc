@@ -180,6 +180,7 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   EXPECT_EQ(count("<td class=\"failed\""), 1u);
   EXPECT_NE(html.find("<a href=\"band_k3_d200.svg\">drawing</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"radial_k3_d250.svg\">drawing</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"band_k3_d200_3d.svg\">3-D</a>"), std::string::npos);
   // Self-contained: nothing is fetched; the only address is the SVG namespace.
   std::string rest = html;
   for (size_t at; (at = rest.find("http://www.w3.org/2000/svg")) != std::string::npos;) {

@@ -78,6 +78,49 @@ TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
   EXPECT_NE(result.printed().find("2 boards short"), std::string::npos) << result.printed();
 }
 
+TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
+  Write("new.csv", "h,w,l,min\n32,150,4000,2\n");
+  // Four logs of 200: the 32x150 wanted once takes one off the six-board option.
+  const CommandResult result =
+      Plan("200,4\n300,1\n", "25,100,3000,6\n32,150,4000,1\n",
+           "--costing --what-if " + (fixture_.database().folder() / "new.csv").string() +
+               " --out " + Out().string());
+  EXPECT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.printed().find("Cost of the order"), std::string::npos) << result.printed();
+  EXPECT_NE(result.printed().find("Net effect: taking it costs"), std::string::npos)
+      << result.printed();
+  const std::string csv = ReadText(Out() / "plan.csv");
+  EXPECT_NE(csv.find("\ncost,,,32,150,4000,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
+  // With the new order three logs of 200 take option 1.
+  EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order\n"), std::string::npos) << csv;
+  const std::string html = ReadText(Out() / "plan.html");
+  EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
+}
+
+TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
+  Write("new.csv", "50,200,4000,3\n");
+  const CommandResult result =
+      Plan("200,1\n300,1\n", "25,100,3000,1\n",
+           "--what-if " + (fixture_.database().folder() / "new.csv").string());
+  EXPECT_EQ(result.exit_code, 3) << result.printed();
+  EXPECT_NE(result.printed().find("the combined order cannot be filled: 2 boards short"),
+            std::string::npos)
+      << result.printed();
+}
+
+TEST_F(PlanCommandTest, UnderProfitPricedLogsThatDoNotPayStayInTheYard) {
+  // A byte-order mark, as a spreadsheet saves the file; the 300 costs more than its board.
+  const CommandResult result = Plan("\xEF\xBB\xBF" "d_main,count,cost\n200,1,0\n300,2,1000\n",
+                                    "25,100,3000,6\n", "--objective profit");
+  EXPECT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.printed().find("objective profit"), std::string::npos) << result.printed();
+  EXPECT_NE(result.printed().find("Total: 1 logs"), std::string::npos) << result.printed();
+  EXPECT_NE(result.printed().find("log cost 0.000"), std::string::npos) << result.printed();
+}
+
 TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
   static const struct {
     const char* logs;
@@ -87,6 +130,7 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
       {"200,1\n250,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
       {"200,1\n", "50,200,4000,1\n40,100,3000,2\n", "order.csv, line 2, h,w,l"},
       {"200,-3\n", "50,200,4000,1\n", "logs.csv, line 1, count"},
+      {"d_main,count,cost\n200,3,-1.5\n", "50,200,4000,1\n", "logs.csv, line 2, cost"},
   };
   for (const auto& c : cases) {
     const CommandResult result = Plan(c.logs, c.order);

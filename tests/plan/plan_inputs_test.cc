@@ -20,10 +20,12 @@ std::vector<SizeItem> TaskSizes() {
   return sizes;
 }
 
-std::map<int32_t, int32_t> Yard(const std::string& text) {
+Yard ReadYardText(const std::string& text) {
   std::istringstream in(text);
   return ReadYard(in, "LOGS.csv", kDiameters);
 }
+
+std::map<int32_t, int32_t> YardCounts(const std::string& text) { return ReadYardText(text).counts; }
 
 std::vector<OrderedSize> Order(const std::string& text) {
   std::istringstream in(text);
@@ -31,10 +33,11 @@ std::vector<OrderedSize> Order(const std::string& text) {
 }
 
 TEST(PlanInputsTest, ReadsTheYardWithOrWithoutHeader) {
-  EXPECT_EQ(Yard("d_main,count\n200,12\n\n 300 , 0 \r\n"),
+  EXPECT_EQ(YardCounts("d_main,count\n200,12\n\n 300 , 0 \r\n"),
             (std::map<int32_t, int32_t>{{200, 12}, {300, 0}}));
-  EXPECT_EQ(Yard("300,5\n"), (std::map<int32_t, int32_t>{{300, 5}}));
-  EXPECT_TRUE(Yard("").empty());
+  EXPECT_EQ(YardCounts("300,5\n"), (std::map<int32_t, int32_t>{{300, 5}}));
+  EXPECT_TRUE(YardCounts("").empty());
+  EXPECT_TRUE(ReadYardText("200,12\n").costs.empty());
 }
 
 TEST(PlanInputsTest, ReadsTheOrderWithItsOptionalMaximum) {
@@ -47,6 +50,18 @@ TEST(PlanInputsTest, ReadsTheOrderWithItsOptionalMaximum) {
   EXPECT_EQ(order[1].size_nns, (std::vector<int32_t>{11, 12}));
   EXPECT_EQ(order[1].max, 9);
   EXPECT_FALSE(Order("50,200,4000,3,\n")[0].max);
+}
+
+// A spreadsheet saves UTF-8 with a byte-order mark before the header.
+TEST(PlanInputsTest, ReadsLogPricesAndAByteOrderMark) {
+  const Yard yard = ReadYardText("\xEF\xBB\xBF" "d_main,count,cost\n200,12,35.5\n300,4,\n");
+  EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 4}}));
+  EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 35.5}}));
+  EXPECT_EQ(ReadYardText("\xEF\xBB\xBF" "200,1,0\n").costs,
+            (std::map<int32_t, double>{{200, 0.0}}));
+  const std::vector<OrderedSize> order = Order("\xEF\xBB\xBF" "h,w,l,min\n50,200,4000,10\n");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].min, 10);
 }
 
 struct RefusedLine {
@@ -66,13 +81,17 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"count too large", "200,99999999999\n", 1, "count"},
       {"empty count", "200,\n", 1, "count"},
       {"count missing", "200\n", 1, "count"},
-      {"extra field", "200,3,4\n", 1, "field 3"},
+      {"extra field", "200,3,4,5\n", 1, "field 4"},
+      {"negative cost", "200,3,-0.5\n", 1, "cost"},
+      {"cost not a number", "200,3,cheap\n", 1, "cost"},
+      {"cost not finite", "200,3,inf\n", 1, "cost"},
+      {"cost with a unit", "200,3,12.5 EUR\n", 1, "cost"},
       {"diameter not a number", "2OO,3\n", 1, "d_main"},
       {"header after data", "200,3\nd_main,count\n", 2, "d_main"},
   };
   for (const RefusedLine& c : cases) {
     try {
-      Yard(c.text);
+      ReadYardText(c.text);
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const InputError& e) {
       EXPECT_EQ(e.file(), "LOGS.csv") << c.name;

@@ -39,6 +39,7 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(html.find("2 boards short"), std::string::npos);
   EXPECT_NE(html.find("gap 5.0000 %"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"d300_v1.svg\"><img src=\"d300_v1.svg\""), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
 TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
@@ -48,12 +49,12 @@ TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
   while (line_start < csv.size()) {
     const size_t end = csv.find('\n', line_start);
     const std::string line = csv.substr(line_start, end - line_start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 14) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19) << line;
     line_start = end + 1;
     ++lines;
   }
   EXPECT_EQ(lines, 5u);  // header, option, size, diameter, total
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,\n"), std::string::npos) << csv;
 }
 
 }  // namespace

@@ -3,113 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-#include <random>
-
+#include "plan/plan_report.h"
 #include "plan/plan_summary.h"
+#include "tests/plan/brute_force_plan.h"
 
 namespace millplan::plan {
 namespace {
 
-// A plan's standing: boards short, logs sawn, value. Lower short always wins;
-// then, for the logs objective, fewer logs; then more value.
-struct Standing {
-  int64_t short_by = 0;
-  int64_t logs = 0;
-  double value = 0.0;
-};
-
-bool WithinMax(const PlanSummary& summary) {
-  return std::all_of(summary.fills.begin(), summary.fills.end(), [](const SizeFill& fill) {
-    return !fill.max || fill.planned <= *fill.max;
-  });
-}
-
-bool Better(const Standing& a, const Standing& b, Objective objective) {
-  if (a.short_by != b.short_by) return a.short_by < b.short_by;
-  if (objective == Objective::kLogs && a.logs != b.logs) return a.logs < b.logs;
-  return a.value > b.value + 1e-9;
-}
-
-Standing StandingOf(const PlanSummary& summary) {
-  return {summary.boards_short, summary.logs_sawn, summary.value};
-}
-
-// Every plan within the yard and the maxima, the best kept.
-Standing BruteForceBest(const PlanProblem& problem) {
-  std::vector<std::vector<int32_t>> logs;
-  for (const YardDiameter& diameter : problem.diameters) {
-    logs.emplace_back(diameter.options.size(), 0);
-  }
-  std::optional<Standing> best;
-  // Visits the options of diameter d from option v on with `left` logs to give.
-  std::function<void(size_t, size_t, int32_t)> visit = [&](size_t d, size_t v, int32_t left) {
-    if (d == problem.diameters.size()) {
-      const PlanSummary summary = SummarisePlan(problem, logs);
-      if (!WithinMax(summary)) return;
-      const Standing standing = StandingOf(summary);
-      if (!best || Better(standing, *best, problem.objective)) best = standing;
-      return;
-    }
-    const YardDiameter& diameter = problem.diameters[d];
-    if (v == diameter.options.size()) {
-      const size_t next = d + 1;
-      visit(next, 0, next < problem.diameters.size() ? problem.diameters[next].count : 0);
-      return;
-    }
-    for (int32_t n = 0; n <= left; ++n) {
-      logs[d][v] = n;
-      visit(d, v + 1, left - n);
-    }
-    logs[d][v] = 0;
-  };
-  visit(0, 0, problem.diameters.empty() ? 0 : problem.diameters[0].count);
-  return *best;
-}
-
-// Sizes are numbered 1, 2, ... both as `nn_mov` and in the order.
-OrderedSize Ordered(int32_t nn, int32_t min, std::optional<int32_t> max = std::nullopt) {
-  return {10 * nn, 100, 3000, {nn}, min, max};
-}
-
-PlanOption Option(int32_t vers, double value, std::map<int32_t, int32_t> boards) {
-  int32_t count = 0;
-  for (const auto& [nn, n] : boards) count += n;
-  return {vers, value, count, std::move(boards)};
-}
-
-PlanProblem RandomProblem(uint32_t seed) {
-  std::mt19937 random(seed);
-  auto between = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  PlanProblem problem;
-  const int sizes = between(1, 3);
-  const int diameters = between(1, 3);
-  for (int d = 0; d < diameters; ++d) {
-    YardDiameter& diameter = problem.diameters.emplace_back();
-    diameter.d_main = 200 + 20 * d;
-    diameter.count = between(0, diameters == 3 ? 2 : 3);
-    const int options = between(1, 3);
-    for (int v = 0; v < options; ++v) {
-      std::map<int32_t, int32_t> boards;
-      // Size sizes + 1 is a board nobody ordered: it still earns value.
-      for (int32_t nn = 1; nn <= sizes + 1; ++nn) {
-        if (const int n = between(0, 3); n > 0) boards[nn] = n;
-      }
-      const double value = std::uniform_real_distribution<double>(0.05, 2.0)(random);
-      diameter.options.push_back(Option(v, value, boards));
-    }
-  }
-  for (int32_t nn = 1; nn <= sizes; ++nn) {
-    const int32_t min = between(0, 8);
-    const bool capped = between(0, 2) == 0;
-    problem.order.push_back(Ordered(nn, min, capped ? std::optional<int32_t>(min + between(0, 3))
-                                                    : std::nullopt));
-  }
-  return problem;
-}
+using testing::BruteForceBest;
+using testing::Option;
+using testing::Ordered;
+using testing::RandomProblem;
+using testing::Standing;
+using testing::StandingOf;
+using testing::WithinMax;
 
 void ExpectBestPlan(const PlanProblem& problem, const std::string& name) {
   const PlanSolution solution = SolvePlan(problem, {});
@@ -125,21 +32,21 @@ void ExpectBestPlan(const PlanProblem& problem, const std::string& name) {
   }
   EXPECT_TRUE(WithinMax(summary)) << name;
   const Standing best = BruteForceBest(problem);
-  const Standing found = StandingOf(summary);
+  const Standing found = StandingOf(summary, problem.objective);
   EXPECT_EQ(found.short_by, best.short_by) << name;
   if (problem.objective == Objective::kLogs) {
     EXPECT_EQ(found.logs, best.logs) << name;
   }
-  EXPECT_NEAR(found.value, best.value, 1e-6) << name;
+  EXPECT_NEAR(found.worth, best.worth, 1e-6) << name;
 }
 
 TEST(PlanSolverTest, MatchesEveryIntegerPlanOfTinyYards) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
-    for (Objective objective : {Objective::kValue, Objective::kLogs}) {
+    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit}) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
       ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
-                                  (objective == Objective::kValue ? "value" : "logs"));
+                                  ObjectiveName(objective));
     }
   }
 }
@@ -194,6 +101,36 @@ TEST(PlanSolverTest, TheLogsObjectiveSawsTheFewestLogsThenTheMostValue) {
   EXPECT_TRUE(summary.filled());
   EXPECT_EQ(summary.logs_sawn, 2);
   EXPECT_NEAR(summary.value, 2.5, 1e-9);
+}
+
+TEST(PlanSolverTest, UnderProfitALogThatDoesNotPayIsSawnOnlyForTheOrder) {
+  PlanProblem problem = TwoDiameterYard(0, 3);
+  problem.objective = Objective::kProfit;
+  problem.diameters[0].cost = 0.5;  // its one option earns 0.4
+  problem.order = {Ordered(2, 0)};
+  EXPECT_EQ(SolvePlan(problem, {}).logs[0], std::vector<int32_t>{0});
+  problem.order = {Ordered(2, 2)};
+  const PlanSolution solution = SolvePlan(problem, {});
+  EXPECT_EQ(solution.logs[0], std::vector<int32_t>{2});
+  EXPECT_NEAR(SummarisePlan(problem, solution.logs).profit(), -0.2, 1e-9);
+  // The value objective saws all three.
+  problem.objective = Objective::kValue;
+  EXPECT_EQ(SolvePlan(problem, {}).logs[0], std::vector<int32_t>{3});
+}
+
+// Options that give the same ordered boards reach the solver as one, the
+// worthiest; the plan still names the option that was chosen.
+TEST(PlanSolverTest, OptionsAlikeToTheOrderAreSawnWithTheWorthiest) {
+  PlanProblem problem;
+  problem.diameters.push_back({300, 4,
+                               {Option(0, 1.0, {{1, 2}}), Option(1, 1.4, {{1, 2}, {3, 5}}),
+                                Option(2, 1.2, {{1, 2}, {3, 1}}), Option(3, 0.9, {{2, 1}})}});
+  problem.order = {Ordered(1, 6), Ordered(2, 1)};
+  const PlanSolution solution = SolvePlan(problem, {});
+  EXPECT_EQ(solution.logs[0], (std::vector<int32_t>{0, 3, 0, 1}));
+  // A start on a merged-away option is moved to its stand-in.
+  const PlanLogs start{{2, 0, 1, 1}};
+  EXPECT_EQ(SolvePlan(problem, {}, &start).logs[0], (std::vector<int32_t>{0, 3, 0, 1}));
 }
 
 TEST(PlanSolverTest, AnEmptyYardSawsNothing) {

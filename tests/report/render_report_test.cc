@@ -135,7 +135,7 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
     EXPECT_TRUE(std::filesystem::exists(out / target)) << target;
     images += (*it)[0].str().rfind("src", 0) == 0;
   }
-  EXPECT_EQ(images, 3);
+  EXPECT_EQ(images, 6);  // each option's end view and 3-D view
   EXPECT_EQ(html.find("://"), std::string::npos);
   EXPECT_EQ(html.find("@import"), std::string::npos);
 

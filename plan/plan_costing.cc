@@ -1,0 +1,84 @@
+#include "plan/plan_costing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace millplan::plan {
+namespace {
+
+struct Solved {
+  PlanSummary summary;
+  bool proven_optimal = true;
+};
+
+// The problem with line k's minimum set to `min` (its maximum lifted to it
+// where lower), solved from the plan.
+Solved SolveWithMinimum(const PlanProblem& problem, size_t k, int32_t min, const PlanLogs& plan,
+                        const SolverSettings& settings) {
+  PlanProblem changed = problem;
+  OrderedSize& line = changed.order[k];
+  line.min = min;
+  if (line.max && *line.max < min) line.max = min;
+  const PlanSolution solution = SolvePlan(changed, settings, &plan);
+  return {SummarisePlan(changed, solution.logs), solution.proven_optimal()};
+}
+
+// A difference of two sums of the same terms may keep a rounding residue.
+double Cleaned(double difference) { return std::abs(difference) < 1e-9 ? 0.0 : difference; }
+
+bool CostsMore(const LineCost& a, const LineCost& b, Objective objective) {
+  if (objective == Objective::kLogs && a.logs != b.logs) return a.logs > b.logs;
+  return a.cost > b.cost;
+}
+
+}  // namespace
+
+bool OrderCosting::proven_optimal() const {
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const LineCost& line) { return line.proven_optimal; });
+}
+
+OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
+                       const SolverSettings& settings, const CostingProgress& progress) {
+  const PlanSummary with = SummarisePlan(problem, plan.logs);
+  const double worth = with.worth(problem.objective);
+  OrderCosting costing;
+  for (size_t k = 0; k < problem.order.size(); ++k) {
+    const OrderedSize& size = problem.order[k];
+    LineCost& line = costing.lines.emplace_back();
+    line.h = size.h;
+    line.w = size.w;
+    line.l = size.l;
+    line.wanted = size.min;
+    line.proven_optimal = plan.proven_optimal();
+    if (size.min > 0) {
+      // Without the minimum every plan of the problem still fits: the plan is a sound start.
+      const Solved without = SolveWithMinimum(problem, k, 0, plan.logs, settings);
+      line.cost = Cleaned(without.summary.worth(problem.objective) - worth);
+      line.logs = with.logs_sawn - without.summary.logs_sawn;
+      line.proven_optimal = line.proven_optimal && without.proven_optimal;
+    }
+    if (with.fills[k].planned > size.min) {
+      // The plan gives the board already: it stays the best plan of the
+      // stricter problem.
+      line.one_more_cost = 0.0;
+      line.one_more_logs = 0;
+    } else if (size.min < std::numeric_limits<int32_t>::max()) {
+      const Solved more = SolveWithMinimum(problem, k, size.min + 1, plan.logs, settings);
+      line.proven_optimal = line.proven_optimal && more.proven_optimal;
+      if (more.summary.boards_short <= with.boards_short) {
+        line.one_more_cost = Cleaned(worth - more.summary.worth(problem.objective));
+        line.one_more_logs = more.summary.logs_sawn - with.logs_sawn;
+      }
+    }
+    if (progress) progress(k + 1, problem.order.size());
+  }
+  std::stable_sort(costing.lines.begin(), costing.lines.end(),
+                   [&](const LineCost& a, const LineCost& b) {
+                     return CostsMore(a, b, problem.objective);
+                   });
+  return costing;
+}
+
+}  // namespace millplan::plan

@@ -1,0 +1,53 @@
+// What each line of an order costs the plan. Per line: the plan solved again
+// without the line's minimum (the line's min set to 0), and again with one
+// board more (min + 1, the line's maximum lifted to it where it was lower).
+// The cost of a line is the worth (value, or profit under the profit
+// objective) of the plan without its minimum less that of the plan with it;
+// one board more costs the worth of the plan less that of the plan with the
+// board. When the plan with one board more falls shorter than the plan itself,
+// the yard cannot give that board. Every solve starts from the plan; where
+// the plan gives more boards of a size than its minimum, one more costs
+// nothing and takes no solve.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "plan/plan_problem.h"
+#include "plan/plan_solver.h"
+#include "plan/plan_summary.h"
+
+namespace millplan::plan {
+
+struct LineCost {
+  int32_t h = 0;
+  int32_t w = 0;
+  int32_t l = 0;
+  int32_t wanted = 0;   // the line's min
+  double cost = 0.0;    // worth without the minimum less worth with it
+  int64_t logs = 0;     // logs the plan saws with the minimum less without it
+  // One board more: the worth it costs and the logs it adds; empty when the
+  // yard cannot give it.
+  std::optional<double> one_more_cost;
+  std::optional<int64_t> one_more_logs;
+  bool proven_optimal = true;  // every solve of this line proven optimal
+};
+
+struct OrderCosting {
+  // Most costly first: by cost (under the logs objective by logs, then cost);
+  // equals keep the order file's order.
+  std::vector<LineCost> lines;
+
+  bool proven_optimal() const;
+};
+
+// Called after each line is costed, with the lines done and the lines in all.
+using CostingProgress = std::function<void(size_t done, size_t total)>;
+
+// `plan` is the solution of `problem`; each solve gets `settings`' time limit.
+OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
+                       const SolverSettings& settings, const CostingProgress& progress = {});
+
+}  // namespace millplan::plan

@@ -1,0 +1,105 @@
+#include "tests/plan/brute_force_plan.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace millplan::plan::testing {
+namespace {
+
+bool Better(const Standing& a, const Standing& b, Objective objective) {
+  if (a.short_by != b.short_by) return a.short_by < b.short_by;
+  if (objective == Objective::kLogs && a.logs != b.logs) return a.logs < b.logs;
+  return a.worth > b.worth + 1e-9;
+}
+
+}  // namespace
+
+Standing StandingOf(const PlanSummary& summary, Objective objective) {
+  return {summary.boards_short, summary.logs_sawn, summary.worth(objective)};
+}
+
+bool WithinMax(const PlanSummary& summary) {
+  return std::all_of(summary.fills.begin(), summary.fills.end(), [](const SizeFill& fill) {
+    return !fill.max || fill.planned <= *fill.max;
+  });
+}
+
+Standing BruteForceBest(const PlanProblem& problem) {
+  PlanLogs logs;
+  for (const YardDiameter& diameter : problem.diameters) {
+    logs.emplace_back(diameter.options.size(), 0);
+  }
+  std::optional<Standing> best;
+  // Visits the options of diameter d from option v on with `left` logs to give.
+  std::function<void(size_t, size_t, int32_t)> visit = [&](size_t d, size_t v, int32_t left) {
+    if (d == problem.diameters.size()) {
+      const PlanSummary summary = SummarisePlan(problem, logs);
+      if (!WithinMax(summary)) return;
+      const Standing standing = StandingOf(summary, problem.objective);
+      if (!best || Better(standing, *best, problem.objective)) best = standing;
+      return;
+    }
+    const YardDiameter& diameter = problem.diameters[d];
+    if (v == diameter.options.size()) {
+      const size_t next = d + 1;
+      visit(next, 0, next < problem.diameters.size() ? problem.diameters[next].count : 0);
+      return;
+    }
+    for (int32_t n = 0; n <= left; ++n) {
+      logs[d][v] = n;
+      visit(d, v + 1, left - n);
+    }
+    logs[d][v] = 0;
+  };
+  visit(0, 0, problem.diameters.empty() ? 0 : problem.diameters[0].count);
+  return *best;
+}
+
+OrderedSize Ordered(int32_t nn, int32_t min, std::optional<int32_t> max) {
+  return {10 * nn, 100, 3000, {nn}, min, max};
+}
+
+PlanOption Option(int32_t vers, double value, std::map<int32_t, int32_t> boards) {
+  int32_t count = 0;
+  for (const auto& [nn, n] : boards) count += n;
+  return {vers, value, count, std::move(boards)};
+}
+
+PlanProblem RandomProblem(uint32_t seed) {
+  std::mt19937 random(seed);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::mt19937 prices(seed + 7919);
+  PlanProblem problem;
+  const int sizes = between(1, 3);
+  const int diameters = between(1, 3);
+  for (int d = 0; d < diameters; ++d) {
+    YardDiameter& diameter = problem.diameters.emplace_back();
+    diameter.d_main = 200 + 20 * d;
+    diameter.count = between(0, diameters == 3 ? 2 : 3);
+    // Some logs cost more than some of their options earn.
+    diameter.cost = std::uniform_real_distribution<double>(0.0, 1.5)(prices);
+    const int options = between(1, 3);
+    for (int v = 0; v < options; ++v) {
+      std::map<int32_t, int32_t> boards;
+      // Size sizes + 1 is a board nobody ordered: it still earns value.
+      for (int32_t nn = 1; nn <= sizes + 1; ++nn) {
+        if (const int n = between(0, 3); n > 0) boards[nn] = n;
+      }
+      const double value = std::uniform_real_distribution<double>(0.05, 2.0)(random);
+      diameter.options.push_back(Option(v, value, boards));
+    }
+  }
+  for (int32_t nn = 1; nn <= sizes; ++nn) {
+    const int32_t min = between(0, 8);
+    const bool capped = between(0, 2) == 0;
+    problem.order.push_back(Ordered(nn, min, capped ? std::optional<int32_t>(min + between(0, 3))
+                                                    : std::nullopt));
+  }
+  return problem;
+}
+
+}  // namespace millplan::plan::testing

@@ -1,0 +1,161 @@
+// The planner's questions beyond the plan, against every integer plan of tiny
+// yards: what each order line costs, and what a new order does to the plan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "plan/plan_costing.h"
+#include "plan/plan_report.h"
+#include "plan/plan_what_if.h"
+#include "tests/plan/brute_force_plan.h"
+
+namespace millplan::plan {
+namespace {
+
+using testing::BruteForceBest;
+using testing::Option;
+using testing::Ordered;
+using testing::RandomProblem;
+using testing::Standing;
+
+constexpr Objective kObjectives[] = {Objective::kValue, Objective::kLogs, Objective::kProfit};
+
+PlanProblem WithMinimum(PlanProblem problem, size_t k, int32_t min) {
+  problem.order[k].min = min;
+  if (problem.order[k].max && *problem.order[k].max < min) problem.order[k].max = min;
+  return problem;
+}
+
+TEST(PlanCostingTest, EachLinesCostMatchesEveryIntegerPlan) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (Objective objective : kObjectives) {
+      PlanProblem problem = RandomProblem(seed);
+      problem.objective = objective;
+      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveName(objective);
+      const PlanSolution plan = SolvePlan(problem, {});
+      const OrderCosting costing = CostOrder(problem, plan, {});
+      ASSERT_EQ(costing.lines.size(), problem.order.size()) << name;
+      EXPECT_TRUE(costing.proven_optimal()) << name;
+      const Standing best = BruteForceBest(problem);
+      for (size_t k = 0; k < problem.order.size(); ++k) {
+        const OrderedSize& size = problem.order[k];
+        const auto line = std::find_if(costing.lines.begin(), costing.lines.end(),
+                                       [&](const LineCost& l) { return l.h == size.h; });
+        ASSERT_NE(line, costing.lines.end()) << name;
+        const std::string line_name = name + " line " + std::to_string(k);
+        const Standing without = BruteForceBest(WithMinimum(problem, k, 0));
+        EXPECT_NEAR(line->cost, without.worth - best.worth, 1e-6) << line_name;
+        const Standing more = BruteForceBest(WithMinimum(problem, k, size.min + 1));
+        EXPECT_EQ(line->one_more_cost.has_value(), more.short_by <= best.short_by) << line_name;
+        if (line->one_more_cost) {
+          EXPECT_NEAR(*line->one_more_cost, best.worth - more.worth, 1e-6) << line_name;
+        }
+        // Only the logs objective fixes how many logs its best plans saw.
+        if (objective == Objective::kLogs) {
+          EXPECT_EQ(line->logs, best.logs - without.logs) << line_name;
+          if (line->one_more_logs) EXPECT_EQ(*line->one_more_logs, more.logs - best.logs);
+        }
+      }
+      for (size_t i = 1; i < costing.lines.size(); ++i) {
+        const LineCost& a = costing.lines[i - 1];
+        const LineCost& b = costing.lines[i];
+        if (objective == Objective::kLogs) {
+          EXPECT_TRUE(a.logs > b.logs || (a.logs == b.logs && a.cost >= b.cost)) << name;
+        } else {
+          EXPECT_GE(a.cost, b.cost) << name;
+        }
+      }
+    }
+  }
+}
+
+// 300 gives 3 boards of size 1 (value 1.0) or one of size 1 and two of size 2
+// (value 1.5); four logs.
+PlanProblem FourLogs() {
+  PlanProblem problem;
+  problem.diameters.push_back(
+      {300, 4, {Option(0, 1.0, {{1, 3}}), Option(1, 1.5, {{1, 1}, {2, 2}})}});
+  return problem;
+}
+
+TEST(PlanCostingTest, OneBoardMoreThanTheYardGivesCannotBeHad) {
+  PlanProblem problem = FourLogs();
+  // 12 boards of size 1 take every log on option 0: none is left for more.
+  problem.order = {Ordered(2, 0), Ordered(1, 12)};
+  const OrderCosting costing = CostOrder(problem, SolvePlan(problem, {}), {});
+  ASSERT_EQ(costing.lines.size(), 2u);
+  // Without the 12 boards all four logs take option 1: 6.0 against 4.0. Most
+  // costly first.
+  EXPECT_EQ(costing.lines[0].h, 10);
+  EXPECT_NEAR(costing.lines[0].cost, 2.0, 1e-9);
+  EXPECT_FALSE(costing.lines[0].one_more_cost);
+  // Size 2 wants none, and a board of it would take a log off the twelve.
+  EXPECT_EQ(costing.lines[1].h, 20);
+  EXPECT_NEAR(costing.lines[1].cost, 0.0, 1e-9);
+  EXPECT_FALSE(costing.lines[1].one_more_cost);
+  const std::string text = CostingText(Objective::kValue, costing);
+  EXPECT_NE(text.find("cannot"), std::string::npos) << text;
+}
+
+TEST(PlanWhatIfTest, CombinedOrdersAddTheirMinimaAndMaxima) {
+  const std::vector<OrderedSize> combined = CombineOrders(
+      {Ordered(1, 3, 5), Ordered(2, 1)}, {Ordered(2, 4, 6), Ordered(1, 2, 2), Ordered(3, 1)});
+  ASSERT_EQ(combined.size(), 3u);
+  EXPECT_EQ(combined[0].min, 5);
+  EXPECT_EQ(combined[0].max, 7);
+  EXPECT_EQ(combined[1].min, 5);
+  EXPECT_FALSE(combined[1].max);  // the current line has no maximum
+  EXPECT_EQ(combined[2].h, 30);
+  EXPECT_THROW(CombineOrders({Ordered(1, 2147483000)}, {Ordered(1, 1000)}), std::range_error);
+}
+
+TEST(PlanWhatIfTest, TheCombinedPlanMatchesEveryIntegerPlan) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (Objective objective : kObjectives) {
+      PlanProblem current = RandomProblem(seed);
+      current.objective = objective;
+      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveName(objective);
+      std::mt19937 random(seed);
+      std::vector<OrderedSize> added;
+      for (int32_t nn = 1; nn <= 4; ++nn) {
+        if (random() % 2 == 0) added.push_back(Ordered(nn, static_cast<int32_t>(random() % 5)));
+      }
+      const PlanSolution plan = SolvePlan(current, {});
+      const WhatIf what_if = WeighNewOrder(current, plan, added, {});
+      PlanProblem combined = current;
+      combined.order = CombineOrders(current.order, added);
+      const Standing best = BruteForceBest(combined);
+      EXPECT_EQ(what_if.summary.boards_short, best.short_by) << name;
+      EXPECT_NEAR(what_if.summary.worth(objective), best.worth, 1e-6) << name;
+      if (objective == Objective::kLogs) EXPECT_EQ(what_if.summary.logs_sawn, best.logs) << name;
+      for (const DiameterChange& change : what_if.changes) {
+        EXPECT_NE(change.options_now, change.options_with) << name;
+      }
+    }
+  }
+}
+
+TEST(PlanWhatIfTest, TheNetEffectSaysWhatTakingTheOrderCosts) {
+  PlanProblem current = FourLogs();
+  current.order = {Ordered(2, 2)};
+  const PlanSolution plan = SolvePlan(current, {});
+  const PlanSummary now = SummarisePlan(current, plan.logs);
+  // Three boards of size 1 more: one log moves to option 0 (0.5 less value).
+  const WhatIf taken = WeighNewOrder(current, plan, {Ordered(1, 6)}, {});
+  EXPECT_EQ(NetEffect(Objective::kValue, now, taken.summary),
+            "taking it costs 0.500 of value and 0 more logs");
+  ASSERT_EQ(taken.changes.size(), 1u);
+  EXPECT_EQ(taken.changes[0].options_now, "v1 x 4");
+  EXPECT_EQ(taken.changes[0].options_with, "v0 x 1, v1 x 3");
+  // 13 boards of size 1 are more than four logs give.
+  const WhatIf refused = WeighNewOrder(current, plan, {Ordered(1, 13)}, {});
+  EXPECT_EQ(NetEffect(Objective::kValue, now, refused.summary),
+            "the combined order cannot be filled: 3 boards short");
+  const std::string text = WhatIfText(Objective::kValue, now, refused, "new.csv");
+  EXPECT_NE(text.find("cannot be filled: 3 boards short"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace millplan::plan
