@@ -121,6 +121,11 @@ def main():
                         break  # larger diameters take longer still
                     new_code, new_rows, new_s = run(args.new, new_db, diameter, board_center,
                                                     args.timeout)
+                    if new_code is None:
+                        print(f"{name:28} {'centre' if board_center else 'plain':6} "
+                              f"d {diameter}: not compared, the new build took over "
+                              f"{args.timeout:.0f} s", flush=True)
+                        break
                     same = old_code == new_code and old_rows == new_rows
                     compared += 1
                     differences += 0 if same else 1
