@@ -295,14 +295,25 @@ class ValueBound {
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
 
-  // The most a layer of any group can be worth whose inner face lies at y or
-  // farther out (y > 0) and whose row starts at start or farther out.
-  double AnyLayer(double y, double start) const {
-    double best = 0.0;
+  // The half-chords AnyLayer reads at inner face y: per thickness, that of
+  // its first size and RoomHalf, side by side (2 x thicknesses() values).
+  int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
+  void Halves(double y, double* halves) const {
     for (const int32_t g : one_per_thickness_) {
       const Thickness& t = thicknesses_[g];
-      best = std::max(best, Layer(g, RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y),
-                                  RoomHalf(g, y), start));
+      *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
+      *halves++ = RoomHalf(g, y);
+    }
+  }
+
+  // The most a layer of any group can be worth whose inner face lies at y or
+  // farther out (y > 0; `halves` as Halves gives them at y) and whose row
+  // starts at start or farther out.
+  double AnyLayer(const double* halves, double start) const {
+    double best = 0.0;
+    for (const int32_t g : one_per_thickness_) {
+      best = std::max(best, Layer(g, halves[0], halves[1], start));
+      halves += 2;
     }
     return best;
   }
@@ -375,6 +386,16 @@ class StackTree {
       node.child_count = static_cast<int32_t>(queue.size()) - node.first_child;
       nodes_.push_back(node);
       from.ends = {};
+    }
+    if (bound_.on()) {
+      int32_t most_layers = 0;
+      for (const int32_t b : stacks.distinct()) {
+        most_layers = std::max(most_layers, static_cast<int32_t>(stacks.layers(b).size()));
+      }
+      halves_steps_ = most_layers + deviation_limit + 2;
+      const size_t entries = static_cast<size_t>(stacks.distinct_faces()) * halves_steps_;
+      halves_.resize(entries * 2 * bound_.thicknesses());
+      halves_known_.assign(entries, 0);
     }
   }
 
@@ -500,7 +521,7 @@ class StackTree {
       bool fits = true;
       for (int32_t j = i; j <= count_a + deviation_limit_; ++j) {
         const double layer =
-            fits ? bound_.AnyLayer(y_b + (j - i) * bound_.step(),
+            fits ? bound_.AnyLayer(HalvesAt(y_b, y_b_number, j - i),
                                    faces_a_[std::min(j + 1, count_a)])
                  : 0.0;
         // No B layer fits here, nor any farther out.
@@ -510,6 +531,18 @@ class StackTree {
       }
     }
     return rest_sums_[entry.at + rest_b];
+  }
+
+  // The half-chords at r thinnest layers and kerfs beyond the offset y_b
+  // (numbered y_b_number), computed once for the whole search.
+  const double* HalvesAt(double y_b, int32_t y_b_number, int32_t r) {
+    const size_t width = 2 * static_cast<size_t>(bound_.thicknesses());
+    const size_t at = (static_cast<size_t>(y_b_number) * halves_steps_ + r) * width;
+    if (halves_known_[at / width] == 0) {
+      bound_.Halves(y_b + r * bound_.step(), &halves_[at]);
+      halves_known_[at / width] = 1;
+    }
+    return &halves_[at];
   }
 
   // At a node of depth i B has placed i layers and the value parts hold the
@@ -588,6 +621,9 @@ class StackTree {
   int32_t walk_ = 0;
   std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
   std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
+  int32_t halves_steps_ = 0;           // most steps HalvesAt is asked for
+  std::vector<double> halves_;         // per B offset and step: Halves
+  std::vector<uint8_t> halves_known_;
   std::vector<double> rest_sums_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
