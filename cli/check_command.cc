@@ -12,7 +12,7 @@ namespace {
 // Exit codes: 0 nothing found, 1 findings listed, 2 the rows could not be read.
 int RunCheck(const ReportArguments& a) {
   try {
-    const report::CheckResult result = report::CheckTask(a.db_path, a.nn_task, MethodOf(a));
+    const report::CheckResult result = report::CheckTaskFully(a.db_path, a.nn_task, MethodOf(a));
     for (const report::Finding& finding : result.findings) {
       std::cout << report::DescribeFinding(finding) << "\n";
     }
@@ -29,9 +29,10 @@ void AddCheckCommand(CLI::App& app, int& exit_code) {
   auto arguments = std::make_shared<ReportArguments>();
   CLI::App* check = app.add_subcommand(
       "check",
-      "List every board that leaves the log's large-end circle or overlaps another board of "
-      "its option; exit 1 when there is any, 0 (silent) otherwise, 2 when the rows cannot be "
-      "read");
+      "List every board that leaves the log (its large-end circle, or its section at the "
+      "board's own length), reaches into the core (radial method), overlaps another board of "
+      "its option or faces one closer than the stored kerf; exit 1 when there is any, 0 "
+      "(silent) otherwise, 2 when the rows cannot be read");
   AddReportArguments(*check, *arguments);
   check->callback([arguments, &exit_code] { exit_code = RunCheck(*arguments); });
 }

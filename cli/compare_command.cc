@@ -133,6 +133,9 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
       ->delimiter(',');
   command->add_option("--depth", a->options.depth,
                       "Maximum number of options per diameter (default: stored)");
+  command->add_flag("--best", a->options.best,
+                    "Also the best-value mode, beside the rules: per variant a dotted line, its "
+                    "gain per diameter and its totals");
   command->add_option("--threads", a->threads, "Worker threads (default: logical processors)")
       ->check(CLI::Range(1, 256));
   command->callback([a, &exit_code] { exit_code = RunCompare(*a); });

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "launch/task_loader.h"
 #include "plan/plan_costing.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_report.h"
@@ -40,6 +41,7 @@ struct PlanOptions {
   double time_limit = 60.0;
   bool costing = false;
   std::string what_if_path;
+  std::string best;  // band or radial: plan from that method's best-value options
 };
 
 plan::Objective ObjectiveNamed(const std::string& name) {
@@ -79,7 +81,16 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
-  const plan::TaskOptions task = plan::LoadTaskOptions(options.db_path, options.nn_task);
+  const plan::TaskOptions task =
+      options.best.empty()
+          ? plan::LoadTaskOptions(options.db_path, options.nn_task)
+          : plan::BestTaskOptions(options.db_path, options.nn_task,
+                                  options.best == "band" ? Method::kBand : Method::kRadial,
+                                  LogicalProcessorCount());
+  if (!options.best.empty()) {
+    std::cout << "Planned from the best-value options of the " << options.best
+              << " method (searched now with the stored settings), not the rows in moving\n";
+  }
   if (task.diameters.empty()) {
     std::cerr << "millplan plan: task " << options.nn_task
               << " has no options in moving; run the optimiser first\n";
@@ -163,6 +174,10 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "the plan is the best found and its gap is shown")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
+  plan->add_option("--best", options->best,
+                   "Plan from the best-value options of METHOD (band or radial), searched now "
+                   "with the stored settings, in place of the rows in moving")
+      ->check(CLI::IsMember({"band", "radial"}));
   plan->callback([options, &exit_code] {
     try {
       exit_code = RunPlan(*options);

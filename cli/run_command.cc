@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "best/best_search.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
 #include "engine/moving_writer.h"
@@ -28,6 +29,7 @@ struct RunOptions {
   std::optional<double> busy_timeout;  // seconds
   std::optional<bool> lafet, board_center;
   SearchEngine engine = SearchEngine::kFast;
+  bool best = false;  // the best-value mode in place of the rules
 };
 
 // A failure the operator must see; the run ends with exit code 1.
@@ -89,6 +91,83 @@ void NoteWaits(CuttingDatabase& db) {
   });
 }
 
+// Per diameter the best-value option against the rules' best, as the summary shows it.
+void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
+                      double seconds) {
+  std::cout << "diameter  boards  exact value  best value   gain %  best option from\n";
+  for (const best::BestDiameter& diameter : diameters) {
+    if (diameter.options.empty()) continue;
+    const best::BestOption& top = diameter.options.front();
+    const char* source = top.source == best::Source::kExact   ? "the rules"
+                         : top.source == best::Source::kWider ? "the wider search"
+                                                              : "a smaller log";
+    std::cout << std::setw(8) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
+              << std::fixed << std::setprecision(4) << std::setw(13) << diameter.exact_value
+              << std::setw(12) << top.value << std::setprecision(1) << std::setw(9)
+              << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0)
+              << "  " << source;
+    if (top.source == best::Source::kCarried) std::cout << " (" << top.from_d_main << " mm)";
+    std::cout << "\n";
+  }
+  std::cout << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+}
+
+// `run --best`: both searches in memory, the choice per diameter, then the
+// rows through the same writer as a run: numbered from the highest `nn`, the
+// task's earlier rows replaced, one transaction per diameter.
+int RunBest(Method method, TaskContext& context) {
+  std::cout << "best-value mode: these rows are the best-value options, not the rules' own; "
+               "the programs the host starts write the rules' rows\n";
+  const auto start = std::chrono::steady_clock::now();
+  int exit_code = 0;
+  std::vector<DiameterJob> jobs;
+  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
+    const int32_t d_main = context.d_start + 10 * k;
+    if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main)) {
+      jobs.push_back(*job);
+    } else {
+      std::cerr << "millplan run: diameter " << d_main
+                << " has no single row in table circ; it was left out\n";
+      exit_code = 1;
+    }
+  }
+  const bool interactive = isatty(STDERR_FILENO) != 0;
+  const best::BestModeRun run = best::RunBestMode(
+      context, method, jobs, context.processor_count, [interactive](int32_t done, int32_t total) {
+        if (interactive) std::cerr << "\rsearching: " << done << " of " << total << std::flush;
+      });
+  if (interactive) std::cerr << "\n";
+  for (const auto& [d_main, why] : run.failures) {
+    std::cerr << "millplan run: diameter " << d_main << " failed: " << why << "\n";
+    exit_code = 1;
+  }
+  MovingTableWriter writer(context);
+  writer.PrepareMoving();
+  int64_t rows = 0;
+  for (const best::BestDiameter& diameter : run.diameters) {
+    try {
+      const std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
+      int64_t written = 0;
+      for (const best::BestOption& option : diameter.options) {
+        for (const report::PlacedBoard& board : option.scheme.boards) {
+          const MovingRow& row = board.row;
+          phase->WriteMovingRow(row.nn_mov, row.d_main, row.topx, row.leftx, row.turn, row.vers);
+          ++written;
+        }
+      }
+      phase->Commit();
+      rows += written;
+    } catch (const std::exception& e) {
+      std::cerr << "millplan run: diameter " << diameter.job.d_main
+                << " failed, its rows were not written: " << e.what() << "\n";
+      exit_code = 1;
+    }
+  }
+  PrintBestSummary(run.diameters, rows,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return exit_code;
+}
+
 int Run(const RunOptions& options) {
   const ProgramVariant& variant = options.method == "band" ? BandVariant() : RadialVariant();
   const int32_t processors = options.threads.value_or(LogicalProcessorCount());
@@ -132,6 +211,7 @@ int Run(const RunOptions& options) {
                        : std::string("the saw kerf w_cutt in parameters1 is negative"));
   }
   PrepareRunContext(variant, context);
+  if (options.best) return RunBest(variant.method, context);
   MovingTableWriter writer(context);
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
@@ -187,6 +267,9 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                   "Seconds to wait for a lock another program holds on the database "
                   "(default: MILLPLAN_BUSY_TIMEOUT, else 120)")
       ->check(CLI::Range(0.0, 86400.0));
+  run->add_flag("--best", options->best,
+                "Best-value mode: per diameter the most valuable options of the rules, a wider "
+                "search and the options of smaller logs that fit; not the rules' own rows");
   // Hidden: the straightforward search, for checking the fast one on a real task.
   run->add_option("--engine", options->engine, "fast or reference")
       ->transform(CLI::CheckedTransformer(

@@ -28,6 +28,7 @@ td.name { text-align: left; }
 td.none { color: #888; }
 td.failed { color: #c00000; }
 span.bad { color: #c00000; }
+span.best { color: #555; font-weight: normal; font-size: 0.85em; }
 svg.chart { max-width: 100%; height: auto; display: block; margin: 0.5em 0 1.2em; }
 p.note { font-size: 0.85em; color: #555; max-width: 62em; }
 span.swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.3em; }
@@ -83,13 +84,40 @@ LineChart ChartOf(const Comparison& comparison, const std::string& title,
   return chart;
 }
 
+// The value chart with, in the best-value mode, a dotted line per column beside the
+// rules' (named "…, best").
+LineChart ValueChart(const Comparison& comparison) {
+  LineChart chart = ChartOf(
+      comparison, "Value of the best option per log", "value, price × m³",
+      [](const report::OptionMeasures& m) { return m.value; }, false);
+  if (!comparison.best) return chart;
+  for (size_t c = 0; c < comparison.columns.size(); ++c) {
+    ChartSeries series = chart.series[c];
+    series.name += ", best";
+    series.dash = "2 3";
+    for (size_t d = 0; d < comparison.diameters.size(); ++d) {
+      series.y[d] = comparison.diameters[d].cells[c].best_mode_value;
+    }
+    chart.series.push_back(series);
+  }
+  return chart;
+}
+
+// The best-value mode's gain over the rules in a table cell: "+0.0123".
+std::string BestModeGain(const Cell& cell) {
+  if (!cell.best_mode_value) return "";
+  const double gain = *cell.best_mode_value - (cell.best ? cell.best->measures.value : 0.0);
+  return " <span class=\"best\" title=\"best-value mode: " + Fixed(*cell.best_mode_value, 4) +
+         "\">best +" + Fixed(gain, 4) + "</span>";
+}
+
 enum class Standing { kOther, kWinner, kTied };
 
 std::string ValueCell(const Cell& cell, Standing standing) {
   if (!cell.failure.empty()) {
     return "<td class=\"failed\" title=\"" + report::EscapeMarkup(cell.failure) + "\">failed</td>";
   }
-  if (!cell.best) return "<td class=\"none\">—</td>";
+  if (!cell.best) return "<td class=\"none\">—" + BestModeGain(cell) + "</td>";
   std::string text = "<a href=\"" + cell.best->picture + "\">" +
                      Fixed(cell.best->measures.value, 4) + "</a>";
   if (!cell.best->findings.empty()) {
@@ -146,7 +174,11 @@ void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_ind
          << "\">3-D</a></td></tr>\n";
   }
   html << "<tr><th>total</th><th></th>";
-  for (const double total : summary.totals) html << "<th>" << Fixed(total, 4) << "</th>";
+  for (size_t i = 0; i < summary.totals.size(); ++i) {
+    html << "<th>" << Fixed(summary.totals[i], 4);
+    if (comparison.best) html << "<br>best " << Fixed(summary.best_totals[i], 4);
+    html << "</th>";
+  }
   // The last row sums the winners: what choosing the variant per diameter gives.
   html << "<th class=\"name\">per diameter</th><th>" << Fixed(summary.chosen_total, 4)
        << "</th><th></th></tr>\n</table>\n";
@@ -188,9 +220,7 @@ std::string CompareHtml(const Comparison& comparison) {
   html << "</ul>\n";
 
   html << "<h2>Charts</h2>\n";
-  html << LineChartSvg(ChartOf(
-      comparison, "Value of the best option per log", "value, price × m³",
-      [](const report::OptionMeasures& m) { return m.value; }, false));
+  html << LineChartSvg(ValueChart(comparison));
   html << LineChartSvg(ChartOf(
       comparison, "Volume yield of the best option", "volume yield, %",
       [](const report::OptionMeasures& m) { return 100.0 * m.yield; }, false));
@@ -211,7 +241,13 @@ std::string CompareHtml(const Comparison& comparison) {
        << " are a tie, won by the variant listed first. Totals count one log of each diameter. "
           "Each value links to the drawing of its option, the winner's option also to its 3-D "
           "view; ! marks an option in which the "
-          "geometric check found a board leaving the log or overlapping another.</p>\n";
+          "geometric check found a board leaving the log or overlapping another.";
+  if (comparison.best) {
+    html << " Best: the best-value mode's first option beside the rules' (its gain); it takes "
+            "the rules' options, a wider search and the options of smaller logs and thicker "
+            "kerfs that pass the full check of the log. These are not the rules' rows.";
+  }
+  html << "</p>\n";
   html << "</body>\n</html>\n";
   return html.str();
 }
@@ -223,7 +259,12 @@ std::string CompareCsv(const Comparison& comparison) {
   for (const char* slug : kSlugs) {
     csv << "," << slug << "_value," << slug << "_yield_pct," << slug << "_boards";
   }
-  csv << ",winner,runner_up,gain,gain_pct,tie\n";
+
+  csv << ",winner,runner_up,gain,gain_pct,tie";
+  if (comparison.best) {
+    for (const char* slug : kSlugs) csv << "," << slug << "_best_value," << slug << "_best_gain";
+  }
+  csv << "\n";
   for (const DiameterComparison& diameter : comparison.diameters) {
     for (size_t k = 0; k < comparison.summaries.size(); ++k) {
       const KerfSummary& summary = comparison.summaries[k];
@@ -250,6 +291,18 @@ std::string CompareCsv(const Comparison& comparison) {
             << (ranking.tie ? 1 : 0);
       } else {
         csv << ",,,";
+      }
+      if (comparison.best) {
+        for (const size_t c : summary.columns) {
+          const Cell& cell = diameter.cells[c];
+          if (!cell.best_mode_value) {
+            csv << ",,";
+            continue;
+          }
+          const double exact = cell.best ? cell.best->measures.value : 0.0;
+          csv << "," << Fixed(*cell.best_mode_value, 6) << ","
+              << Fixed(*cell.best_mode_value - exact, 6);
+        }
       }
       csv << "\n";
     }

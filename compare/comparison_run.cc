@@ -6,6 +6,8 @@
 #include <thread>
 #include <tuple>
 
+#include "best/best_search.h"
+#include "best/best_selection.h"
 #include "engine/main_thread_queue.h"
 #include "engine/memory_row_writer.h"
 #include "engine/optimiser_runners.h"
@@ -20,13 +22,15 @@ namespace {
 // One column while it runs: its own context (variant flag, kerf, per-run
 // fields), its optimiser and its rows.
 struct Lane {
-  Lane(const Column& lane_column, TaskContext lane_context)
+  Lane(const Column& lane_column, TaskContext lane_context, bool wider_lane = false)
       : column(lane_column),
+        wider(wider_lane),
         context(std::move(lane_context)),
         runner(RunnerFor(MethodOf(lane_column.variant))),
         writer(context.task.nn_task) {}
 
   Column column;
+  bool wider;  // the best-value mode's wider search of the column
   TaskContext context;
   JobRunner runner;
   MemoryRowWriter writer;
@@ -152,6 +156,43 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
   for (std::thread& worker : workers) worker.join();
 }
 
+// The best-value rows of every column: per variant the kerfs from the
+// thickest down, so that a thinner kerf can take over a thicker one's options.
+void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lane>>& lanes) {
+  std::vector<DiameterJob> jobs;
+  for (const int32_t d_main : run.diameters) jobs.push_back(*MakeDiameterJob(run.context, d_main));
+  const int32_t options = run.context.depth;  // the band saw's context: the setting itself
+  for (const Variant variant : kVariants) {
+    std::vector<size_t> columns;
+    for (size_t c = 0; c < run.columns.size(); ++c) {
+      if (run.columns[c].column.variant == variant) columns.push_back(c);
+    }
+    std::sort(columns.begin(), columns.end(), [&](size_t a, size_t b) {
+      return run.columns[a].column.kerf > run.columns[b].column.kerf;
+    });
+    std::vector<best::CarriedSet> thicker;
+    for (const size_t c : columns) {
+      ColumnRows& column = run.columns[c];
+      std::vector<MovingRow> wider;
+      for (const std::unique_ptr<Lane>& lane : lanes) {
+        if (lane->wider && lane->column == column.column) wider = SortedRows(lane->writer.rows());
+      }
+      std::vector<DiameterJob> searched;
+      for (const DiameterJob& job : jobs) {
+        if (column.failures.count(job.d_main) == 0) searched.push_back(job);
+      }
+      const Method method = MethodOf(variant);
+      const report::CheckRules rules{method, VariantFlag(variant) && method == Method::kBand,
+                                     VariantFlag(variant) && method == Method::kRadial,
+                                     static_cast<double>(column.column.kerf), run.context.sizes};
+      thicker.push_back(best::SelectBestOptions(
+          best::GroupCandidates(method, run.context, searched, column.rows, wider), rules,
+          run.context.task, options, thicker));
+      column.best_rows = best::BestRows(thicker.back());
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Column> ComparisonColumns(const std::vector<int32_t>& kerfs) {
@@ -198,6 +239,12 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     TaskContext context = LaneContext(db_path, nn_task, column, settings, threads);
     RefuseSettings(context);
     lanes.push_back(std::make_unique<Lane>(column, std::move(context)));
+    const int32_t wider = best::WiderOptions(MethodOf(column.variant), settings.depth);
+    if (options.best && wider > settings.depth) {
+      TaskContext wider_context = LaneContext(db_path, nn_task, column, settings, threads);
+      wider_context.depth = best::ContextDepth(MethodOf(column.variant), wider);
+      lanes.push_back(std::make_unique<Lane>(column, std::move(wider_context), true));
+    }
   }
 
   const std::vector<Unit> units = MakeUnits(lanes, jobs);
@@ -205,8 +252,12 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   RunUnits(lanes, units, threads, progress);
   run.units = static_cast<int32_t>(units.size());
   for (const std::unique_ptr<Lane>& lane : lanes) {
-    run.columns.push_back({lane->column, SortedRows(lane->writer.rows()), lane->failures});
+    if (!lane->wider) {
+      run.columns.push_back({lane->column, SortedRows(lane->writer.rows()), {}, lane->failures});
+    }
   }
+  run.best = options.best;
+  if (run.best) ChooseBestOptions(run, lanes);
   return run;
 }
 

@@ -29,6 +29,9 @@ struct CompareOptions {
   std::optional<int32_t> depth;  // the stored "maximum number of options"
   std::vector<int32_t> kerfs;    // empty: the stored kerf alone
   int32_t threads = 1;
+  // Also the best-value mode: a wider band-saw search, then per column the best
+  // options of its own, its smaller diameters' and its thicker kerfs' options.
+  bool best = false;
 };
 
 // The comparison cannot start: a bad option, a refused setting, a task
@@ -53,6 +56,7 @@ class CompareProgress {
 struct ColumnRows {
   Column column;
   std::vector<MovingRow> rows;             // by diameter, option (`vers`) and `nn`
+  std::vector<MovingRow> best_rows;        // the best-value mode's, likewise (with `best`)
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 
@@ -62,7 +66,8 @@ struct ComparisonRun {
   TaskContext context;
   std::vector<int32_t> diameters;  // d_start, d_start + 10, ... up to d_fin
   std::vector<ColumnRows> columns;  // for each kerf in the order given, the four variants
-  int32_t units = 0;               // (column, diameter) pairs computed
+  int32_t units = 0;               // (column, diameter) pairs computed, wider ones included
+  bool best = false;               // the columns hold the best-value mode's rows too
 };
 
 // The columns for the kerfs: each kerf with every variant, in kVariants order.

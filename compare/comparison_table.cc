@@ -64,9 +64,12 @@ void RankDiameter(const std::vector<KerfSummary>& summaries, DiameterComparison&
 void Summarise(const std::vector<DiameterComparison>& diameters, size_t kerf_index,
                KerfSummary& summary) {
   summary.totals.assign(summary.columns.size(), 0.0);
+  summary.best_totals.assign(summary.columns.size(), 0.0);
   for (const DiameterComparison& diameter : diameters) {
     for (size_t i = 0; i < summary.columns.size(); ++i) {
-      summary.totals[i] += ValueOf(diameter.cells[summary.columns[i]]).value_or(0.0);
+      const Cell& cell = diameter.cells[summary.columns[i]];
+      summary.totals[i] += ValueOf(cell).value_or(0.0);
+      summary.best_totals[i] += cell.best_mode_value.value_or(0.0);
     }
     const Ranking& ranking = diameter.rankings[kerf_index];
     if (!ranking.winner) continue;
@@ -141,6 +144,23 @@ void KerfLines(const Comparison& comparison, size_t kerf_index, bool several,
                   Percent(gain, summary.best_single_total));
 }
 
+// Per kerf and variant what the best-value mode adds to the rules' total.
+void BestModeLines(const Comparison& comparison, std::vector<std::string>& lines) {
+  for (const KerfSummary& summary : comparison.summaries) {
+    std::string line = "Best-value mode";
+    if (comparison.summaries.size() > 1) line += ", kerf " + std::to_string(summary.kerf) + " mm";
+    line += " (not the rules' rows):";
+    for (size_t i = 0; i < summary.columns.size(); ++i) {
+      const double gain = summary.best_totals[i] - summary.totals[i];
+      line += std::string(i == 0 ? " " : "; ") +
+              VariantName(comparison.columns[summary.columns[i]].variant) + " " +
+              Fixed(summary.best_totals[i], 3) + ", " + Signed(gain, 3) +
+              Percent(gain, summary.totals[i]);
+    }
+    lines.push_back(line + " against the rules");
+  }
+}
+
 }  // namespace
 
 Ranking RankValues(const std::vector<std::optional<double>>& values) {
@@ -172,12 +192,16 @@ Comparison Compare(const ComparisonRun& run) {
   comparison.d_start = run.context.d_start;
   comparison.d_fin = run.context.d_fin;
   comparison.depth = run.context.depth;
+  comparison.best = run.best;
   std::vector<report::TaskSchemes> schemes;
+  std::vector<report::TaskSchemes> best_schemes;
   for (const ColumnRows& column : run.columns) {
     comparison.columns.push_back(column.column);
     comparison.failures += static_cast<int32_t>(column.failures.size());
     schemes.push_back(report::GroupTaskSchemes(MethodOf(column.column.variant), run.context,
                                                run.context.sizes, column.rows));
+    best_schemes.push_back(report::GroupTaskSchemes(MethodOf(column.column.variant), run.context,
+                                                    run.context.sizes, column.best_rows));
   }
   comparison.kerfs = KerfsInOrder(comparison.columns);
   for (const int32_t kerf : comparison.kerfs) {
@@ -200,6 +224,10 @@ Comparison Compare(const ComparisonRun& run) {
             *option, report::MeasureOption(*option, diameter.job, comparison.task),
             report::CheckOption(*option, diameter.job),
             DrawingFileName(comparison.columns[c], d_main)};
+      }
+      if (const report::SchemeOption* option = BestOption(best_schemes[c], d_main)) {
+        cell.best_mode_value =
+            report::MeasureOption(*option, diameter.job, comparison.task).value;
       }
     }
     RankDiameter(comparison.summaries, diameter);
@@ -227,6 +255,7 @@ std::vector<std::string> SummaryLines(const Comparison& comparison) {
     }
     lines.push_back(line + " against " + std::to_string(reference.kerf) + " mm");
   }
+  if (comparison.best) BestModeLines(comparison, lines);
   if (comparison.failures > 0) {
     lines.push_back(std::to_string(comparison.failures) +
                     " diameter run(s) failed and count as no option; see the table");

@@ -24,6 +24,7 @@ constexpr double kValueTolerance = 1e-9;
 struct Cell {
   std::optional<report::OptionReport> best;  // absent: no option, or the unit failed
   std::string failure;                       // why the unit has no rows, if it failed
+  std::optional<double> best_mode_value;     // the best-value mode's first option (with `best`)
 };
 
 // The winner and runner-up of one kerf's variants at one diameter, as column indices.
@@ -54,6 +55,7 @@ struct KerfSummary {
   int32_t kerf = 0;
   std::vector<size_t> columns;       // the kerf's four variants, in kVariants order
   std::vector<double> totals;        // each variant's value summed over the diameters
+  std::vector<double> best_totals;   // the same in the best-value mode (with `best`)
   std::vector<WinRange> ranges;      // in diameter order
   double chosen_total = 0.0;         // the winners' values summed: choosing per diameter
   std::optional<size_t> best_single;  // the column with the highest total
@@ -71,6 +73,7 @@ struct Comparison {
   std::vector<KerfSummary> summaries;  // by kerf
   report::SizePalette palette;         // one colour per size across every drawing
   int32_t failures = 0;                // units without rows
+  bool best = false;                   // the best-value mode is shown beside the rules
 };
 
 // The ranking of values (one per column of a kerf; nothing where a column has

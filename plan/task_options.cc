@@ -1,5 +1,6 @@
 #include "plan/task_options.h"
 
+#include "best/best_search.h"
 #include "launch/cutting_database.h"
 #include "report/option_measures.h"
 #include "report/task_schemes.h"
@@ -19,6 +20,19 @@ PlanOption MakePlanOption(const report::SchemeOption& scheme, const DiameterJob&
   return option;
 }
 
+TaskOptions OptionsOfSchemes(std::vector<SizeItem> sizes, const report::TaskSchemes& schemes) {
+  TaskOptions options;
+  options.sizes = std::move(sizes);
+  for (const report::DiameterSchemes& diameter : schemes.diameters) {
+    YardDiameter& yard = options.diameters.emplace_back();
+    yard.d_main = diameter.job.d_main;
+    for (const report::SchemeOption& scheme : diameter.options) {
+      yard.options.push_back(MakePlanOption(scheme, diameter.job, schemes.task));
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 std::set<int32_t> TaskOptions::DiametersWithOptions() const {
@@ -30,22 +44,23 @@ std::set<int32_t> TaskOptions::DiametersWithOptions() const {
 }
 
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task) {
-  TaskOptions options;
-  {
-    CuttingDatabase database(db_path);
-    options.sizes = database.ReadSizes(nn_task);
-  }
+  std::vector<SizeItem> sizes = CuttingDatabase(db_path).ReadSizes(nn_task);
   // The positions of the boards play no part in the plan, so either method's
   // reading of them will do.
-  const report::TaskSchemes schemes = report::LoadTaskSchemes(db_path, nn_task, Method::kBand);
-  for (const report::DiameterSchemes& diameter : schemes.diameters) {
-    YardDiameter& yard = options.diameters.emplace_back();
-    yard.d_main = diameter.job.d_main;
-    for (const report::SchemeOption& scheme : diameter.options) {
-      yard.options.push_back(MakePlanOption(scheme, diameter.job, schemes.task));
-    }
+  return OptionsOfSchemes(std::move(sizes),
+                          report::LoadTaskSchemes(db_path, nn_task, Method::kBand));
+}
+
+TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
+                            int32_t threads) {
+  std::vector<SizeItem> sizes = CuttingDatabase(db_path).ReadSizes(nn_task);
+  const best::TaskBestOptions found = best::RunBestModeOnTask(db_path, nn_task, method, threads);
+  if (!found.run.failures.empty()) {
+    throw std::runtime_error("diameter " + std::to_string(found.run.failures.begin()->first) +
+                             " failed: " + found.run.failures.begin()->second);
   }
-  return options;
+  return OptionsOfSchemes(std::move(sizes),
+                          best::BestSchemes(method, found.task, found.run.diameters));
 }
 
 PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/program_variant.h"
 #include "launch/task_context.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
@@ -25,6 +26,12 @@ struct TaskOptions {
 // Database failures are thrown (SQLite::Exception), rows the report cannot
 // read as report::ReportError.
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task);
+
+// The task's best-value options for `method` with its stored settings,
+// searched in memory (`moving` is neither read nor written). A refused
+// setting is thrown as std::runtime_error.
+TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
+                            int32_t threads);
 
 // The problem for the logs of `yard`: its diameters, each with its options and
 // the price of a log, and the order.

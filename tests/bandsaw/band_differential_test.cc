@@ -14,6 +14,7 @@
 #include "bandsaw/band_job.h"
 #include "launch/program_variant.h"
 #include "tests/bandsaw/band_run.h"
+#include "tests/support/seeded_choices.h"
 #include "tests/support/temp_database.h"
 #include "job/diameter_job.h"
 #include "engine/memory_row_writer.h"
@@ -53,20 +54,10 @@ std::string FirstDifference(const std::vector<MovingRow>& reference,
   return "";
 }
 
-// Small random tasks, reproducible from their seed alone (the mapping from
-// the generator's numbers is our own, not a library distribution's).
-class TaskGenerator {
+// Small random tasks, reproducible from their seed alone.
+class TaskGenerator : public testing::SeededChoices {
  public:
-  explicit TaskGenerator(uint64_t seed) : random_(seed) {}
-
-  int32_t Between(int32_t low, int32_t high) {
-    return low + static_cast<int32_t>(random_() % static_cast<uint64_t>(high - low + 1));
-  }
-  bool Chance(int32_t percent) { return Between(1, 100) <= percent; }
-  template <typename T>
-  T Pick(const std::vector<T>& values) {
-    return values[static_cast<size_t>(Between(0, static_cast<int32_t>(values.size()) - 1))];
-  }
+  using SeededChoices::SeededChoices;
 
   // A task context as a run sees it, with `circ` rows for its diameters.
   TaskContext Task(bool lafet) {
@@ -89,8 +80,8 @@ class TaskGenerator {
     std::vector<int32_t> thicknesses = {16, 19, 22, 25, 32, 40, 50, 60};
     std::vector<int32_t> widths = {50, 75, 100, 110, 125, 150, 175, 200};
     const std::vector<int32_t> lengths = {2000, 3000, 4000, 6000};
-    std::shuffle(thicknesses.begin(), thicknesses.end(), random_);
-    std::shuffle(widths.begin(), widths.end(), random_);
+    std::shuffle(thicknesses.begin(), thicknesses.end(), engine());
+    std::shuffle(widths.begin(), widths.end(), engine());
     thicknesses.resize(static_cast<size_t>(Between(2, 6)));
     widths.resize(static_cast<size_t>(Between(2, 5)));
     // Few distinct prices make many blocks and layers of equal value, whose
@@ -144,8 +135,6 @@ class TaskGenerator {
     return *MakeDiameterJob(context, row.d_main);
   }
 
- private:
-  std::mt19937_64 random_;
 };
 
 // Runs both searches on every generated task of a mode; stops at the first

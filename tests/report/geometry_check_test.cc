@@ -55,6 +55,103 @@ TEST(GeometryCheckTest, FindsBoardsOutsideTheLargeEndAndOverlaps) {
   }
 }
 
+// A board of the given size and rectangle; `turn` as the row says.
+PlacedBoard SizedBoard(int32_t nn, int32_t h, int32_t w, int32_t l, BoardRect rect,
+                       bool turn = false) {
+  PlacedBoard board = Board(nn, rect);
+  board.size.h = h;
+  board.size.w = w;
+  board.size.l = l;
+  board.row.turn = turn;
+  return board;
+}
+
+TEST(GeometryCheckTest, FullCheckHoldsBoardsToTheLogOverTheirLengthTheCoreAndTheKerf) {
+  // d_ext 200, sapwood 160, log 4000: the section radius is 100 at the large
+  // end, 90 at 2000 mm and 80 at the small end. Core 40 (radius 20), kerf 3.
+  DiameterJob job = Job(200);
+  job.sapwood_diameter = 160;
+  job.core_diameter = 40;
+  const CheckRules band{Method::kBand, false, false, 3.0, {}};
+  const CheckRules radial{Method::kRadial, false, false, 3.0, {}};
+  static const struct {
+    const char* name;
+    bool radial;
+    PlacedBoard a, b;
+    std::vector<FindingKind> kinds;
+  } cases[] = {
+      {"short board out to its section", false,
+       SizedBoard(1, 20, 54, 2000, {0, 54, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+       {}},
+      {"long board beyond its section", false,
+       SizedBoard(1, 20, 54, 4000, {0, 54, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+       {FindingKind::kOutsideSection}},
+      {"beyond the large end first", false,
+       SizedBoard(1, 20, 80, 4000, {0, 80, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+       {FindingKind::kOutsideLog}},
+      {"a kerf apart", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {13, 23, 0, 20}), {}},
+      {"half a kerf apart", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {11.5, 21.5, 5, 25}), {FindingKind::kKerfGap}},
+      {"corner to corner is no face", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {11, 21, 21, 41}), {}},
+      {"band saws ignore the core", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {}},
+      {"radial board into the core", true, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {FindingKind::kIntoCore}},
+      {"radial board on the core's edge", true, SizedBoard(1, 20, 10, 100, {12, 22, 16, 36}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {}},
+  };
+  for (const auto& c : cases) {
+    const SchemeOption option{0, {c.a, c.b}};
+    std::vector<FindingKind> kinds;
+    for (const Finding& f : CheckOptionFully(option, job, c.radial ? radial : band)) {
+      kinds.push_back(f.kind);
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+  }
+}
+
+TEST(GeometryCheckTest, LafetBlockBoardsMayCarryWaneUpToTheShortestFittingSize) {
+  // A block board 6000 long whose corner (46, 62.5) lies 77.6 mm from the
+  // axis: outside the small end (70), inside the section at 3000 mm (83.5).
+  DiameterJob job = Job(194);
+  job.sapwood_diameter = 140;
+  job.l = 6000;
+  const PlacedBoard block = SizedBoard(1, 32, 125, 6000, {14, 46, -62.5, 62.5}, true);
+  const SchemeOption option{0, {block}};
+  SizeItem short_size{22, 100, 3000, 7, false, 1, 0, 1.0};
+  SizeItem long_size{32, 125, 6000, 8, false, 1, 0, 1.2};
+  const CheckRules plain{Method::kBand, false, false, 3.0, {short_size, long_size}};
+  const CheckRules lafet{Method::kBand, true, false, 3.0, {short_size, long_size}};
+  const CheckRules lafet_long_only{Method::kBand, true, false, 3.0, {long_size}};
+  EXPECT_EQ(CheckOptionFully(option, job, plain).size(), 1u);
+  EXPECT_TRUE(CheckOptionFully(option, job, lafet).empty());
+  EXPECT_EQ(CheckOptionFully(option, job, lafet_long_only).size(), 1u);
+  // A board lying flat (a side-0 board) gets no such allowance.
+  SchemeOption flat = option;
+  flat.boards[0].row.turn = false;
+  EXPECT_EQ(CheckOptionFully(flat, job, lafet).size(), 1u);
+}
+
+TEST(GeometryCheckTest, FullCheckNamesWhatIsWrong) {
+  DiameterJob job = Job(200);
+  job.sapwood_diameter = 160;
+  const CheckRules band{Method::kBand, false, false, 3.0, {}};
+  const SchemeOption option{2, {SizedBoard(5, 20, 54, 4000, {0, 54, 50, 70}),
+                                SizedBoard(6, 20, 10, 100, {-30, -20, 0, 10}),
+                                SizedBoard(7, 20, 10, 100, {-19, -9, 0, 10})}};
+  const std::vector<Finding> found = CheckOptionFully(option, job, band);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(DescribeFinding(found[0]),
+            "d_main 180 vers 2: row 5 (20x54x4000, x 0..54, y 50..70) leaves the log over its "
+            "length: a corner lies 88.41 mm from the axis, beyond the radius 80.00 of the section "
+            "4000 mm from the large end");
+  EXPECT_EQ(DescribeFinding(found[1]),
+            "d_main 180 vers 2: row 6 (20x10x100, x -30..-20, y 0..10) faces row 7 (20x10x100, "
+            "x -19..-9, y 0..10) across 1.00 mm, less than the kerf 3");
+}
+
 TEST(GeometryCheckTest, BoardsOfDifferentOptionsMayShareAPlace) {
   TaskSchemes schemes;
   schemes.diameters.push_back(

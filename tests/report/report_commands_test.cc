@@ -22,7 +22,9 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsOnlyWhenThereAreAny) {
     int lines;
   } cases[] = {
       {"band DB 1", 0, 0},
-      {"radial DB 3", 0, 0},
+      // The hand-written radial rows ignore the core of diameter 300 (60 mm):
+      // the full check finds the four copies of the A board reaching into it.
+      {"radial DB 3", 1, 4},
       {"band DB 2", 1, 2},
       {"radial DB 42", 0, 0},  // no rows, nothing to find
   };

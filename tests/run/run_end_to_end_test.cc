@@ -243,8 +243,9 @@ TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
 }
 
 TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
-  // No board of any option may leave the log or overlap another, in any
-  // variant of either method.
+  // No board of any option may leave the log over its own length, reach into
+  // the core, overlap another or face one closer than the kerf, in any variant
+  // of either method.
   static const struct {
     const char* method;
     const char* options;
@@ -263,7 +264,7 @@ TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
     const CommandResult run = RunMillplan(std::string("run ") + c.method + " " + database.path() +
                                           " 1 --threads 2 " + c.options);
     ASSERT_EQ(run.exit_code, 0) << run.output;
-    const report::CheckResult result = report::CheckTask(database.path(), nn, c.kind);
+    const report::CheckResult result = report::CheckTaskFully(database.path(), nn, c.kind);
     EXPECT_GT(result.boards_checked, 100) << c.method << " " << c.options;
     for (const report::Finding& finding : result.findings) {
       ADD_FAILURE() << c.method << " " << c.options << ": " << report::DescribeFinding(finding);

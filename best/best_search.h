@@ -1,0 +1,94 @@
+// The searches behind the best-value mode: the exact optimiser at the task's
+// depth and the same optimiser kept wider, at a larger depth, every diameter
+// in memory on worker threads. Nothing is written to the database.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "best/best_selection.h"
+#include "engine/optimiser_runners.h"
+#include "job/diameter_job.h"
+#include "launch/moving_row.h"
+#include "launch/program_variant.h"
+#include "launch/task_context.h"
+
+namespace millplan::best {
+
+// How many times the task's options the band saw's wider search keeps. The
+// radial search keeps its best option whatever its depth (a deeper ring only
+// holds more of the options it passed on the way), so it gets no wider pass.
+constexpr int32_t kBandWiderFactor = 8;
+// The most options any search keeps (the settings' upper bound).
+constexpr int32_t kMostOptions = 99;
+
+// The wider search's "maximum number of options" for a task setting `options`.
+int32_t WiderDepth(int32_t options, int32_t factor);
+// The same with this method's factor; equal to `options` when there is no wider pass.
+int32_t WiderOptions(Method method, int32_t options);
+
+// The context's depth field for a "maximum number of options" setting: band
+// saws keep the setting, the radial method the setting minus 1.
+int32_t ContextDepth(Method method, int32_t options);
+
+struct PassRows {
+  std::vector<MovingRow> rows;              // by diameter, `vers` and `nn`
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
+};
+
+// One search of `jobs` with the context as it stands, on `threads` workers,
+// largest diameters first. `unit_done` is called after each diameter, under a lock.
+PassRows RunSearchPass(const TaskContext& context, Method method,
+                       const std::vector<DiameterJob>& jobs, int32_t threads,
+                       const std::function<void()>& unit_done = {},
+                       SearchEngine engine = SearchEngine::kFast);
+
+struct SearchRows {
+  std::vector<MovingRow> exact;  // by diameter, `vers` and `nn`
+  std::vector<MovingRow> wider;  // likewise
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
+};
+
+// Called on the worker that finished a unit (under a lock): units done, units in all.
+using SearchProgress = std::function<void(int32_t done, int32_t total)>;
+
+// Runs `jobs` with the exact depth of `context`, then, when `wider_options`
+// exceeds the task's setting, with `wider_options` options, each on `threads`
+// workers. The context's depth is changed for the wider pass and restored;
+// nothing else is written.
+SearchRows RunBestSearches(TaskContext& context, Method method,
+                           const std::vector<DiameterJob>& jobs, int32_t wider_options,
+                           int32_t threads, const SearchProgress& progress = {},
+                           SearchEngine engine = SearchEngine::kFast);
+
+// The "maximum number of options" setting behind the context's depth.
+int32_t OptionsSetting(Method method, const TaskContext& context);
+
+// The full check's rules for the rows of a run of `method` with `context`'s settings.
+report::CheckRules RulesOf(Method method, const TaskContext& context);
+
+struct BestModeRun {
+  std::vector<BestDiameter> diameters;      // ascending, the failed ones left out
+  std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no options
+};
+
+// The best-value options of `jobs` with the context's settings: both
+// searches, then the choice per diameter, ascending.
+BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
+                        int32_t threads, const SearchProgress& progress = {});
+
+// The task's best-value options with its stored settings, as `millplan run
+// --best` would write them, without writing anything: the finish diameter
+// drops to the task's largest, a refused setting or a diameter without its
+// `circ` row is thrown (std::runtime_error).
+struct TaskBestOptions {
+  TaskRow task;
+  BestModeRun run;
+};
+TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
+                                  int32_t threads);
+
+}  // namespace millplan::best

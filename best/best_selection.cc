@@ -1,0 +1,153 @@
+#include "best/best_selection.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "report/option_measures.h"
+
+namespace millplan::best {
+namespace {
+
+// What makes two options the same: their boards, by size and written place.
+using RowKey = std::tuple<int32_t, int32_t, int32_t, bool>;
+
+std::vector<RowKey> KeyOf(const report::SchemeOption& option) {
+  std::vector<RowKey> key;
+  key.reserve(option.boards.size());
+  for (const report::PlacedBoard& board : option.boards) {
+    key.emplace_back(board.row.nn_mov, board.row.topx, board.row.leftx, board.row.turn);
+  }
+  std::sort(key.begin(), key.end());
+  return key;
+}
+
+struct Candidate {
+  const report::SchemeOption* scheme = nullptr;
+  double value = 0.0;
+  Source source = Source::kExact;
+  int32_t from_d_main = 0;
+  double from_kerf = 0.0;
+};
+
+// The option as it lands at diameter `d_main` and rank `vers`.
+report::SchemeOption Relabel(const report::SchemeOption& option, int32_t d_main, int32_t vers) {
+  report::SchemeOption relabelled = option;
+  relabelled.vers = vers;
+  for (report::PlacedBoard& board : relabelled.boards) {
+    board.row.d_main = 2 * d_main;  // rows carry the diameter in half-millimetres
+    board.row.vers = vers;
+  }
+  return relabelled;
+}
+
+void AddSearched(std::vector<Candidate>& candidates, const std::vector<report::SchemeOption>& found,
+                 Source source, const DiameterJob& job, const TaskRow& task, double kerf) {
+  for (const report::SchemeOption& option : found) {
+    candidates.push_back({&option, report::MeasureOption(option, job, task).value, source,
+                          job.d_main, kerf});
+  }
+}
+
+void AddCarried(std::vector<Candidate>& candidates, const BestDiameter& from, int32_t d_main) {
+  if (from.job.d_main > d_main) return;
+  for (const BestOption& option : from.options) {
+    candidates.push_back({&option.scheme, option.value, Source::kCarried, option.from_d_main,
+                          option.from_kerf});
+  }
+}
+
+}  // namespace
+
+std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates>& diameters,
+                                            const report::CheckRules& rules, const TaskRow& task,
+                                            int32_t depth, const std::vector<CarriedSet>& thicker) {
+  std::vector<BestDiameter> chosen;
+  chosen.reserve(diameters.size());
+  for (const DiameterCandidates& here : diameters) {
+    const DiameterJob& job = here.job;
+    std::vector<Candidate> candidates;
+    AddSearched(candidates, here.exact, Source::kExact, job, task, rules.kerf);
+    AddSearched(candidates, here.wider, Source::kWider, job, task, rules.kerf);
+    for (auto below = chosen.rbegin(); below != chosen.rend(); ++below) {
+      AddCarried(candidates, *below, job.d_main);
+    }
+    for (const CarriedSet& set : thicker) {
+      for (auto below = set.rbegin(); below != set.rend(); ++below) {
+        AddCarried(candidates, *below, job.d_main);
+      }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+
+    BestDiameter& best = chosen.emplace_back();
+    best.job = job;
+    for (const Candidate& c : candidates) {
+      if (c.source == Source::kExact) best.exact_value = std::max(best.exact_value, c.value);
+    }
+    std::set<std::vector<RowKey>> taken;
+    for (const Candidate& c : candidates) {
+      if (static_cast<int32_t>(best.options.size()) >= depth) break;
+      if (taken.count(KeyOf(*c.scheme)) > 0) continue;
+      const int32_t vers = static_cast<int32_t>(best.options.size());
+      report::SchemeOption scheme = Relabel(*c.scheme, job.d_main, vers);
+      // Every option must fit this log under this column's rules: a carried
+      // one may not, and the searches' own options fail now and then.
+      if (!report::CheckOptionFully(scheme, job, rules).empty()) continue;
+      taken.insert(KeyOf(scheme));
+      best.options.push_back({std::move(scheme), c.value, c.source, c.from_d_main, c.from_kerf});
+    }
+  }
+  return chosen;
+}
+
+std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {
+  std::vector<MovingRow> rows;
+  for (const BestDiameter& diameter : diameters) {
+    for (const BestOption& option : diameter.options) {
+      for (const report::PlacedBoard& board : option.scheme.boards) {
+        rows.push_back(board.row);
+        rows.back().nn = static_cast<int32_t>(rows.size());
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext& context,
+                                                const std::vector<DiameterJob>& jobs,
+                                                const std::vector<MovingRow>& exact,
+                                                const std::vector<MovingRow>& wider) {
+  const report::TaskSchemes exact_schemes =
+      report::GroupTaskSchemes(method, context, context.sizes, exact);
+  const report::TaskSchemes wider_schemes =
+      report::GroupTaskSchemes(method, context, context.sizes, wider);
+  auto options_of = [](const report::TaskSchemes& schemes, int32_t d_main) {
+    for (const report::DiameterSchemes& diameter : schemes.diameters) {
+      if (diameter.job.d_main == d_main) return diameter.options;
+    }
+    return std::vector<report::SchemeOption>{};
+  };
+  std::vector<DiameterCandidates> candidates;
+  for (const DiameterJob& job : jobs) {
+    candidates.push_back(
+        {job, options_of(exact_schemes, job.d_main), options_of(wider_schemes, job.d_main)});
+  }
+  return candidates;
+}
+
+report::TaskSchemes BestSchemes(Method method, const TaskRow& task,
+                                const std::vector<BestDiameter>& diameters) {
+  report::TaskSchemes schemes;
+  schemes.method = method;
+  schemes.task = task;
+  for (const BestDiameter& diameter : diameters) {
+    if (diameter.options.empty()) continue;
+    report::DiameterSchemes& entry = schemes.diameters.emplace_back();
+    entry.job = diameter.job;
+    for (const BestOption& option : diameter.options) entry.options.push_back(option.scheme);
+  }
+  return schemes;
+}
+
+}  // namespace millplan::best

@@ -1,0 +1,81 @@
+// Choosing the best-value options of every diameter.
+//
+// The rules' options are a heuristic: a larger log can earn less than a
+// smaller one, a thinner saw less than a thicker one. The best-value mode
+// keeps, per diameter, the `depth` most valuable distinct options that pass
+// the full check of the log (report/geometry_check.h) among
+//   - the exact optimiser's options (so it never earns less than the rules'
+//     sound options),
+//   - the options of a wider search of the same optimiser,
+//   - every option chosen for a smaller diameter of the same task (and, in a
+//     comparison, for the same or a smaller diameter with a thicker kerf) that
+//     passes the full check of this log, carried up with its positions unchanged.
+// An option's rows stay exactly as its optimiser wrote them; only `d_main` and
+// `vers` are those of the diameter and rank it lands at.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "job/diameter_job.h"
+#include "launch/task_context.h"
+#include "report/geometry_check.h"
+#include "report/task_schemes.h"
+
+namespace millplan::best {
+
+// Where an option of the best-value mode comes from.
+enum class Source {
+  kExact,    // the rules' own option at this diameter
+  kWider,    // the wider search at this diameter
+  kCarried,  // an option of a smaller diameter or a thicker kerf
+};
+
+struct BestOption {
+  report::SchemeOption scheme;  // rows with this diameter's `d_main`, `vers` = rank
+  double value = 0.0;           // as the report values it (price x m³)
+  Source source = Source::kExact;
+  int32_t from_d_main = 0;  // the diameter it was searched at, mm
+  double from_kerf = 0.0;   // the kerf it was searched with, mm
+};
+
+struct BestDiameter {
+  DiameterJob job;
+  double exact_value = 0.0;          // the exact optimiser's best option as written (0: none)
+  std::vector<BestOption> options;  // best first, at most `depth`
+};
+
+// One diameter's options from the two searches, each as its optimiser wrote them.
+struct DiameterCandidates {
+  DiameterJob job;
+  std::vector<report::SchemeOption> exact;
+  std::vector<report::SchemeOption> wider;
+};
+
+// The options searched with a thicker kerf, per diameter, to carry over.
+using CarriedSet = std::vector<BestDiameter>;
+
+// Per diameter, ascending: the best `depth` distinct options. `rules` are the
+// column's (the kerf and variant the full check holds carried options to);
+// `thicker` holds the best options of the same task with thicker kerfs, any
+// diameters. Ties keep the earlier candidate: exact, wider, then carried from
+// the nearest smaller diameter first.
+std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates>& diameters,
+                                            const report::CheckRules& rules, const TaskRow& task,
+                                            int32_t depth, const std::vector<CarriedSet>& thicker);
+
+// The options of `diameters` as rows, by diameter, rank and board.
+std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters);
+
+// The schemes of `rows` grouped per diameter into candidates: `exact` and
+// `wider` rows are each ordered by diameter, `vers` and `nn`.
+std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext& context,
+                                                const std::vector<DiameterJob>& jobs,
+                                                const std::vector<MovingRow>& exact,
+                                                const std::vector<MovingRow>& wider);
+
+// The same options as the report sees them, for pictures, checks and plans.
+report::TaskSchemes BestSchemes(Method method, const TaskRow& task,
+                                const std::vector<BestDiameter>& diameters);
+
+}  // namespace millplan::best

@@ -1,0 +1,134 @@
+// The best-value mode on the command line: `run --best` writes its rows as a
+// run does, and they pass the full check; `plan --best` plans from it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "launch/cutting_database.h"
+#include "report/geometry_check.h"
+#include "tests/support/command_runner.h"
+#include "tests/support/temp_database.h"
+
+namespace millplan {
+namespace {
+
+using testing::RunMillplan;
+
+std::map<int32_t, double> BestValues(const std::string& db_path) {
+  std::map<int32_t, double> values;
+  for (const BestOptionSummary& s : CuttingDatabase(db_path).ReadBestOptionSummaries(1)) {
+    values[s.d_main] = s.value;
+  }
+  return values;
+}
+
+TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
+  static const struct {
+    const char* method;
+    const char* options;
+    Method kind;
+  } cases[] = {{"band", "--lafet", Method::kBand}, {"radial", "--board-center", Method::kRadial}};
+  for (const auto& c : cases) {
+    testing::TempDatabase database;
+    ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
+                          "/demo/demo_task.json")
+                  .exit_code,
+              0);
+    const std::string run = std::string("run ") + c.method + " " + database.path() +
+                            " 1 --threads 2 --d-fin 300 " + c.options;
+    ASSERT_EQ(RunMillplan(run).exit_code, 0) << c.method;
+    const std::map<int32_t, double> exact = BestValues(database.path());
+    const testing::CommandResult best = RunMillplan(run + " --best");
+    ASSERT_EQ(best.exit_code, 0) << best.printed();
+    EXPECT_NE(best.out.find("not the rules' own"), std::string::npos) << best.out;
+    const std::map<int32_t, double> chosen = BestValues(database.path());
+    ASSERT_EQ(chosen.size(), exact.size()) << c.method;
+    for (const auto& [d_main, value] : exact) {
+      EXPECT_GE(chosen.at(d_main), value - 1e-9) << c.method << " " << d_main;
+    }
+    const report::CheckResult check = report::CheckTaskFully(database.path(), 1, c.kind);
+    EXPECT_GT(check.boards_checked, 20);
+    EXPECT_TRUE(check.findings.empty()) << report::DescribeFinding(check.findings.front());
+    // The rows are numbered without gaps, as a run numbers them.
+    SQLite::Statement span(database.db(), "select max(nn) - min(nn) + 1, count(*) from moving");
+    ASSERT_TRUE(span.executeStep());
+    EXPECT_EQ(span.getColumn(0).getInt(), span.getColumn(1).getInt());
+  }
+}
+
+TEST(BestCommandsTest, PlanBestPlansFromTheBestValueOptions) {
+  testing::TempDatabase database;
+  const std::string demo = std::string(MILLPLAN_SOURCE_DIR) + "/demo/";
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + demo + "demo_task.json").exit_code, 0);
+  const std::string plan = "plan " + database.path() + " 1 --logs " + demo +
+                           "demo_logs.csv --order " + demo + "demo_order.csv --time-limit 20";
+  const testing::CommandResult best = RunMillplan(plan + " --best band");
+  EXPECT_EQ(best.exit_code, 0) << best.printed();
+  EXPECT_NE(best.out.find("best-value options of the band method"), std::string::npos);
+  EXPECT_NE(RunMillplan(plan + " --best sideways").exit_code, 0);
+}
+
+// Splits one line of compare.csv; a quoted field (a variant name) may hold commas.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {
+  testing::TempDatabase database;
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
+                        "/demo/demo_task.json")
+                .exit_code,
+            0);
+  const std::string out = (database.folder() / "compare").string();
+  const testing::CommandResult result =
+      RunMillplan("compare " + database.path() + " 1 --out " + out +
+                  " --kerf 7,10 --d-start 140 --d-fin 260 --threads 2 --best");
+  ASSERT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.out.find("Best-value mode, kerf 7 mm"), std::string::npos) << result.out;
+  std::istringstream csv(testing::ReadText(out + "/compare.csv"));
+  std::string line;
+  std::getline(csv, line);
+  const std::vector<std::string> header = CsvFields(line);
+  // value per (diameter, kerf, column name)
+  std::map<std::tuple<std::string, std::string, std::string>, double> best;
+  int32_t lines = 0;
+  while (std::getline(csv, line)) {
+    const std::vector<std::string> fields = CsvFields(line);
+    ASSERT_EQ(fields.size(), header.size()) << line;
+    ++lines;
+    for (size_t i = 0; i < header.size(); ++i) {
+      if (header[i].ends_with("_best_value") && !fields[i].empty()) {
+        best[{fields[0], header[i], fields[1]}] = std::stod(fields[i]);
+      }
+    }
+  }
+  EXPECT_EQ(lines, 26);
+  int32_t pairs = 0;
+  for (const auto& [key, value] : best) {
+    const auto& [d_main, column, kerf] = key;
+    if (kerf != "7") continue;
+    const auto thicker = best.find({d_main, column, "10"});
+    if (thicker == best.end()) continue;
+    ++pairs;
+    EXPECT_GE(value, thicker->second - 1e-9) << column << " at " << d_main;
+  }
+  EXPECT_GT(pairs, 40);
+}
+
+}  // namespace
+}  // namespace millplan

@@ -1,0 +1,90 @@
+// The choice per diameter on hand-made options: what is carried up, what a
+// larger log refuses, and how duplicates and ties are settled.
+#include "best/best_selection.h"
+
+#include <gtest/gtest.h>
+
+namespace millplan::best {
+namespace {
+
+// One board 25 x 100 x 3000 at price 1, lying flat with its lower left corner at (x, y).
+report::PlacedBoard Board(double x, double y, int32_t nn_mov = 1) {
+  report::PlacedBoard board;
+  board.size = {25, 100, 3000, nn_mov, false, 1, 0, 1.0};
+  board.row.nn_mov = nn_mov;
+  board.row.topx = static_cast<int32_t>(2 * (y + 25));
+  board.row.leftx = static_cast<int32_t>(2 * x);
+  board.rect = {x, x + 100, y, y + 25};
+  return board;
+}
+
+report::SchemeOption Option(std::vector<report::PlacedBoard> boards) {
+  return {0, std::move(boards)};
+}
+
+DiameterJob Job(int32_t d_main, int32_t d_ext, int32_t core = 0) {
+  return {d_main, d_ext, d_main, core, 4000, 0.0};
+}
+
+const report::CheckRules kRules{Method::kRadial, false, false, 3.0, {}};
+
+TEST(BestSelectionTest, CarriesASmallerLogsBetterOptionUpWhereItFits) {
+  // 200 mm: two boards; 210 mm: the rules found only one; 220 mm: its large
+  // end and sapwood shrink to 110 mm; 230 mm: a core of 60 mm grows into it.
+  const report::SchemeOption two = Option({Board(-50, 2), Board(-50, -27)});
+  const report::SchemeOption one = Option({Board(-50, 2)});
+  std::vector<DiameterCandidates> diameters = {{Job(200, 232), {two}, {}},
+                                               {Job(210, 242), {one}, {}},
+                                               {Job(220, 110), {}, {}},
+                                               {Job(230, 262, 60), {}, {}}};
+  diameters[2].job.sapwood_diameter = 110;
+  const std::vector<BestDiameter> best = SelectBestOptions(diameters, kRules, TaskRow{}, 3, {});
+  ASSERT_EQ(best.size(), 4u);
+  ASSERT_EQ(best[1].options.size(), 2u);
+  EXPECT_EQ(best[1].options[0].source, Source::kCarried);
+  EXPECT_EQ(best[1].options[0].from_d_main, 200);
+  EXPECT_EQ(best[1].options[0].scheme.vers, 0);
+  EXPECT_EQ(best[1].options[0].scheme.boards[0].row.d_main, 420);
+  EXPECT_EQ(best[1].options[1].source, Source::kExact);
+  EXPECT_EQ(best[1].options[1].scheme.boards[0].row.vers, 1);
+  EXPECT_DOUBLE_EQ(best[1].exact_value, 0.0075);
+  EXPECT_TRUE(best[2].options.empty()) << "the boards reach past a 55 mm radius";
+  EXPECT_TRUE(best[3].options.empty()) << "every option crosses the core";
+}
+
+TEST(BestSelectionTest, KeepsDistinctOptionsAndPrefersTheRulesOnATie) {
+  const report::SchemeOption a = Option({Board(-50, 2, 1)});
+  report::SchemeOption same_as_a = a;
+  same_as_a.vers = 3;
+  const report::SchemeOption b = Option({Board(-50, 5, 1)});
+  const std::vector<DiameterCandidates> diameters = {{Job(200, 232), {a}, {same_as_a, b}}};
+  const std::vector<BestDiameter> best = SelectBestOptions(diameters, kRules, TaskRow{}, 5, {});
+  ASSERT_EQ(best[0].options.size(), 2u);
+  EXPECT_EQ(best[0].options[0].source, Source::kExact);
+  EXPECT_EQ(best[0].options[1].source, Source::kWider);
+  EXPECT_EQ(best[0].options[1].scheme.boards[0].row.topx, 60);
+  EXPECT_EQ(BestRows(best).size(), 2u);
+  EXPECT_EQ(BestRows(best)[1].nn, 2);
+}
+
+TEST(BestSelectionTest, CarriesAThickerKerfsOptionToAThinnerOne) {
+  const report::SchemeOption two = Option({Board(-50, 2), Board(-50, -27)});
+  const std::vector<CarriedSet> thicker = {
+      SelectBestOptions({{Job(200, 232), {two}, {}}}, {Method::kRadial, false, false, 4.0, {}},
+                        TaskRow{}, 1, {})};
+  const std::vector<BestDiameter> best =
+      SelectBestOptions({{Job(200, 232), {Option({Board(-50, 2)})}, {}}}, kRules, TaskRow{}, 1,
+                        thicker);
+  ASSERT_EQ(best[0].options.size(), 1u);
+  EXPECT_EQ(best[0].options[0].source, Source::kCarried);
+  EXPECT_DOUBLE_EQ(best[0].options[0].from_kerf, 4.0);
+  // The other way round the gap of 4 mm is too narrow for a 6 mm kerf (the
+  // check allows the rows' half-millimetre on either side).
+  const std::vector<BestDiameter> thicker_kerf =
+      SelectBestOptions({{Job(200, 232), {}, {}}}, {Method::kRadial, false, false, 6.0, {}},
+                        TaskRow{}, 1, {best});
+  EXPECT_TRUE(thicker_kerf[0].options.empty());
+}
+
+}  // namespace
+}  // namespace millplan::best
