@@ -32,6 +32,7 @@ void RadialOptimizer::EnumerateLayersFast() {
   start.e = y0;
   CountLevelFast(n - 1, start);
   AddReorderedVectors();
+  ReleaseSpareVectorRows();
 }
 
 void RadialOptimizer::CountLevelFast(int32_t i, const Placement& outer) {

@@ -16,6 +16,14 @@
 //   rejects every B below it. All rejections are alike, so the order in which
 //   they are found does not matter; the pairs found are valued in ascending
 //   B order, as they are visited.
+// - On that walk the value parts are added up layer by layer as the walk
+//   descends, in the order the reference adds them (pass by pass, A's layer
+//   then B's), so a pair's parts are those of the reference to the bit.
+// - Value bound: a candidate must be worth at least the best option stored
+//   so far, which only rises. Once one is stored, a branch of the walk is
+//   left when an upper bound on every pair below it stays under that value
+//   (ValueBound; with a relative margin far above the rounding of the sums):
+//   such pairs would be dropped by the value test and change nothing.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
 //   (layer_fill_memo.h), without a core through rows indexed by the other
 //   stack's offset (FillLookup).
@@ -23,6 +31,7 @@
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -98,7 +107,8 @@ struct InterleaveTest {
 // Without a core a fill reads, besides its layer, only the other stack's
 // offset: the fills are kept in rows per kind of layer (thickness, kind,
 // inner face), indexed by the number of that offset, so that a pair looks
-// its fills up without hashing. With a core the memo is asked directly.
+// its fills up without hashing, and each is computed once. With a core the
+// memo is asked directly.
 class FillLookup {
  public:
   FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center)
@@ -132,33 +142,40 @@ class FillLookup {
     return has_core_ ? LayerKind::kFirstBesideCore : LayerKind::kCentralRow;
   }
 
-  // A's layer i of vector a beside B's layer count placed_b of vector b.
-  const LayerFill& FillA(int32_t a, int32_t i, int32_t b, int32_t placed_b, double other_clear) {
+  // A's layer i of vector a beside B's offset other (numbered other_number).
+  const LayerFill& FillA(int32_t a, int32_t i, double other, int32_t other_number,
+                         double other_clear) {
     const StackLayer& layer = stacks_.layers(a)[i];
     const double y = stacks_.faces(a)[i];
-    const double start = stacks_.faces(b)[placed_b];
-    if (!direct_) return memo_.Fill(KindA(i), layer.g, y, start, other_clear);
-    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]],
-                  stacks_.face_numbers(b)[placed_b], KindA(i), layer.g, y, start);
+    if (!direct_) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
+    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g,
+                  y, other);
   }
 
-  // B's layer i of vector b beside A's layer count placed_a of vector a.
-  const LayerFill& FillB(int32_t b, int32_t i, int32_t a, int32_t placed_a, double other_clear) {
-    const StackLayer& layer = stacks_.layers(b)[i];
+  // B's layer i of vector b beside A's offset other (numbered other_number).
+  const LayerFill& FillB(int32_t b, int32_t i, double other, int32_t other_number,
+                         double other_clear) {
     const double y = stacks_.faces(b)[i];
-    const double start = stacks_.faces(a)[placed_a];
-    if (!direct_) return memo_.Fill(LayerKind::kB, layer.g, y, start, other_clear);
-    return Lookup(rows_b_[slot_b_[stacks_.first_layer(b) + i]],
-                  stacks_.face_numbers(a)[placed_a], LayerKind::kB, layer.g, y, start);
+    if (!direct_) return memo_.Fill(LayerKind::kB, stacks_.layers(b)[i].g, y, other, other_clear);
+    return FillB(stacks_.first_layer(b) + i, stacks_.layers(b)[i].g, y, other, other_number);
+  }
+  // The same without a core, for a layer given by its place among the
+  // layers laid out, its group and its inner face.
+  const LayerFill& FillB(int32_t layer_index, int32_t g, double y, double other,
+                         int32_t other_number) {
+    return Lookup(rows_b_[slot_b_[layer_index]], other_number, LayerKind::kB, g, y, other);
   }
 
  private:
-  const LayerFill& Lookup(std::vector<const LayerFill*>& row, int32_t other_face, LayerKind kind,
+  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind,
                           int32_t g, double y, double start) {
-    if (row.empty()) row.assign(stacks_.distinct_faces(), nullptr);
-    const LayerFill*& fill = row[other_face];
-    if (fill == nullptr) fill = &memo_.Fill(kind, g, y, start, 0.0);
-    return *fill;
+    if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
+    int32_t& fill = row[other_face];
+    if (fill < 0) {
+      fill = static_cast<int32_t>(kept_.size());
+      kept_.push_back(memo_.Compute(kind, g, y, start, 0.0));
+    }
+    return kept_[fill];
   }
 
   LayerFillMemo& memo_;
@@ -168,60 +185,287 @@ class FillLookup {
   const bool board_center_;
   std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
   std::vector<int32_t> slot_b_;  // ... and as a B layer
-  std::vector<std::vector<const LayerFill*>> rows_a_;
-  std::vector<std::vector<const LayerFill*>> rows_b_;
+  std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
+  std::vector<std::vector<int32_t>> rows_b_;
+  std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
+};
+
+// The value parts of a pair, added layer by layer in the reference's order:
+// the central A row once (twice beside a core), B's first layer in centre
+// mode twice, every other layer four times.
+struct ValueParts {
+  double single = 0.0;
+  double twice = 0.0;
+  double quad = 0.0;
+  int32_t boards = 0;
+
+  void AddA(const LayerFill& fill, bool first_in_centre, bool has_core) {
+    if (first_in_centre) {
+      single += has_core ? fill.value * 2 : fill.value;
+    } else {
+      quad += fill.value;
+    }
+    boards += fill.boards;
+  }
+  void AddB(const LayerFill& fill, bool first_in_centre) {
+    if (first_in_centre) {
+      twice += fill.value;
+    } else {
+      quad += fill.value;
+    }
+    boards += fill.boards;
+  }
+  // Exactly this grouping, as SearchPairs.
+  double PairValue() const { return quad * 4.0 + ((twice + twice) + single); }
+};
+
+// Upper bounds on the fill of a layer without a core, from its geometry
+// alone. The boards of a row lie side by side, a kerf between two, from its
+// start to at most the half-chord of the size reaching farthest (the
+// shortest), so their widths plus one kerf each add up to at most that room
+// plus one kerf. The most a row of whole boards of a thickness is worth
+// within such a room of r mm is tabled per thickness (an unbounded knapsack
+// over its sizes, each taking its width and a kerf rounded down, the chord
+// of each length and the length test left aside). A layer whose first size
+// does not fit beside its start is rejected by the fit test, so it adds
+// nothing to any pair found. Off (never cuts) when a negative kerf,
+// allowance or price could make a value or a room shrink the wrong way.
+class ValueBound {
+ public:
+  explicit ValueBound(const RadialOptimizer& optimizer) {
+    const TaskRow& task = optimizer.context().task;
+    on_ = optimizer.job().core_diameter <= 0 && optimizer.kerf() >= 0.0 && task.dh >= 0 &&
+          task.dw >= 0 && task.dl >= 0 && optimizer.max_layers() > 0;
+    if (!on_) return;
+    const std::vector<LayerGroup>& groups = optimizer.layer_groups();
+    kerf_ = optimizer.kerf();
+    step_ = optimizer.min_thickness() + kerf_;
+    for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
+      const int32_t h = groups[g].g_h;
+      const std::span<const SizeCell> sizes = optimizer.cells_a().layer(g, 0, groups[g].g_sizes);
+      Thickness& thickness = thicknesses_.emplace_back();
+      thickness.h = h;
+      if (sizes.empty()) continue;
+      thickness.first_w = sizes[0].c_w;
+      thickness.first_radius = optimizer.SectionRadius(sizes[0].c_l);
+      int32_t radius = 0;
+      for (const SizeCell& cell : sizes) {
+        if (cell.c_price <= 0 || cell.c_w <= 0) on_ = false;
+        radius = std::max(radius, optimizer.SectionRadius(cell.c_l));
+      }
+      if (!on_) return;
+      thickness.radius = radius;
+      // The halves of a split thickness hold the same sizes.
+      if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
+      // best[r]: the most whole boards of widths adding up to at most r mm are worth.
+      std::vector<double>& best = thickness.best;
+      best.assign(static_cast<size_t>(std::max(radius, 0) + kerf_) + 1, 0.0);
+      for (size_t r = 1; r < best.size(); ++r) {
+        best[r] = best[r - 1];
+        for (const SizeCell& cell : sizes) {
+          const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
+          if (taken > r) continue;
+          const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
+                               (h + task.dh) * (cell.c_l + task.dl) / 1e5;
+          best[r] = std::max(best[r], best[r - taken] + value);
+        }
+      }
+    }
+  }
+
+  bool on() const { return on_; }
+  // The least a stack's offset grows by per layer: the thinnest layer and a kerf.
+  double step() const { return step_; }
+
+  // The half-chord the shortest size of group g reaches at a layer whose
+  // inner face lies at y.
+  double RoomHalf(int32_t g, double y) const {
+    const Thickness& t = thicknesses_[g];
+    return RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
+  }
+
+  // The most a layer of group g can be worth whose row starts at start or
+  // farther out, given the half-chord its first size meets (first_half) and
+  // RoomHalf of its inner face.
+  double Layer(int32_t g, double first_half, double room_half, double start) const {
+    const Thickness& t = thicknesses_[g];
+    if (t.best.empty() || t.first_w + start > first_half) return 0.0;
+    const double room = room_half - start + kerf_;
+    if (!(room >= 1.0)) return 0.0;
+    return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
+  }
+
+  // The half-chords AnyLayer reads at inner face y: per thickness, that of
+  // its first size and RoomHalf, side by side (2 x thicknesses() values).
+  int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
+  void Halves(double y, double* halves) const {
+    for (const int32_t g : one_per_thickness_) {
+      const Thickness& t = thicknesses_[g];
+      *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
+      *halves++ = RoomHalf(g, y);
+    }
+  }
+
+  // The most a layer of any group can be worth whose inner face lies at y or
+  // farther out (y > 0; `halves` as Halves gives them at y) and whose row
+  // starts at start or farther out.
+  double AnyLayer(const double* halves, double start) const {
+    double best = 0.0;
+    for (const int32_t g : one_per_thickness_) {
+      best = std::max(best, Layer(g, halves[0], halves[1], start));
+      halves += 2;
+    }
+    return best;
+  }
+
+  // Whether a total bounded by `bound` stays under `threshold` beyond any
+  // difference in rounding between the sums.
+  static bool Below(double bound, double threshold) {
+    return bound * (1.0 + kMargin) < threshold;
+  }
+
+ private:
+  static constexpr double kMargin = 1e-9;
+  struct Thickness {
+    int32_t h = 0;
+    int32_t first_w = 0;       // the group's first size, as the fit test reads it
+    int32_t first_radius = 0;
+    int32_t radius = 0;        // the largest section radius of its sizes
+    std::vector<double> best;  // per whole mm of room, the most a row is worth
+  };
+  bool on_ = false;
+  double kerf_ = 0.0;
+  double step_ = 0.0;
+  std::vector<Thickness> thicknesses_;  // per group
+  std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
+};
+
+// A pair the tree walk found, with its value parts.
+struct FoundPair {
+  int32_t b = 0;
+  ValueParts parts;
 };
 
 // Without a core the fit test of a pair reads, for B, only the thicknesses
 // of B's layers in placing order: its offsets, widths and half-chords follow
 // from them. The distinct vectors are kept as a tree of their thickness
 // sequences, and for one vector as A the tree is walked once: a layer that
-// fails rejects every B below it at once.
+// fails rejects every B below it at once, and the value parts of the layers
+// above a node are shared by every B below it.
 class StackTree {
  public:
-  StackTree(const StackLayouts& stacks, bool board_center, int32_t deviation_limit)
-      : stacks_(stacks), board_center_(board_center), deviation_limit_(deviation_limit) {
-    nodes_.emplace_back();  // the root: no B layer yet
+  StackTree(const StackLayouts& stacks, FillLookup& fills, const ValueBound& bound,
+            bool board_center, int32_t deviation_limit)
+      : stacks_(stacks), fills_(fills), bound_(bound), board_center_(board_center),
+        deviation_limit_(deviation_limit) {
+    // Built as linked lists, then laid out breadth first, each node's
+    // children side by side, for the walk.
+    std::vector<Building> built(1);  // the root: no B layer yet
     for (const int32_t b : stacks.distinct()) {
       const std::span<const StackLayer> layers = stacks.layers(b);
-      const std::span<const double> faces = stacks.faces(b);
       int32_t node = 0;
       for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
-        node = Child(node, layers[i], faces[i + 1]);
+        node = Child(built, node, b, i);
       }
-      nodes_[node].ends.push_back(b);
+      built[node].ends.push_back(b);
+    }
+    // Children come after their parents: heights settle from the last node up.
+    for (int32_t n = static_cast<int32_t>(built.size()) - 1; n > 0; --n) {
+      Building& parent = built[built[n].parent];
+      parent.node.height = std::max(parent.node.height, built[n].node.height + 1);
+    }
+    std::vector<int32_t> queue = {0};
+    for (size_t next = 0; next < queue.size(); ++next) {
+      Building& from = built[queue[next]];
+      Node node = from.node;
+      node.first_end = static_cast<int32_t>(ends_.size());
+      node.end_count = static_cast<int32_t>(from.ends.size());
+      ends_.insert(ends_.end(), from.ends.begin(), from.ends.end());
+      node.first_child = static_cast<int32_t>(queue.size());
+      for (int32_t c = from.first_child; c >= 0; c = built[c].next_sibling) queue.push_back(c);
+      node.child_count = static_cast<int32_t>(queue.size()) - node.first_child;
+      nodes_.push_back(node);
+      from.ends = {};
+    }
+    if (bound_.on()) {
+      int32_t most_layers = 0;
+      for (const int32_t b : stacks.distinct()) {
+        most_layers = std::max(most_layers, static_cast<int32_t>(stacks.layers(b).size()));
+      }
+      halves_steps_ = most_layers + deviation_limit + 2;
+      const size_t entries = static_cast<size_t>(stacks.distinct_faces()) * halves_steps_;
+      halves_.resize(entries * 2 * bound_.thicknesses());
+      halves_known_.assign(entries, 0);
     }
   }
 
   // Every distinct B that vector a as A interleaves with, passing also the
-  // flag, count and balance tests, in no particular order.
-  void Collect(int32_t a, std::vector<int32_t>& passed) const {
+  // flag, count and balance tests, in no particular order, with the pair's
+  // value parts; pairs worth less than `threshold` may be left out.
+  void Collect(int32_t a, double threshold, std::vector<FoundPair>& found) {
+    a_ = a;
     layers_a_ = stacks_.layers(a);
     faces_a_ = stacks_.faces(a);
-    a_ = a;
-    Visit(0, 0, passed);
+    face_numbers_a_ = stacks_.face_numbers(a);
+    threshold_ = bound_.on() ? threshold : 0.0;
+    if (threshold_ > 0.0) {
+      ++walk_;
+      rest_sums_.clear();
+      room_half_a_.clear();
+      for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
+        room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
+      }
+      const size_t depths = layers_a_.size() + deviation_limit_ + 2;
+      if (rest_cache_.size() < depths * stacks_.distinct_faces()) {
+        rest_cache_.resize(depths * stacks_.distinct_faces());
+      }
+    }
+    Visit(0, 0, ValueParts{}, found);
   }
+
+  int64_t pairs_examined() const { return pairs_examined_; }
+  int64_t branches_cut() const { return branches_cut_; }
 
  private:
   struct Node {
-    StackLayer layer;    // B's layer this node adds (not for the root)
-    double face = 0.0;   // B's offset after this node's layers (not for the root)
+    StackLayer layer;   // B's layer this node adds (not for the root)
+    int32_t layer_index = -1;  // where that layer is laid out (of the first vector through here)
+    int32_t face_number = 0;
+    double inner = 0.0;      // the inner face of that layer
+    double room_half = 0.0;  // ValueBound::RoomHalf of it
+    double face = 0.0;  // B's offset after this node's layers (not for the root)
+    int32_t height = 0;  // most layers any vector below adds
+    int32_t first_child = 0;
+    int32_t child_count = 0;
+    int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
+    int32_t end_count = 0;
+  };
+  struct Building {
+    Node node;
+    int32_t parent = -1;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
-    std::vector<int32_t> ends;  // the vectors whose layers end here, ascending
+    std::vector<int32_t> ends;
   };
 
-  int32_t Child(int32_t node, const StackLayer& layer, double face) {
-    for (int32_t c = nodes_[node].first_child; c >= 0; c = nodes_[c].next_sibling) {
-      if (nodes_[c].layer.h == layer.h) return c;
+  // The child of node for layer i of vector b, added when missing.
+  int32_t Child(std::vector<Building>& built, int32_t node, int32_t b, int32_t i) const {
+    const StackLayer& layer = stacks_.layers(b)[i];
+    for (int32_t c = built[node].first_child; c >= 0; c = built[c].next_sibling) {
+      if (built[c].node.layer.h == layer.h) return c;
     }
-    const int32_t c = static_cast<int32_t>(nodes_.size());
-    Node child;
-    child.layer = layer;
-    child.face = face;
-    child.next_sibling = nodes_[node].first_child;
-    nodes_.push_back(std::move(child));
-    nodes_[node].first_child = c;
+    const int32_t c = static_cast<int32_t>(built.size());
+    Building child;
+    child.node.layer = layer;
+    child.node.layer_index = stacks_.first_layer(b) + i;
+    child.node.inner = stacks_.faces(b)[i];
+    if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+    child.node.face = stacks_.faces(b)[i + 1];
+    child.node.face_number = stacks_.face_numbers(b)[i + 1];
+    child.parent = node;
+    child.next_sibling = built[node].first_child;
+    built.push_back(std::move(child));
+    built[node].first_child = c;
     return c;
   }
 
@@ -232,45 +476,157 @@ class StackTree {
     return !(layer.w + y_b > layer.half);
   }
 
-  // At a node of depth i B has placed i layers. Every B below shares the
-  // tests of the first i passes and A's step of the next one.
-  void Visit(int32_t node, int32_t i, std::vector<int32_t>& passed) const {
+  const LayerFill& FillA(int32_t i, double y_b, int32_t y_b_number) {
+    return fills_.FillA(a_, i, y_b, y_b_number, 0.0);
+  }
+
+  // Whether pairs with these value parts and at most `rest` (in quarters)
+  // to come are all worth less than the threshold.
+  bool WorthLess(const ValueParts& parts, double rest) const {
+    return ValueBound::Below((parts.quad + rest) * 4.0 + ((parts.twice + parts.twice) + parts.single),
+                             threshold_);
+  }
+
+  // An upper bound on what the layers from pass i + 1 on add below a node
+  // of depth i (B's offset y_b, at most rest_b more B layers), counted four
+  // times each. A's layers from i on lie where A places them; layer k starts
+  // at B's offset after min(k, B's layer count) layers, and a pair the walk
+  // finds has at least i B layers and, by the balance test, at least A's
+  // count less deviation_limit + 1: so at least that many thinnest layers
+  // and kerfs beyond y_b.
+  double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    const int32_t least_b = std::max(i, count_a - 1 - deviation_limit_);
+    double rest = 0.0;
+    for (int32_t k = i; k < count_a; ++k) {
+      const double start = y_b + (std::min(k, least_b) - i) * bound_.step();
+      rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], start);
+    }
+    return rest + RestOfB(i, y_b, y_b_number, rest_b);
+  }
+
+  // B's layers from i on start where A's offset after their pass lies or
+  // farther out, each at least one thinnest layer and a kerf beyond the one
+  // before it. The same for every node of one depth and offset: the sums
+  // for every number of layers are kept for the walk.
+  double RestOfB(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    if (rest_b <= 0) return 0.0;
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    RestEntry& entry =
+        rest_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
+    if (entry.walk != walk_) {
+      entry = {walk_, static_cast<int32_t>(rest_sums_.size())};
+      double sum = 0.0;
+      rest_sums_.push_back(sum);
+      bool fits = true;
+      for (int32_t j = i; j <= count_a + deviation_limit_; ++j) {
+        const double layer =
+            fits ? bound_.AnyLayer(HalvesAt(y_b, y_b_number, j - i),
+                                   faces_a_[std::min(j + 1, count_a)])
+                 : 0.0;
+        // No B layer fits here, nor any farther out.
+        if (layer == 0.0) fits = false;
+        sum += layer;
+        rest_sums_.push_back(sum);
+      }
+    }
+    return rest_sums_[entry.at + rest_b];
+  }
+
+  // The half-chords at r thinnest layers and kerfs beyond the offset y_b
+  // (numbered y_b_number), computed once for the whole search.
+  const double* HalvesAt(double y_b, int32_t y_b_number, int32_t r) {
+    const size_t width = 2 * static_cast<size_t>(bound_.thicknesses());
+    const size_t at = (static_cast<size_t>(y_b_number) * halves_steps_ + r) * width;
+    if (halves_known_[at / width] == 0) {
+      bound_.Halves(y_b + r * bound_.step(), &halves_[at]);
+      halves_known_[at / width] = 1;
+    }
+    return &halves_[at];
+  }
+
+  // At a node of depth i B has placed i layers and the value parts hold the
+  // layers of the first i passes. Every B below shares the tests of those
+  // passes and A's step of the next one.
+  void Visit(int32_t node, int32_t i, const ValueParts& parts, std::vector<FoundPair>& found) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     // B's with more layers than A has plus deviation_limit + 1 drift apart.
     if (i > count_a + deviation_limit_ + 1) return;
     const Node& here = nodes_[node];
-    // A's step of pass i + 1. At the root only A's first layer is judged,
-    // which reads B's offset only without a central row, and that offset is
-    // then half a kerf for every B.
-    if (i < count_a && !AFits(i, node == 0 ? faces_a_[0] : here.face)) return;
-    for (const int32_t b : here.ends) {
+    // At the root only A's first layer is judged, which reads B's offset
+    // only without a central row, and that offset is then half a kerf for
+    // every B, as A's own.
+    const double y_b = node == 0 ? faces_a_[0] : here.face;
+    const int32_t y_b_number = node == 0 ? face_numbers_a_[0] : here.face_number;
+    // A's step of pass i + 1.
+    if (i < count_a && !AFits(i, y_b)) return;
+    const double y_a = faces_a_[std::min(i + 1, count_a)];
+    for (int32_t e = here.first_end; e < here.first_end + here.end_count; ++e) {
+      const int32_t b = ends_[e];
       ++pairs_examined_;
       if (stacks_.inner_flagged(b) || (count_a >= 2 && i == 0)) continue;
       if (DriftsApart(stacks_, a_, count_a, b, i, deviation_limit_)) continue;
-      const double y_b = stacks_.faces(b)[i];
       bool fits = true;
       for (int32_t j = i + 1; j < count_a && fits; ++j) fits = AFits(j, y_b);
-      if (fits) passed.push_back(b);
+      if (!fits) continue;
+      // B is exhausted: A's remaining layers, pass by pass, beside its offset.
+      ValueParts pair = parts;
+      for (int32_t k = i; k < count_a; ++k) {
+        pair.AddA(FillA(k, y_b, y_b_number), k == 0 && board_center_, false);
+      }
+      found.push_back({b, pair});
     }
-    const double y_a = faces_a_[std::min(i + 1, count_a)];
-    for (int32_t c = here.first_child; c >= 0; c = nodes_[c].next_sibling) {
-      const StackLayer& layer = nodes_[c].layer;
-      if (layer.w + y_a > layer.half) continue;
-      Visit(c, i + 1, passed);
+    if (here.child_count == 0) return;
+    const int32_t y_a_number = face_numbers_a_[std::min(i + 1, count_a)];
+    ValueParts with_a = parts;
+    if (i < count_a) with_a.AddA(FillA(i, y_b, y_b_number), i == 0 && board_center_, false);
+    const int32_t rest_depth = count_a + deviation_limit_ - i;
+    for (int32_t c = here.first_child; c < here.first_child + here.child_count; ++c) {
+      const Node& child = nodes_[c];
+      if (child.layer.w + y_a > child.layer.half) continue;
+      // Before the child's fill is looked up: B's layer i at its bound, the
+      // layers below as the child will judge them.
+      if (threshold_ > 0.0 &&
+          WorthLess(with_a, bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a) +
+                                RestBound(i + 1, child.face, child.face_number,
+                                          std::min(child.height, rest_depth)))) {
+        ++branches_cut_;
+        continue;
+      }
+      ValueParts below = with_a;
+      below.AddB(fills_.FillB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number),
+                 i == 0 && board_center_);
+      Visit(c, i + 1, below, found);
     }
   }
 
   const StackLayouts& stacks_;
+  FillLookup& fills_;
+  const ValueBound& bound_;
   const bool board_center_;
   const int32_t deviation_limit_;
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  // breadth first; the root first
+  std::vector<int32_t> ends_;
   // The A stack of the walk under way.
-  mutable std::span<const StackLayer> layers_a_;
-  mutable std::span<const double> faces_a_;
-  mutable int32_t a_ = 0;
-
- public:
-  mutable int64_t pairs_examined_ = 0;
+  int32_t a_ = 0;
+  std::span<const StackLayer> layers_a_;
+  std::span<const double> faces_a_;
+  std::span<const int32_t> face_numbers_a_;
+  double threshold_ = 0.0;
+  // The value bound's parts for the walk under way.
+  struct RestEntry {
+    int32_t walk = -1;
+    int32_t at = 0;  // where its sums start in rest_sums_
+  };
+  int32_t walk_ = 0;
+  std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
+  std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
+  int32_t halves_steps_ = 0;           // most steps HalvesAt is asked for
+  std::vector<double> halves_;         // per B offset and step: Halves
+  std::vector<uint8_t> halves_known_;
+  std::vector<double> rest_sums_;
+  int64_t pairs_examined_ = 0;
+  int64_t branches_cut_ = 0;
 };
 
 }  // namespace
@@ -283,127 +639,119 @@ void RadialOptimizer::SearchPairsFast() {
   LayerFillMemo memo(*this);
   const InterleaveTest interleave{*this, has_core(), board_center()};
   FillLookup fills(memo, stacks, has_core(), board_center());
+  const ValueBound bound(*this);
   const int32_t deviation_limit = context_->deviation_limit;
   const std::vector<int32_t>& distinct = stacks.distinct();
   counters_.distinct_stacks = static_cast<int64_t>(distinct.size());
 
-  // Without a core the pairs that interleave are found by walking the tree
-  // of B stacks; with one, the fit test chains the core clearances through
-  // both stacks and runs pair by pair.
-  std::optional<StackTree> tree;
-  if (!has_core()) tree.emplace(stacks, board_center(), deviation_limit);
-  struct Interleaved {
-    int32_t b;
-    double clear_a;  // the core clearances the fit test left
-    double clear_b;
-  };
-  std::vector<Interleaved> interleaved;
-  std::vector<int32_t> found;
+  // The fills of a pair's layers, pass by pass, starting from the core
+  // clearances the interleave test left; the value parts as the reference
+  // adds them.
   std::vector<const LayerFill*> fills_a;
   std::vector<const LayerFill*> fills_b;
+  auto fill_pair = [&](int32_t a, int32_t b, double clear_a, double clear_b) {
+    const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
+    const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
+    fills_a.clear();
+    fills_b.clear();
+    ValueParts parts;
+    int32_t placed_a = 0;
+    int32_t placed_b = 0;
+    while (placed_a < count_a || placed_b < count_b) {
+      if (placed_a < count_a) {
+        const LayerFill& fill = fills.FillA(a, placed_a, stacks.faces(b)[placed_b],
+                                            stacks.face_numbers(b)[placed_b], clear_b);
+        if (fill.leaves_clear) clear_a = fill.clear;
+        parts.AddA(fill, board_center() && placed_a == 0, has_core());
+        fills_a.push_back(&fill);
+        ++placed_a;
+      }
+      if (placed_b < count_b) {
+        const LayerFill& fill = fills.FillB(b, placed_b, stacks.faces(a)[placed_a],
+                                            stacks.face_numbers(a)[placed_a], clear_a);
+        if (fill.leaves_clear) clear_b = fill.clear;
+        parts.AddB(fill, board_center() && placed_b == 0);
+        fills_b.push_back(&fill);
+        ++placed_b;
+      }
+    }
+    return parts;
+  };
+
+  // The value test, the tie-break and the storing of SearchPairs, for a pair
+  // whose value parts are known. fills_a and fills_b must hold the pair's
+  // fills when `refill` is empty; otherwise it is called to fill them first.
+  auto consider = [&](int32_t a, int32_t b, const ValueParts& parts, auto refill) {
+    const double pair_value = parts.PairValue();
+    if (pair_value == 0.0 || pair_value < best_value_) return;
+    const int32_t sum_a = LayerSum(a);
+    const int32_t sum_b = LayerSum(b);
+    if (pair_value == best_value_ && TieDropsCandidate(parts.boards, sum_a, sum_b, best_boards_,
+                                                       best_balance_, best_layers_a_)) {
+      return;
+    }
+    refill();
+    // Store as SearchPairs does, from the best mixes of this pair's layers.
+    auto copy_counts = [&](std::span<const StackLayer> layers,
+                           const std::vector<const LayerFill*>& layer_fills, CellTable& best) {
+      for (size_t i = 0; i < layers.size(); ++i) {
+        const std::span<const int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
+        for (size_t m = 0; m < counts.size(); ++m) {
+          best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];
+        }
+      }
+    };
+    copy_counts(stacks.layers(a), fills_a, best_a_);
+    copy_counts(stacks.layers(b), fills_b, best_b_);
+    pair_a_ = a;
+    pair_b_ = b;
+    pair_value_ = pair_value;
+    value_single_ = parts.single;
+    value_double_ = parts.twice;
+    value_quad_ = parts.quad;
+    StoreOption(sum_a, sum_b, parts.boards);
+  };
+
+  // Without a core the pairs that interleave are found, and valued, by
+  // walking the tree of B stacks; with one, the fit test chains the core
+  // clearances through both stacks and runs pair by pair.
+  std::optional<StackTree> tree;
+  if (!has_core()) tree.emplace(stacks, fills, bound, board_center(), deviation_limit);
+  std::vector<FoundPair> found;
   for (const int32_t a : distinct) {
     const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
     // No A layer, or a flagged innermost thickness: every pair is rejected.
     if (count_a == 0 || stacks.inner_flagged(a)) continue;
-    interleaved.clear();
     if (tree) {
       found.clear();
-      tree->Collect(a, found);
+      tree->Collect(a, best_value_, found);
       // B ascending, as the pairs are visited.
-      std::sort(found.begin(), found.end());
-      for (const int32_t b : found) interleaved.push_back({b, core_radius_, core_radius_});
-    } else {
-      for (const int32_t b : distinct) {
-        ++counters_.pair_checks;
-        const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
-        if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
-        if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
-        double clear_a = core_radius_;
-        double clear_b = core_radius_;
-        if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
-        interleaved.push_back({b, clear_a, clear_b});
+      std::sort(found.begin(), found.end(),
+                [](const FoundPair& x, const FoundPair& y) { return x.b < y.b; });
+      for (const FoundPair& pair : found) {
+        ++counters_.accepted_pairs;
+        consider(a, pair.b, pair.parts,
+                 [&] { fill_pair(a, pair.b, core_radius_, core_radius_); });
       }
+      continue;
     }
-    for (const Interleaved& pair : interleaved) {
-      const int32_t b = pair.b;
+    for (const int32_t b : distinct) {
+      ++counters_.pair_checks;
       const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
-      double clear_a = pair.clear_a;
-      double clear_b = pair.clear_b;
+      if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
+      if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
+      double clear_a = core_radius_;
+      double clear_b = core_radius_;
+      if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
       ++counters_.accepted_pairs;
-
       // The fill starts from the clearances the interleave test left.
-      const std::span<const StackLayer> layers_a = stacks.layers(a);
-      const std::span<const StackLayer> layers_b = stacks.layers(b);
-      fills_a.clear();
-      fills_b.clear();
-      double value_single = 0.0;
-      double value_double = 0.0;
-      double value_quad = 0.0;
-      int32_t placed_a = 0;
-      int32_t placed_b = 0;
-      while (placed_a < count_a || placed_b < count_b) {
-        if (placed_a < count_a) {
-          const bool first_in_centre = board_center() && placed_a == 0;
-          const LayerFill& fill = fills.FillA(a, placed_a, b, placed_b, clear_b);
-          if (fill.leaves_clear) clear_a = fill.clear;
-          if (first_in_centre) {
-            value_single += has_core() ? fill.value * 2 : fill.value;
-          } else {
-            value_quad += fill.value;
-          }
-          fills_a.push_back(&fill);
-          ++placed_a;
-        }
-        if (placed_b < count_b) {
-          const LayerFill& fill = fills.FillB(b, placed_b, a, placed_a, clear_a);
-          if (fill.leaves_clear) clear_b = fill.clear;
-          if (board_center() && placed_b == 0) {
-            value_double += fill.value;
-          } else {
-            value_quad += fill.value;
-          }
-          fills_b.push_back(&fill);
-          ++placed_b;
-        }
-      }
-
-      // Exactly this grouping, as SearchPairs.
-      const double pair_value = value_quad * 4.0 + ((value_double + value_double) + value_single);
-      if (pair_value == 0.0 || pair_value < best_value_) continue;
-      const int32_t sum_a = LayerSum(a);
-      const int32_t sum_b = LayerSum(b);
-      int32_t boards = 0;
-      for (const LayerFill* fill : fills_a) boards += fill->boards;
-      for (const LayerFill* fill : fills_b) boards += fill->boards;
-      if (pair_value == best_value_ &&
-          TieDropsCandidate(boards, sum_a, sum_b, best_boards_, best_balance_, best_layers_a_)) {
-        continue;
-      }
-      // Store as SearchPairs does, from the best mixes of this pair's layers.
-      for (int32_t i = 0; i < count_a; ++i) {
-        const StackLayer& layer = layers_a[i];
-        const std::span<const int32_t> counts = memo.counts(*fills_a[i], layer.g);
-        for (size_t m = 0; m < counts.size(); ++m) {
-          best_a_.at(layer.g, layer.k, static_cast<int32_t>(m)).c_count = counts[m];
-        }
-      }
-      for (int32_t i = 0; i < count_b; ++i) {
-        const StackLayer& layer = layers_b[i];
-        const std::span<const int32_t> counts = memo.counts(*fills_b[i], layer.g);
-        for (size_t m = 0; m < counts.size(); ++m) {
-          best_b_.at(layer.g, layer.k, static_cast<int32_t>(m)).c_count = counts[m];
-        }
-      }
-      pair_a_ = a;
-      pair_b_ = b;
-      pair_value_ = pair_value;
-      value_single_ = value_single;
-      value_double_ = value_double;
-      value_quad_ = value_quad;
-      StoreOption(sum_a, sum_b, boards);
+      consider(a, b, fill_pair(a, b, clear_a, clear_b), [] {});
     }
   }
-  if (tree) counters_.pair_checks = tree->pairs_examined_;
+  if (tree) {
+    counters_.pair_checks = tree->pairs_examined();
+    counters_.branches_cut = tree->branches_cut();
+  }
   counters_.layer_fills = memo.fills();
   counters_.layer_evaluations = memo.evaluations();
 }

@@ -88,6 +88,7 @@ double LayerFillMemo::BoardValue(const Size& size, int32_t h, int32_t n) const {
 
 LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double start,
                                  double other_clear) {
+  ++computed_;
   const std::vector<Size>& sizes = sizes_[g];
   const int32_t count = static_cast<int32_t>(sizes.size());
   Search search(sizes);

@@ -47,12 +47,16 @@ class LayerFillMemo {
   // stack (read only with a core).
   const LayerFill& Fill(LayerKind kind, int32_t g, double y, double start, double other_clear);
 
+  // The same fill computed afresh and not kept (its counts are kept), for a
+  // caller that keeps fills by inputs of its own.
+  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear);
+
   // The best mix's counts per size of group g, size numbers ascending.
   std::span<const int32_t> counts(const LayerFill& fill, int32_t g) const {
     return {counts_.data() + fill.counts_at, static_cast<size_t>(sizes_[g].size())};
   }
 
-  int64_t fills() const { return static_cast<int64_t>(memo_.size()); }
+  int64_t fills() const { return computed_; }
   int64_t evaluations() const { return evaluations_; }
 
  private:
@@ -76,7 +80,6 @@ class LayerFillMemo {
   // The search of one fill: the working counts and the best so far.
   struct Search;
 
-  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear);
   void Enumerate(Search& search, int32_t m, double len, double x, double value,
                  int32_t boards) const;
   void EvaluateCentralRow(Search& search) const;
@@ -95,6 +98,7 @@ class LayerFillMemo {
   std::unordered_map<Key, LayerFill, KeyHash> memo_;
   std::vector<int32_t> counts_;
   mutable int64_t evaluations_ = 0;
+  int64_t computed_ = 0;
 };
 
 }  // namespace millplan

@@ -301,6 +301,16 @@ std::span<int32_t> RadialOptimizer::order_row_mut(int32_t t) {
           static_cast<size_t>(group_count_)};
 }
 
+void RadialOptimizer::ReleaseSpareVectorRows() {
+  if (!vector_rows_on_demand_) return;
+  const size_t used = static_cast<size_t>(vector_count_) * group_count_;
+  count_rows_.resize(used);
+  order_rows_.resize(used);
+  count_rows_.shrink_to_fit();
+  order_rows_.shrink_to_fit();
+  counters_.table_bytes = TableBytes();
+}
+
 void RadialOptimizer::EnsureVectorRows(int32_t rows) {
   const size_t needed = static_cast<size_t>(rows) * group_count_;
   if (count_rows_.size() >= needed) return;

@@ -39,6 +39,7 @@ struct RadialCounters {
   int64_t layer_evaluations = 0;  // board mixes evaluated by the layer fills
   int64_t distinct_stacks = 0;    // fast engine: count vectors that behave differently
   int64_t layer_fills = 0;        // fast engine: layer fills computed (each input set once)
+  int64_t branches_cut = 0;       // fast engine: branches left by the value bound
   size_t table_bytes = 0;      // memory of the instance's tables after the enumeration
 };
 
@@ -78,8 +79,9 @@ class RadialOptimizer {
   void SearchPairs();
   // The same ring as SearchPairs, found faster: each layer fill is computed
   // once per set of inputs it reads, of count vectors that lay out the same
-  // layers only the first is tried, and pairs whose rejection is already
-  // settled are rejected in bulk (see fast_pair_search.cc).
+  // layers only the first is tried, pairs whose rejection is already
+  // settled are rejected in bulk, and pairs that cannot reach the best
+  // option stored so far are not valued (see fast_pair_search.cc).
   void SearchPairsFast();
   // Writes the option of one ring slot as rows of `moving`, numbered `vers`.
   // Does nothing for a negative slot.
@@ -182,6 +184,8 @@ class RadialOptimizer {
   std::span<int32_t> count_row_mut(int32_t t);
   std::span<int32_t> order_row_mut(int32_t t);
   void EnsureVectorRows(int32_t rows);
+  // Gives back the rows grown beyond the vectors stored (rows on demand only).
+  void ReleaseSpareVectorRows();
 
   // Pair search helpers.
   int32_t InnermostGroup(int32_t t) const;

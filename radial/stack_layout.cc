@@ -1,11 +1,55 @@
 #include "radial/stack_layout.h"
 
+#include <algorithm>
 #include <bit>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace millplan {
+
+namespace {
+
+// The signatures of the vectors laid out so far, end to end, each as its
+// length, then its exhaustion pass relative to its layer count, then its
+// thicknesses in placing order; a set of where they start.
+class Signatures {
+ public:
+  Signatures() : seen_(0, Hash{&data_}, Equal{&data_}) {}
+
+  // Adds the signature unless an equal one is there; whether it was added.
+  bool Add(int32_t tail, std::span<const int32_t> thicknesses) {
+    const int32_t at = static_cast<int32_t>(data_.size());
+    data_.push_back(static_cast<int32_t>(thicknesses.size()));
+    data_.push_back(tail);
+    data_.insert(data_.end(), thicknesses.begin(), thicknesses.end());
+    if (seen_.insert(at).second) return true;
+    data_.resize(at);
+    return false;
+  }
+
+ private:
+  struct Hash {
+    const std::vector<int32_t>* data;
+    size_t operator()(int32_t at) const {
+      uint64_t hash = 0xCBF29CE484222325ull;
+      for (int32_t i = at; i < at + 2 + (*data)[at]; ++i) {
+        hash = (hash ^ static_cast<uint32_t>((*data)[i])) * 0x100000001B3ull;
+      }
+      return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+  };
+  struct Equal {
+    const std::vector<int32_t>* data;
+    bool operator()(int32_t x, int32_t y) const {
+      const auto first = data->begin();
+      return std::equal(first + x, first + x + 2 + (*data)[x], first + y, first + y + 2 + (*data)[y]);
+    }
+  };
+  std::vector<int32_t> data_;
+  std::unordered_set<int32_t, Hash, Equal> seen_;
+};
+
+}  // namespace
 
 StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
   const int32_t count = optimizer.vector_count();
@@ -13,52 +57,51 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
   const std::vector<LayerGroup>& groups = optimizer.layer_groups();
   const bool board_center = optimizer.context().board_center;
   const double kerf = optimizer.kerf();
-  first_layer_.reserve(count + 1);
-  exhausted_after_.reserve(count);
-  inner_flagged_.reserve(count);
-  // Signatures seen so far: the thicknesses in placing order and the
-  // exhaustion pass relative to the layer count, as bytes.
-  std::unordered_set<std::string> seen;
-  std::string signature;
+  index_.assign(count, -1);
+  Signatures seen;
+  std::vector<int32_t> thicknesses;
+  struct GroupLayer {
+    int32_t g;
+    int32_t k;  // the layer number within its position
+  };
+  std::vector<GroupLayer> groups_in_order;
   for (int32_t t = 0; t < count; ++t) {
     const std::span<const int32_t> counts = optimizer.count_row(t);
     const std::span<const int32_t> order = optimizer.order_row(t);
-    const int32_t begin = static_cast<int32_t>(layers_.size());
-    first_layer_.push_back(begin);
+    groups_in_order.clear();
     int32_t last_position = -1;
     for (int32_t p = positions - 1; p >= 0; --p) {
       for (int32_t k = 0; k < counts[p]; ++k) {
-        const int32_t g = order[p];
-        const SizeCell& first = optimizer.cells_a().at(g, 0, 0);
-        layers_.push_back({g, k, groups[g].g_h, first.c_w, 0.0});
+        groups_in_order.push_back({order[p], k});
         last_position = p;
       }
     }
-    const int32_t layer_count = static_cast<int32_t>(layers_.size()) - begin;
+    const int32_t layer_count = static_cast<int32_t>(groups_in_order.size());
     // The cursor ends in the pass of a last layer at position 0, otherwise
     // one pass later, when it finds nothing more.
-    exhausted_after_.push_back(last_position == 0 ? layer_count : layer_count + 1);
-    inner_flagged_.push_back(layer_count > 0 && groups[layers_[begin].g].g_q == 1);
+    const int32_t exhausted_after = last_position == 0 ? layer_count : layer_count + 1;
 
-    const int32_t inner_h = layer_count > 0 ? layers_[begin].h : 0;
+    thicknesses.clear();
+    for (const GroupLayer& layer : groups_in_order) thicknesses.push_back(groups[layer.g].g_h);
+    if (!seen.Add(exhausted_after - layer_count, thicknesses)) continue;
+
+    index_[t] = static_cast<int32_t>(distinct_.size());
+    distinct_.push_back(t);
+    first_layer_.push_back(static_cast<int32_t>(layers_.size()));
+    exhausted_after_.push_back(exhausted_after);
+    inner_flagged_.push_back(layer_count > 0 && groups[groups_in_order[0].g].g_q == 1);
+    const int32_t inner_h = layer_count > 0 ? groups[groups_in_order[0].g].g_h : 0;
     double y = board_center ? -0.5 * inner_h : kerf * 0.5;
-    for (int32_t i = begin; i < begin + layer_count; ++i) {
-      StackLayer& layer = layers_[i];
-      const SizeCell& first = optimizer.cells_a().at(layer.g, 0, 0);
+    for (const auto [g, k] : groups_in_order) {
+      const int32_t h = groups[g].g_h;
+      const SizeCell& first = optimizer.cells_a().at(g, 0, 0);
       faces_.push_back(y);
-      layer.half = RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l),
-                                                    layer.h + y);
-      y = y + (kerf + layer.h);
+      layers_.push_back({g, k, h, first.c_w,
+                         RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l),
+                                                          h + y)});
+      y = y + (kerf + h);
     }
     faces_.push_back(y);
-
-    signature.clear();
-    const int32_t tail = exhausted_after_.back() - layer_count;
-    signature.append(reinterpret_cast<const char*>(&tail), sizeof tail);
-    for (int32_t i = begin; i < begin + layer_count; ++i) {
-      signature.append(reinterpret_cast<const char*>(&layers_[i].h), sizeof(int32_t));
-    }
-    if (seen.insert(signature).second) distinct_.push_back(t);
   }
   first_layer_.push_back(static_cast<int32_t>(layers_.size()));
 

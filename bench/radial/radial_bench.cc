@@ -1,15 +1,21 @@
 // Whole diameters of the radial optimiser, the reference engine and the fast
-// one side by side: every diameter of five tasks (a small one, the demo task,
-// the large one, the large one with diameters up to 600 mm, and a ten-size
-// task of narrow boards at 360 to 380 mm), with and without a central row and
-// with and without a core (a task core of 30 % of the diameter).
+// one side by side: every diameter of six tasks (a small one, the demo task,
+// the large one, the large one with diameters up to 600 mm and up to 700 mm,
+// and a ten-size task of narrow boards at 360 to 380 mm), with and without a
+// central row and with and without a core (a task core of 30 % of the
+// diameter).
 //
 //   radial_bench --benchmark_filter='large600/centre/d:500/'
-//   radial_bench --benchmark_filter='large600/(plain|centre)/d:(300|400|500|600)/fast'
+//   radial_bench --benchmark_filter='large700/(plain|centre)/d:(500|600|700)/fast'
+//   radial_bench --benchmark_filter='large700/(plain|centre)/d:500/|large700/plain/d:600/'
+//
+// The reference takes minutes from 600 mm with a central row (and from
+// 700 mm without): leave it out there with a filter ending in /fast.
 //
 // Counters per run: the stored and added count vectors, the distinct stacks
-// (fast engine), the pair checks, the accepted pairs, the evaluated board
-// mixes, the layer fills computed (fast engine), the rows written, the
+// (fast engine), the pair checks, the accepted pairs, the branches the value
+// bound left (fast engine), the evaluated board mixes, the layer fills
+// computed (fast engine), the rows written, the
 // memory of the optimiser's tables, the peak heap of one run (every
 // allocation of the process is counted) and the process's peak resident size.
 // After the runs a table gives, per diameter run with both engines, the mean
@@ -95,6 +101,7 @@ constexpr BenchTask kTasks[] = {
     {"demo", "demo/demo_task.json"},
     {"large", "bench/tasks/large_task.json"},
     {"large600", "bench/tasks/large_task_600.json"},
+    {"large700", "bench/tasks/large_task_700.json"},
     {"small10", "bench/tasks/radial_small_10_task.json"},
 };
 
@@ -194,6 +201,7 @@ void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJo
   state.counters["distinct"] = static_cast<double>(counters.distinct_stacks);
   state.counters["pair_checks"] = static_cast<double>(counters.pair_checks);
   state.counters["accepted"] = static_cast<double>(counters.accepted_pairs);
+  state.counters["cut"] = static_cast<double>(counters.branches_cut);
   state.counters["mixes"] = static_cast<double>(counters.layer_evaluations);
   state.counters["fills"] = static_cast<double>(counters.layer_fills);
   state.counters["rows"] = static_cast<double>(result.rows.size());

@@ -122,15 +122,51 @@ RadialTask GenerateCrowdedTask(uint32_t seed) {
   return task;
 }
 
+// Larger logs (300 to 360 mm) of two to four thicknesses without a core,
+// where many stacks interleave and the value bound of the fast search cuts
+// branches; still small enough for the straightforward search.
+RadialTask GenerateLargerTask(uint32_t seed) {
+  std::mt19937 rng(seed);
+  RadialTask task;
+  std::vector<int32_t> pool = {19, 22, 25, 32, 40, 50};
+  std::shuffle(pool.begin(), pool.end(), rng);
+  const int32_t thicknesses = std::uniform_int_distribution<int32_t>(2, 4)(rng);
+  int32_t nn = 1;
+  for (int32_t t = 0; t < thicknesses; ++t) {
+    const int32_t sizes = std::uniform_int_distribution<int32_t>(1, 3)(rng);
+    for (int32_t s = 0; s < sizes; ++s) {
+      task.boards.push_back({nn++, pool[t], Pick<int32_t>(rng, {75, 100, 125, 150, 200}),
+                             Pick<int32_t>(rng, {3000, 4000, 6000}),
+                             Pick<double>(rng, {1.0, 1.1, 1.25, 1.5}), Chance(rng, 0.05)});
+    }
+  }
+  task.d_main = Pick<int32_t>(rng, {300, 320, 340, 360});
+  task.d_ext = task.d_main + Pick<int32_t>(rng, {0, 54});
+  task.sapwood = Chance(rng, 0.3) ? task.d_main - 20 : task.d_main;
+  task.l = 6000;
+  task.kerf = Pick<double>(rng, {0.0, 2.0, 3.0, 3.6, 5.0});
+  task.board_center = Chance(rng, 0.5);
+  task.depth = std::uniform_int_distribution<int32_t>(0, 5)(rng);
+  task.deviation_limit = Chance(rng, 0.8) ? 1 : Pick<int32_t>(rng, {0, 2});
+  if (Chance(rng, 0.25)) {
+    task.dh = 3;
+    task.dw = 5;
+    task.dl = 100;
+  }
+  return task;
+}
+
 // Runs both engines on one task; on a difference, names the seed, the task
-// and the first differing row. Returns the reference's outcome.
-JobOutcome ExpectSameRows(const RadialTask& task, const std::string& name) {
+// and the first differing row. Returns the reference's outcome; what the
+// fast search did goes to `fast_counters` when given.
+JobOutcome ExpectSameRows(const RadialTask& task, const std::string& name,
+                          RadialCounters* fast_counters = nullptr) {
   JobOutcome reference_outcome = JobOutcome::kDone;
   JobOutcome fast_outcome = JobOutcome::kDone;
   const std::vector<MovingRow> reference =
       radial_testing::RunDiameterWith(RadialEngine::kReference, task, &reference_outcome);
   const std::vector<MovingRow> fast =
-      radial_testing::RunDiameterWith(RadialEngine::kFast, task, &fast_outcome);
+      radial_testing::RunDiameterWith(RadialEngine::kFast, task, &fast_outcome, fast_counters);
   EXPECT_EQ(fast_outcome, reference_outcome) << name << ": outcome differs; " << Describe(task);
   const int64_t at = FirstDifference(reference, fast);
   EXPECT_EQ(at, -1) << name << ": first difference at row " << at << ": reference "
@@ -144,6 +180,18 @@ TEST(FastEngineTest, GeneratedTasksGiveTheReferenceRows) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     ExpectSameRows(GenerateTask(seed), "seed " + std::to_string(seed));
   }
+}
+
+// The value bound leaves branches only where no pair below can be stored:
+// the rows stay the reference's, and the bound does cut on these tasks.
+TEST(FastEngineTest, LargerLogsWhereTheValueBoundCutsGiveTheReferenceRows) {
+  int64_t branches_cut = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    RadialCounters counters;
+    ExpectSameRows(GenerateLargerTask(seed), "larger seed " + std::to_string(seed), &counters);
+    branches_cut += counters.branches_cut;
+  }
+  EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
 }
 
 TEST(FastEngineTest, CrowdedTasksStopWhereTheReferenceStops) {

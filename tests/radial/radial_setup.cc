@@ -89,13 +89,14 @@ PreparedRun::PreparedRun(const RadialTask& setup) : context_(MakeContext(setup))
 }
 
 std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& setup,
-                                       JobOutcome* outcome) {
+                                       JobOutcome* outcome, RadialCounters* counters) {
   const TaskContext context = MakeContext(setup);
   const DiameterJob job = MakeJob(setup);
   MemoryRowWriter writer;
-  RadialCounters counters;
-  const JobOutcome result = RunRadialJobCounted(engine, context, job, 0, writer, counters);
+  RadialCounters did;
+  const JobOutcome result = RunRadialJobCounted(engine, context, job, 0, writer, did);
   if (outcome != nullptr) *outcome = result;
+  if (counters != nullptr) *counters = did;
   return writer.rows();
 }
 

@@ -90,9 +90,10 @@ struct Row {
 };
 
 // Runs the diameter as a worker does with the given engine and returns its
-// rows in `nn` order.
+// rows in `nn` order; what the search did goes to `counters` when given.
 std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& setup,
-                                       JobOutcome* outcome = nullptr);
+                                       JobOutcome* outcome = nullptr,
+                                       RadialCounters* counters = nullptr);
 // Runs the diameter with both engines, records a test failure when they
 // differ, and returns the reference's rows.
 std::vector<MovingRow> RunDiameter(const RadialTask& setup, JobOutcome* outcome = nullptr);
