@@ -323,7 +323,7 @@ int Run(const RunOptions& options) {
       // Ends at once: the other diameters' uncommitted rows are rolled back.
       std::cout.flush();
       std::cerr.flush();
-      std::_Exit(2);
+      std::_Exit(1);
     }
     if (scheduler.stalled() || scheduler.failed_count() > 0) exit_code = 1;
     const double seconds =

@@ -346,7 +346,7 @@ TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
       "diameters": [{"d_main": 140, "d_ext": 1000, "mm_zabolon": 1000}],
       "settings": {"d_start": 140, "d_fin": 140, "depth": 3, "w_cutt": 3}})");
   const CommandResult result = RunMillplan("run radial " + database.path() + " 7");
-  EXPECT_EQ(result.exit_code, 2) << result.output;
+  EXPECT_EQ(result.exit_code, 1) << result.output;
   EXPECT_NE(result.output.find("Оптимизация будет завершена на 140 диаметре"), std::string::npos)
       << result.output;
   EXPECT_TRUE(ReadRows(database.db(), nn).empty());
