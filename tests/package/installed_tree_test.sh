@@ -9,7 +9,10 @@
 set -euo pipefail
 mode=$1 from=$2 task=$3 version=$4
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# Tests run side by side, each `millplan run` under a single-instance guard of its
+# own: a private folder outside the installed tree.
+export MILLPLAN_GUARD_FOLDER=$(mktemp -d)
+trap 'rm -rf "$root" "$MILLPLAN_GUARD_FOLDER"' EXIT
 
 case $mode in
   install)
