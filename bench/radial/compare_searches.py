@@ -112,24 +112,22 @@ def main():
                 old_db = fresh_database(args.old, folder, "old.db", path)
                 new_db = fresh_database(args.new, folder, "new.db", path)
                 for diameter in diameters:
+                    where = f"{name:28} {'centre' if board_center else 'plain':6} d {diameter}:"
                     old_code, old_rows, old_s = run(args.old, old_db, diameter, board_center,
                                                     args.timeout)
-                    if old_code is None:
-                        print(f"{name:28} {'centre' if board_center else 'plain':6} "
-                              f"d {diameter}: not compared, the old build took over "
+                    new_code = None
+                    if old_code is not None:
+                        new_code, new_rows, new_s = run(args.new, new_db, diameter, board_center,
+                                                        args.timeout)
+                    if new_code is None:
+                        build = "old" if old_code is None else "new"
+                        print(f"{where} not compared, the {build} build took over "
                               f"{args.timeout:.0f} s", flush=True)
                         break  # larger diameters take longer still
-                    new_code, new_rows, new_s = run(args.new, new_db, diameter, board_center,
-                                                    args.timeout)
-                    if new_code is None:
-                        print(f"{name:28} {'centre' if board_center else 'plain':6} "
-                              f"d {diameter}: not compared, the new build took over "
-                              f"{args.timeout:.0f} s", flush=True)
-                        break
                     same = old_code == new_code and old_rows == new_rows
                     compared += 1
                     differences += 0 if same else 1
-                    print(f"{name:28} {'centre' if board_center else 'plain':6} d {diameter}: "
+                    print(f"{where} "
                           f"exit {old_code}/{new_code}, {len(old_rows):4} rows, "
                           f"{old_s:7.3f} s / {new_s:7.3f} s  {'same' if same else 'DIFFERENT'}",
                           flush=True)
