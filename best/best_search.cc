@@ -133,8 +133,7 @@ TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, M
   }
   PrepareRunContext(program, context);
   std::vector<DiameterJob> jobs;
-  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
-    const int32_t d_main = context.d_start + 10 * k;
+  for (const int32_t d_main : RunDiameters(context)) {
     const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
     if (!job) {
       throw std::runtime_error("the task's diameters (table circ) hold no single row for diameter " +

@@ -206,8 +206,7 @@ int RunBest(Method method, TaskContext& context) {
   const auto start = std::chrono::steady_clock::now();
   int exit_code = 0;
   std::vector<DiameterJob> jobs;
-  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
-    const int32_t d_main = context.d_start + 10 * k;
+  for (const int32_t d_main : RunDiameters(context)) {
     if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main)) {
       jobs.push_back(*job);
     } else {

@@ -216,8 +216,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   run.context.database.reset();
 
   std::vector<DiameterJob> jobs;
-  for (int32_t k = 0; k < RunDiameterCount(run.context); ++k) {
-    const int32_t d_main = run.context.d_start + 10 * k;
+  for (const int32_t d_main : RunDiameters(run.context)) {
     const std::optional<DiameterJob> job = MakeDiameterJob(run.context, d_main);
     if (!job) {
       throw CompareError("the task's diameters (table circ) hold no single row for diameter " +

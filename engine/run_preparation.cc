@@ -29,6 +29,14 @@ int32_t RunDiameterCount(const TaskContext& context) {
   return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
 }
 
+std::vector<int32_t> RunDiameters(const TaskContext& context) {
+  std::vector<int32_t> diameters;
+  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
+    diameters.push_back(context.d_start + 10 * k);
+  }
+  return diameters;
+}
+
 std::optional<RunRefusal> RefuseRun(const TaskContext& context) {
   if (context.d_fin < context.d_start) return RunRefusal::kStartAboveFinish;
   if (context.w_cutt < 0) return RunRefusal::kNegativeKerf;
@@ -59,8 +67,8 @@ int64_t MostRunRows(const TaskContext& context) {
   const int64_t options = std::max<int64_t>(int64_t{context.depth} + 1, 0);
   if (smallest_face == std::numeric_limits<int64_t>::max() || options == 0) return 0;
   int64_t rows = 0;
-  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
-    const std::optional<DiameterJob> job = MakeDiameterJob(context, context.d_start + 10 * k);
+  for (const int32_t d_main : RunDiameters(context)) {
+    const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
     if (!job) continue;  // never started
     const int64_t log = std::max({job->d_main, job->d_ext, job->sapwood_diameter, 1});
     rows += options * (log * log / smallest_face + 1);

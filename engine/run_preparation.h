@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/run_front_end.h"
 #include "launch/cutting_database.h"
@@ -26,6 +27,9 @@ std::optional<int32_t> LargestDiameter(const TaskContext& context);
 // Number of diameters of a run: d_start, d_start + 10, ... not above d_fin
 // (integer division; 0 or less when the start lies above the finish).
 int32_t RunDiameterCount(const TaskContext& context);
+
+// The diameters of a run in ascending order: d_start, d_start + 10, ... (mm).
+std::vector<int32_t> RunDiameters(const TaskContext& context);
 
 // Why the mirrored settings cannot start a run.
 enum class RunRefusal {

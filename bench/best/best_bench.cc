@@ -53,8 +53,8 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
   (method == Method::kBand ? context.lafet : context.board_center) = v.flag;
   PrepareRunContext(v.program, context);
   std::vector<DiameterJob> jobs;
-  for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
-    if (auto job = MakeDiameterJob(context, context.d_start + 10 * k)) jobs.push_back(*job);
+  for (const int32_t d_main : RunDiameters(context)) {
+    if (auto job = MakeDiameterJob(context, d_main)) jobs.push_back(*job);
   }
   const auto exact_start = std::chrono::steady_clock::now();
   const best::PassRows exact = best::RunSearchPass(context, method, jobs, threads);
