@@ -193,6 +193,9 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
   // pays. Measured on the generated yards of the plan benchmark.
   Cbc_setParameter(model.get(), "cuts", "off");
   Cbc_setParameter(model.get(), "probing", "on");
+  // Left at its default on purpose: CBC 2.10's mini branch-and-bound at a
+  // fixed depth (depthMiniBab >= 0) finds the hardest yards' optimum several
+  // times sooner, but aborts the process in its branching on about half of them.
   if (seconds) {
     // The limit is the planner's waiting time, not the processor time CBC counts by default.
     Cbc_setParameter(model.get(), "timeMode", "elapsed");
