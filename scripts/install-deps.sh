@@ -6,6 +6,7 @@
 #   bash scripts/install-deps.sh programs   # build and run bandplan, spokeplan and millplan
 #   bash scripts/install-deps.sh package    # the programs, and their Debian package
 #   bash scripts/install-deps.sh tests      # everything: the package, tests, benchmarks, fuzzing
+#   bash scripts/install-deps.sh spreadsheet  # LibreOffice, for scripts/libreoffice-check.sh
 set -euo pipefail
 set_name=${1:-tests}
 
@@ -21,17 +22,20 @@ package=(dpkg-dev file)
 # GoogleTest, Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
 # libclang-rt-dev: the fuzz targets (libFuzzer); chromium: the tests load the report
 # pages in a real browser, headless; time: /usr/bin/time for the comparison's benchmark;
-# python3-openpyxl: the tests read the workbooks back. (LibreOffice, for the slower
-# check of the workbooks in a real spreadsheet, is installed by scripts/libreoffice-check.sh.)
+# python3-openpyxl: the tests read the workbooks back.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 clang libclang-rt-dev
        chromium time python3-openpyxl)
+# LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
+# in it. Apart from `tests`, since it takes minutes to install.
+spreadsheet=(libreoffice-calc-nogui python3-openpyxl)
 
 case $set_name in
   programs) packages=("${programs[@]}") ;;
   package) packages=("${programs[@]}" "${package[@]}") ;;
   tests) packages=("${programs[@]}" "${package[@]}" "${tests[@]}")
          [ "${MILLPLAN_WITH_PICTURES:-0}" = 1 ] && packages+=(librsvg2-bin) ;;
-  *) echo "usage: $0 programs|package|tests" >&2; exit 2 ;;
+  spreadsheet) packages=("${spreadsheet[@]}") ;;
+  *) echo "usage: $0 programs|package|tests|spreadsheet" >&2; exit 2 ;;
 esac
 
 missing=()
