@@ -8,6 +8,7 @@ namespace millplan::compare {
 namespace {
 
 using workbook::ColumnOf;
+using workbook::Number;
 using workbook::Total;
 
 // One diameter of one kerf.
@@ -26,8 +27,6 @@ std::string Slug(Variant variant) {
                                                         "radial_centre"};
   return kSlugs[static_cast<size_t>(variant)];
 }
-
-workbook::Cell Number(double value) { return value; }
 
 workbook::Cell NameOf(const Comparison& comparison, const std::optional<size_t>& column) {
   if (!column) return {};

@@ -5,9 +5,8 @@ namespace {
 
 using workbook::Cell;
 using workbook::ColumnOf;
+using workbook::Number;
 using workbook::Total;
-
-Cell Number(double value) { return value; }
 
 // Per log of an option line: a plan saws every log of an option alike.
 double PerLog(double amount, int32_t logs) { return logs > 0 ? amount / logs : 0.0; }

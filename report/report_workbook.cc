@@ -3,15 +3,13 @@
 namespace millplan::report {
 namespace {
 
-using workbook::Cell;
 using workbook::ColumnOf;
+using workbook::Number;
 
 struct OptionRow {
   const DiameterJob* job;
   const OptionReport* option;
 };
-
-Cell Number(double value) { return value; }
 
 // The columns of sheet "Options"; a new figure of an option is one more entry.
 std::vector<ColumnOf<OptionRow>> OptionColumns() {

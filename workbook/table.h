@@ -22,6 +22,9 @@ namespace millplan::workbook {
 // What one cell holds: nothing, a number or a text.
 using Cell = std::variant<std::monostate, double, std::string>;
 
+// A number cell from a count or an amount.
+inline Cell Number(double value) { return value; }
+
 enum class Total {
   kNone,
   kSum,  // the totals row sums the column with a formula
