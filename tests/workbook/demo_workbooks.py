@@ -9,6 +9,7 @@ first) against the CSV files and the drawings' page, whichever program read
 them: openpyxl's cached values or LibreOffice's own sheets.
 """
 import csv
+import glob
 import html
 import os
 import re
@@ -84,6 +85,13 @@ def run_demo(program, source, folder):
              "--order", os.path.join(demo, "demo_order.csv"), "--objective", "profit",
              "--costing", "--what-if", os.path.join(demo, "demo_new_order.csv"),
              "--out", report, env=env)
+    # --no-xlsx: the page and the CSV file alone.
+    for command in (["render", "band", db, task], ["compare", db, task, "--kerf", "3"]):
+        plain = os.path.join(folder, "no-xlsx-" + command[0])
+        millplan(program, *command, "--out", plain, "--no-xlsx", env=env)
+        books = glob.glob(os.path.join(plain, "*.xlsx"))
+        if books or not glob.glob(os.path.join(plain, "*.html")):
+            raise RuntimeError(f"millplan {command[0]} --no-xlsx wrote {books} and no page")
     return {"options": (os.path.join(report, "options.xlsx"), os.path.join(report, "index.html")),
             "compare": (os.path.join(compare, "compare.xlsx"),
                         os.path.join(compare, "compare.csv")),
