@@ -90,8 +90,10 @@ def run_demo(program, source, folder):
         plain = os.path.join(folder, "no-xlsx-" + command[0])
         millplan(program, *command, "--out", plain, "--no-xlsx", env=env)
         books = glob.glob(os.path.join(plain, "*.xlsx"))
-        if books or not glob.glob(os.path.join(plain, "*.html")):
-            raise RuntimeError(f"millplan {command[0]} --no-xlsx wrote {books} and no page")
+        pages = glob.glob(os.path.join(plain, "*.html"))
+        if books or not pages:
+            raise RuntimeError(f"millplan {command[0]} --no-xlsx wrote workbooks {books}, "
+                               f"pages {pages}")
     return {"options": (os.path.join(report, "options.xlsx"), os.path.join(report, "index.html")),
             "compare": (os.path.join(compare, "compare.xlsx"),
                         os.path.join(compare, "compare.csv")),
