@@ -13,6 +13,7 @@
 #include "compare/compare_page.h"
 #include "compare/comparison_run.h"
 #include "compare/comparison_table.h"
+#include "compare/comparison_workbook.h"
 #include "launch/task_loader.h"
 
 namespace millplan::cli {
@@ -24,6 +25,7 @@ struct CompareArguments {
   std::string out_dir;
   compare::CompareOptions options;
   std::optional<int32_t> threads;
+  bool workbook = true;  // compare.xlsx beside compare.csv
 };
 
 // One bar for the whole comparison on a terminal, one line per finished
@@ -95,6 +97,7 @@ int RunCompare(CompareArguments a) {
     progress.Finish();
     const compare::Comparison comparison = compare::Compare(run);
     const compare::ComparisonFiles files = compare::WriteComparison(comparison, a.out_dir);
+    if (a.workbook) compare::WriteComparisonWorkbook(comparison, a.out_dir);
     for (const std::string& line : compare::SummaryLines(comparison)) std::cout << line << "\n";
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
@@ -124,8 +127,10 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
       ->required()
       ->check(CLI::ExistingFile);
   command->add_option("TASK", a->nn_task, "Task number")->required();
-  command->add_option("--out", a->out_dir, "Folder for compare.html, compare.csv and the drawings")
+  command->add_option("--out", a->out_dir,
+                      "Folder for compare.html, compare.csv, compare.xlsx and the drawings")
       ->required();
+  AddWorkbookFlag(*command, a->workbook);
   command->add_option("--d-start", a->options.d_start,
                       "Start diameter, 100-700 mm (default: stored)");
   command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");

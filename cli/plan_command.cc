@@ -21,6 +21,7 @@
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 #include "plan/plan_what_if.h"
+#include "plan/plan_workbook.h"
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
@@ -42,6 +43,7 @@ struct PlanOptions {
   bool costing = false;
   std::string what_if_path;
   std::string best;  // band or radial: plan from that method's best-value options
+  bool workbook = true;  // plan.xlsx beside plan.csv
 };
 
 plan::Objective ObjectiveNamed(const std::string& name) {
@@ -130,6 +132,7 @@ int RunPlan(const PlanOptions& options) {
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
         plan::WritePlanFiles(heading, summary, solution, options.out_dir, questions);
+    if (options.workbook) plan::WritePlanWorkbook(heading, summary, options.out_dir, questions);
     std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
     NoteMissingDrawings(summary, options);
   }
@@ -167,8 +170,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv and plan.html: the folder of the drawings, which the "
-                   "page links");
+                   "Folder for plan.csv, plan.html and plan.xlsx: the folder of the drawings, "
+                   "which the page links");
+  AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
                    "the plan is the best found and its gap is shown")

@@ -15,13 +15,14 @@ namespace {
 struct RenderOptions {
   ReportArguments arguments;
   std::string out_dir;
+  bool workbook = true;  // options.xlsx beside index.html
 };
 
 int RunRender(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   try {
     const report::RenderedFiles files =
-        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir);
+        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir, options.workbook);
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
                 << " has no rows in moving: nothing to draw (run it first)\n";
@@ -44,8 +45,10 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
       "Draw every option of every diameter as an SVG to scale with a 3-D view beside it and "
       "write index.html with values and yields; prints the path of index.html");
   AddReportArguments(*render, options->arguments);
-  render->add_option("--out", options->out_dir, "Folder for the drawings and index.html")
+  render->add_option("--out", options->out_dir,
+                     "Folder for the drawings, index.html and options.xlsx")
       ->required();
+  AddWorkbookFlag(*render, options->workbook);
   render->callback([options, &exit_code] { exit_code = RunRender(*options); });
 }
 
