@@ -235,6 +235,16 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
       {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
       {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
       {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
+      // Run ends at once for these: nothing to saw, nothing to saw from, no single row.
+      {R"("sizes": [])", "task 5 has no board sizes in table mov"},
+      {R"("sizes": [{"h": 0, "w": 100, "l": 3000, "stoim": 1}])", "task 5 has no board sizes"},
+      {R"("diameters": [])", "task 5 has no diameters in table circ"},
+      {R"("diameters": [{"d_main": 200, "d_ext": 230}, {"d_main": 200, "d_ext": 240}])",
+       "row d_main 200: task 5 lists the diameter twice"},
+      // Read as signed 64 bits these would wrap to -1 and -140.
+      {R"("nn": 18446744073709551615)", "task.nn: 18446744073709551615 is beyond 32 bits"},
+      {R"("diameters": [{"d_main": 18446744073709551476, "d_ext": 200}])",
+       "task.diameters[0].d_main: 18446744073709551476 is beyond 32 bits"},
   };
   for (const auto& c : cases) {
     TempDatabase database;
