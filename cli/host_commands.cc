@@ -44,9 +44,13 @@ int RunImport(const HostOptions& options) {
       std::cerr << "millplan import: warning: " << warning << "\n";
     }
     if (imported.replaced) {
-      std::cerr << "millplan import: task " << imported.nn << " replaced; its "
-                << imported.deleted_moving
-                << " rows in moving (results of the old task) were deleted\n";
+      std::cerr << "millplan import: task " << imported.nn << " replaced; ";
+      if (imported.deleted_moving == 0) {
+        std::cerr << "it had no rows in moving\n";
+      } else {
+        std::cerr << "its " << imported.deleted_moving
+                  << " rows in moving (results of the old task) were deleted: run it again\n";
+      }
     }
     std::cout << imported.nn << "\n";
     return 0;
@@ -70,7 +74,10 @@ void AddHostCommands(CLI::App& app, int& exit_code) {
   init->add_option("DB", options->db_path, "Database file (created when missing)")->required();
   init->callback([options, &exit_code] { exit_code = RunInit(*options); });
 
-  CLI::App* import = app.add_subcommand("import", "Write a task from a JSON file and print its number");
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "Write a task from a JSON file and print its number; a task of the same number is "
+      "replaced, its rows in moving deleted; exit 1 when the task is refused");
   import->add_option("DB", options->db_path, "Database file made by init")->required()->check(CLI::ExistingFile);
   import->add_option("TASK", options->task_path, "Task description (JSON)")
       ->required()

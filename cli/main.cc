@@ -20,7 +20,8 @@ constexpr char kExitCodes[] = R"(Exit codes:
   1  data or settings refused, a diameter failed, or check found faulty boards
   2  usage error: an unknown subcommand, option or value, an input file that
      is missing, a folder or unreadable (every subcommand), a line of an
-     input file that cannot be used (plan), rows that check cannot read
+     input file that cannot be used (plan), rows of moving that check,
+     render or plan cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";

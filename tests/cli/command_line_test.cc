@@ -87,6 +87,22 @@ TEST(CommandLineTest, AnInputFileThatCannotBeReadExitsTwoEverywhere) {
   EXPECT_EQ(database.db().execAndGet("SELECT count(*) FROM tasks").getInt(), 1);
 }
 
+TEST(CommandLineTest, ImportOfAnExistingTaskSaysHowManyOfItsRowsItDeleted) {
+  testing::TempDatabase database;
+  const std::string task_path = (database.folder() / "task.json").string();
+  std::ofstream(task_path) << testing::SmallTaskJson(7);
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + task_path).exit_code, 0);
+  database.db().exec("insert into moving (nn_task, nn_mov, d_main) values (7, 1, 400), (7, 1, 400)");
+  const CommandResult result = RunMillplan("import " + database.path() + " " + task_path);
+  EXPECT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_EQ(result.out, "7\n");
+  EXPECT_NE(result.err.find("task 7 replaced; its 2 rows in moving (results of the old task) "
+                            "were deleted: run it again"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(database.db().execAndGet("SELECT count(*) FROM moving").getInt(), 0);
+}
+
 TEST(CommandLineTest, VersionIsTheProjectsAndExitsZero) {
   const CommandResult result = RunMillplan("--version");
   EXPECT_EQ(result.exit_code, 0);
