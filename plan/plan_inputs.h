@@ -26,10 +26,11 @@ namespace millplan::plan {
 
 // Upper bounds of the files' numbers. The plan's mixed-integer program
 // weighs logs, their costs and boards short in double precision: a yard of
-// these bounds over every diameter of a task keeps its largest figure (the
-// penalty per board short, above the worth of the whole yard) near 1e14,
-// where a double still resolves 0.1 and the solver's tolerances hold. Far
-// larger figures make the LP solver lose the plan or abort (from 1e25).
+// these bounds over every diameter of a task (291 of 100 ... 3000 mm) adds
+// at most 3e14 of log cost to its largest figure, the penalty per board
+// short (above the worth of the whole yard), where a double still resolves
+// 0.1. Far larger figures make the LP solver lose the plan or abort (from
+// 1e25).
 inline constexpr int32_t kMostLogs = 100000;        // logs of one diameter in a yard
 inline constexpr double kMostLogCost = 1e7;         // the price of one log, as a board's price
 inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line
