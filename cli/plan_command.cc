@@ -3,13 +3,13 @@
 // `moving`; with `--costing` what each order line costs, with `--what-if`
 // the plan with a new order beside it. Exit code 0 when the order is filled,
 // 3 when it cannot be (the plan then fills as much as it can; with
-// `--what-if`, when the combined order cannot be), 2 when an input is
-// refused, 1 on other failures.
+// `--what-if`, when the combined order cannot be), 2 when an input file is
+// missing, unreadable or refused, 1 on other failures.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -25,6 +25,7 @@
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
+#include "text/input_file.h"
 
 namespace millplan::cli {
 namespace {
@@ -61,10 +62,9 @@ plan::CostingProgress CostingProgressLine() {
   };
 }
 
-std::ifstream OpenInput(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return in;
+// The whole file, or text::InputFileError (exit code 2, as everywhere).
+std::istringstream OpenInput(const std::string& path) {
+  return std::istringstream(text::ReadInputFile(path));
 }
 
 // The drawings the page links are written by `millplan render`; say so when
@@ -83,6 +83,11 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
+  // The files first: one that cannot be read is refused before any work.
+  std::istringstream logs_in = OpenInput(options.logs_path);
+  std::istringstream order_in = OpenInput(options.order_path);
+  std::istringstream new_order_in =
+      options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
   const plan::TaskOptions task =
       options.best.empty()
           ? plan::LoadTaskOptions(options.db_path, options.nn_task)
@@ -98,13 +103,10 @@ int RunPlan(const PlanOptions& options) {
               << " has no options in moving; run the optimiser first\n";
     return kExitRefused;
   }
-  std::ifstream logs_in = OpenInput(options.logs_path);
-  std::ifstream order_in = OpenInput(options.order_path);
-  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.DiametersWithOptions());
+  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.ForYard());
   std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
   std::vector<plan::OrderedSize> new_order;
   if (!options.what_if_path.empty()) {
-    std::ifstream new_order_in = OpenInput(options.what_if_path);
     new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
   }
   const plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
@@ -199,10 +201,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
     } catch (const report::ReportError& e) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
-    } catch (const std::exception& e) {
-      std::cerr << "millplan plan: " << e.what() << "\n";
-      exit_code = 1;
-    }
+    }  // everything else: the one handler of main()
   });
 }
 

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/report_arguments.h"
 #include "report/render_report.h"
+#include "report/task_schemes.h"
 
 namespace millplan::cli {
 namespace {
@@ -30,6 +31,10 @@ int RunRender(const RenderOptions& options) {
     }
     std::cout << std::filesystem::absolute(files.index).lexically_normal().string() << "\n";
     return 0;
+  } catch (const report::ReportError& e) {
+    // Rows that cannot be read: the same code as check and plan give them.
+    std::cerr << "millplan render: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "millplan render: " << e.what() << "\n";
     return 1;

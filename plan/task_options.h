@@ -19,8 +19,12 @@ namespace millplan::plan {
 struct TaskOptions {
   std::vector<SizeItem> sizes;             // the task's sizes in `mov`
   std::vector<YardDiameter> diameters;     // ascending `d_main`, counts 0
+  std::set<int32_t> task_diameters;        // the task's `circ` rows
+  std::string why_none;  // why a diameter of the task may be without options
 
   std::set<int32_t> DiametersWithOptions() const;
+  // What a yard line may name, for ReadYard.
+  YardDiameters ForYard() const;
 };
 
 // Database failures are thrown (SQLite::Exception), rows the report cannot
