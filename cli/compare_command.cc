@@ -135,7 +135,7 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
                       "Start diameter, 100-700 mm (default: stored)");
   command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");
   command->add_option("--kerf", a->options.kerfs,
-                      "Saw kerfs to compare, each 0-15 mm, e.g. 2,3,4 (default: the stored kerf)")
+                      "Saw kerfs to compare, each 0-100 mm, e.g. 2,3,4 (default: the stored kerf)")
       ->delimiter(',');
   command->add_option("--depth", a->options.depth,
                       "Maximum number of options per diameter, 1-25 for every variant "

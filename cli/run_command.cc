@@ -350,7 +350,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   run->add_option("--d-fin", options->d_fin, "Finish diameter, 100-700 mm (stored)");
   run->add_option("--depth", options->depth,
                   "Maximum number of options: band 1-25, radial 1-99 (stored)");
-  run->add_option("--kerf", options->kerf, "Saw kerf, 0-15 mm (stored)");
+  run->add_option("--kerf", options->kerf, "Saw kerf, 0-100 mm (stored)");
   // Flags are stored only when given: unset, the settings row keeps its value.
   auto lafet = std::make_shared<bool>(false);
   auto board_center = std::make_shared<bool>(false);

@@ -100,8 +100,6 @@ TEST(HostileDataTest, EachValueIsRefusedNamingItsPlaceAndNothingIsWritten) {
       {"parameters1", "depth", "0.5", nullptr, "table parameters1, row 1, column depth"},
       {"parameters1", "w_cutt", "-1", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "w_cutt", "101", nullptr, "table parameters1, row 1, column w_cutt"},
-      // Beyond the window's kerf control, which neither the operator nor run --kerf can set.
-      {"parameters1", "w_cutt", "16", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "lafet", "2", nullptr, "table parameters1, row 1, column lafet"},
       {"parameters1", "board_center", "'yes'", nullptr, "table parameters1, row 1, column board_center"},
   };

@@ -193,7 +193,7 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
       {"task that does not exist", "", "", "band %DB% 99 --d-start 200", false, 1,
        "task 99 does not exist: table tasks has no row nn 99"},
       {"negative stored kerf", "update parameters1 set w_cutt = -2", "",
-       "band %DB% 5 --d-start 200", false, 1, "column w_cutt: value -2 lies outside 0 ... 15"},
+       "band %DB% 5 --d-start 200", false, 1, "column w_cutt: value -2 lies outside 0 ... 100"},
   };
   for (const auto& c : cases) {
     TempDatabase database;
@@ -235,8 +235,8 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
       {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
       {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
       {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
-      // The window's kerf control ends at 15, as run --kerf does.
-      {R"("settings": {"w_cutt": 20})", "column w_cutt: value 20 lies outside 0 ... 15"},
+      // A stored kerf runs as stored up to 100 mm, as run --kerf takes it.
+      {R"("settings": {"w_cutt": 101})", "column w_cutt: value 101 lies outside 0 ... 100"},
       // Run ends at once for these: nothing to saw, nothing to saw from, no single row.
       {R"("sizes": [])", "task 5 has no board sizes in table mov"},
       {R"("sizes": [{"h": 0, "w": 100, "l": 3000, "stoim": 1}])", "task 5 has no board sizes"},
