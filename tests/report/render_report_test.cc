@@ -154,7 +154,7 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
 
   // Ø 200, vers 0: six 25x100x3000 boards, 0.045 m³, of a frustum
   // pi 4000 / 12 (232² + 232 x 200 + 200²) = 0.14684 m³: yield 30.6 %.
-  EXPECT_NE(html.find("<tr><td>0</td><td>0.045</td><td>6</td><td>0.0450</td><td>30.6 %</td>"),
+  EXPECT_NE(html.find("<tr><td>0</td><td>0.045</td><td>6</td><td>0.0450</td><td>30.6</td>"),
             std::string::npos)
       << html;
 }
