@@ -127,7 +127,7 @@ std::string ValueCell(const Cell& cell, Standing standing) {
   const char* cls = standing == Standing::kWinner ? " class=\"win\""
                     : standing == Standing::kTied ? " class=\"tie\""
                                                   : "";
-  return std::string("<td") + cls + ">" + text + "</td>";
+  return std::string("<td") + cls + ">" + text + BestModeGain(cell) + "</td>";
 }
 
 void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_index) {
@@ -140,7 +140,7 @@ void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_ind
          << VariantColour(comparison.columns[c].variant) << "\"></span>"
          << VariantName(comparison.columns[c].variant) << "</th>";
   }
-  html << "<th>winner</th><th>gain over runner-up</th><th>winner's option</th></tr>\n";
+  html << "<th>winner</th><th>gain over runner-up, price × m³</th><th>winner's option</th></tr>\n";
   for (const DiameterComparison& diameter : comparison.diameters) {
     const Ranking& ranking = diameter.rankings[kerf_index];
     html << "<tr><td>" << diameter.job.d_main << "</td><td>" << diameter.job.d_ext << "</td>";
@@ -229,10 +229,11 @@ std::string CompareHtml(const Comparison& comparison) {
       [](const report::OptionMeasures& m) { return static_cast<double>(m.board_count); },
       true));
 
-  html << "<h2>Best value per diameter</h2>\n";
+  html << "<h2>Best value per diameter, price × m³ per log</h2>\n";
   for (size_t k = 0; k < comparison.summaries.size(); ++k) KerfTable(html, comparison, k);
   html << "<p class=\"note\">Value: the sum over the boards of the best option (the "
-          "optimiser's first, vers 0) of price × (h + dh) × (w + dw) × (l + dl) in m³, "
+          "optimiser's first, vers 0) of their size's price per m³ × (h + dh) × (w + dw) × "
+          "(l + dl) in m³, "
           "allowances dh "
        << comparison.task.dh << ", dw " << comparison.task.dw << ", dl " << comparison.task.dl
        << " mm. Volume yield: board volume h × w × l over the log's volume, a cone frustum of "
@@ -240,8 +241,10 @@ std::string CompareHtml(const Comparison& comparison) {
        << kValueTolerance
        << " are a tie, won by the variant listed first. Totals count one log of each diameter. "
           "Each value links to the drawing of its option, the winner's option also to its 3-D "
-          "view; ! marks an option in which the "
-          "geometric check found a board leaving the log or overlapping another.";
+          "view; ! marks an option in which the full check of millplan check, under the "
+          "variant's flag and kerf, found a board leaving the log or its section at the board's "
+          "length, reaching into the core, overlapping another or facing one closer than the "
+          "kerf.";
   if (comparison.best) {
     html << " Best: the best-value mode's first option beside the rules' (its gain); it takes "
             "the rules' options, a wider search and the options of smaller logs and thicker "

@@ -196,5 +196,22 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   EXPECT_NE(csv.find("\n230,3" + std::string(17, ',') + "\n"), std::string::npos) << csv;
 }
 
+TEST_F(HandMadeComparison, TheBestValueModeShowsItsGainInEveryCellItHasAValueFor) {
+  // The best-value mode finds the rules' options, and one board more for the band saw at 200.
+  run_.best = true;
+  for (ColumnRows& column : run_.columns) column.best_rows = column.rows;
+  run_.columns[0].best_rows.insert(run_.columns[0].best_rows.begin(),
+                                   MovingRow{0, 1, kSizeNn, 400, -100, 2 * 280, true, 0});
+  const Comparison comparison = Compare(run_);
+  const std::string html = CompareHtml(comparison);
+  size_t gains = 0;
+  for (size_t at = html.find("best +"); at != std::string::npos; at = html.find("best +", at + 1)) {
+    ++gains;
+  }
+  EXPECT_EQ(gains, 17u);  // every cell with an option: winners, ties and the others
+  EXPECT_NE(html.find("best +0.0100</span></td>"), std::string::npos);
+  EXPECT_NE(CompareCsv(comparison).find("\n200,3,0.020000,"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace millplan::compare
