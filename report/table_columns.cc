@@ -42,19 +42,22 @@ std::string FixedWidthText(const std::vector<std::vector<std::string>>& rows,
 
 std::string HtmlTableOf(const std::vector<std::string>& header,
                         const std::vector<std::vector<HtmlCell>>& rows,
-                        const std::string& attributes) {
-  std::ostringstream html;
-  html << "<table" << (attributes.empty() ? "" : " " + attributes) << ">\n<tr>";
-  for (const std::string& name : header) html << "<th>" << EscapeMarkup(name) << "</th>";
-  html << "</tr>\n";
-  for (const auto& row : rows) {
+                        const std::string& attributes, const std::vector<HtmlCell>& footer) {
+  const auto write_row = [](std::ostream& html, const std::vector<HtmlCell>& row, const char* tag) {
     html << "<tr>";
     for (const HtmlCell& cell : row) {
-      html << "<td" << (cell.css_class.empty() ? "" : " class=\"" + cell.css_class + "\"") << ">"
-           << cell.markup << "</td>";
+      html << "<" << tag << (cell.css_class.empty() ? "" : " class=\"" + cell.css_class + "\"")
+           << ">" << cell.markup << "</" << tag << ">";
     }
     html << "</tr>\n";
-  }
+  };
+  std::ostringstream html;
+  html << "<table" << (attributes.empty() ? "" : " " + attributes) << ">\n";
+  std::vector<HtmlCell> header_cells;
+  for (const std::string& name : header) header_cells.push_back({name, ""});
+  write_row(html, header_cells, "th");
+  for (const auto& row : rows) write_row(html, row, "td");
+  if (!footer.empty()) write_row(html, footer, "th");
   html << "</table>\n";
   return html.str();
 }

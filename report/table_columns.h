@@ -26,6 +26,7 @@ struct TableColumn {
         in_text(in_text) {}
 
   std::string header;
+  std::string header_markup;  // the header in a page, when more than the escaped header
   Cell text;
   Cell markup;     // the cell in a page as markup (a link), when more than the escaped text
   Cell css_class;  // a class for the page's cell ("bad"), empty for none
@@ -46,10 +47,12 @@ struct HtmlCell {
   std::string css_class;
 };
 
-// <table> with the escaped header and the cells as given.
+// <table> with the header and the cells as given (markup), and a last row of
+// header cells `footer` when it has any (totals).
 std::string HtmlTableOf(const std::vector<std::string>& header,
                         const std::vector<std::vector<HtmlCell>>& rows,
-                        const std::string& attributes = "");
+                        const std::string& attributes = "",
+                        const std::vector<HtmlCell>& footer = {});
 
 template <typename Item>
 std::string TextTable(const TableColumns<Item>& columns, const std::vector<Item>& items,
@@ -69,9 +72,12 @@ std::string TextTable(const TableColumns<Item>& columns, const std::vector<Item>
 
 template <typename Item>
 std::string HtmlTable(const TableColumns<Item>& columns, const std::vector<Item>& items,
-                      const std::string& attributes = "") {
+                      const std::string& attributes = "", const std::vector<HtmlCell>& footer = {}) {
   std::vector<std::string> header;
-  for (const TableColumn<Item>& column : columns) header.push_back(column.header);
+  for (const TableColumn<Item>& column : columns) {
+    header.push_back(column.header_markup.empty() ? EscapeMarkup(column.header)
+                                                  : column.header_markup);
+  }
   std::vector<std::vector<HtmlCell>> rows;
   for (const Item& item : items) {
     std::vector<HtmlCell>& row = rows.emplace_back();
@@ -80,7 +86,7 @@ std::string HtmlTable(const TableColumns<Item>& columns, const std::vector<Item>
                      column.css_class ? column.css_class(item) : std::string()});
     }
   }
-  return HtmlTableOf(header, rows, attributes);
+  return HtmlTableOf(header, rows, attributes, footer);
 }
 
 }  // namespace millplan::report

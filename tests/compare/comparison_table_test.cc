@@ -178,6 +178,14 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   EXPECT_EQ(count("<td class=\"win\">"), 5u);
   EXPECT_EQ(count("<td class=\"tie\">"), 2u);
   EXPECT_EQ(count("<td class=\"failed\""), 1u);
+  // Units in the headers; the totals close each kerf's table.
+  EXPECT_NE(html.find("<tr><th>Ø, mm</th><th>large end Ø, mm</th><th><span class=\"swatch\""),
+            std::string::npos);
+  EXPECT_NE(html.find("<th>gain over runner-up, price × m³</th>"), std::string::npos);
+  EXPECT_NE(html.find("<th class=\"name\">per diameter</th><th>0.1600</th><th></th></tr>\n"
+                      "</table>"),
+            std::string::npos)
+      << html;
   EXPECT_NE(html.find("<a href=\"band_k3_d200.svg\">drawing</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"radial_k3_d250.svg\">drawing</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"band_k3_d200_3d.svg\">3-D</a>"), std::string::npos);
