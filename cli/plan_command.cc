@@ -184,8 +184,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv and plan.html: the folder of the drawings, which the "
-                   "page links");
+                   "Folder for plan.csv and plan.html: the folder render wrote the drawings "
+                   "to, which the page links; with --best the plan draws its options there");
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
                    "the plan is the best found and its gap is shown")
