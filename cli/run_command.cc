@@ -215,8 +215,7 @@ InstanceGuard TakeGuard() {
 // Per diameter the best-value option against the rules' best, as the summary shows it.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
                       double seconds) {
-  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  best option from\n"
-            << "(values: price per m³ × m³ of the boards)\n";
+  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  best option from\n";
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
@@ -231,7 +230,8 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
     if (top.source == best::Source::kCarried) std::cout << " (" << top.from_d_main << " mm)";
     std::cout << "\n";
   }
-  std::cout << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+  std::cout << "(values: the boards' price per m³ × their m³)\n"
+            << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
 }
 
 // `run --best`: both searches in memory, the choice per diameter, then the
