@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "best/best_search.h"
+#include "build_settings.h"
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
 #include "engine/moving_writer.h"
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
-#include "build_settings.h"
 #include "launch/cutting_database.h"
 #include "launch/instance_guard.h"
 #include "launch/task_loader.h"

@@ -118,9 +118,9 @@ std::string Standing(const DiameterComparison& diameter, size_t kerf_index, size
   if (!diameter.cells[c].failure.empty()) return "failed";
   if (!diameter.cells[c].best) return "none";
   if (ranking.winner == c) return "win";
-  const bool tied = ranking.tie && diameter.cells[c].best->measures.value >=
-                                       diameter.cells[*ranking.winner].best->measures.value -
-                                           kValueTolerance;
+  const bool tied =
+      ranking.tie && diameter.cells[c].best->measures.value >=
+                         diameter.cells[*ranking.winner].best->measures.value - kValueTolerance;
   return tied ? "tie" : "";
 }
 
@@ -167,7 +167,8 @@ report::TableColumns<size_t> KerfColumns(const Comparison& comparison, size_t ke
   };
   report::TableColumns<size_t> columns{
       KerfColumn("Ø, mm", [=](size_t d) { return std::to_string(diameter(d).job.d_main); }),
-      KerfColumn("large end Ø, mm", [=](size_t d) { return std::to_string(diameter(d).job.d_ext); }),
+      KerfColumn("large end Ø, mm",
+                 [=](size_t d) { return std::to_string(diameter(d).job.d_ext); }),
   };
   for (const size_t c : comparison.summaries[kerf_index].columns) {
     const Variant variant = comparison.columns[c].variant;
@@ -175,19 +176,21 @@ report::TableColumns<size_t> KerfColumns(const Comparison& comparison, size_t ke
         VariantName(variant), [=](size_t d) { return ValueText(diameter(d).cells[c]); },
         [=](size_t d) { return ValueMarkup(diameter(d).cells[c]); },
         [=](size_t d) { return Standing(diameter(d), kerf_index, c); });
-    column.header_markup = "<span class=\"swatch\" style=\"background:" +
-                           std::string(VariantColour(variant)) + "\"></span>" +
-                           report::EscapeMarkup(VariantName(variant));
+    column.header_markup =
+        "<span class=\"swatch\" style=\"background:" + std::string(VariantColour(variant)) +
+        "\"></span>" + report::EscapeMarkup(VariantName(variant));
   }
   const auto winner_name = [&comparison, ranking](size_t d) {
     const std::optional<size_t> winner = ranking(d).winner;
     return winner ? VariantName(comparison.columns[*winner].variant) : std::string("none");
   };
-  columns.emplace_back("winner", winner_name, KerfColumn::Cell{},
-                       [=](size_t d) { return std::string(ranking(d).winner ? "name" : "name none"); });
-  columns.emplace_back("gain over runner-up, price × m³", [&comparison, diameter, ranking](size_t d) {
-    return GainText(comparison, diameter(d), ranking(d));
+  columns.emplace_back("winner", winner_name, KerfColumn::Cell{}, [=](size_t d) {
+    return std::string(ranking(d).winner ? "name" : "name none");
   });
+  columns.emplace_back("gain over runner-up, price × m³",
+                       [&comparison, diameter, ranking](size_t d) {
+                         return GainText(comparison, diameter(d), ranking(d));
+                       });
   columns.emplace_back(
       "winner's option",
       [=](size_t d) {
@@ -222,10 +225,10 @@ void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_ind
   if (SeveralKerfs(comparison)) html << "<h3>Kerf " << summary.kerf << " mm</h3>\n";
   std::vector<size_t> diameters(comparison.diameters.size());
   for (size_t d = 0; d < diameters.size(); ++d) diameters[d] = d;
-  html << report::HtmlTable(KerfColumns(comparison, kerf_index), diameters,
-                            "class=\"comparison\" data-kerf=\"" + std::to_string(summary.kerf) +
-                                "\"",
-                            TotalsRow(comparison, summary));
+  html << report::HtmlTable(
+      KerfColumns(comparison, kerf_index), diameters,
+      "class=\"comparison\" data-kerf=\"" + std::to_string(summary.kerf) + "\"",
+      TotalsRow(comparison, summary));
 }
 
 std::string Header(const Comparison& comparison) {

@@ -46,8 +46,7 @@ struct OrderCosting {
 
 // Called after each line is costed, with the lines done, the lines in all and
 // the line's cost (a solve stopped by the time limit leaves it unproven).
-using CostingProgress =
-    std::function<void(size_t done, size_t total, const LineCost& line)>;
+using CostingProgress = std::function<void(size_t done, size_t total, const LineCost& line)>;
 
 // `plan` is the solution of `problem`; each solve gets `settings`' time limit.
 OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,

@@ -86,7 +86,9 @@ Columns<SizeFill> FillColumns() {
       {"wanted", [](const SizeFill& f) { return std::to_string(f.wanted); }},
       {"max", MaxText},
       {"planned", [](const SizeFill& f) { return std::to_string(f.planned); }},
-      {"short", [](const SizeFill& f) { return std::to_string(f.short_by); }, {},
+      {"short",
+       [](const SizeFill& f) { return std::to_string(f.short_by); },
+       {},
        [](const SizeFill& f) { return std::string(f.short_by > 0 ? "bad" : ""); }},
   };
 }
@@ -120,20 +122,20 @@ Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary&
     columns.push_back(
         {"profit", [](const OptionLine& o) { return Fixed(o.value - o.log_cost, 3); }});
   }
-  columns.push_back({"drawing", {},
+  columns.push_back({"drawing",
+                     {},
                      [heading](const OptionLine& o) {
                        const std::string picture = PictureOf(heading, o);
                        return "<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
                               report::View3dFileName(picture) + "\">3-D</a>";
                      },
-                     {}, false});
+                     {},
+                     false});
   return columns;
 }
 
 // A cost a stopped solve gave is marked in its own column.
-std::string Sureness(const LineCost& line) {
-  return line.proven_optimal ? "optimal" : "estimate";
-}
+std::string Sureness(const LineCost& line) { return line.proven_optimal ? "optimal" : "estimate"; }
 
 Columns<LineCost> CostingColumns(Objective objective) {
   return {
@@ -142,12 +144,15 @@ Columns<LineCost> CostingColumns(Objective objective) {
       {std::string("cost (") + WorthName(objective) + "), price × m³",
        [](const LineCost& c) { return Fixed(c.cost, 3); }},
       {"logs", [](const LineCost& c) { return Signed(c.logs); }},
-      {"one more board", [](const LineCost& c) {
+      {"one more board",
+       [](const LineCost& c) {
          return c.one_more_cost ? Fixed(*c.one_more_cost, 3) : std::string("cannot");
        }},
       {"its logs",
        [](const LineCost& c) { return c.one_more_logs ? Signed(*c.one_more_logs) : "-"; }},
-      {"solved", Sureness, {},
+      {"solved",
+       Sureness,
+       {},
        [](const LineCost& c) { return std::string(c.proven_optimal ? "" : "bad"); }},
   };
 }
@@ -281,8 +286,7 @@ std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf
                        const std::string& new_order) {
   std::ostringstream out;
   out << "What if the order " << new_order << " is taken too\n"
-      << report::TextTable(SideBySideColumns(), SideBySide(objective, now, what_if.summary))
-      << "\n"
+      << report::TextTable(SideBySideColumns(), SideBySide(objective, now, what_if.summary)) << "\n"
       << "Combined order fill\n"
       << report::TextTable(FillColumns(), what_if.summary.fills) << "\n";
   if (what_if.changes.empty()) {
@@ -326,8 +330,8 @@ namespace {
 
 // plan.csv's columns; other tools read them by name, so names stay as they are.
 constexpr const char* kCsvColumns[] = {
-    "kind",   "d_main",  "vers",  "h",    "w",        "l",      "logs",
-    "boards", "value",   "wanted", "max", "planned",  "short",  "yard",
+    "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
+    "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
@@ -358,38 +362,58 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
   const auto n = [](auto number) { return std::to_string(number); };
   std::string out;
   for (const OptionLine& line : summary.options) {
-    out += CsvLine({{"kind", "option"}, {"d_main", n(line.d_main)}, {"vers", n(line.vers)},
-                    {"logs", n(line.logs)}, {"boards", n(line.boards)},
-                    {"value", Fixed(line.value, 6)}, {"log_cost", Fixed(line.log_cost, 6)},
-                    {"profit", Fixed(line.value - line.log_cost, 6)}, {"scenario", scenario}});
+    out += CsvLine({{"kind", "option"},
+                    {"d_main", n(line.d_main)},
+                    {"vers", n(line.vers)},
+                    {"logs", n(line.logs)},
+                    {"boards", n(line.boards)},
+                    {"value", Fixed(line.value, 6)},
+                    {"log_cost", Fixed(line.log_cost, 6)},
+                    {"profit", Fixed(line.value - line.log_cost, 6)},
+                    {"scenario", scenario}});
   }
   for (const SizeFill& fill : summary.fills) {
-    out += CsvLine({{"kind", "size"}, {"h", n(fill.h)}, {"w", n(fill.w)}, {"l", n(fill.l)},
-                    {"wanted", n(fill.wanted)}, {"max", fill.max ? n(*fill.max) : ""},
-                    {"planned", n(fill.planned)}, {"short", n(fill.short_by)},
+    out += CsvLine({{"kind", "size"},
+                    {"h", n(fill.h)},
+                    {"w", n(fill.w)},
+                    {"l", n(fill.l)},
+                    {"wanted", n(fill.wanted)},
+                    {"max", fill.max ? n(*fill.max) : ""},
+                    {"planned", n(fill.planned)},
+                    {"short", n(fill.short_by)},
                     {"scenario", scenario}});
   }
   for (const DiameterLogs& diameter : summary.diameters) {
-    out += CsvLine({{"kind", "diameter"}, {"d_main", n(diameter.d_main)},
-                    {"logs", n(diameter.sawn)}, {"yard", n(diameter.yard)},
-                    {"left", n(diameter.left)}, {"scenario", scenario}});
+    out += CsvLine({{"kind", "diameter"},
+                    {"d_main", n(diameter.d_main)},
+                    {"logs", n(diameter.sawn)},
+                    {"yard", n(diameter.yard)},
+                    {"left", n(diameter.left)},
+                    {"scenario", scenario}});
   }
-  out += CsvLine({{"kind", "total"}, {"logs", n(summary.logs_sawn)}, {"boards", n(summary.boards)},
-                  {"value", Fixed(summary.value, 6)}, {"short", n(summary.boards_short)},
+  out += CsvLine({{"kind", "total"},
+                  {"logs", n(summary.logs_sawn)},
+                  {"boards", n(summary.boards)},
+                  {"value", Fixed(summary.value, 6)},
+                  {"short", n(summary.boards_short)},
                   {"log_cost", Fixed(summary.log_cost, 6)},
-                  {"profit", Fixed(summary.profit(), 6)}, {"scenario", scenario}});
+                  {"profit", Fixed(summary.profit(), 6)},
+                  {"scenario", scenario}});
   return out;
 }
 
 std::string CostingCsvRows(const OrderCosting& costing) {
   std::string out;
   for (const LineCost& line : costing.lines) {
-    out += CsvLine(
-        {{"kind", "cost"}, {"h", std::to_string(line.h)}, {"w", std::to_string(line.w)},
-         {"l", std::to_string(line.l)}, {"logs", std::to_string(line.logs)},
-         {"wanted", std::to_string(line.wanted)}, {"cost", Fixed(line.cost, 6)},
-         {"one_more", line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot"},
-         {"estimate", line.proven_optimal ? "0" : "1"}});
+    out += CsvLine({{"kind", "cost"},
+                    {"h", std::to_string(line.h)},
+                    {"w", std::to_string(line.w)},
+                    {"l", std::to_string(line.l)},
+                    {"logs", std::to_string(line.logs)},
+                    {"wanted", std::to_string(line.wanted)},
+                    {"cost", Fixed(line.cost, 6)},
+                    {"one_more", line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot"},
+                    {"estimate", line.proven_optimal ? "0" : "1"}});
   }
   return out;
 }
@@ -408,17 +432,19 @@ std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions) 
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution, const PlanQuestions& questions) {
   std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
-       << heading.nn_task << "</title>\n<style>\n"
-       << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
-       << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-       << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
-       << "th { background: #f3f3f3; }\ntd.bad, p.bad { color: #c00000; font-weight: bold; }\n"
-       << ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\nfigure { margin: 0; }\n"
-       << "img { width: 260px; height: auto; }\nfigcaption { font-size: 0.85em; text-align: center; }\n"
-       << "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n"
-       << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
-       << ObjectiveName(heading.objective) << "</h1>\n";
+  html
+      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
+      << heading.nn_task << "</title>\n<style>\n"
+      << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
+      << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
+      << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
+      << "th { background: #f3f3f3; }\ntd.bad, p.bad { color: #c00000; font-weight: bold; }\n"
+      << ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\nfigure { margin: 0; }\n"
+      << "img { width: 260px; height: auto; }\nfigcaption { font-size: 0.85em; text-align: center; "
+         "}\n"
+      << "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n"
+      << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
+      << ObjectiveName(heading.objective) << "</h1>\n";
   html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards
        << " boards of value " << Fixed(summary.value, 3);
   if (ShowsCost(heading.objective, summary)) {
@@ -450,8 +476,10 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   if (questions.what_if != nullptr) {
     const WhatIf& what_if = *questions.what_if;
     html << "<h2>What if " << report::EscapeMarkup(questions.new_order) << " is taken too</h2>\n"
-         << report::HtmlTable(SideBySideColumns(), SideBySide(heading.objective, summary, what_if.summary))
-         << "<h3>Combined order fill</h3>\n" << report::HtmlTable(FillColumns(), what_if.summary.fills);
+         << report::HtmlTable(SideBySideColumns(),
+                              SideBySide(heading.objective, summary, what_if.summary))
+         << "<h3>Combined order fill</h3>\n"
+         << report::HtmlTable(FillColumns(), what_if.summary.fills);
     html << "<h3>Diameters that change</h3>\n"
          << (what_if.changes.empty() ? "<p>No diameter changes.</p>\n"
                                      : report::HtmlTable(ChangeColumns(), what_if.changes));
@@ -490,11 +518,10 @@ std::vector<std::filesystem::path> WriteSawnDrawings(const report::TaskReport& s
   std::vector<std::filesystem::path> pictures;
   for (const report::DiameterReport& diameter : searched.diameters) {
     for (const report::OptionReport& option : diameter.options) {
-      const bool sawn = std::any_of(summary.options.begin(), summary.options.end(),
-                                    [&](const OptionLine& line) {
-                                      return line.d_main == diameter.job.d_main &&
-                                             line.vers == option.option.vers;
-                                    });
+      const bool sawn =
+          std::any_of(summary.options.begin(), summary.options.end(), [&](const OptionLine& line) {
+            return line.d_main == diameter.job.d_main && line.vers == option.option.vers;
+          });
       if (!sawn) continue;
       report::OptionReport named = option;
       named.picture = prefix + option.picture;

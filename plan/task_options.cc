@@ -61,7 +61,8 @@ TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method 
   }
   const report::TaskSchemes schemes = best::BestSchemes(method, found.task, found.run.diameters);
   TaskOptions options = OptionsOfSchemes(std::move(sizes), schemes);
-  options.searched = report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
+  options.searched =
+      report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
   options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";
   return options;
 }

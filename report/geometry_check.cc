@@ -226,8 +226,9 @@ std::string DescribeCheck(const CheckResult& result) {
     text += ", kerf " + Millimetres(rules.kerf) + " mm (the settings in parameters1)";
   }
   const size_t found = result.findings.size();
-  return text + ": " + (found == 0 ? "no findings" : std::to_string(found) +
-                                                         (found == 1 ? " finding" : " findings"));
+  return text + ": " +
+         (found == 0 ? "no findings"
+                     : std::to_string(found) + (found == 1 ? " finding" : " findings"));
 }
 
 std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings) {

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +82,7 @@ struct CheckResult {
   int32_t boards_checked = 0;
   std::vector<Finding> findings;
   int32_t options_checked = 0;
-  std::vector<int32_t> diameters;  // the diameters with rows, ascending (mm)
+  std::vector<int32_t> diameters;   // the diameters with rows, ascending (mm)
   std::optional<CheckRules> rules;  // the full check's rules; none for the plain check
 };
 

@@ -72,8 +72,7 @@ TableColumns<OptionReport> OptionColumns() {
       {"rank (vers)", [](const OptionReport& o) { return std::to_string(o.option.vers); }},
       {"value, price × m³", [](const OptionReport& o) { return Fixed(o.measures.value, 3); }},
       {"boards", [](const OptionReport& o) { return std::to_string(o.measures.board_count); }},
-      {"board volume, m³",
-       [](const OptionReport& o) { return Fixed(o.measures.board_volume, 4); }},
+      {"board volume, m³", [](const OptionReport& o) { return Fixed(o.measures.board_volume, 4); }},
       {"volume yield, %", [](const OptionReport& o) { return Fixed(100.0 * o.measures.yield, 1); }},
       CheckColumn<OptionReport>([](const OptionReport& o) { return o.findings.size(); }),
       {"drawing", [](const OptionReport& o) { return o.picture; },
@@ -143,7 +142,8 @@ std::string IndexHtml(const TaskReport& report) {
             "Check: the full check of millplan check under the kerf and variant flag stored in "
             "parameters1 (a board leaving the large-end circle or the log's section at its own "
             "length, reaching into the core, overlapping another board or facing one closer "
-            "than the kerf); every board a finding names is outlined in red in the end view and red in the 3-D view. The 3-D "
+            "than the kerf); every board a finding names is outlined in red in the end view and "
+            "red in the 3-D view. The 3-D "
             "view looks at the large end with the small end behind; each board is as long as its "
             "size, laid from the large end.</p>\n";
     html << HtmlTable(OverviewColumns(), report.diameters);

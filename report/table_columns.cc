@@ -1,7 +1,6 @@
 #include "report/table_columns.h"
 
 #include <algorithm>
-#include <iomanip>
 #include <sstream>
 
 #include "report/text_format.h"

@@ -72,7 +72,8 @@ std::string TextTable(const TableColumns<Item>& columns, const std::vector<Item>
 
 template <typename Item>
 std::string HtmlTable(const TableColumns<Item>& columns, const std::vector<Item>& items,
-                      const std::string& attributes = "", const std::vector<HtmlCell>& footer = {}) {
+                      const std::string& attributes = "",
+                      const std::vector<HtmlCell>& footer = {}) {
   std::vector<std::string> header;
   for (const TableColumn<Item>& column : columns) {
     header.push_back(column.header_markup.empty() ? EscapeMarkup(column.header)

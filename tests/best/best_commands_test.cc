@@ -116,12 +116,12 @@ TEST(BestCommandsTest, PlanBestDrawsTheOptionsItPlannedAndLinksThem) {
     // Every option planned is drawn here with the boards the plan counts per log.
     const std::string picture = "best_band_d" + fields[1] + "_v" + fields[2] + ".svg";
     const std::string svg = testing::ReadText(out / picture);
-    EXPECT_EQ(static_cast<int64_t>(Occurrences(svg, "<rect class=\"board\"")) *
-                  std::stoll(fields[6]),
-              std::stoll(fields[7]))
+    EXPECT_EQ(
+        static_cast<int64_t>(Occurrences(svg, "<rect class=\"board\"")) * std::stoll(fields[6]),
+        std::stoll(fields[7]))
         << picture;
-    EXPECT_TRUE(std::filesystem::exists(out / ("best_band_d" + fields[1] + "_v" + fields[2] +
-                                               "_3d.svg")));
+    EXPECT_TRUE(
+        std::filesystem::exists(out / ("best_band_d" + fields[1] + "_v" + fields[2] + "_3d.svg")));
     EXPECT_NE(html.find("src=\"" + picture + "\""), std::string::npos) << picture;
   }
   EXPECT_GT(options, 0);

@@ -73,8 +73,9 @@ TEST(PlanReportTest, TablesNameTheirUnitsAndPricedOptionsShowTheirCostAndProfit)
     const char* in_text;  // "" where the text has no such header
     const char* in_html;
   } headers[] = {
-      {"value, price × m³  log cost  profit", "<th>value, price × m³</th><th>log cost</th>"
-                                              "<th>profit</th><th>drawing</th>"},
+      {"value, price × m³  log cost  profit",
+       "<th>value, price × m³</th><th>log cost</th>"
+       "<th>profit</th><th>drawing</th>"},
       {"size h×w×l, mm", "<th>size h×w×l, mm</th>"},
       {"Ø, mm  in yard  sawn  left", "<th>Ø, mm</th><th>in yard</th>"},
       {"value: the boards' price per m³ × their volume in m³", "value: the boards' price per m³"},
@@ -114,14 +115,13 @@ TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   PlanQuestions questions;
   questions.costing = &costing;
   const std::string csv = PlanCsv(ShortSummary(), questions);
-  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0\n"),
-            std::string::npos)
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0\n"), std::string::npos)
       << csv;
   EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,,,,,,0.125000,cannot,,1\n"), std::string::npos)
       << csv;
-  const std::string html = PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{}, questions);
-  EXPECT_NE(html.find("<td class=\"bad\">estimate</td></tr>"), std::string::npos)
-      << html;
+  const std::string html =
+      PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{}, questions);
+  EXPECT_NE(html.find("<td class=\"bad\">estimate</td></tr>"), std::string::npos) << html;
   EXPECT_NE(html.find("<td>optimal</td></tr>"), std::string::npos) << html;
   LineCost line = costing.lines[1];
   EXPECT_EQ(CostingProgressText(2, 5, line),

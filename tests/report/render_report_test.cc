@@ -168,8 +168,7 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
   }
   const std::string svg = ReadText(out / "d200_v0.svg");
   EXPECT_NE(svg.find("value 0.045 (price × m³) · 6 boards"), std::string::npos) << svg;
-  EXPECT_NE(svg.find("25 × 100 × 3000 mm, price 1.00 per m³: 6 boards"), std::string::npos)
-      << svg;
+  EXPECT_NE(svg.find("25 × 100 × 3000 mm, price 1.00 per m³: 6 boards"), std::string::npos) << svg;
 }
 
 TEST_F(RenderReportTest, IndexNamesTheTasksDiametersWithoutRows) {

@@ -188,8 +188,8 @@ TEST(RunEndToEndTest, CommandLineSaysFirstWhichSettingsItUsesAndWhereEachCameFro
        true},
       // The next run starts from what the options of the last one stored.
       {"",
-       {"start diameter 220 mm stored in parameters1", "finish diameter 230 mm stored in parameters1",
-        "saw kerf 3 mm stored in parameters1"},
+       {"start diameter 220 mm stored in parameters1",
+        "finish diameter 230 mm stored in parameters1", "saw kerf 3 mm stored in parameters1"},
        false},
       {"--d-fin 300 --lafet",
        {"finish diameter 240 mm the task's largest diameter, stored so as the window does "
@@ -209,8 +209,7 @@ TEST(RunEndToEndTest, CommandLineSaysFirstWhichSettingsItUsesAndWhereEachCameFro
     for (const std::string& line : run.said) {
       EXPECT_NE(squeezed.find("\n " + line + "\n"), std::string::npos) << line << "\n" << squeezed;
     }
-    EXPECT_EQ(squeezed.find("The options given stay stored") != std::string::npos,
-              run.says_stored)
+    EXPECT_EQ(squeezed.find("The options given stay stored") != std::string::npos, run.says_stored)
         << squeezed;
   }
 }
