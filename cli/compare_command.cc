@@ -99,6 +99,8 @@ int RunCompare(CompareArguments a) {
     const compare::ComparisonFiles files = compare::WriteComparison(comparison, a.out_dir);
     if (a.workbook) compare::WriteComparisonWorkbook(comparison, a.out_dir);
     for (const std::string& line : compare::SummaryLines(comparison)) std::cout << line << "\n";
+    std::cout << "(values: the best option's boards, their price per m³ × m³, one log per "
+                 "diameter; diameters and kerfs in mm)\n";
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
               << std::filesystem::absolute(files.page).lexically_normal().string() << "\n";

@@ -53,12 +53,24 @@ plan::Objective ObjectiveNamed(const std::string& name) {
   return plan::Objective::kValue;
 }
 
-// Costing solves the plan twice per order line: on a terminal a line tells how far it is.
-plan::CostingProgress CostingProgressLine() {
-  if (isatty(STDERR_FILENO) == 0) return {};
-  return [](size_t done, size_t total) {
-    std::cerr << "\rCosting the order: line " << done << " of " << total
-              << (done == total ? "\r\033[K" : "") << std::flush;
+// Costing solves the plan up to twice per order line, each solve up to the
+// time limit: it says so first, then shows a bar on a terminal, else a line per
+// order line, marking the costs a stopped solve leaves as estimates.
+plan::CostingProgress ShowCostingProgress(size_t lines, double time_limit) {
+  std::cerr << "Costing the order: " << lines << " lines, up to 2 solves each";
+  if (time_limit > 0) std::cerr << ", each stopped after at most " << time_limit << " s";
+  std::cerr << "\n";
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  return [terminal](size_t done, size_t total, const plan::LineCost& line) {
+    if (!terminal) {
+      std::cerr << "costing: " << plan::CostingProgressText(done, total, line) << "\n";
+      return;
+    }
+    constexpr size_t kWidth = 30;
+    const size_t filled = total > 0 ? kWidth * done / total : kWidth;
+    std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
+              << plan::CostingProgressText(done, total, line) << "\033[K"
+              << (done == total ? "\n" : "") << std::flush;
   };
 }
 
@@ -114,13 +126,14 @@ int RunPlan(const PlanOptions& options) {
   const plan::SolverSettings settings{options.time_limit};
   const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
-  const plan::PlanHeading heading{options.nn_task, objective};
+  const plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   std::cout << plan::PlanText(heading, summary, solution);
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
   if (options.costing) {
-    costing = plan::CostOrder(problem, solution, settings, CostingProgressLine());
+    costing = plan::CostOrder(problem, solution, settings,
+                              ShowCostingProgress(problem.order.size(), options.time_limit));
     questions.costing = &*costing;
     std::cout << "\n" << plan::CostingText(objective, *costing);
   }
@@ -136,7 +149,11 @@ int RunPlan(const PlanOptions& options) {
         plan::WritePlanFiles(heading, summary, solution, options.out_dir, questions);
     if (options.workbook) plan::WritePlanWorkbook(heading, summary, options.out_dir, questions);
     std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
-    NoteMissingDrawings(summary, options);
+    if (task.searched) {
+      plan::WriteSawnDrawings(*task.searched, task.picture_prefix, summary, options.out_dir);
+    } else {
+      NoteMissingDrawings(summary, options);
+    }
   }
   const bool filled = what_if ? what_if->summary.filled() : summary.filled();
   return filled ? 0 : kExitShort;
@@ -172,8 +189,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv, plan.html and plan.xlsx: the folder of the drawings, "
-                   "which the page links");
+                   "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
+                   "drawings to, which the page links; with --best the plan draws its options there");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "

@@ -75,8 +75,12 @@ TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method 
     throw std::runtime_error("diameter " + std::to_string(found.run.failures.begin()->first) +
                              " failed: " + found.run.failures.begin()->second);
   }
-  return OptionsOfSchemes(std::move(stored),
-                          best::BestSchemes(method, found.task, found.run.diameters));
+  const report::TaskSchemes schemes = best::BestSchemes(method, found.task, found.run.diameters);
+  TaskOptions options = OptionsOfSchemes(std::move(stored), schemes);
+  options.searched =
+      report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
+  options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";
+  return options;
 }
 
 PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,

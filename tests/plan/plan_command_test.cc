@@ -87,6 +87,12 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
                " --out " + Out().string());
   EXPECT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.printed().find("Cost of the order"), std::string::npos) << result.printed();
+  // Off a terminal the costing says what it does, then a line per order line.
+  EXPECT_EQ(result.err.rfind("Costing the order: 2 lines, up to 2 solves each", 0), 0u)
+      << result.err;
+  for (const char* line : {"\ncosting: line 1 of 2, ", "\ncosting: line 2 of 2, "}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+  }
   EXPECT_NE(result.printed().find("Net effect: taking it costs"), std::string::npos)
       << result.printed();
   const std::string csv = ReadText(Out() / "plan.csv");
@@ -94,7 +100,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);

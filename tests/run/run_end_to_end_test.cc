@@ -167,6 +167,53 @@ TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
   }
 }
 
+// `run` says first which settings it uses and where each came from, and that
+// the options given stay stored: runs one after another on one database.
+TEST(RunEndToEndTest, CommandLineSaysFirstWhichSettingsItUsesAndWhereEachCameFrom) {
+  TempDatabase database;
+  database.ImportTask(testing::SmallTaskJson(5));
+  database.db().exec("update parameters1 set depth = 0");
+  static const struct {
+    const char* options;
+    std::vector<std::string> said;  // lines, runs of spaces written as one
+    bool says_stored;               // "The options given stay stored ..."
+  } runs[] = {
+      {"--d-start 220 --d-fin 230 --kerf 3",
+       {"start diameter 220 mm given as --d-start, stored in parameters1 for the next run",
+        "finish diameter 230 mm given as --d-fin, stored in parameters1 for the next run",
+        "options per diameter 1 stored 0, outside the window's range: used at its end, as the "
+        "window would",
+        "saw kerf 3 mm given as --kerf, stored in parameters1 for the next run",
+        "lafet off stored in parameters1"},
+       true},
+      // The next run starts from what the options of the last one stored.
+      {"",
+       {"start diameter 220 mm stored in parameters1",
+        "finish diameter 230 mm stored in parameters1", "saw kerf 3 mm stored in parameters1"},
+       false},
+      {"--d-fin 300 --lafet",
+       {"finish diameter 240 mm the task's largest diameter, stored so as the window does "
+        "(--d-fin gave 300 mm)",
+        "lafet on given as --lafet, stored in parameters1 for the next run"},
+       true},
+  };
+  for (const auto& run : runs) {
+    const CommandResult result =
+        RunMillplan("run band " + database.path() + " 5 --threads 2 " + run.options);
+    EXPECT_EQ(result.exit_code, 0) << run.options << "\n" << result.output;
+    std::string squeezed;
+    for (const char c : result.output) {
+      if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+    }
+    EXPECT_EQ(squeezed.rfind("Settings (parameters1 row 1):\n", 0), 0u) << squeezed;
+    for (const std::string& line : run.said) {
+      EXPECT_NE(squeezed.find("\n " + line + "\n"), std::string::npos) << line << "\n" << squeezed;
+    }
+    EXPECT_EQ(squeezed.find("The options given stay stored") != std::string::npos, run.says_stored)
+        << squeezed;
+  }
+}
+
 // Every refusal comes before anything is stored in parameters1 or deleted
 // from moving: the settings row and the task's earlier rows stay as they were.
 TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
