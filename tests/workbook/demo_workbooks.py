@@ -228,7 +228,7 @@ def page_options(index_html):
     for d_main, section in zip(sections[1::2], sections[2::2]):
         for vers, value, boards, volume, yield_pct in re.findall(
                 r"<tr><td>(\d+)</td><td>([\d.]+)</td><td>(\d+)</td><td>([\d.]+)</td>"
-                r"<td>([\d.]+) %</td>", html.unescape(section)):
+                r"<td>([\d.]+)</td>", html.unescape(section)):
             options.append({"d_main": d_main, "vers": vers, "value": value, "boards": boards,
                             "board_volume": volume, "yield": yield_pct})
     return options
