@@ -33,9 +33,10 @@ namespace millplan {
 int32_t IndexOf(const std::vector<int32_t>& values, int32_t value);
 
 // How the instance searches. The reference visits every combination of
-// counts; the fast engine visits the same combinations in the same order but
-// skips branches in which no combination can be offered, and reuses layer
-// packings computed from the same inputs. Both write the same rows.
+// counts; the fast engine visits the block combinations in the same order but
+// skips branches in which no combination can be offered, packs each layer by
+// a bounded search that keeps the packing the reference keeps, and reuses
+// layer packings computed from the same inputs. Both write the same rows.
 enum class BandEngine { kReference, kFast };
 
 class BandOptimizer {

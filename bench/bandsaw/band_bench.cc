@@ -43,9 +43,9 @@ double PeakRssMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-void BandDiameter(benchmark::State& state, const char* file, bool lafet,
-                  testing::BandJobRunner runner) {
-  const TaskContext& context = Fixture(file, lafet).context();
+// The diameter of the benchmark's argument, run again and again, with its counters.
+void RunDiameter(benchmark::State& state, const TaskContext& context,
+                 testing::BandJobRunner runner) {
   const int32_t d = static_cast<int32_t>(state.range(0));
   size_t rows = 0;
   for (auto _ : state) {
@@ -54,6 +54,11 @@ void BandDiameter(benchmark::State& state, const char* file, bool lafet,
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["peak_rss_mb"] = PeakRssMegabytes();
+}
+
+void BandDiameter(benchmark::State& state, const char* file, bool lafet,
+                  testing::BandJobRunner runner) {
+  RunDiameter(state, Fixture(file, lafet).context(), runner);
 }
 
 // A lumber list with circ rows every 10 mm from 100 to 700 mm, kept for the
@@ -75,15 +80,8 @@ const TaskContext& LumberList(int64_t seed, bool lafet) {
 void LumberDiameter(benchmark::State& state, int64_t seed, bool lafet,
                     testing::BandJobRunner runner) {
   const TaskContext& context = LumberList(seed, lafet);
-  const int32_t d = static_cast<int32_t>(state.range(0));
-  size_t rows = 0;
-  for (auto _ : state) {
-    rows = testing::RunBandDiameter(context, d, 0, runner).size();
-    benchmark::DoNotOptimize(rows);
-  }
-  state.counters["rows"] = static_cast<double>(rows);
+  RunDiameter(state, context, runner);
   state.counters["sizes"] = static_cast<double>(context.sizes.size());
-  state.counters["peak_rss_mb"] = PeakRssMegabytes();
 }
 
 constexpr char kSmall[] = "bench/tasks/small_task.json";
