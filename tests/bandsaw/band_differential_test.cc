@@ -205,7 +205,7 @@ TEST(BandDifferentialTest, GeneratedLafetLumberListsGiveTheReferenceRows) {
 // of the layers lie in a cylinder at a whole half-chord, with two sizes of the
 // best price whose boards fill the chord (or, by halves, the block's half
 // width) exactly: there the search's bounds are reached, so that a bound made
-// any tighter loses the packing the enumeration keeps of the equal ones.
+// any tighter loses the packing the enumeration keeps.
 struct LayerCase {
   std::unique_ptr<testing::BandSetup> setup;  // held in place: the optimizer points into it
   int32_t form = 0;  // 0 full chord, 1 clamped retry, 2 half chord, 3 lafet side 1
@@ -274,11 +274,14 @@ class LayerGenerator : public testing::SeededChoices {
         optimizer.clamp_half = triple[2];
       }
       row.sc_l = 6000;
-      row.sc_stoim = 2;
+      row.sc_stoim = 3;
       row.lc_max = n == 1 ? 1 : Between(1, n - 1);
       LayerRow twin = row;
       twin.sc_nn = 99;
       twin.lc_max = n;
+      // Or the second worth a hair less: the best packing is then found just
+      // after one worth a hair less than it.
+      if (Chance(50)) twin.sc_stoim = 3 * (1 - 1e-6);
       layer.rows.push_back(twin);
     }
     return layer;
