@@ -2,8 +2,8 @@
 # Builds everything and runs every test, stage by stage: the test set of packages,
 # the build in build/, the ThreadSanitizer pass of the run scheduler, the fuzz
 # targets for 30 s each, then the whole suite. Each stage prints its name when it
-# starts and its time when it ends, and the last line sums them up, so that a
-# slow run shows where its time went.
+# starts and its time and CPU time when it ends, and the last line sums them up,
+# so that a slow run shows where its time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
