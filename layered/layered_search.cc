@@ -122,8 +122,15 @@ class LayerPlanner {
   double Plan(std::vector<std::pair<size_t, int32_t>>* chosen) {
     std::vector<int32_t> choice;
     const std::vector<double> best = Stack(&choice);
-    const int32_t count = static_cast<int32_t>(best.size()) - 1;
-    for (int32_t i = 0; i < count;) {
+    Walk(choice, -outer2_, chosen);
+    return best[0];
+  }
+
+  // The layers `choice` (from Stack or BandStack) holds from lower face y2 up.
+  void Walk(const std::vector<int32_t>& choice, int32_t y2,
+            std::vector<std::pair<size_t, int32_t>>* chosen) const {
+    const int32_t count = static_cast<int32_t>(choice.size()) - 1;
+    for (int32_t i = std::max(0, y2 + outer2_); i < count;) {
       if (choice[i] < 0) {
         ++i;
         continue;
@@ -131,8 +138,39 @@ class LayerPlanner {
       chosen->emplace_back(choice[i], i - outer2_);
       i += layers_[choice[i]].step;
     }
+  }
+
+  // Sound planner: the best stack of layers held within [from2, to2] along
+  // them (a band between two cuts), with its choices for Walk.
+  double BandStack(int32_t from2, int32_t to2, std::vector<int32_t>* choice) const {
+    const int32_t count = 2 * outer2_ + 1;
+    std::vector<double> best(count + 1, 0.0);
+    choice->assign(count + 1, -1);
+    std::map<std::pair<size_t, int32_t>, double> packed;
+    for (int32_t i = count - 1; i >= 0; --i) {
+      const int32_t y2 = i - outer2_;
+      best[i] = best[i + 1];
+      for (size_t n = 0; n < layers_.size(); ++n) {
+        const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness));
+        if (u2 > outer2_) continue;
+        auto found = packed.find({n, u2});
+        if (found == packed.end()) {
+          found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
+        }
+        if (found->second <= 0.0) continue;
+        const int32_t next = i + layers_[n].step;
+        const double total = found->second + (next <= count ? best[next] : 0.0);
+        if (total > best[i]) {
+          best[i] = total;
+          (*choice)[i] = static_cast<int32_t>(n);
+        }
+      }
+    }
     return best[0];
   }
+
+  int32_t kerf_steps() const { return KerfSteps(kerf_); }
+  int32_t outer2() const { return outer2_; }
 
   // Relaxed planner only: at least the value of every pattern of a band of
   // layers between two parallel cuts with columns beside it (layers a quarter
@@ -157,7 +195,7 @@ class LayerPlanner {
   // (a ray mirrored is a ray). The largest sum over H and M bounds every such
   // pattern; a band over the whole section, without columns, is the layered
   // pattern.
-  double BandBound() {
+  double BandBound(std::vector<std::pair<double, std::pair<int32_t, int32_t>>>* cuts = nullptr) {
     const std::vector<double> stack = Stack(nullptr);
     const int32_t count = static_cast<int32_t>(stack.size()) - 1;
     const auto stack_from = [&](int32_t y2) {
@@ -181,17 +219,24 @@ class LayerPlanner {
     double best = stack[0];
     for (int32_t high = first; high <= outer2_; ++high) {
       const double right = stack_from(high + kerf2);
+      std::pair<double, std::pair<int32_t, int32_t>> best_here{0.0, {high, outer2_}};
       for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
         const double band = std::min({centred[std::min(high + low + 2, 2 * outer2_)],
                                       ray(low + 1), ray(high + 1)});
-        best = std::max(best, right + stack_from(low + kerf2) + band);
+        const double total = right + stack_from(low + kerf2) + band;
+        if (total > best_here.first) best_here = {total, {high, low}};
       }
+      best = std::max(best, best_here.first);
+      if (cuts != nullptr) cuts->push_back(best_here);
     }
     return best;
   }
 
-  // The boards of layer `n` whose outer face lies u2 half-millimetres from the axis.
-  double PackLayer(size_t n, int32_t u2, std::vector<Placed>* placed) const {
+  // The boards of layer `n` whose outer face lies u2 half-millimetres from the
+  // axis, held within [from2, to2] (half-millimetres) along it.
+  double PackLayer(size_t n, int32_t u2, std::vector<Placed>* placed,
+                   int32_t from2 = std::numeric_limits<int32_t>::min(),
+                   int32_t to2 = std::numeric_limits<int32_t>::max()) const {
     const Layer& layer = layers_[n];
     const double u = u2 / 2.0;
     // Per piece the half-millimetre left edges it may take.
@@ -208,6 +253,10 @@ class LayerPlanner {
                                 static_cast<int32_t>(std::floor(2 * (c - piece.along)))}
                     : std::pair{static_cast<int32_t>(std::ceil(-2 * c - 1 - kEpsilon)),
                                 static_cast<int32_t>(std::floor(2 * (c - piece.along) + kEpsilon))};
+      span[p].first = std::max(span[p].first, from2);
+      if (to2 != std::numeric_limits<int32_t>::max()) {
+        span[p].second = std::min(span[p].second, to2 - 2 * piece.along);
+      }
       if (span[p].first > span[p].second) continue;
       low = std::min(low, span[p].first);
       high = std::max(high, span[p].second);
@@ -343,23 +392,92 @@ double BoardValue(const SizeItem& size, const TaskRow& task) {
   return priced / kCubicMmPerCubicM;
 }
 
-LayeredPattern SearchLayered(const LayeredTask& task) {
-  LayerPlanner planner(task, Rounding::kSound);
-  std::vector<std::pair<size_t, int32_t>> layers;
-  LayeredPattern pattern;
-  planner.Plan(&layers);
+namespace {
+
+// The boards of `layers` as `planner` packs them, each within [from2, to2];
+// `place` turns a board (piece, left edge along the layer, lower face) into the log's frame.
+template <typename Place>
+void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, int32_t>>& layers,
+               int32_t from2, int32_t to2, const Place& place, LayeredPattern& pattern) {
   for (const auto& [n, y2] : layers) {
     const int32_t thickness = planner.layer(n).thickness;
     const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * thickness));
     std::vector<Placed> placed;
-    planner.PackLayer(n, u2, &placed);
+    planner.PackLayer(n, u2, &placed, from2, to2);
     for (const Placed& board : placed) {
       const Piece& piece = planner.layer(n).pieces[board.piece];
-      pattern.boards.push_back({piece.size, piece.upright, board.left2 / 2.0, y2 / 2.0});
+      pattern.boards.push_back(place(piece, board.left2 / 2.0, y2 / 2.0, thickness));
       pattern.value += piece.value;
     }
   }
-  return pattern;
+}
+
+// How many pairs of cuts the search tries, the most promising by the bound,
+// and how far apart (half-millimetres) their right cuts lie at least.
+constexpr size_t kBandTries = 4;
+constexpr int32_t kBandSpacing = 10;
+
+}  // namespace
+
+LayeredPattern SearchLayered(const LayeredTask& task) {
+  LayerPlanner planner(task, Rounding::kSound);
+  const auto flat = [](const Piece& piece, double along, double face, int32_t) {
+    return LayeredBoard{piece.size, piece.upright, along, face};
+  };
+  std::vector<std::pair<size_t, int32_t>> layers;
+  LayeredPattern best;
+  planner.Plan(&layers);
+  AddLayers(planner, layers, std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max(), flat, best);
+
+  // A band with columns: the pairs of cuts where the bound leaves most, tried in full.
+  std::vector<std::pair<double, std::pair<int32_t, int32_t>>> cuts;
+  LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
+  std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int32_t> tried;
+  std::vector<int32_t> choice;
+  const std::vector<double> stack = planner.Stack(&choice);
+  const int32_t kerf2 = planner.kerf_steps();
+  const int32_t outer2 = planner.outer2();
+  const auto stack_from = [&](int32_t y2) {
+    const int32_t i = std::max(0, y2 + outer2);
+    return i < static_cast<int32_t>(stack.size()) ? stack[i] : 0.0;
+  };
+  for (const auto& [bound, cut] : cuts) {
+    if (tried.size() >= kBandTries || bound <= best.value) break;
+    const int32_t high = cut.first;
+    const int32_t low = std::max(cut.second, -high);  // the band from -low to high
+    if (std::any_of(tried.begin(), tried.end(),
+                    [high](int32_t t) { return std::abs(t - high) < kBandSpacing; })) {
+      continue;
+    }
+    tried.push_back(high);
+    std::vector<int32_t> band_choice;
+    const double value = stack_from(high + kerf2) + stack_from(low + kerf2) +
+                         planner.BandStack(-low, high, &band_choice);
+    if (value <= best.value) continue;
+    LayeredPattern pattern;
+    std::vector<std::pair<size_t, int32_t>> band, right, left;
+    planner.Walk(band_choice, -outer2, &band);
+    AddLayers(planner, band, -low, high, flat, pattern);
+    // Columns are layers a quarter turn round: across them runs x, along them y.
+    planner.Walk(choice, high + kerf2, &right);
+    AddLayers(planner, right, std::numeric_limits<int32_t>::min(),
+              std::numeric_limits<int32_t>::max(),
+              [](const Piece& piece, double along, double face, int32_t) {
+                return LayeredBoard{piece.size, !piece.upright, face, along};
+              },
+              pattern);
+    planner.Walk(choice, low + kerf2, &left);
+    AddLayers(planner, left, std::numeric_limits<int32_t>::min(),
+              std::numeric_limits<int32_t>::max(),
+              [](const Piece& piece, double along, double face, int32_t thickness) {
+                return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
+              },
+              pattern);
+    if (pattern.value > best.value) best = std::move(pattern);
+  }
+  return best;
 }
 
 double LayeredBound(const LayeredTask& task) {

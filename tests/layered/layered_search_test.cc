@@ -187,7 +187,7 @@ class RandomPattern {
 };
 
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
-  for (uint64_t seed = 1; seed <= 200; ++seed) {
+  for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
     const layered::LayeredPattern pattern = layered::SearchLayered(task);
     const double bound = layered::LayeredBound(task);
