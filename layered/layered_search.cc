@@ -96,6 +96,13 @@ class LayerPlanner {
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
   // whose lower faces lie at or above it; `choice` the layer that starts there (-1: none).
   std::vector<double> Stack(std::vector<int32_t>* choice) {
+    return StackOf([this](size_t n, int32_t u2) { return LayerValue(n, ValuedAt(u2)); }, choice);
+  }
+
+  // The same stack programme with layer `n` worth value(n, u2) when its outer
+  // face lies u2 half-millimetres from the axis.
+  template <typename Value>
+  std::vector<double> StackOf(const Value& value, std::vector<int32_t>* choice) const {
     const int32_t count = 2 * outer2_ + 1;
     std::vector<double> best(count + 1, 0.0);
     if (choice != nullptr) choice->assign(count + 1, -1);
@@ -104,7 +111,8 @@ class LayerPlanner {
       best[i] = best[i + 1];
       for (size_t n = 0; n < layers_.size(); ++n) {
         const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness));
-        const double layer = LayerValue(n, ValuedAt(u2));
+        if (u2 > outer2_ + 1) continue;
+        const double layer = value(n, u2);
         if (layer <= 0.0) continue;
         const int32_t next = i + layers_[n].step;
         const double total = layer + (next <= count ? best[next] : 0.0);
@@ -143,30 +151,16 @@ class LayerPlanner {
   // Sound planner: the best stack of layers held within [from2, to2] along
   // them (a band between two cuts), with its choices for Walk.
   double BandStack(int32_t from2, int32_t to2, std::vector<int32_t>* choice) const {
-    const int32_t count = 2 * outer2_ + 1;
-    std::vector<double> best(count + 1, 0.0);
-    choice->assign(count + 1, -1);
     std::map<std::pair<size_t, int32_t>, double> packed;
-    for (int32_t i = count - 1; i >= 0; --i) {
-      const int32_t y2 = i - outer2_;
-      best[i] = best[i + 1];
-      for (size_t n = 0; n < layers_.size(); ++n) {
-        const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness));
-        if (u2 > outer2_) continue;
-        auto found = packed.find({n, u2});
-        if (found == packed.end()) {
-          found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
-        }
-        if (found->second <= 0.0) continue;
-        const int32_t next = i + layers_[n].step;
-        const double total = found->second + (next <= count ? best[next] : 0.0);
-        if (total > best[i]) {
-          best[i] = total;
-          (*choice)[i] = static_cast<int32_t>(n);
-        }
+    const auto value = [&](size_t n, int32_t u2) {
+      if (u2 > outer2_) return 0.0;
+      auto found = packed.find({n, u2});
+      if (found == packed.end()) {
+        found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
       }
-    }
-    return best[0];
+      return found->second;
+    };
+    return StackOf(value, choice)[0];
   }
 
   int32_t kerf_steps() const { return KerfSteps(kerf_); }
@@ -305,25 +299,15 @@ class LayerPlanner {
   // half-chord in half-millimetres (see BandBound).
   template <typename Room>
   double BandLayers(const Room& room) {
-    const int32_t count = 2 * outer2_ + 1;
-    std::vector<double> best(count + 1, 0.0);
-    for (int32_t i = count - 1; i >= 0; --i) {
-      const int32_t y2 = i - outer2_;
-      best[i] = best[i + 1];
-      for (size_t n = 0; n < layers_.size(); ++n) {
-        const int32_t u2 = ValuedAt(std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness)));
-        const double whole = LayerValue(n, u2);
-        if (whole <= 0.0) continue;
-        const double free = room(Chord2(n, u2)) + 2 * kerf_;
-        if (free < 0.0) continue;
-        const std::vector<double>& fill = Fill(n);
-        const size_t cap = std::min(fill.size() - 1, static_cast<size_t>(free + kEpsilon));
-        const int32_t next = i + layers_[n].step;
-        const double total = std::min(whole, fill[cap]) + (next <= count ? best[next] : 0.0);
-        best[i] = std::max(best[i], total);
-      }
-    }
-    return best[0];
+    const auto value = [&](size_t n, int32_t u2) {
+      const double whole = LayerValue(n, ValuedAt(u2));
+      if (whole <= 0.0) return 0.0;
+      const double free = room(Chord2(n, ValuedAt(u2))) + 2 * kerf_;
+      if (free < 0.0) return 0.0;
+      const std::vector<double>& fill = Fill(n);
+      return std::min(whole, fill[std::min(fill.size() - 1, static_cast<size_t>(free + kEpsilon))]);
+    };
+    return StackOf(value, nullptr)[0];
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.

@@ -22,7 +22,9 @@
 // The search finds the most valuable layered pattern with every edge on a
 // half-millimetre grid (what the rows can hold): a dynamic programme over the
 // layers' positions whose every layer is itself packed by a dynamic programme
-// over the boards' positions. The bound solves the same programmes with every
+// over the boards' positions. It then tries bands with columns at the few
+// pairs of cuts where the bound leaves most, and keeps the better pattern.
+// The bound solves the same programmes with every
 // rounding turned in the pattern's favour, then adds the columns beside every
 // band (the proofs are at LayerPlanner in the .cc). Both take the log model of
 // the full check: a cone frustum from `d_ext` at the large end to the sapwood
@@ -61,8 +63,9 @@ struct LayeredTask {
   double kerf = 0.0;
 };
 
-// The most valuable layered pattern on the half-millimetre grid; no boards
-// when no size fits the log.
+// The most valuable layered pattern on the half-millimetre grid, or a more
+// valuable band with columns found at the most promising cuts; no boards when
+// no size fits the log.
 LayeredPattern SearchLayered(const LayeredTask& task);
 
 // At least the value of every pattern of a band with columns (layered
