@@ -140,9 +140,8 @@ void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskCon
     for (size_t i = next++; i < candidates.size(); i = next++) {
       DiameterCandidates& here = candidates[candidates.size() - 1 - i];
       const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
-      const layered::LayeredPattern pattern = layered::SearchLayered(task);
+      const layered::LayeredPattern pattern = layered::SearchLayered(task, &here.layered_bound);
       if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
-      here.layered_bound = layered::LayeredBound(task);
     }
   };
   std::vector<std::thread> workers;

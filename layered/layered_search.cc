@@ -403,7 +403,7 @@ constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
 
-LayeredPattern SearchLayered(const LayeredTask& task) {
+LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
   LayerPlanner planner(task, Rounding::kSound);
   const auto flat = [](const Piece& piece, double along, double face, int32_t) {
     return LayeredBoard{piece.size, piece.upright, along, face};
@@ -416,7 +416,8 @@ LayeredPattern SearchLayered(const LayeredTask& task) {
 
   // A band with columns: the pairs of cuts where the bound leaves most, tried in full.
   std::vector<std::pair<double, std::pair<int32_t, int32_t>>> cuts;
-  LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
+  const double most = LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
+  if (bound != nullptr) *bound = most;
   std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<int32_t> tried;
   std::vector<int32_t> choice;
@@ -427,8 +428,8 @@ LayeredPattern SearchLayered(const LayeredTask& task) {
     const int32_t i = std::max(0, y2 + outer2);
     return i < static_cast<int32_t>(stack.size()) ? stack[i] : 0.0;
   };
-  for (const auto& [bound, cut] : cuts) {
-    if (tried.size() >= kBandTries || bound <= best.value) break;
+  for (const auto& [most_here, cut] : cuts) {
+    if (tried.size() >= kBandTries || most_here <= best.value) break;
     const int32_t high = cut.first;
     const int32_t low = std::max(cut.second, -high);  // the band from -low to high
     if (std::any_of(tried.begin(), tried.end(),

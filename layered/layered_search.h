@@ -65,8 +65,9 @@ struct LayeredTask {
 
 // The most valuable layered pattern on the half-millimetre grid, or a more
 // valuable band with columns found at the most promising cuts; no boards when
-// no size fits the log.
-LayeredPattern SearchLayered(const LayeredTask& task);
+// no size fits the log. With `bound`, also LayeredBound, which the search
+// computes on its way.
+LayeredPattern SearchLayered(const LayeredTask& task, double* bound = nullptr);
 
 // At least the value of every pattern of a band with columns (layered
 // patterns among them) in the log, at any positions.

@@ -189,8 +189,9 @@ class RandomPattern {
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
-    const layered::LayeredPattern pattern = layered::SearchLayered(task);
-    const double bound = layered::LayeredBound(task);
+    double bound = 0.0;
+    const layered::LayeredPattern pattern = layered::SearchLayered(task, &bound);
+    ASSERT_EQ(bound, layered::LayeredBound(task));
     const std::string where = "log of seed " + std::to_string(seed);
     // The bound sums the same values in another order.
     ASSERT_GE(bound + 1e-12, pattern.value) << where;
