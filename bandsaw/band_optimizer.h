@@ -33,9 +33,10 @@ namespace millplan {
 int32_t IndexOf(const std::vector<int32_t>& values, int32_t value);
 
 // How the instance searches. The reference visits every combination of
-// counts; the fast engine visits the same combinations in the same order but
-// skips branches in which no combination can be offered, and reuses layer
-// packings computed from the same inputs. Both write the same rows.
+// counts; the fast engine visits the block combinations in the same order but
+// skips branches in which no combination can be offered, packs each layer by
+// a bounded search that keeps the packing the reference keeps, and reuses
+// layer packings computed from the same inputs. Both write the same rows.
 enum class BandEngine { kReference, kFast };
 
 class BandOptimizer {
@@ -160,6 +161,36 @@ class BandOptimizer {
                        double& best_value, double y);
   void EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer, double& best_value,
                            double y);
+  // The full-chord packing's placement so far: the open gap between the left
+  // and right edges, and the value and width (kerfs included) of the boards.
+  struct ChordPlacement {
+    double left = 0.0;
+    double right = 0.0;
+    double value = 0.0;
+    double used = 0.0;
+    int32_t board = 0;  // boards placed
+  };
+  enum class Placement { kPlaced, kDropped, kRejected };
+  // Places the next board, of row `row`, of a full-chord packing at inner face y.
+  Placement PlaceBoard(ChordPlacement& at, const LayerRow& row, double y) const;
+  // The half-chord packing's placement so far, from the centre line outward.
+  struct HalfPlacement {
+    double value = 0.0;
+    double used = 0.0;
+    bool first = true;  // no board placed yet
+  };
+  // Places the next board, of row `row`, whose half-chord is hw; false when
+  // its outer edge does not stay strictly inside it.
+  bool PlaceHalfBoard(HalfPlacement& at, const LayerRow& row, double hw) const;
+  // Whether a full-chord packing may keep a layer of this placement (lafet side 1:
+  // no wider than the block).
+  bool ChordWidthAllowed(int32_t side, const ChordPlacement& at) const;
+  // Copies the counts and sizes of a layer's rows into its best list.
+  static void KeepAsBest(const std::vector<LayerRow>& rows, std::vector<LayerRow>& best);
+  // Fast engine: the packing PackLayer finds (best value and counts), found by
+  // a search over the counts in the order the boards are placed, whose
+  // branches end where their boards leave the log or can add too little.
+  double FastPackLayer(int32_t side, LayerSlot& layer, double y);
 
   // --- Result rows ---
   void WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) const;

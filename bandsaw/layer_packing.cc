@@ -6,9 +6,8 @@
 #include "bandsaw/band_optimizer.h"
 
 namespace millplan {
-namespace {
 
-void KeepAsBest(const std::vector<LayerRow>& rows, std::vector<LayerRow>& best) {
+void BandOptimizer::KeepAsBest(const std::vector<LayerRow>& rows, std::vector<LayerRow>& best) {
   for (size_t i = 0; i < rows.size(); ++i) {
     best[i].lc_n = rows[i].lc_n;
     best[i].sc_w = rows[i].sc_w;
@@ -16,8 +15,6 @@ void KeepAsBest(const std::vector<LayerRow>& rows, std::vector<LayerRow>& best) 
     best[i].sc_l = rows[i].sc_l;
   }
 }
-
-}  // namespace
 
 void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, LayerSlot& layer,
                                     double& best_value, double y) {
@@ -46,51 +43,60 @@ void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, Lay
     for (size_t i = 0; i < rows.size(); ++i) mark[i].lc_n = rows[i].lc_n;
   };
 
-  // Boards go alternately to the two ends of the chord, working inward.
-  const TaskRow& task = context->task;
-  double left = 0;
-  double right = 0;
-  double value = 0;
-  double used = 0;
-  int32_t board = 0;
+  ChordPlacement at;
   for (const LayerRow& row : rows) {
-    const double w = row.sc_w;
-    const double z = row.sc_h + y;
-    const double len = row.sc_l;
-    for (int32_t n = 0; n < row.lc_n; ++n, ++board) {
-      if (board == 0) {
-        const double hw = AvailableHalfWidth(z, len);
-        if (conflict_check) {
-          if (2 * hw < w) return;
-          left = -hw + w + kerf;
-        } else {
-          // Clamped retry: the end boards stay within the block's faces.
-          const double end = std::max(-static_cast<double>(clamp_half), -hw);
-          if (2 * std::fabs(end) < w) return reject();
-          left = end + w + kerf;
-        }
-      } else if (board == 1) {
-        right = AvailableHalfWidth(z, len);
-        if (!conflict_check) right = std::min(right, static_cast<double>(clamp_half));
-        if (right - w < left) return reject();
-        right = right - w - kerf;
-      } else if (board % 2 == 0) {
-        if (right - w < left || !CornerInside(right, z, len)) return reject();
-        right = right - w - kerf;
-      } else {
-        if (right < w + left || !CornerInside(left, z, len)) return reject();
-        left = left + w + kerf;
-      }
-      value += (len + task.dl) * (row.sc_h + task.dh) * (w + task.dw) * row.sc_stoim;
-      used = used + kerf + w;
+    for (int32_t n = 0; n < row.lc_n; ++n) {
+      const Placement placed = PlaceBoard(at, row, y);
+      if (placed == Placement::kDropped) return;
+      if (placed == Placement::kRejected) return reject();
     }
   }
 
-  if (!(value > best_value)) return;  // of equal values the first stays
-  // Lafet side 1: the layer is no wider than the block it flanks.
-  if (Lafet() && side == 1 && !(used - kerf <= CurrentOption().width_extent)) return;
-  best_value = value;
+  if (!(at.value > best_value)) return;  // of equal values the first stays
+  if (!ChordWidthAllowed(side, at)) return;
+  best_value = at.value;
   KeepAsBest(rows, layer.layer_best);
+}
+
+BandOptimizer::Placement BandOptimizer::PlaceBoard(ChordPlacement& at, const LayerRow& row,
+                                                   double y) const {
+  // Boards go alternately to the two ends of the chord, working inward.
+  const TaskRow& task = context->task;
+  const double w = row.sc_w;
+  const double z = row.sc_h + y;
+  const double len = row.sc_l;
+  if (at.board == 0) {
+    const double hw = AvailableHalfWidth(z, len);
+    if (conflict_check) {
+      if (2 * hw < w) return Placement::kDropped;
+      at.left = -hw + w + kerf;
+    } else {
+      // Clamped retry: the end boards stay within the block's faces.
+      const double end = std::max(-static_cast<double>(clamp_half), -hw);
+      if (2 * std::fabs(end) < w) return Placement::kRejected;
+      at.left = end + w + kerf;
+    }
+  } else if (at.board == 1) {
+    at.right = AvailableHalfWidth(z, len);
+    if (!conflict_check) at.right = std::min(at.right, static_cast<double>(clamp_half));
+    if (at.right - w < at.left) return Placement::kRejected;
+    at.right = at.right - w - kerf;
+  } else if (at.board % 2 == 0) {
+    if (at.right - w < at.left || !CornerInside(at.right, z, len)) return Placement::kRejected;
+    at.right = at.right - w - kerf;
+  } else {
+    if (at.right < w + at.left || !CornerInside(at.left, z, len)) return Placement::kRejected;
+    at.left = at.left + w + kerf;
+  }
+  at.value += (len + task.dl) * (row.sc_h + task.dh) * (w + task.dw) * row.sc_stoim;
+  at.used = at.used + kerf + w;
+  ++at.board;
+  return Placement::kPlaced;
+}
+
+bool BandOptimizer::ChordWidthAllowed(int32_t side, const ChordPlacement& at) const {
+  // Lafet side 1: the layer is no wider than the block it flanks.
+  return !(Lafet() && side == 1) || at.used - kerf <= options[cur_option].width_extent;
 }
 
 void BandOptimizer::EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer,
@@ -104,27 +110,30 @@ void BandOptimizer::EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& 
     return;
   }
 
-  // Boards in a row from half a kerf off the centre line outward, each
-  // strictly inside the half-chord of its own length.
-  double used = 0;
-  double value = 0;
-  bool first = true;
+  HalfPlacement at;
   for (int32_t i = static_cast<int32_t>(rows.size()) - 1; i >= 0; --i) {
     const LayerRow& row = rows[i];
     const double hw = AvailableHalfWidth(row.sc_h + y, row.sc_l);
     for (int32_t n = 0; n < row.lc_n; ++n) {
-      used = used + (first ? kerf * 0.5 : kerf) + row.sc_w;
-      first = false;
-      if (used >= hw) return;
-      // Deliberately without the task's allowances, unlike the full-chord packing.
-      value += row.sc_h * row.sc_w * row.sc_l * row.sc_stoim;
+      if (!PlaceHalfBoard(at, row, hw)) return;
     }
   }
 
-  if (!(value > best_value)) return;
-  if (width_limit && !(used <= CurrentOption().width_extent * 0.5)) return;
-  best_value = value;
+  if (!(at.value > best_value)) return;
+  if (width_limit && !(at.used <= CurrentOption().width_extent * 0.5)) return;
+  best_value = at.value;
   KeepAsBest(rows, layer.layer_best);
+}
+
+bool BandOptimizer::PlaceHalfBoard(HalfPlacement& at, const LayerRow& row, double hw) const {
+  // Boards in a row from half a kerf off the centre line outward, each
+  // strictly inside the half-chord of its own length.
+  at.used = at.used + (at.first ? kerf * 0.5 : kerf) + row.sc_w;
+  at.first = false;
+  if (at.used >= hw) return false;
+  // Deliberately without the task's allowances, unlike the full-chord packing.
+  at.value += row.sc_h * row.sc_w * row.sc_l * row.sc_stoim;
+  return true;
 }
 
 }  // namespace millplan

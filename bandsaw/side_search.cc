@@ -212,6 +212,7 @@ void BandOptimizer::BuildLayer(LayerSlot& layer, int32_t group, double y, double
 }
 
 double BandOptimizer::PackLayer(int32_t side, LayerSlot& layer, double y) {
+  if (engine == BandEngine::kFast) return FastPackLayer(side, layer, y);
   double best = 0;
   const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
   if (side == 1 && side1_mult == 2) {
