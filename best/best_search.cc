@@ -107,8 +107,9 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
   for (const DiameterJob& job : jobs) {
     if (rows.failures.count(job.d_main) == 0) searched.push_back(job);
   }
-  const std::vector<DiameterCandidates> candidates =
+  std::vector<DiameterCandidates> candidates =
       GroupCandidates(method, context, searched, rows.exact, rows.wider);
+  if (method == Method::kBand) AddLayeredSearch(candidates, context, context.w_cutt, threads);
   return {SelectBestOptions(candidates, RulesOf(method, context), context.task, options, {}),
           rows.failures};
 }

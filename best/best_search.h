@@ -1,6 +1,7 @@
 // The searches behind the best-value mode: the exact optimiser at the task's
-// depth and the same optimiser kept wider, at a larger depth, every diameter
-// in memory on worker threads. Nothing is written to the database.
+// depth and the same optimiser kept wider, at a larger depth, and for band
+// saws the layered search with its bound, every diameter in memory on worker
+// threads. Nothing is written to the database.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +76,8 @@ struct BestModeRun {
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no options
 };
 
-// The best-value options of `jobs` with the context's settings: both
-// searches, then the choice per diameter, ascending.
+// The best-value options of `jobs` with the context's settings: the searches,
+// then the choice per diameter, ascending, each band-saw diameter with its bound.
 BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
                         int32_t threads, const SearchProgress& progress = {});
 

@@ -1,9 +1,13 @@
 #include "best/best_selection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <set>
+#include <thread>
 #include <tuple>
 
+#include "layered/layered_search.h"
 #include "report/option_measures.h"
 
 namespace millplan::best {
@@ -69,6 +73,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     std::vector<Candidate> candidates;
     AddSearched(candidates, here.exact, Source::kExact, job, task, rules.kerf);
     AddSearched(candidates, here.wider, Source::kWider, job, task, rules.kerf);
+    AddSearched(candidates, here.layered, Source::kLayered, job, task, rules.kerf);
     for (auto below = chosen.rbegin(); below != chosen.rend(); ++below) {
       AddCarried(candidates, *below, job.d_main);
     }
@@ -97,8 +102,51 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
       taken.insert(KeyOf(scheme));
       best.options.push_back({std::move(scheme), c.value, c.source, c.from_d_main, c.from_kerf});
     }
+    // The family searched is the layered one and the options found: a sound
+    // option outside the layered family counts with its own value.
+    if (here.layered_bound > 0.0) {
+      best.bound = std::max(here.layered_bound,
+                            best.options.empty() ? 0.0 : best.options.front().value);
+    }
   }
   return chosen;
+}
+
+// The band saw's rows: `topx` twice the upper edge, `leftx` twice the left
+// edge, `turn` set for a board whose width stands vertical. Every edge lies on
+// the half-millimetre grid, so nothing is cut off.
+report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32_t d_main) {
+  report::SchemeOption option;
+  for (const layered::LayeredBoard& board : pattern.boards) {
+    const int32_t up = board.upright ? board.size.w : board.size.h;
+    MovingRow row;
+    row.nn = static_cast<int32_t>(option.boards.size()) + 1;
+    row.nn_mov = board.size.nn;
+    row.d_main = 2 * d_main;
+    row.topx = static_cast<int32_t>(std::lround(2 * (board.bottom + up)));
+    row.leftx = static_cast<int32_t>(std::lround(2 * board.left));
+    row.turn = board.upright;
+    option.boards.push_back(
+        {row, board.size, report::PlaceBoard(Method::kBand, row, board.size.h, board.size.w)});
+  }
+  return option;
+}
+
+void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskContext& context,
+                      double kerf, int32_t threads) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    // Largest diameters first, so that no long one is left alone at the end.
+    for (size_t i = next++; i < candidates.size(); i = next++) {
+      DiameterCandidates& here = candidates[candidates.size() - 1 - i];
+      const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
+      const layered::LayeredPattern pattern = layered::SearchLayered(task, &here.layered_bound);
+      if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
 }
 
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {

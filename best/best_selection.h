@@ -7,6 +7,7 @@
 //   - the exact optimiser's options (so it never earns less than the rules'
 //     sound options),
 //   - the options of a wider search of the same optimiser,
+//   - band saws: the most valuable layered pattern (layered/layered_search.h),
 //   - every option chosen for a smaller diameter of the same task (and, in a
 //     comparison, for the same or a smaller diameter with a thicker kerf) that
 //     passes the full check of this log, carried up with its positions unchanged.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "job/diameter_job.h"
+#include "layered/layered_search.h"
 #include "launch/task_context.h"
 #include "report/geometry_check.h"
 #include "report/task_schemes.h"
@@ -28,6 +30,7 @@ namespace millplan::best {
 enum class Source {
   kExact,    // the rules' own option at this diameter
   kWider,    // the wider search at this diameter
+  kLayered,  // the layered search at this diameter (band saws)
   kCarried,  // an option of a smaller diameter or a thicker kerf
 };
 
@@ -43,6 +46,9 @@ struct BestDiameter {
   DiameterJob job;
   double exact_value = 0.0;          // the exact optimiser's best option as written (0: none)
   std::vector<BestOption> options;  // best first, at most `depth`
+  // Band saws: at least the value of every pattern the mode searched, the
+  // layered family and the options found (0: no bound, the radial method).
+  double bound = 0.0;
 };
 
 // One diameter's options from the two searches, each as its optimiser wrote them.
@@ -50,6 +56,8 @@ struct DiameterCandidates {
   DiameterJob job;
   std::vector<report::SchemeOption> exact;
   std::vector<report::SchemeOption> wider;
+  std::vector<report::SchemeOption> layered{};  // band saws: the layered search's best, if any
+  double layered_bound = 0.0;                 // band saws: the layered family's bound (0: none)
 };
 
 // The options searched with a thicker kerf, per diameter, to carry over.
@@ -59,10 +67,18 @@ using CarriedSet = std::vector<BestDiameter>;
 // column's (the kerf and variant the full check holds carried options to);
 // `thicker` holds the best options of the same task with thicker kerfs, any
 // diameters. Ties keep the earlier candidate: exact, wider, then carried from
-// the nearest smaller diameter first.
+// the nearest smaller diameter first. Layered, after wider.
 std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates>& diameters,
                                             const report::CheckRules& rules, const TaskRow& task,
                                             int32_t depth, const std::vector<CarriedSet>& thicker);
+
+// A layered pattern as the band saw's rows at diameter `d_main`, `vers` 0.
+report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32_t d_main);
+
+// Band saws: the layered search and its bound at every diameter of
+// `candidates`, on `threads` workers, with the task's sizes and `kerf`.
+void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskContext& context,
+                      double kerf, int32_t threads);
 
 // The options of `diameters` as rows, by diameter, rank and board.
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters);

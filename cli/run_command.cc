@@ -212,21 +212,31 @@ InstanceGuard TakeGuard() {
   }
 }
 
-// Per diameter the best-value option against the rules' best, as the summary shows it.
+// Per diameter the best-value option against the rules' best, and for band
+// saws against the bound on every pattern searched: best / bound is how much
+// of the most that family can earn the option takes.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
                       double seconds) {
-  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  best option from\n";
+  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  bound, price × m³  best/bound, %"
+               "  best option from\n";
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
-    const char* source = top.source == best::Source::kExact   ? "the rules"
-                         : top.source == best::Source::kWider ? "the wider search"
-                                                              : "a smaller log";
+    const char* source = top.source == best::Source::kExact     ? "the rules"
+                         : top.source == best::Source::kWider   ? "the wider search"
+                         : top.source == best::Source::kLayered ? "the layered search"
+                                                                : "a smaller log";
     std::cout << std::setw(5) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
               << std::fixed << std::setprecision(4) << std::setw(14) << diameter.exact_value
               << std::setw(12) << top.value << std::setprecision(1) << std::setw(10)
-              << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0)
-              << "  " << source;
+              << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0);
+    if (diameter.bound > 0) {
+      std::cout << std::setprecision(4) << std::setw(19) << diameter.bound << std::setprecision(1)
+                << std::setw(15) << 100 * top.value / diameter.bound;
+    } else {
+      std::cout << std::setw(19) << "-" << std::setw(15) << "-";
+    }
+    std::cout << "  " << source;
     if (top.source == best::Source::kCarried) std::cout << " (" << top.from_d_main << " mm)";
     std::cout << "\n";
   }

@@ -108,8 +108,14 @@ LineChart ValueChart(const Comparison& comparison) {
 std::string BestModeGain(const Cell& cell) {
   if (!cell.best_mode_value) return "";
   const double gain = *cell.best_mode_value - (cell.best ? cell.best->measures.value : 0.0);
-  return " <span class=\"best\" title=\"best-value mode: " + Fixed(*cell.best_mode_value, 4) +
-         "\">best +" + Fixed(gain, 4) + "</span>";
+  std::string text = " <span class=\"best\" title=\"best-value mode: " +
+                     Fixed(*cell.best_mode_value, 4) + "\">best +" + Fixed(gain, 4) + "</span>";
+  if (cell.best_mode_bound && *cell.best_mode_bound > 0) {
+    text += " <span class=\"best\" title=\"bound on every pattern searched: " +
+            Fixed(*cell.best_mode_bound, 4) + "\">" +
+            Fixed(100 * *cell.best_mode_value / *cell.best_mode_bound, 1) + " % of bound</span>";
+  }
+  return text;
 }
 
 // How a column's cell stands at a diameter: "win", "tie" or "" (the page's classes).
@@ -295,7 +301,9 @@ std::string CompareHtml(const Comparison& comparison) {
   if (comparison.best) {
     html << " Best: the best-value mode's first option beside the rules' (its gain); it takes "
             "the rules' options, a wider search and the options of smaller logs and thicker "
-            "kerfs that pass the full check of the log. These are not the rules' rows.";
+            "kerfs that pass the full check of the log, and for band saws the most valuable "
+            "layered pattern; % of bound is its share of the most any pattern it searched can "
+            "earn. These are not the rules' rows.";
   }
   html << "</p>\n";
   html << "</body>\n</html>\n";
@@ -313,6 +321,7 @@ std::string CompareCsv(const Comparison& comparison) {
   csv << ",winner,runner_up,gain,gain_pct,tie";
   if (comparison.best) {
     for (const char* slug : kSlugs) csv << "," << slug << "_best_value," << slug << "_best_gain";
+    for (const char* slug : kSlugs) csv << "," << slug << "_best_bound," << slug << "_best_of_bound";
   }
   csv << "\n";
   for (const DiameterComparison& diameter : comparison.diameters) {
@@ -352,6 +361,15 @@ std::string CompareCsv(const Comparison& comparison) {
           const double exact = cell.best ? cell.best->measures.value : 0.0;
           csv << "," << Fixed(*cell.best_mode_value, 6) << ","
               << Fixed(*cell.best_mode_value - exact, 6);
+        }
+        for (const size_t c : summary.columns) {
+          const Cell& cell = diameter.cells[c];
+          if (!cell.best_mode_value || !cell.best_mode_bound || !(*cell.best_mode_bound > 0)) {
+            csv << ",,";
+            continue;
+          }
+          csv << "," << Fixed(*cell.best_mode_bound, 6) << ","
+              << Fixed(*cell.best_mode_value / *cell.best_mode_bound, 4);
         }
       }
       csv << "\n";

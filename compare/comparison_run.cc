@@ -158,7 +158,8 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
 
 // The best-value rows of every column: per variant the kerfs from the
 // thickest down, so that a thinner kerf can take over a thicker one's options.
-void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lane>>& lanes) {
+void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lane>>& lanes,
+                       int32_t threads) {
   std::vector<DiameterJob> jobs;
   for (const int32_t d_main : run.diameters) jobs.push_back(*MakeDiameterJob(run.context, d_main));
   const int32_t options = run.context.depth;  // the band saw's context: the setting itself
@@ -183,10 +184,17 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
       }
       const Method method = MethodOf(variant);
       const report::CheckRules rules = RulesOf(column.column, run.context.sizes);
-      thicker.push_back(best::SelectBestOptions(
-          best::GroupCandidates(method, run.context, searched, column.rows, wider), rules,
-          run.context.task, options, thicker));
+      std::vector<best::DiameterCandidates> candidates =
+          best::GroupCandidates(method, run.context, searched, column.rows, wider);
+      if (method == Method::kBand) {
+        best::AddLayeredSearch(candidates, run.context, column.column.kerf, threads);
+      }
+      thicker.push_back(
+          best::SelectBestOptions(candidates, rules, run.context.task, options, thicker));
       column.best_rows = best::BestRows(thicker.back());
+      for (const best::BestDiameter& diameter : thicker.back()) {
+        if (diameter.bound > 0) column.best_bounds[diameter.job.d_main] = diameter.bound;
+      }
     }
   }
 }
@@ -255,7 +263,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     }
   }
   run.best = options.best;
-  if (run.best) ChooseBestOptions(run, lanes);
+  if (run.best) ChooseBestOptions(run, lanes, threads);
   return run;
 }
 

@@ -59,6 +59,8 @@ struct ColumnRows {
   std::vector<MovingRow> rows;             // by diameter, option (`vers`) and `nn`
   std::vector<MovingRow> best_rows;        // the best-value mode's, likewise (with `best`)
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
+  // Band saws, with `best`: diameter (mm) -> the bound on every pattern searched.
+  std::map<int32_t, double> best_bounds{};
 };
 
 struct ComparisonRun {

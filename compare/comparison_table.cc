@@ -238,6 +238,8 @@ Comparison Compare(const ComparisonRun& run) {
         cell.best_mode_value =
             report::MeasureOption(*option, diameter.job, comparison.task).value;
       }
+      const auto bound = run.columns[c].best_bounds.find(d_main);
+      if (bound != run.columns[c].best_bounds.end()) cell.best_mode_bound = bound->second;
     }
     RankDiameter(comparison.summaries, diameter);
   }

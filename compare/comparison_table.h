@@ -25,6 +25,7 @@ struct Cell {
   std::optional<report::OptionReport> best;  // absent: no option, or the unit failed
   std::string failure;                       // why the unit has no rows, if it failed
   std::optional<double> best_mode_value;     // the best-value mode's first option (with `best`)
+  std::optional<double> best_mode_bound;     // band saws: the bound on every pattern it searched
 };
 
 // The winner and runner-up of one kerf's variants at one diameter, as column indices.

@@ -1,7 +1,9 @@
 // The best-value mode against the exact rules, per variant of both methods:
 // the total value over the diameters (the best option of each), the largest
 // gain at one diameter, the drops (a diameter earning less than a smaller one)
-// before and after, and the time of the whole mode against the exact search.
+// before and after, where the best options come from (wider search, layered
+// search for band saws, smaller logs) and the time of the whole mode against
+// the exact search.
 //
 //   best_bench [--factors 0,2,4,8] [--threads N] [TASK.json ...]
 //
@@ -70,13 +72,15 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
                                      ? best::RunSearchPass(context, method, jobs, threads)
                                      : best::PassRows{};
     context.depth = depth;
+    std::vector<best::DiameterCandidates> candidates =
+        best::GroupCandidates(method, context, jobs, exact.rows, wider.rows);
+    if (method == Method::kBand) best::AddLayeredSearch(candidates, context, context.w_cutt, threads);
     const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
-        best::GroupCandidates(method, context, jobs, exact.rows, wider.rows),
-        best::RulesOf(method, context), context.task, options, {});
+        candidates, best::RulesOf(method, context), context.task, options, {});
     const double seconds = exact_seconds + Seconds(start);
     std::vector<double> exact_values, best_values;
     double gain = 0.0, gain_share = 0.0;
-    int32_t gain_d = 0, from_wider = 0, carried = 0;
+    int32_t gain_d = 0, from_wider = 0, from_layered = 0, carried = 0;
     for (const best::BestDiameter& d : chosen) {
       const double value = d.options.empty() ? 0.0 : d.options.front().value;
       exact_values.push_back(d.exact_value);
@@ -87,6 +91,7 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
         gain_d = d.job.d_main;
       }
       if (!d.options.empty() && d.options.front().source == best::Source::kWider) ++from_wider;
+      if (!d.options.empty() && d.options.front().source == best::Source::kLayered) ++from_layered;
       if (!d.options.empty() && d.options.front().source == best::Source::kCarried) ++carried;
     }
     double exact_total = 0, best_total = 0;
@@ -96,10 +101,12 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
     }
     std::printf(
         "%-26s %-16s x%-2d exact %8.4f best %8.4f (+%5.2f%%)  largest gain %.4f (+%.1f%%) at %d  "
-        "drops %d -> %d  best from wider %d, carried %d  time %.2f s / %.2f s = %.2fx\n",
+        "drops %d -> %d  best from wider %d, layered %d, carried %d  time %.2f s / %.2f s = "
+        "%.2fx\n",
         task_path.substr(task_path.rfind('/') + 1).c_str(), v.name, factor, exact_total,
         best_total, exact_total > 0 ? 100 * (best_total / exact_total - 1) : 0.0, gain,
-        100 * gain_share, gain_d, Drops(exact_values), Drops(best_values), from_wider, carried,
+        100 * gain_share, gain_d, Drops(exact_values), Drops(best_values), from_wider,
+        from_layered, carried,
         seconds, exact_seconds, seconds / exact_seconds);
     std::fflush(stdout);
   }

@@ -46,6 +46,7 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
     const testing::CommandResult best = RunMillplan(run + " --best");
     ASSERT_EQ(best.exit_code, 0) << best.printed();
     EXPECT_NE(best.out.find("not the rules' own"), std::string::npos) << best.out;
+    EXPECT_NE(best.out.find("best/bound"), std::string::npos) << best.out;
     const std::map<int32_t, double> chosen = BestValues(database.path());
     ASSERT_EQ(chosen.size(), exact.size()) << c.method;
     for (const auto& [d_main, value] : exact) {
@@ -147,6 +148,7 @@ TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {
   // value per (diameter, kerf, column name)
   std::map<std::tuple<std::string, std::string, std::string>, double> best;
   int32_t lines = 0;
+  int32_t bounded = 0;  // band-saw cells with the share of their bound
   while (std::getline(csv, line)) {
     const std::vector<std::string> fields = CsvFields(line);
     ASSERT_EQ(fields.size(), header.size()) << line;
@@ -155,9 +157,17 @@ TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {
       if (header[i].ends_with("_best_value") && !fields[i].empty()) {
         best[{fields[0], header[i], fields[1]}] = std::stod(fields[i]);
       }
+      // The bound holds every option the mode found, so the share never passes 1.
+      if (header[i].ends_with("_best_of_bound") && !fields[i].empty()) {
+        EXPECT_GT(std::stod(fields[i]), 0.0) << header[i] << ": " << line;
+        EXPECT_LE(std::stod(fields[i]), 1.0) << header[i] << ": " << line;
+        EXPECT_TRUE(header[i].starts_with("band")) << header[i];
+        ++bounded;
+      }
     }
   }
   EXPECT_EQ(lines, 26);
+  EXPECT_EQ(bounded, 2 * 26);  // both band-saw variants at every diameter and kerf
   int32_t pairs = 0;
   for (const auto& [key, value] : best) {
     const auto& [d_main, column, kerf] = key;

@@ -3,8 +3,11 @@
 // best option that passes the full check; a larger log never earns less than a smaller one unless the smaller
 // log's best option fails a test of the larger log (a sapwood circle or large
 // end that does not grow, a core that grows into it); and every option of
-// the best-value mode passes the full check. The rules' options that fail it
-// are counted and the first of each kind printed. A failure prints its seed.
+// the best-value mode passes the full check. Band saws: the bound is at least
+// every sound option found, and how often the rules' best lies outside the
+// layered family (above its bound) is printed. The rules' options that fail
+// the check are counted and the first of each kind printed. A failure prints
+// its seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "best/best_selection.h"
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
+#include "layered/layered_search.h"
 #include "report/option_measures.h"
 #include "tests/support/seeded_choices.h"
 #include "tests/support/temp_database.h"
@@ -93,8 +97,9 @@ const char* KindName(report::FindingKind kind) {
 
 const char* SourceName(best::Source source) {
   return source == best::Source::kExact ? "the rules"
-         : source == best::Source::kWider ? "the wider search"
-                                          : "carried";
+         : source == best::Source::kWider   ? "the wider search"
+         : source == best::Source::kLayered ? "the layered search"
+                                            : "carried";
 }
 
 void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
@@ -103,6 +108,7 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
   std::map<report::FindingKind, int32_t> refusals;  // why a larger log earns less
   std::map<report::FindingKind, int32_t> unsound;   // the rules' own options failing the check
   int32_t exact_options = 0;
+  int32_t outside_layered = 0;  // band saws: diameters whose rules' best beats every layered pattern
   for (uint64_t seed = v.first_seed; seed < v.first_seed + static_cast<uint64_t>(tasks); ++seed) {
     TaskGenerator generator(seed);
     const int nn = database.ImportTask(generator.Task(static_cast<int32_t>(seed % 100000) + 1).dump());
@@ -145,6 +151,11 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
       const best::BestDiameter& here = run.diameters[i];
       const double value = here.options.empty() ? 0.0 : here.options.front().value;
       ASSERT_GE(value, sound_exact[here.job.d_main]) << Where(seed, v, here.job);
+      if (method == Method::kBand) {
+        ASSERT_GE(here.bound, value) << Where(seed, v, here.job);
+        const layered::LayeredTask layers{here.job, context.sizes, context.task, context.w_cutt};
+        if (sound_exact[here.job.d_main] > layered::LayeredBound(layers)) ++outside_layered;
+      }
       for (const best::BestOption& option : here.options) {
         const std::vector<report::Finding> found =
             report::CheckOptionFully(option.scheme, here.job, rules);
@@ -173,6 +184,10 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
   }
   std::cout << "; the rules' options failing the check, of " << exact_options << ", by kind:";
   for (const auto& [kind, count] : unsound) std::cout << " " << KindName(kind) << " x" << count;
+  if (v.program.method == Method::kBand) {
+    std::cout << "; diameters whose rules' best beats the layered family's bound: "
+              << outside_layered;
+  }
   std::cout << "\n";
 }
 

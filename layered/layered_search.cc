@@ -1,0 +1,472 @@
+#include "layered/layered_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace millplan::layered {
+namespace {
+
+constexpr double kCubicMmPerCubicM = 1e9;
+// Slack for the floating square roots when a position is turned in the
+// pattern's favour (the bound); the search takes no slack.
+constexpr double kEpsilon = 1e-9;
+
+// How a planner turns the roundings to the half-millimetre grid.
+enum class Rounding {
+  kSound,    // every board where it may lie: the search
+  kRelaxed,  // every rounding in the pattern's favour: the bound
+};
+
+// The log's radius at distance `len` from the large end, as the full check has it.
+double SectionRadius(const DiameterJob& job, double len) {
+  const double large = job.d_ext / 2.0;
+  const double small = job.sapwood_diameter / 2.0;
+  return job.l > 0 ? large - (large - small) * len / job.l : small;
+}
+
+// One way a size can lie in a layer.
+struct Piece {
+  SizeItem size;
+  bool upright = false;
+  int32_t along = 0;   // extent along the layer, mm
+  double radius = 0;   // the section at the board's length, mm
+  double value = 0;
+  int32_t step = 0;    // half-millimetres from its left edge to the next board's
+};
+
+// The pieces of one layer thickness.
+struct Layer {
+  int32_t thickness = 0;  // mm, across the layer
+  int32_t step = 0;       // half-millimetres from its lower face to the next layer's
+  std::vector<Piece> pieces;
+};
+
+// A board of a layer, as the layer's programme places it.
+struct Placed {
+  size_t piece = 0;
+  int32_t left2 = 0;  // left edge, half-millimetres
+};
+
+// The two dynamic programmes, in half-millimetre units.
+//
+// Why the relaxed programme bounds every layered pattern. Take any pattern at
+// real positions: layers with lower faces y1 < y2 < ..., y(i+1) >= yi + Hi + k,
+// and in a layer boards with left edges a1 < a2 < ..., a(j+1) >= aj + ej + k,
+// each inside [-c, c] with c = sqrt(R(len)² - u²), u the distance of the
+// layer's outer face from the axis and R(len) the section at the board's
+// length. Move every edge down to the grid: a' = floor(2a) / 2, y' likewise.
+//  - Order and kerfs: floor(2a + 2e + 2k) >= floor(2a) + floor(2e + 2k), so
+//    the moved boards and layers are at least floor(2e + 2k) half-millimetres
+//    apart: the relaxed steps.
+//  - Section: a' + e <= a + e <= c still holds; a' >= a - 0.5 >= -c - 0.5,
+//    the relaxed left limit.
+//  - The layer's outer face moves by at most half a millimetre, so u' - 0.5
+//    <= u: the relaxed layer is valued at u' - 0.5 (never below 0), where its
+//    chord is at least the true one.
+// So the moved pattern is one the relaxed programmes allow, with the same
+// boards; their optimum is at least its value. The search's programmes place
+// boards only where they lie whole inside their sections with full kerfs.
+class LayerPlanner {
+ public:
+  LayerPlanner(const LayeredTask& task, Rounding rounding)
+      : rounding_(rounding), kerf_(task.kerf) {
+    std::map<int32_t, Layer> layers;  // by thickness, ascending
+    for (const SizeItem& size : task.sizes) {
+      if (size.h <= 0 || size.w <= 0 || size.l <= 0 || size.l > task.job.l) continue;
+      const double value = BoardValue(size, task.task);
+      if (!(value > 0.0)) continue;
+      const double radius = SectionRadius(task.job, size.l);
+      if (radius <= 0.0) continue;
+      AddPiece(layers, task.kerf, {size, false, size.w, radius, value, 0}, size.h);
+      if (size.w != size.h) AddPiece(layers, task.kerf, {size, true, size.h, radius, value, 0}, size.w);
+      outer2_ = std::max(outer2_, static_cast<int32_t>(std::ceil(2 * radius)));
+    }
+    for (auto& [thickness, layer] : layers) {
+      layer.step = 2 * thickness + KerfSteps(task.kerf);
+      layers_.push_back(std::move(layer));
+    }
+    values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
+    fills_.resize(layers_.size());
+    chords_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
+  }
+
+  // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
+  // whose lower faces lie at or above it; `choice` the layer that starts there (-1: none).
+  std::vector<double> Stack(std::vector<int32_t>* choice) {
+    return StackOf([this](size_t n, int32_t u2) { return LayerValue(n, ValuedAt(u2)); }, choice);
+  }
+
+  // The same stack programme with layer `n` worth value(n, u2) when its outer
+  // face lies u2 half-millimetres from the axis.
+  template <typename Value>
+  std::vector<double> StackOf(const Value& value, std::vector<int32_t>* choice) const {
+    const int32_t count = 2 * outer2_ + 1;
+    std::vector<double> best(count + 1, 0.0);
+    if (choice != nullptr) choice->assign(count + 1, -1);
+    for (int32_t i = count - 1; i >= 0; --i) {
+      const int32_t y2 = i - outer2_;
+      best[i] = best[i + 1];
+      for (size_t n = 0; n < layers_.size(); ++n) {
+        const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness));
+        if (u2 > outer2_ + 1) continue;
+        const double layer = value(n, u2);
+        if (layer <= 0.0) continue;
+        const int32_t next = i + layers_[n].step;
+        const double total = layer + (next <= count ? best[next] : 0.0);
+        if (total > best[i]) {
+          best[i] = total;
+          if (choice != nullptr) (*choice)[i] = static_cast<int32_t>(n);
+        }
+      }
+    }
+    return best;
+  }
+
+  // The best stack of layers and the layers chosen: (layer, lower face in
+  // half-millimetres), bottom first.
+  double Plan(std::vector<std::pair<size_t, int32_t>>* chosen) {
+    std::vector<int32_t> choice;
+    const std::vector<double> best = Stack(&choice);
+    Walk(choice, -outer2_, chosen);
+    return best[0];
+  }
+
+  // The layers `choice` (from Stack or BandStack) holds from lower face y2 up.
+  void Walk(const std::vector<int32_t>& choice, int32_t y2,
+            std::vector<std::pair<size_t, int32_t>>* chosen) const {
+    const int32_t count = static_cast<int32_t>(choice.size()) - 1;
+    for (int32_t i = std::max(0, y2 + outer2_); i < count;) {
+      if (choice[i] < 0) {
+        ++i;
+        continue;
+      }
+      chosen->emplace_back(choice[i], i - outer2_);
+      i += layers_[choice[i]].step;
+    }
+  }
+
+  // Sound planner: the best stack of layers held within [from2, to2] along
+  // them (a band between two cuts), with its choices for Walk.
+  double BandStack(int32_t from2, int32_t to2, std::vector<int32_t>* choice) const {
+    std::map<std::pair<size_t, int32_t>, double> packed;
+    const auto value = [&](size_t n, int32_t u2) {
+      if (u2 > outer2_) return 0.0;
+      auto found = packed.find({n, u2});
+      if (found == packed.end()) {
+        found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
+      }
+      return found->second;
+    };
+    return StackOf(value, choice)[0];
+  }
+
+  int32_t kerf_steps() const { return KerfSteps(kerf_); }
+  int32_t outer2() const { return outer2_; }
+
+  // Relaxed planner only: at least the value of every pattern of a band of
+  // layers between two parallel cuts with columns beside it (layers a quarter
+  // turn round, outward from each cut), the cuts anywhere.
+  //
+  // Why. Let the cuts lie at xlo <= xhi, H = floor(2 xhi) and M = floor(-2 xlo),
+  // so xhi < (H + 1) / 2, xlo > -(M + 1) / 2 and a real band has H + M >= -2.
+  // The columns beyond xhi are a stack of layers turned round whose first
+  // face lies at least xhi + k from the axis, so on the grid at least H + k2
+  // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
+  // are worth at most the relaxed stack from H + k2; the columns before xlo,
+  // mirrored, at most the stack from M + k2. A layer of the band holds boards
+  // inside the band and inside their chords, so their extents with a kerf
+  // each sum to at most the part of the band inside the widest chord, plus a
+  // kerf. That part is no longer than in a band of the same width centred on
+  // the axis, nor than in the band's two rays, [xlo, inf) and (-inf, xhi].
+  // So each band layer is worth at most the whole-chord layer and at most the
+  // best fill of that room by its boards, lengths aside (a knapsack over the
+  // relaxed steps, never longer than the true ones), and the band's layers,
+  // a stack, at most the stack programme on those values, for each of the
+  // three rooms: the least of Centred(H + M + 2), Ray(M + 1) and Ray(H + 1)
+  // (a ray mirrored is a ray). The largest sum over H and M bounds every such
+  // pattern; a band over the whole section, without columns, is the layered
+  // pattern.
+  double BandBound(std::vector<std::pair<double, std::pair<int32_t, int32_t>>>* cuts = nullptr) {
+    const std::vector<double> stack = Stack(nullptr);
+    const int32_t count = static_cast<int32_t>(stack.size()) - 1;
+    const auto stack_from = [&](int32_t y2) {
+      const int32_t i = std::max(0, y2 + outer2_);
+      return i <= count ? stack[i] : 0.0;
+    };
+    const int32_t kerf2 = KerfSteps(kerf_);
+    const int32_t first = -outer2_ - kerf2;  // H or M below it adds nothing
+    // Per band width in half-millimetres; wider than the section is the whole stack.
+    std::vector<double> centred(2 * outer2_ + 1);
+    for (int32_t w2 = 0; w2 <= 2 * outer2_; ++w2) {
+      centred[w2] = BandLayers([w2](double c2) { return std::min<double>(w2, 2 * c2); });
+    }
+    // Per end t (half-millimetres) of a ray reaching to t / 2, from first + 1 on.
+    std::vector<double> rays(outer2_ - first + 2);
+    for (size_t i = 0; i < rays.size(); ++i) {
+      const int32_t t = first + 1 + static_cast<int32_t>(i);
+      rays[i] = BandLayers([t](double c2) { return c2 + std::min<double>(t, c2); });
+    }
+    const auto ray = [&](int32_t t) { return rays[std::min<size_t>(t - first - 1, rays.size() - 1)]; };
+    double best = stack[0];
+    for (int32_t high = first; high <= outer2_; ++high) {
+      const double right = stack_from(high + kerf2);
+      std::pair<double, std::pair<int32_t, int32_t>> best_here{0.0, {high, outer2_}};
+      for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
+        const double band = std::min({centred[std::min(high + low + 2, 2 * outer2_)],
+                                      ray(low + 1), ray(high + 1)});
+        const double total = right + stack_from(low + kerf2) + band;
+        if (total > best_here.first) best_here = {total, {high, low}};
+      }
+      best = std::max(best, best_here.first);
+      if (cuts != nullptr) cuts->push_back(best_here);
+    }
+    return best;
+  }
+
+  // The boards of layer `n` whose outer face lies u2 half-millimetres from the
+  // axis, held within [from2, to2] (half-millimetres) along it.
+  double PackLayer(size_t n, int32_t u2, std::vector<Placed>* placed,
+                   int32_t from2 = std::numeric_limits<int32_t>::min(),
+                   int32_t to2 = std::numeric_limits<int32_t>::max()) const {
+    const Layer& layer = layers_[n];
+    const double u = u2 / 2.0;
+    // Per piece the half-millimetre left edges it may take.
+    std::vector<std::pair<int32_t, int32_t>> span(layer.pieces.size());
+    int32_t low = std::numeric_limits<int32_t>::max();
+    int32_t high = std::numeric_limits<int32_t>::min();
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      const Piece& piece = layer.pieces[p];
+      span[p] = {1, 0};
+      if (u >= piece.radius) continue;
+      const double c = std::sqrt(piece.radius * piece.radius - u * u);
+      span[p] = rounding_ == Rounding::kSound
+                    ? std::pair{static_cast<int32_t>(std::ceil(-2 * c)),
+                                static_cast<int32_t>(std::floor(2 * (c - piece.along)))}
+                    : std::pair{static_cast<int32_t>(std::ceil(-2 * c - 1 - kEpsilon)),
+                                static_cast<int32_t>(std::floor(2 * (c - piece.along) + kEpsilon))};
+      span[p].first = std::max(span[p].first, from2);
+      if (to2 != std::numeric_limits<int32_t>::max()) {
+        span[p].second = std::min(span[p].second, to2 - 2 * piece.along);
+      }
+      if (span[p].first > span[p].second) continue;
+      low = std::min(low, span[p].first);
+      high = std::max(high, span[p].second);
+    }
+    if (low > high) return 0.0;
+    const int32_t count = high - low + 1;
+    std::vector<double> best(count + 1, 0.0);
+    std::vector<int32_t> choice(count + 1, -1);
+    for (int32_t i = count - 1; i >= 0; --i) {
+      const int32_t x2 = low + i;
+      best[i] = best[i + 1];
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        if (x2 < span[p].first || x2 > span[p].second) continue;
+        const int32_t next = i + layer.pieces[p].step;
+        const double total = layer.pieces[p].value + (next <= count ? best[next] : 0.0);
+        if (total > best[i]) {
+          best[i] = total;
+          choice[i] = static_cast<int32_t>(p);
+        }
+      }
+    }
+    if (placed != nullptr) {
+      for (int32_t i = 0; i < count;) {
+        if (choice[i] < 0) {
+          ++i;
+          continue;
+        }
+        placed->push_back({static_cast<size_t>(choice[i]), low + i});
+        i += layer.pieces[choice[i]].step;
+      }
+    }
+    return best[0];
+  }
+
+  const Layer& layer(size_t n) const { return layers_[n]; }
+
+  // The distance (half-millimetres) a layer whose outer face lies u2 from the
+  // axis is valued at: the bound lets the face come half a millimetre nearer.
+  int32_t ValuedAt(int32_t u2) const {
+    return rounding_ == Rounding::kSound ? u2 : std::max(0, u2 - 1);
+  }
+
+ private:
+  // The relaxed stack of a band's layers, each worth at most its whole-chord
+  // value and the best fill of the room `room`(c2) leaves it, c2 its widest
+  // half-chord in half-millimetres (see BandBound).
+  template <typename Room>
+  double BandLayers(const Room& room) {
+    const auto value = [&](size_t n, int32_t u2) {
+      const double whole = LayerValue(n, ValuedAt(u2));
+      if (whole <= 0.0) return 0.0;
+      const double free = room(Chord2(n, ValuedAt(u2))) + 2 * kerf_;
+      if (free < 0.0) return 0.0;
+      const std::vector<double>& fill = Fill(n);
+      return std::min(whole, fill[std::min(fill.size() - 1, static_cast<size_t>(free + kEpsilon))]);
+    };
+    return StackOf(value, nullptr)[0];
+  }
+
+  // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
+  double Chord2(size_t n, int32_t u2) {
+    double& chord = chords_[n][u2];
+    if (chord >= 0.0) return chord;
+    const double u = u2 / 2.0;
+    double widest = 0.0;
+    for (const Piece& piece : layers_[n].pieces) {
+      if (u < piece.radius) widest = std::max(widest, std::sqrt(piece.radius * piece.radius - u * u));
+    }
+    chord = 2 * widest;
+    return chord;
+  }
+
+  // Per room in half-millimetres the best fill of layer `n`'s boards, each
+  // taking its step, lengths and chords aside.
+  const std::vector<double>& Fill(size_t n) {
+    std::vector<double>& fill = fills_[n];
+    if (!fill.empty()) return fill;
+    const int32_t most = 4 * outer2_ + 2 * KerfSteps(kerf_) + 2;
+    fill.assign(most + 1, 0.0);
+    for (int32_t room = 1; room <= most; ++room) {
+      fill[room] = fill[room - 1];
+      for (const Piece& piece : layers_[n].pieces) {
+        if (piece.step <= room) fill[room] = std::max(fill[room], fill[room - piece.step] + piece.value);
+      }
+    }
+    return fill;
+  }
+
+  // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
+  int32_t KerfSteps(double kerf) const {
+    return rounding_ == Rounding::kSound ? static_cast<int32_t>(std::ceil(2 * kerf - kEpsilon))
+                                         : static_cast<int32_t>(std::floor(2 * kerf + kEpsilon));
+  }
+
+  void AddPiece(std::map<int32_t, Layer>& layers, double kerf, Piece piece, int32_t thickness) const {
+    piece.step = 2 * piece.along + KerfSteps(kerf);
+    Layer& layer = layers[thickness];
+    layer.thickness = thickness;
+    layer.pieces.push_back(piece);
+  }
+
+  double LayerValue(size_t n, int32_t u2) {
+    if (u2 > outer2_) return 0.0;
+    double& value = values_[n][u2];
+    if (value < 0.0) value = PackLayer(n, u2, nullptr);
+    return value;
+  }
+
+  Rounding rounding_;
+  double kerf_ = 0.0;
+  std::vector<Layer> layers_;  // ascending thickness
+  int32_t outer2_ = 0;         // the largest section radius, half-millimetres, rounded up
+  std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
+  std::vector<std::vector<double>> fills_;   // [layer][room]: the band bound's fills, on demand
+  std::vector<std::vector<double>> chords_;  // [layer][u2]: Chord2, -1 until computed
+};
+
+}  // namespace
+
+double BoardValue(const SizeItem& size, const TaskRow& task) {
+  const double priced = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
+                        (size.l + task.dl) * size.stoim;
+  return priced / kCubicMmPerCubicM;
+}
+
+namespace {
+
+// The boards of `layers` as `planner` packs them, each within [from2, to2];
+// `place` turns a board (piece, left edge along the layer, lower face) into the log's frame.
+template <typename Place>
+void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, int32_t>>& layers,
+               int32_t from2, int32_t to2, const Place& place, LayeredPattern& pattern) {
+  for (const auto& [n, y2] : layers) {
+    const int32_t thickness = planner.layer(n).thickness;
+    const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * thickness));
+    std::vector<Placed> placed;
+    planner.PackLayer(n, u2, &placed, from2, to2);
+    for (const Placed& board : placed) {
+      const Piece& piece = planner.layer(n).pieces[board.piece];
+      pattern.boards.push_back(place(piece, board.left2 / 2.0, y2 / 2.0, thickness));
+      pattern.value += piece.value;
+    }
+  }
+}
+
+// How many pairs of cuts the search tries, the most promising by the bound,
+// and how far apart (half-millimetres) their right cuts lie at least.
+constexpr size_t kBandTries = 4;
+constexpr int32_t kBandSpacing = 10;
+
+}  // namespace
+
+LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
+  LayerPlanner planner(task, Rounding::kSound);
+  const auto flat = [](const Piece& piece, double along, double face, int32_t) {
+    return LayeredBoard{piece.size, piece.upright, along, face};
+  };
+  std::vector<std::pair<size_t, int32_t>> layers;
+  LayeredPattern best;
+  planner.Plan(&layers);
+  AddLayers(planner, layers, std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max(), flat, best);
+
+  // A band with columns: the pairs of cuts where the bound leaves most, tried in full.
+  std::vector<std::pair<double, std::pair<int32_t, int32_t>>> cuts;
+  const double most = LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
+  if (bound != nullptr) *bound = most;
+  std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int32_t> tried;
+  std::vector<int32_t> choice;
+  const std::vector<double> stack = planner.Stack(&choice);
+  const int32_t kerf2 = planner.kerf_steps();
+  const int32_t outer2 = planner.outer2();
+  const auto stack_from = [&](int32_t y2) {
+    const int32_t i = std::max(0, y2 + outer2);
+    return i < static_cast<int32_t>(stack.size()) ? stack[i] : 0.0;
+  };
+  for (const auto& [most_here, cut] : cuts) {
+    if (tried.size() >= kBandTries || most_here <= best.value) break;
+    const int32_t high = cut.first;
+    const int32_t low = std::max(cut.second, -high);  // the band from -low to high
+    if (std::any_of(tried.begin(), tried.end(),
+                    [high](int32_t t) { return std::abs(t - high) < kBandSpacing; })) {
+      continue;
+    }
+    tried.push_back(high);
+    std::vector<int32_t> band_choice;
+    const double value = stack_from(high + kerf2) + stack_from(low + kerf2) +
+                         planner.BandStack(-low, high, &band_choice);
+    if (value <= best.value) continue;
+    LayeredPattern pattern;
+    std::vector<std::pair<size_t, int32_t>> band, right, left;
+    planner.Walk(band_choice, -outer2, &band);
+    AddLayers(planner, band, -low, high, flat, pattern);
+    // Columns are layers a quarter turn round: across them runs x, along them y.
+    planner.Walk(choice, high + kerf2, &right);
+    AddLayers(planner, right, std::numeric_limits<int32_t>::min(),
+              std::numeric_limits<int32_t>::max(),
+              [](const Piece& piece, double along, double face, int32_t) {
+                return LayeredBoard{piece.size, !piece.upright, face, along};
+              },
+              pattern);
+    planner.Walk(choice, low + kerf2, &left);
+    AddLayers(planner, left, std::numeric_limits<int32_t>::min(),
+              std::numeric_limits<int32_t>::max(),
+              [](const Piece& piece, double along, double face, int32_t thickness) {
+                return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
+              },
+              pattern);
+    if (pattern.value > best.value) best = std::move(pattern);
+  }
+  return best;
+}
+
+double LayeredBound(const LayeredTask& task) {
+  return LayerPlanner(task, Rounding::kRelaxed).BandBound();
+}
+
+}  // namespace millplan::layered

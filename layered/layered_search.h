@@ -1,0 +1,79 @@
+// Layered band-saw patterns and how much any band-saw pattern of their kind can earn.
+//
+// A layered pattern is what a band saw cuts in two stages: the log is first
+// sawn into flat slabs across its section (layers, one saw kerf apart,
+// anywhere: not held symmetric about the axis), then each layer is sawn along
+// its length into boards whose extent across the layer equals the layer's
+// thickness, side by side with a kerf between neighbours, anywhere along the
+// layer. A board lies flat (its thickness across the layer) or upright (its
+// width across the layer: the resawn cant), and lies inside the log's section
+// at its own length, so short boards may reach farther out where the log is
+// thicker. The log is circular, so turning a pattern a quarter turn changes
+// nothing: one orientation covers both.
+//
+// The bound covers a wider family, the band with columns: two parallel cuts
+// (anywhere) bound a band that is sawn into layers across it, and outside
+// each cut the wood is sawn into columns, layers a quarter turn round. The
+// rules' patterns are of this kind: the central block with the side layers
+// above and below it is the band, the side layers left and right of it the
+// columns (or the other way round where those reach past the block). A
+// layered pattern is a band over the whole section.
+//
+// The search finds the most valuable layered pattern with every edge on a
+// half-millimetre grid (what the rows can hold): a dynamic programme over the
+// layers' positions whose every layer is itself packed by a dynamic programme
+// over the boards' positions. It then tries bands with columns at the few
+// pairs of cuts where the bound leaves most, and keeps the better pattern.
+// The bound solves the same programmes with every
+// rounding turned in the pattern's favour, then adds the columns beside every
+// band (the proofs are at LayerPlanner in the .cc). Both take the log model of
+// the full check: a cone frustum from `d_ext` at the large end to the sapwood
+// circle at the small end, a board of length len held to the section len from
+// the large end, a full kerf between neighbours.
+#pragma once
+
+#include <vector>
+
+#include "job/diameter_job.h"
+#include "launch/task_context.h"
+
+namespace millplan::layered {
+
+// One board of a layered pattern. Coordinates in mm from the log axis, x
+// horizontal along the layers, y vertical across them.
+struct LayeredBoard {
+  SizeItem size;
+  bool upright = false;  // width vertical, across the layer
+  double left = 0.0;     // x of its left edge
+  double bottom = 0.0;   // y of its lower edge
+};
+
+struct LayeredPattern {
+  // Sum over the boards of stoim x (h + dh) x (w + dw) x (l + dl), price x m³.
+  double value = 0.0;
+  std::vector<LayeredBoard> boards;  // layer by layer from the bottom, left to right
+};
+
+// What a layered pattern is made of: the log, the sizes with the task's
+// allowances, the saw kerf (mm, at least 0).
+struct LayeredTask {
+  DiameterJob job;
+  std::vector<SizeItem> sizes;
+  TaskRow task;
+  double kerf = 0.0;
+};
+
+// The most valuable layered pattern on the half-millimetre grid, or a more
+// valuable band with columns found at the most promising cuts; no boards when
+// no size fits the log. With `bound`, also LayeredBound, which the search
+// computes on its way.
+LayeredPattern SearchLayered(const LayeredTask& task, double* bound = nullptr);
+
+// At least the value of every pattern of a band with columns (layered
+// patterns among them) in the log, at any positions.
+double LayeredBound(const LayeredTask& task);
+
+// Price x m³ of one board of `size` under the task's allowances.
+double BoardValue(const SizeItem& size, const TaskRow& task);
+
+}  // namespace millplan::layered

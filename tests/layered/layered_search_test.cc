@@ -1,0 +1,208 @@
+#include "layered/layered_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "best/best_selection.h"
+#include "report/geometry_check.h"
+#include "tests/support/seeded_choices.h"
+
+namespace millplan {
+namespace {
+
+SizeItem Size(int32_t nn, int32_t h, int32_t w, int32_t l, double stoim = 1.0) {
+  SizeItem size;
+  size.nn = nn;
+  size.h = h;
+  size.w = w;
+  size.l = l;
+  size.stoim = stoim;
+  return size;
+}
+
+layered::LayeredTask Log(int32_t d_main, int32_t d_ext, int32_t l, std::vector<SizeItem> sizes,
+                         double kerf) {
+  layered::LayeredTask task;
+  task.job = {d_main, d_ext, d_main, 0, l, 0.0};
+  task.task.l = l;
+  task.sizes = std::move(sizes);
+  task.kerf = kerf;
+  return task;
+}
+
+std::vector<report::Finding> CheckPattern(const layered::LayeredPattern& pattern,
+                                          const layered::LayeredTask& task) {
+  const report::CheckRules rules{Method::kBand, false, false, task.kerf, task.sizes};
+  return report::CheckOptionFully(best::LayeredScheme(pattern, task.job.d_main), task.job, rules);
+}
+
+// Worked by hand on a log of 100 mm without taper and 30 x 30 boards of its
+// length: three layers of 30 mm fit (90 <= 100), the middle one holds three
+// boards (chord 95.4 at 15 mm), the outer ones one each (chord 43.6 at 45 mm);
+// no other stack does better, nor does any real shift of it, so the bound is
+// the search's value exactly. A kerf of 3 mm leaves the middle layer two
+// boards (96 > 95.4) and outer layers (out at 48 mm, chord 28) none, so the
+// search settles for two layers of two.
+TEST(LayeredSearchTest, HandWorkedLogs) {
+  const double board = 30.0 * 30 * 4000 / 1e9;
+  struct Case {
+    const char* name;
+    layered::LayeredTask task;
+    int32_t boards;
+    double value;  // 0: only compared with the bound
+    double bound;  // negative: not known by hand
+  };
+  const Case cases[] = {
+      {"five boards", Log(100, 100, 4000, {Size(1, 30, 30, 4000)}, 0.0), 5, 5 * board, 5 * board},
+      {"none fits", Log(100, 100, 4000, {Size(1, 30, 120, 4000)}, 0.0), 0, 0.0, 0.0},
+      {"too long", Log(300, 300, 4000, {Size(1, 30, 30, 4100)}, 0.0), 0, 0.0, 0.0},
+      {"kerf 3", Log(100, 100, 4000, {Size(1, 30, 30, 4000)}, 3.0), 4, 4 * board, -1.0},
+  };
+  for (const Case& c : cases) {
+    const layered::LayeredPattern pattern = layered::SearchLayered(c.task);
+    const double bound = layered::LayeredBound(c.task);
+    EXPECT_EQ(static_cast<int32_t>(pattern.boards.size()), c.boards) << c.name;
+    EXPECT_NEAR(pattern.value, c.value, 1e-12) << c.name;
+    if (c.bound >= 0) {
+      EXPECT_NEAR(bound, c.bound, 1e-12) << c.name;
+    }
+    EXPECT_GE(bound + 1e-12, pattern.value) << c.name;
+    const std::vector<report::Finding> found = CheckPattern(pattern, c.task);
+    EXPECT_TRUE(found.empty()) << c.name << ": " << report::DescribeFinding(found.front());
+  }
+}
+
+// Where the log is thicker toward its large end, short boards reach beyond
+// the small-end circle that holds the long ones.
+TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
+  const layered::LayeredTask task =
+      Log(100, 140, 4000, {Size(1, 30, 30, 4000), Size(2, 30, 30, 1000)}, 0.0);
+  const layered::LayeredPattern pattern = layered::SearchLayered(task);
+  EXPECT_GT(pattern.value, 5 * 30.0 * 30 * 4000 / 1e9);
+  bool beyond = false;
+  for (const layered::LayeredBoard& board : pattern.boards) {
+    const double x = std::max(std::abs(board.left), std::abs(board.left + 30));
+    const double y = std::max(std::abs(board.bottom), std::abs(board.bottom + 30));
+    if (std::hypot(x, y) > 50.0) {
+      EXPECT_EQ(board.size.l, 1000);
+      beyond = true;
+    }
+  }
+  EXPECT_TRUE(beyond);
+  EXPECT_TRUE(CheckPattern(pattern, task).empty());
+}
+
+// Logs of 100 to 700 mm with a few sizes each, reproducible from their seed.
+layered::LayeredTask GeneratedLog(uint64_t seed) {
+  testing::SeededChoices choose(seed);
+  const int32_t d_main = choose.Between(10, 70) * 10;
+  const int32_t length = choose.Pick<int32_t>({3000, 4000, 4877, 6000});
+  layered::LayeredTask task =
+      Log(d_main, d_main + choose.Pick<int32_t>({0, 20, 51, 80}), length, {},
+          choose.Pick<double>({0, 2, 3, 4.5, 6}));
+  if (choose.Chance(25)) task.job.sapwood_diameter = d_main - choose.Between(5, 40);
+  if (choose.Chance(25)) task.task.dl = choose.Between(0, 50);
+  if (choose.Chance(15)) task.task.dh = choose.Between(0, 3);
+  const int32_t count = choose.Between(1, 6);
+  for (int32_t i = 0; i < count; ++i) {
+    task.sizes.push_back(Size(i + 1, choose.Pick<int32_t>({19, 22, 25, 27, 32, 40, 50, 75}),
+                              choose.Pick<int32_t>({75, 100, 102, 125, 150, 152, 203, 254, 305}),
+                              std::min(length, choose.Pick<int32_t>({2000, 2438, 3000, 4000, 6000})),
+                              choose.Between(800, 2000) / 1000.0));
+  }
+  return task;
+}
+
+// Patterns of a band with columns laid at random, off the half-millimetre
+// grid: a band between two random cuts (half of them over the whole section)
+// holds layers from a random face upward, each filled from near the band's
+// start; outside each cut columns stand outward. Every gap is at least the
+// kerf, every board is kept only where it lies inside its section.
+class RandomPattern {
+ public:
+  RandomPattern(const layered::LayeredTask& task, testing::SeededChoices& choose)
+      : task_(task), choose_(choose), radius_(task.job.d_ext / 2.0) {}
+
+  double Value() {
+    double lo = -radius_, hi = radius_;
+    if (choose_.Chance(50)) {
+      lo = -radius_ + 2 * radius_ * Fraction();
+      hi = lo + (radius_ - lo) * Fraction();
+    }
+    double value = 0.0;
+    for (double y = -radius_ * Fraction(); y < radius_;) {
+      const int32_t across = Across();
+      value += Layer(across, y, lo, hi);
+      y += across + Gap();
+    }
+    // Columns outward from each cut; the left ones mirrored.
+    for (const double face : {hi, -lo}) {
+      for (double x = face + Gap(); x < radius_;) {
+        const int32_t across = Across();
+        value += Layer(across, x, -radius_, radius_);
+        x += across + Gap();
+      }
+    }
+    return value;
+  }
+
+ private:
+  double Fraction() { return choose_.Between(0, 1000000) / 1e6; }
+  double Gap() { return task_.kerf + 3 * Fraction() * Fraction(); }
+  int32_t Across() {
+    const SizeItem& size = choose_.Pick(task_.sizes);
+    return choose_.Chance(40) ? size.w : size.h;
+  }
+
+  // The boards of a layer `across` thick from `face` outward, laid along it within [lo, hi].
+  double Layer(int32_t across, double face, double lo, double hi) {
+    std::vector<std::pair<SizeItem, bool>> fitting;  // sizes of this thickness, and turned
+    for (const SizeItem& size : task_.sizes) {
+      if (size.h == across) fitting.push_back({size, false});
+      if (size.w == across) fitting.push_back({size, true});
+    }
+    const double u = std::max(std::abs(face), std::abs(face + across));
+    double value = 0.0;
+    for (double x = lo + 3 * Fraction(); x < hi;) {
+      const auto& [size, turned] = choose_.Pick(fitting);
+      const double along = turned ? size.h : size.w;
+      const double r = report::SectionRadius(task_.job, size.l);
+      if (size.l <= task_.job.l && u < r && x + along <= hi) {
+        const double c = std::sqrt(r * r - u * u);
+        if (x >= -c && x + along <= c) value += layered::BoardValue(size, task_.task);
+      }
+      x += along + Gap();
+    }
+    return value;
+  }
+
+  const layered::LayeredTask& task_;
+  testing::SeededChoices& choose_;
+  double radius_;
+};
+
+TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
+  for (uint64_t seed = 1; seed <= 100; ++seed) {
+    const layered::LayeredTask task = GeneratedLog(seed);
+    double bound = 0.0;
+    const layered::LayeredPattern pattern = layered::SearchLayered(task, &bound);
+    ASSERT_EQ(bound, layered::LayeredBound(task));
+    const std::string where = "log of seed " + std::to_string(seed);
+    // The bound sums the same values in another order.
+    ASSERT_GE(bound + 1e-12, pattern.value) << where;
+    const std::vector<report::Finding> found = CheckPattern(pattern, task);
+    ASSERT_TRUE(found.empty()) << where << ": " << report::DescribeFinding(found.front());
+    testing::SeededChoices choose(seed * 7919);
+    for (int32_t round = 0; round < 20; ++round) {
+      ASSERT_GE(bound, RandomPattern(task, choose).Value()) << where << ", random pattern " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace millplan
