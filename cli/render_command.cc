@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/report_arguments.h"
+#include "cli/saw_arguments.h"
 #include "report/render_report.h"
 
 namespace millplan::cli {
@@ -15,13 +16,14 @@ namespace {
 struct RenderOptions {
   ReportArguments arguments;
   std::string out_dir;
+  SawArguments saw;
 };
 
 int RunRender(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   try {
-    const report::RenderedFiles files =
-        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir);
+    const report::RenderedFiles files = report::RenderTask(
+        a.db_path, a.nn_task, MethodOf(a), options.out_dir, MachineSettingsOf(options.saw));
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
                 << " has no rows in moving: nothing to draw (run it first)\n";
@@ -29,6 +31,9 @@ int RunRender(const RenderOptions& options) {
     }
     std::cout << std::filesystem::absolute(files.index).lexically_normal().string() << "\n";
     return 0;
+  } catch (const sawtime::SettingError& e) {
+    std::cerr << "millplan render: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "millplan render: " << e.what() << "\n";
     return 1;
@@ -46,6 +51,7 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
   AddReportArguments(*render, options->arguments);
   render->add_option("--out", options->out_dir, "Folder for the drawings and index.html")
       ->required();
+  AddSawArguments(*render, options->saw);
   render->callback([options, &exit_code] { exit_code = RunRender(*options); });
 }
 

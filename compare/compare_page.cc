@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
 #include "report/render_report.h"
 #include "report/text_format.h"
@@ -248,6 +249,7 @@ std::string CompareHtml(const Comparison& comparison) {
             "kerfs that pass the full check of the log. These are not the rules' rows.";
   }
   html << "</p>\n";
+  html << SawTimeSection(comparison);
   html << "</body>\n</html>\n";
   return html.str();
 }
@@ -264,7 +266,7 @@ std::string CompareCsv(const Comparison& comparison) {
   if (comparison.best) {
     for (const char* slug : kSlugs) csv << "," << slug << "_best_value," << slug << "_best_gain";
   }
-  csv << "\n";
+  csv << SawTimeCsvHeader() << "\n";
   for (const DiameterComparison& diameter : comparison.diameters) {
     for (size_t k = 0; k < comparison.summaries.size(); ++k) {
       const KerfSummary& summary = comparison.summaries[k];
@@ -304,7 +306,7 @@ std::string CompareCsv(const Comparison& comparison) {
               << Fixed(*cell.best_mode_value - exact, 6);
         }
       }
-      csv << "\n";
+      csv << SawTimeCsvFields(diameter, summary) << "\n";
     }
   }
   return csv.str();

@@ -45,9 +45,10 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 }
 
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir) {
+                         const std::filesystem::path& out_dir,
+                         const sawtime::MachineSettings& machine) {
   return WriteReport(MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
-                                    ReadCheckRules(db_path, nn_task, method)),
+                                    ReadCheckRules(db_path, nn_task, method), machine),
                      out_dir);
 }
 

@@ -32,8 +32,11 @@ OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
 // earlier ones of the same names. Failures to write are thrown (std::runtime_error).
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
-// Loads the task's schemes from the database file and writes their report.
+// Loads the task's schemes from the database file and writes their report,
+// each option timed on `machine`.
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir);
+                         const std::filesystem::path& out_dir,
+                         const sawtime::MachineSettings& machine =
+                             sawtime::DefaultMachineSettings());
 
 }  // namespace millplan::report

@@ -30,6 +30,15 @@ std::string CheckCell(size_t findings) {
   return "<td class=\"bad\">" + std::to_string(findings) + " finding(s)</td>";
 }
 
+// The option on the saw: passes, saw lines (passes and edging), turns, time
+// per log and value per saw-hour.
+std::string SawTimeCells(const OptionSawTime& time) {
+  return "<td>" + std::to_string(time.work.passes) + "</td><td>" +
+         std::to_string(time.work.saw_lines()) + "</td><td>" + std::to_string(time.work.turns) +
+         "</td><td>" + Fixed(time.seconds_per_log, 1) + "</td><td>" +
+         Fixed(time.value_per_hour, 3) + "</td>";
+}
+
 std::string Anchor(int32_t d_main) { return "d" + std::to_string(d_main); }
 
 void Overview(std::ostream& html, const TaskReport& report) {
@@ -55,14 +64,16 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
        << ", length " << job.l << " mm: log volume "
        << Fixed(diameter.options.front().measures.log_volume, 4) << " m³.</p>\n";
   html << "<table>\n<tr><th>rank (vers)</th><th>value</th><th>boards</th><th>board volume, m³</th>"
-          "<th>yield</th><th>check</th><th>drawing</th></tr>\n";
+          "<th>yield</th><th>check</th><th>drawing</th><th>passes</th><th>saw lines</th>"
+          "<th>turns</th><th>time per log, s</th><th>value per saw-hour</th></tr>\n";
   for (const OptionReport& option : diameter.options) {
     const OptionMeasures& m = option.measures;
     html << "<tr><td>" << option.option.vers << "</td><td>" << Fixed(m.value, 3) << "</td><td>"
          << m.board_count << "</td><td>" << Fixed(m.board_volume, 4) << "</td><td>"
          << Fixed(100.0 * m.yield, 1) << " %</td>" << CheckCell(option.findings.size())
          << "<td><a href=\"" << option.picture << "\">" << option.picture << "</a> · <a href=\""
-         << View3dFileName(option.picture) << "\">3-D</a></td></tr>\n";
+         << View3dFileName(option.picture) << "\">3-D</a></td>" << SawTimeCells(option.saw_time)
+         << "</tr>\n";
   }
   html << "</table>\n";
   for (const OptionReport& option : diameter.options) {
@@ -116,7 +127,10 @@ std::string IndexHtml(const TaskReport& report) {
             "Check: boards leaving the large-end circle or overlapping another board; every board "
             "a finding names is outlined in red in the end view and red in the 3-D view. The 3-D "
             "view looks at the large end with the small end behind; each board is as long as its "
-            "size, laid from the large end.</p>\n";
+            "size, laid from the large end. Passes: the cuts of the main saw, each one run along "
+            "the log; saw lines: the passes and, on a band saw, the edger's lines; time per log: "
+            "loading, turns and passes on the main saw (millplan's machine model, see the "
+            "README); value per saw-hour: the value over that time.</p>\n";
     Overview(html, report);
     WithoutRows(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
