@@ -1,6 +1,7 @@
 #include "plan/plan_report.h"
 
 #include <fstream>
+#include <map>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -179,6 +180,8 @@ const char* ObjectiveName(Objective objective) {
       return "logs";
     case Objective::kProfit:
       return "profit";
+    case Objective::kValuePerHour:
+      return "value-per-hour";
     case Objective::kValue:
       break;
   }
@@ -193,6 +196,8 @@ const char* ObjectiveMeaning(Objective objective) {
       return "the fewest logs, then the most value";
     case Objective::kProfit:
       return "the most value less the price of the logs sawn";
+    case Objective::kValuePerHour:
+      return "the most value per saw-hour, then the most value at that rate";
     case Objective::kValue:
       break;
   }
@@ -220,12 +225,13 @@ std::string CostingText(Objective objective, const OrderCosting& costing) {
   out << "Cost of the order (each line's minimum: the " << WorthName(objective)
       << " the plan gives up for it; one board more of the size)\n"
       << TextOf(CostingRows(objective, costing));
+  if (costing.one_more_hour) out << OneMoreHourLine(*costing.one_more_hour, objective) << "\n";
   if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
   return out.str();
 }
 
 std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
-                       const std::string& new_order) {
+                       const std::string& new_order, double shift_hours) {
   std::ostringstream out;
   out << "What if the order " << new_order << " is taken too\n"
       << TextOf(SideBySideRows(objective, now, what_if.summary)) << "\n"
@@ -236,8 +242,11 @@ std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf
   } else {
     out << "Diameters that change\n" << TextOf(ChangeRows(what_if)) << "\n";
   }
-  out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n"
-      << SolverLines(what_if.solution);
+  out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n";
+  if (what_if.hours_now && what_if.hours_with) {
+    out << ShiftsNeededLine(*what_if.hours_now, *what_if.hours_with, shift_hours) << "\n";
+  }
+  out << SolverLines(what_if.solution);
   return out.str();
 }
 
@@ -252,6 +261,7 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
     out << "Diameter " << diameter.d_main << " mm\n";
     Rows rows{{"option", "logs", "boards", "value"}};
     if (shows_cost) rows[0].insert(rows[0].end(), {"log cost", "profit"});
+    if (heading.timed) rows[0].insert(rows[0].end(), {"s/log", "saw h"});
     for (const OptionLine& line : summary.options) {
       if (line.d_main != diameter.d_main) continue;
       std::vector<std::string>& row = rows.emplace_back(std::vector<std::string>{
@@ -259,6 +269,9 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
           Fixed(line.value, 3)});
       if (shows_cost) {
         row.insert(row.end(), {Fixed(line.log_cost, 3), Fixed(line.value - line.log_cost, 3)});
+      }
+      if (heading.timed) {
+        row.insert(row.end(), {Fixed(line.seconds_per_log, 1), Fixed(line.saw_hours(), 2)});
       }
     }
     out << TextOf(rows) << "\n";
@@ -276,8 +289,13 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   out << logs.Text("  ") << "\n";
 
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
+  if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
+  if (heading.shifts) out << "Shift totals\n" << TextOf(ShiftTable(summary, *heading.shifts));
   if (!summary.filled()) {
     out << "The order cannot be filled: " << summary.boards_short << " boards short\n";
+    if (heading.shifts && heading.to_fill) {
+      out << HoursToFillLine(summary, *heading.shifts, *heading.to_fill) << "\n";
+    }
   }
   out << SolverLines(solution);
   return out.str();
@@ -285,46 +303,97 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
 
 namespace {
 
-// The rows of one plan, each ending with the scenario they belong to.
-std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario) {
+// The columns of plan.csv after `scenario`: saw time, board volume, hours.
+enum SawColumn { kSecondsPerLog, kSawHours, kBoardVolume, kHoursAvailable, kSawColumns };
+
+// The saw-time fields of a row, each after a comma.
+std::string SawFields(const std::map<SawColumn, std::string>& fields) {
+  std::string text;
+  for (int column = 0; column < kSawColumns; ++column) {
+    const auto found = fields.find(static_cast<SawColumn>(column));
+    text += "," + (found != fields.end() ? found->second : std::string());
+  }
+  return text;
+}
+
+// The rows of one plan, each ending with the scenario they belong to and
+// then the saw-time fields.
+std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario,
+                           const PlanHeading& heading) {
   std::ostringstream out;
   for (const OptionLine& line : summary.options) {
     out << "option," << line.d_main << "," << line.vers << ",,,," << line.logs << ","
         << line.boards << "," << Fixed(line.value, 6) << ",,,,,,," << Fixed(line.log_cost, 6)
-        << "," << Fixed(line.value - line.log_cost, 6) << ",,," << scenario << "\n";
+        << "," << Fixed(line.value - line.log_cost, 6) << ",,," << scenario
+        << SawFields({{kSecondsPerLog, Fixed(line.seconds_per_log, 3)},
+                      {kSawHours, Fixed(line.saw_hours(), 6)},
+                      {kBoardVolume, Fixed(line.board_volume, 6)}})
+        << "\n";
   }
   for (const SizeFill& fill : summary.fills) {
     out << "size,,," << fill.h << "," << fill.w << "," << fill.l << ",,,," << fill.wanted << ","
         << (fill.max ? std::to_string(*fill.max) : "") << "," << fill.planned << ","
-        << fill.short_by << ",,,,,,," << scenario << "\n";
+        << fill.short_by << ",,,,,,," << scenario << SawFields({}) << "\n";
   }
   for (const DiameterLogs& diameter : summary.diameters) {
     out << "diameter," << diameter.d_main << ",,,,," << diameter.sawn << ",,,,,,,"
-        << diameter.yard << "," << diameter.left << ",,,,," << scenario << "\n";
+        << diameter.yard << "," << diameter.left << ",,,,," << scenario << SawFields({}) << "\n";
   }
+  std::map<SawColumn, std::string> totals{{kSawHours, Fixed(summary.saw_hours(), 6)},
+                                          {kBoardVolume, Fixed(summary.board_volume, 6)}};
+  if (heading.shifts) totals[kHoursAvailable] = Fixed(heading.shifts->available(), 6);
   out << "total,,,,,," << summary.logs_sawn << "," << summary.boards << ","
       << Fixed(summary.value, 6) << ",,,," << summary.boards_short << ",,,"
       << Fixed(summary.log_cost, 6) << "," << Fixed(summary.profit(), 6) << ",,," << scenario
-      << "\n";
+      << SawFields(totals) << "\n";
+  if (heading.shifts) {
+    // The plan's totals spread evenly over its shifts.
+    const double shifts = heading.shifts->count;
+    out << "shift,,,,,," << Fixed(summary.logs_sawn / shifts, 3) << ","
+        << Fixed(summary.boards / shifts, 3) << "," << Fixed(summary.value / shifts, 6)
+        << ",,,,,,,,,,," << scenario
+        << SawFields({{kSawHours, Fixed(summary.saw_hours() / shifts, 6)},
+                      {kBoardVolume, Fixed(summary.board_volume / shifts, 6)},
+                      {kHoursAvailable, Fixed(heading.shifts->hours, 6)}})
+        << "\n";
+  }
   return out.str();
+}
+
+// The fewest hours that fill an order: its rows `to_fill`, what stays short
+// even so in `short`.
+std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
+  return "to_fill,,,,,,,,,,,," + std::to_string(to_fill.boards_short) + ",,,,,,," + scenario +
+         SawFields({{kSawHours, Fixed(to_fill.saw_hours, 6)}}) + "\n";
 }
 
 }  // namespace
 
-std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions) {
+std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
+                    const PlanHeading& heading) {
   std::ostringstream out;
   out << "kind,d_main,vers,h,w,l,logs,boards,value,wanted,max,planned,short,yard,left,"
-         "log_cost,profit,cost,one_more,scenario\n"
-      << SummaryCsvRows(summary, "");
+         "log_cost,profit,cost,one_more,scenario,"
+      << kShiftCsvColumns << "\n"
+      << SummaryCsvRows(summary, "", heading);
+  if (heading.to_fill && !summary.filled()) out << ToFillCsvRow(*heading.to_fill, "");
   if (questions.costing != nullptr) {
     for (const LineCost& line : questions.costing->lines) {
       out << "cost,,," << line.h << "," << line.w << "," << line.l << "," << line.logs << ",,,"
           << line.wanted << ",,,,,,,," << Fixed(line.cost, 6) << ","
-          << (line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot") << ",\n";
+          << (line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot") << ","
+          << SawFields({}) << "\n";
+    }
+    if (const std::optional<HourValue>& hour = questions.costing->one_more_hour) {
+      out << "hour,,,,,," << hour->logs << ",,,,,,,,,,," << Fixed(hour->worth, 6) << ",,"
+          << SawFields({{kHoursAvailable, Fixed(hour->hours + 1.0, 6)}}) << "\n";
     }
   }
   if (questions.what_if != nullptr) {
-    out << SummaryCsvRows(questions.what_if->summary, "with-new-order");
+    out << SummaryCsvRows(questions.what_if->summary, "with-new-order", heading);
+    if (questions.what_if->hours_with) {
+      out << ToFillCsvRow(*questions.what_if->hours_with, "with-new-order");
+    }
   }
   return out.str();
 }
@@ -352,18 +421,31 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   if (!summary.filled()) {
     html << "<p class=\"bad\">The order cannot be filled: " << summary.boards_short
          << " boards short.</p>\n";
+    if (heading.shifts && heading.to_fill) {
+      html << "<p class=\"bad\">"
+           << report::EscapeMarkup(HoursToFillLine(summary, *heading.shifts, *heading.to_fill))
+           << ".</p>\n";
+    }
+  }
+  if (heading.timed) html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
+  if (heading.shifts) {
+    html << "<h2>Shift totals</h2>\n" << HtmlOf(ShiftTable(summary, *heading.shifts));
   }
 
   html << "<h2>Options sawn</h2>\n<table>\n<tr><th>Ø, mm</th><th>option (vers)</th><th>logs</th>"
-          "<th>boards</th><th>value</th><th>drawing</th></tr>\n";
+          "<th>boards</th><th>value</th><th>drawing</th>"
+       << (heading.timed ? "<th>saw time per log, s</th><th>saw hours</th>" : "") << "</tr>\n";
   for (const OptionLine& line : summary.options) {
     const std::string picture = report::PictureFileName(line.d_main, line.vers);
     html << "<tr>" << Cell(std::to_string(line.d_main)) << Cell(std::to_string(line.vers))
          << Cell(std::to_string(line.logs)) << Cell(std::to_string(line.boards))
          << Cell(Fixed(line.value, 3))
          << Cell("<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
-                 report::View3dFileName(picture) + "\">3-D</a>")
-         << "</tr>\n";
+                 report::View3dFileName(picture) + "\">3-D</a>");
+    if (heading.timed) {
+      html << Cell(Fixed(line.seconds_per_log, 1)) << Cell(Fixed(line.saw_hours(), 2));
+    }
+    html << "</tr>\n";
   }
   html << "</table>\n";
 
@@ -391,6 +473,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
          << " the plan gives up for the line's minimum, the logs it adds, and what one board "
             "more of the size would cost.</p>\n"
          << HtmlOf(CostingRows(heading.objective, *questions.costing));
+    if (questions.costing->one_more_hour) {
+      html << "<p>"
+           << report::EscapeMarkup(
+                  OneMoreHourLine(*questions.costing->one_more_hour, heading.objective))
+           << ".</p>\n";
+    }
     if (const std::string note = CostingNote(*questions.costing); !note.empty()) {
       html << "<p>" << note << "</p>\n";
     }
@@ -405,6 +493,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     }
     html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"") << ">Net effect: "
          << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
+    if (what_if.hours_now && what_if.hours_with) {
+      html << "<p>"
+           << report::EscapeMarkup(ShiftsNeededLine(*what_if.hours_now, *what_if.hours_with,
+                                                    heading.shifts ? heading.shifts->hours : 0.0))
+           << ".</p>\n";
+    }
   }
 
   html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
@@ -424,7 +518,7 @@ std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSumma
                                      const std::filesystem::path& out_dir,
                                      const PlanQuestions& questions) {
   std::filesystem::create_directories(out_dir);
-  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions));
+  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions, heading));
   const std::filesystem::path page = out_dir / "plan.html";
   WriteFile(page, PlanHtml(heading, summary, solution, questions));
   return page;
