@@ -40,6 +40,8 @@ struct MipModel {
   std::vector<double> row_lower;
   std::vector<double> row_upper;
   std::vector<int> integer_columns;
+  double allowable_gap = kAbsoluteGap;
+  bool preprocess = true;
 
   int AddRow(double lower, double upper) {
     row_lower.push_back(lower);
@@ -73,6 +75,9 @@ struct StageCosts {
   std::vector<std::vector<double>> per_log;  // [diameter][option]
   double per_board_short = 0.0;
   std::vector<LogRow> rows;
+  std::optional<int64_t> most_short;  // a row sum s <= most_short when given
+  double allowable_gap = kAbsoluteGap;
+  bool weighs_time = false;  // the objective or a row weighs the options' saw time
 };
 
 // A per-log figure of every option of the problem.
@@ -124,10 +129,30 @@ StageCosts LogCountCosts(const PlanProblem& problem) {
 
 double Hours(const PlanOption& option) { return option.seconds / 3600.0; }
 
+// The fewest boards short, nothing else: a whole number, so the search may
+// stop once its bound is within one board of the plan.
+StageCosts FillCosts(const PlanProblem& problem) {
+  StageCosts costs;
+  costs.per_log = PerLog(problem, [](const YardDiameter&, const PlanOption&) { return 0.0; });
+  costs.per_board_short = 1.0;
+  costs.allowable_gap = 1.0 - 1e-6;
+  return costs;
+}
+
+// The costs with the boards short held to `least` in place of the penalty: the
+// second stage after the fill, whose bound then speaks of worth alone.
+StageCosts WithinShortfall(StageCosts costs, int64_t least) {
+  costs.per_board_short = 0.0;
+  costs.most_short = least;
+  return costs;
+}
+
 StageCosts SawTimeCosts(const PlanProblem& problem) {
-  return CostsOf(problem, PerLog(problem, [](const YardDiameter&, const PlanOption& option) {
-                   return option.seconds;
-                 }));
+  StageCosts costs = CostsOf(problem, PerLog(problem, [](const YardDiameter&, const PlanOption& option) {
+                               return option.seconds;
+                             }));
+  costs.weighs_time = true;
+  return costs;
 }
 
 // The value less `rate` per saw-hour: positive for options that earn more
@@ -170,6 +195,15 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   }
   std::vector<int> log_rows;
   for (const LogRow& row : costs.rows) log_rows.push_back(model.AddRow(row.lower, row.upper));
+  std::optional<int> short_row;
+  if (costs.most_short) short_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_short));
+  model.allowable_gap = costs.allowable_gap;
+  // CBC 2.10's preprocessing has returned a plan worth 0.80 as optimal on a
+  // three-option yard held to hours whose best plan is worth 1.72 (seed 63 of
+  // the brute-force test); without it the search is sound. Programs that weigh
+  // saw time go without it.
+  model.preprocess = !(costs.weighs_time || problem.saw_hours ||
+                       problem.objective == Objective::kValuePerHour);
 
   for (size_t d = 0; d < problem.diameters.size(); ++d) {
     const YardDiameter& diameter = problem.diameters[d];
@@ -192,8 +226,9 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   for (size_t k = 0; k < problem.order.size(); ++k) {
     // Whole boards short: with whole logs the optimum has them anyway, and an
     // objective of whole numbers lets the solver prune by whole steps.
-    model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, {{fill_rows[k], 1.0}},
-                    true);
+    std::vector<std::pair<int, double>> entries{{fill_rows[k], 1.0}};
+    if (short_row) entries.emplace_back(*short_row, 1.0);
+    model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, entries, true);
   }
   return model;
 }
@@ -234,13 +269,14 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
   for (int column : mip.integer_columns) Cbc_setInteger(model.get(), column);
   Cbc_setObjSense(model.get(), 1.0);
   Cbc_setLogLevel(model.get(), 0);
-  Cbc_setAllowableGap(model.get(), kAbsoluteGap);
+  Cbc_setAllowableGap(model.get(), mip.allowable_gap);
   Cbc_setAllowableFractionGap(model.get(), 0.0);
   // These programs have a relaxation within a hair of the optimum and few rows;
   // CBC's general cuts cost more time per node than they prune, its probing
   // pays. Measured on the generated yards of the plan benchmark.
   Cbc_setParameter(model.get(), "cuts", "off");
   Cbc_setParameter(model.get(), "probing", "on");
+  if (!mip.preprocess) Cbc_setParameter(model.get(), "preprocess", "off");
   // Left at its default on purpose: CBC 2.10's mini branch-and-bound at a
   // fixed depth (depthMiniBab >= 0) finds the hardest yards' optimum several
   // times sooner, but aborts the process in its branching on about half of them.
@@ -435,31 +471,70 @@ std::optional<double> Left(std::optional<double> limit, const std::vector<SolveS
 // plan so far, the plan that earns most above r per hour has a higher rate
 // unless r is already the best; the rates rise to the best in a few solves.
 // Then, holding the rate to the best, the most value.
+// Held to hours, the penalty of a board short would dwarf the worth and keep
+// the solver's bound far from the plan: the fewest boards short are found
+// first, then the worth with the boards short held to them.
+struct Filled {
+  StageResult fill;
+  int64_t least_short = 0;
+};
+
+Filled FillFirst(const PlanProblem& problem, std::optional<double> limit, const PlanLogs* start) {
+  Filled filled{SolveStageModel(problem, BuildModel(problem, FillCosts(problem)), "fill the order",
+                                limit, start),
+                0};
+  filled.least_short = SummarisePlan(problem, filled.fill.logs).boards_short;
+  return filled;
+}
+
+// The most value per saw-hour by Dinkelbach's method: with r the rate of the
+// plan so far, the plan that earns most above r per hour has a higher rate
+// unless r is already the best; the rates rise to the best in a few solves.
+// Then, holding the rate to the best, the most value. Every stage after the
+// fill keeps the fewest boards short.
 PlanSolution SolveValuePerHour(const PlanProblem& problem, std::optional<double> limit,
                                const PlanLogs* start) {
   constexpr int kMostRounds = 50;
   PlanSolution solution;
+  const Filled filled = FillFirst(problem, limit, start);
+  solution.stages.push_back(filled.fill.stage);
   double rate = 0.0;
-  std::optional<PlanLogs> current;
-  if (start != nullptr) current = *start;
+  PlanLogs current = filled.fill.logs;
   for (int round = 0; round < kMostRounds; ++round) {
     const StageResult result = SolveStageModel(
-        problem, BuildModel(problem, CostsOf(problem, Negated(ValueOverRate(problem, rate)))),
-        "value per hour above " + report::Fixed(rate, 3), Left(limit, solution.stages),
-        current ? &*current : nullptr);
+        problem,
+        BuildModel(problem, WithinShortfall(CostsOf(problem, Negated(ValueOverRate(problem, rate))),
+                                            filled.least_short)),
+        "value per hour above " + report::Fixed(rate, 3), Left(limit, solution.stages), &current);
     solution.stages.push_back(result.stage);
     current = result.logs;
     const auto [value, hours] = ValueAndHours(problem, result.logs);
     if (hours <= 0.0 || value / hours <= rate * (1.0 + 1e-12) + 1e-12) break;
     rate = value / hours;
   }
-  StageCosts most_value = CostsOf(
-      problem, PerLog(problem, [](const YardDiameter&, const PlanOption& o) { return -o.value; }));
+  StageCosts most_value = WithinShortfall(
+      CostsOf(problem,
+              PerLog(problem, [](const YardDiameter&, const PlanOption& o) { return -o.value; })),
+      filled.least_short);
   // The rate row allows for rounding in its sum, far below a board's value.
   most_value.rows.push_back({ValueOverRate(problem, rate), -1e-6, DBL_MAX});
   StageResult result = SolveStageModel(problem, BuildModel(problem, std::move(most_value)),
                                        "most value at " + report::Fixed(rate, 3) + " per hour",
-                                       Left(limit, solution.stages), &*current);
+                                       Left(limit, solution.stages), &current);
+  solution.stages.push_back(result.stage);
+  solution.logs = std::move(result.logs);
+  return solution;
+}
+
+// Value or profit within the saw-hours: the fill, then the worth.
+PlanSolution SolveWithinHours(const PlanProblem& problem, std::optional<double> limit,
+                              const PlanLogs* start) {
+  PlanSolution solution;
+  const Filled filled = FillFirst(problem, limit, start);
+  solution.stages.push_back(filled.fill.stage);
+  StageResult result = SolveStageModel(
+      problem, BuildModel(problem, WithinShortfall(WorthCosts(problem), filled.least_short)),
+      WorthName(problem.objective), Left(limit, solution.stages), &filled.fill.logs);
   solution.stages.push_back(result.stage);
   solution.logs = std::move(result.logs);
   return solution;
@@ -471,6 +546,9 @@ PlanSolution SolveOffered(const PlanProblem& problem, std::optional<double> limi
   PlanSolution solution;
   if (problem.objective == Objective::kValuePerHour) {
     return SolveValuePerHour(problem, limit, start);
+  }
+  if (problem.saw_hours && problem.objective != Objective::kLogs) {
+    return SolveWithinHours(problem, limit, start);
   }
   if (problem.objective != Objective::kLogs) {
     StageResult result = SolveStageModel(problem, BuildModel(problem, WorthCosts(problem)),
@@ -543,11 +621,13 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
     const std::optional<double> limit =
         settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
                                           : std::nullopt;
-    const StageResult result =
-        SolveStageModel(merged.problem, BuildModel(merged.problem, SawTimeCosts(merged.problem)),
-                        "fewest saw-hours", limit, nullptr);
+    const Filled filled = FillFirst(merged.problem, limit, nullptr);
+    const StageResult result = SolveStageModel(
+        merged.problem,
+        BuildModel(merged.problem, WithinShortfall(SawTimeCosts(merged.problem), filled.least_short)),
+        "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
     logs = FromOffered(merged, unbound, result.logs);
-    hours.proven_optimal = result.stage.proven_optimal;
+    hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;
   }
   const PlanSummary summary = SummarisePlan(unbound, logs);
   hours.boards_short = summary.boards_short;

@@ -13,7 +13,10 @@
 // always outweighs any value: filling comes first. Objective `profit`: the
 // same with value[d][v] - cost[d] per log; a log that does not pay stays in
 // the yard unless the order needs it.
-// With saw-hours given, sum seconds[d][v] x[d][v] <= 3600 hours.
+// With saw-hours given, sum seconds[d][v] x[d][v] <= 3600 hours, and the
+// objectives other than `logs` are solved in two stages: the fewest boards
+// short first (sum s), then the objective with sum s held to that, without
+// the penalty, which would keep the bound of a short plan far from it.
 // Objective `value-per-hour`: Dinkelbach's rounds, each maximising
 // sum (value - r hours) x - P sum s with r the rate of the round before, until
 // no plan beats r; then the most value with sum (value - r hours) x >= 0.
