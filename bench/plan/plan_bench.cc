@@ -83,9 +83,10 @@ PlanProblem TimedYard(uint32_t seed, Objective objective) {
 }
 
 // The hours that fill the order of TimedYard(seed) with 10 % to spare: the
-// capacity binds, yet the order can be filled.
+// capacity binds, yet the order can be filled. The fewest hours are a
+// covering program like the fewest logs; its best plan within 10 s will do.
 double BindingHours(const PlanProblem& problem) {
-  return 1.1 * FewestHoursToFill(problem, {}).saw_hours;
+  return 1.1 * FewestHoursToFill(problem, {10.0}).saw_hours;
 }
 
 // Seeds 1 to 10: the time to prove the optimum varies widely with how many
@@ -124,17 +125,19 @@ BENCHMARK_CAPTURE(BM_LargeYard, logs_10s, Objective::kLogs, 10.0)
     ->Iterations(1);
 
 // The fewest saw-hours that fill the order: a covering program weighted by
-// time, what `plan` solves to say how many hours a short order needs.
+// time, what `plan` solves to say how many hours a short order needs. Like
+// the fewest logs it is found at once and proven slowly, so it runs against a
+// time limit of 10 s and shows whether it was proven.
 void BM_FewestHours(benchmark::State& state) {
   const PlanProblem problem = TimedYard(static_cast<uint32_t>(state.range(0)), Objective::kValue);
   HoursToFill hours;
-  for (auto _ : state) hours = FewestHoursToFill(problem, {});
+  for (auto _ : state) hours = FewestHoursToFill(problem, {10.0});
   state.counters["optimal"] = hours.proven_optimal ? 1 : 0;
   state.counters["hours"] = hours.saw_hours;
   state.counters["short"] = static_cast<double>(hours.boards_short);
 }
 
-BENCHMARK(BM_FewestHours)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FewestHours)->DenseRange(1, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The value plan held to binding hours, solved to optimality: the capacity row
 // turns the plan into a knapsack over the options' times.
