@@ -67,7 +67,9 @@ std::optional<plan::SawTiming> TimingOf(const PlanOptions& options) {
   const std::string method = options.best.empty() ? options.method : options.best;
   if (method.empty()) {
     if (options.shift_hours || options.objective == "value-per-hour") {
-      throw PlanUsageError(std::string(options.shift_hours ? "--shift-hours" : "--objective value-per-hour") +
+      const std::string option =
+          options.shift_hours ? "--shift-hours" : "--objective value-per-hour";
+      throw PlanUsageError(option +
                            " needs the saw time: name the method of the rows in moving with "
                            "--method band|radial");
     }

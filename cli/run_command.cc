@@ -27,6 +27,7 @@
 #include "launch/task_loader.h"
 #include "launch/task_validation.h"
 #include "report/saw_time_table.h"
+#include "report/task_schemes.h"
 
 namespace millplan::cli {
 namespace {
@@ -204,9 +205,9 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
 void PrintSawTime(const RunOptions& options, Method method, double kerf,
                   const sawtime::MachineSettings& machine) {
   try {
-    std::cout << "\n"
-              << report::SawTimeTable(report::LoadTaskSchemes(options.db_path, options.nn_task, method),
-                                      kerf, machine);
+    const report::TaskSchemes schemes =
+        report::LoadTaskSchemes(options.db_path, options.nn_task, method);
+    std::cout << "\n" << report::SawTimeTable(schemes, kerf, machine);
   } catch (const std::exception& e) {
     std::cerr << "millplan run: the saw time cannot be shown: " << e.what() << "\n";
   }

@@ -9,8 +9,9 @@ void AddSawArguments(CLI::App& command, SawArguments& arguments) {
                      "A setting of the saw model, KEY=VALUE with an optional unit, e.g. "
                      "band.feed=30m/min or radial.turn=10s (repeatable; keys: " +
                          sawtime::SettingKeys() + ")");
-  command.add_option("--saw-file", arguments.file,
-                     "A file of saw settings, one KEY=VALUE a line (# comments); --saw overrides it")
+  command
+      .add_option("--saw-file", arguments.file,
+                  "A file of saw settings, one KEY=VALUE a line (# comments); --saw overrides it")
       ->check(CLI::ExistingFile);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <CLI/App.hpp>
-
 #include <string>
 #include <vector>
 

@@ -75,9 +75,8 @@ std::string SawTimeSection(const Comparison& comparison) {
         }
         const report::OptionSawTime& time = cell.best->saw_time;
         html << "<td>" << time.work.passes << " / " << time.work.saw_lines() << ", "
-             << Fixed(time.seconds_per_log, 1) << "</td><td>"
-             << Fixed(cell.best->measures.value, 4) << "</td><td>"
-             << Fixed(time.value_per_hour, 3) << "</td>";
+             << Fixed(time.seconds_per_log, 1) << "</td><td>" << Fixed(cell.best->measures.value, 4)
+             << "</td><td>" << Fixed(time.value_per_hour, 3) << "</td>";
       }
       html << "</tr>\n";
     }
@@ -96,8 +95,8 @@ std::string SawTimeCsvHeader() {
   std::string header;
   for (const char* slug : kSlugs) {
     const std::string s = slug;
-    header += "," + s + "_passes," + s + "_saw_lines," + s + "_seconds_per_log," + s +
-              "_value_per_hour";
+    header +=
+        "," + s + "_passes," + s + "_saw_lines," + s + "_seconds_per_log," + s + "_value_per_hour";
   }
   return header;
 }
@@ -111,9 +110,8 @@ std::string SawTimeCsvFields(const DiameterComparison& diameter, const KerfSumma
       continue;
     }
     const report::OptionSawTime& time = cell.best->saw_time;
-    fields += "," + std::to_string(time.work.passes) + "," +
-              std::to_string(time.work.saw_lines()) + "," + Fixed(time.seconds_per_log, 3) + "," +
-              Fixed(time.value_per_hour, 6);
+    fields += "," + std::to_string(time.work.passes) + "," + std::to_string(time.work.saw_lines()) +
+              "," + Fixed(time.seconds_per_log, 3) + "," + Fixed(time.value_per_hour, 6);
   }
   return fields;
 }

@@ -427,7 +427,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
            << ".</p>\n";
     }
   }
-  if (heading.timed) html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
+  if (heading.timed) {
+    html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
+  }
   if (heading.shifts) {
     html << "<h2>Shift totals</h2>\n" << HtmlOf(ShiftTable(summary, *heading.shifts));
   }

@@ -102,6 +102,9 @@ std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, do
   if (shift_hours > 0.0) {
     line += ", " + Fixed(more / shift_hours, 1) + " shifts of " + Hours(shift_hours);
   }
+  if (!now.proven_optimal || !with.proven_optimal) {
+    line += " (an estimate: the time limit stopped a search)";
+  }
   return line;
 }
 

@@ -94,7 +94,8 @@ std::vector<std::vector<double>> PerLog(const PlanProblem& problem, Figure figur
 // Above the widest spread of the objective between two plans (every log on
 // its costliest option against every log on its cheapest, a log left counting
 // 0), so one board less short outweighs anything else: filling comes first.
-double ShortfallPenalty(const PlanProblem& problem, const std::vector<std::vector<double>>& per_log) {
+double ShortfallPenalty(const PlanProblem& problem,
+                        const std::vector<std::vector<double>>& per_log) {
   double spread = 0.0;
   for (size_t d = 0; d < problem.diameters.size(); ++d) {
     double most = 0.0;
@@ -147,10 +148,14 @@ StageCosts WithinShortfall(StageCosts costs, int64_t least) {
   return costs;
 }
 
+// Each option's saw time per log, seconds.
+std::vector<std::vector<double>> SecondsPerLog(const PlanProblem& problem) {
+  return PerLog(problem,
+                [](const YardDiameter&, const PlanOption& option) { return option.seconds; });
+}
+
 StageCosts SawTimeCosts(const PlanProblem& problem) {
-  StageCosts costs = CostsOf(problem, PerLog(problem, [](const YardDiameter&, const PlanOption& option) {
-                               return option.seconds;
-                             }));
+  StageCosts costs = CostsOf(problem, SecondsPerLog(problem));
   costs.weighs_time = true;
   return costs;
 }
@@ -173,10 +178,7 @@ std::vector<std::vector<double>> Negated(std::vector<std::vector<double>> figure
 // The problem's saw-hours: the logs' saw time within them.
 std::optional<LogRow> CapacityRow(const PlanProblem& problem) {
   if (!problem.saw_hours) return std::nullopt;
-  return LogRow{PerLog(problem, [](const YardDiameter&, const PlanOption& option) {
-                  return option.seconds;
-                }),
-                -DBL_MAX, 3600.0 * *problem.saw_hours};
+  return LogRow{SecondsPerLog(problem), -DBL_MAX, 3600.0 * *problem.saw_hours};
 }
 
 MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
@@ -382,7 +384,8 @@ MergedOptions MergeAlikeOptions(const PlanProblem& problem, bool time_counts) {
     YardDiameter& kept = merged.problem.diameters.emplace_back(diameter);
     kept.options.clear();
     std::vector<size_t>& source = merged.source.emplace_back();
-    std::vector<size_t>& offered = merged.offered.emplace_back(diameter.options.size(), kNotOffered);
+    std::vector<size_t>& offered =
+        merged.offered.emplace_back(diameter.options.size(), kNotOffered);
     if (diameter.count == 0) continue;
     // The groups of alike options, in the order they first appear.
     std::map<std::vector<int32_t>, size_t> group_of;
@@ -512,10 +515,7 @@ PlanSolution SolveValuePerHour(const PlanProblem& problem, std::optional<double>
     if (hours <= 0.0 || value / hours <= rate * (1.0 + 1e-12) + 1e-12) break;
     rate = value / hours;
   }
-  StageCosts most_value = WithinShortfall(
-      CostsOf(problem,
-              PerLog(problem, [](const YardDiameter&, const PlanOption& o) { return -o.value; })),
-      filled.least_short);
+  StageCosts most_value = WithinShortfall(WorthCosts(problem), filled.least_short);
   // The rate row allows for rounding in its sum, far below a board's value.
   most_value.rows.push_back({ValueOverRate(problem, rate), -1e-6, DBL_MAX});
   StageResult result = SolveStageModel(problem, BuildModel(problem, std::move(most_value)),
@@ -624,7 +624,8 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
     const Filled filled = FillFirst(merged.problem, limit, nullptr);
     const StageResult result = SolveStageModel(
         merged.problem,
-        BuildModel(merged.problem, WithinShortfall(SawTimeCosts(merged.problem), filled.least_short)),
+        BuildModel(merged.problem,
+                   WithinShortfall(SawTimeCosts(merged.problem), filled.least_short)),
         "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
     logs = FromOffered(merged, unbound, result.logs);
     hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;

@@ -5,8 +5,8 @@ namespace millplan::report {
 std::vector<sawtime::SawnBoard> SawnBoards(const SchemeOption& option) {
   std::vector<sawtime::SawnBoard> boards;
   for (const PlacedBoard& board : option.boards) {
-    boards.push_back({board.rect.x0, board.rect.x1, board.rect.y0, board.rect.y1, board.row.turn,
-                      board.size.l});
+    boards.push_back(
+        {board.rect.x0, board.rect.x1, board.rect.y0, board.rect.y1, board.row.turn, board.size.l});
   }
   return boards;
 }

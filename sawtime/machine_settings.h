@@ -31,9 +31,7 @@ struct MachineSettings {
   SawSettings band;
   SawSettings radial;
 
-  const SawSettings& For(Method method) const {
-    return method == Method::kBand ? band : radial;
-  }
+  const SawSettings& For(Method method) const { return method == Method::kBand ? band : radial; }
 };
 
 // The defaults (their reasons are in the README):

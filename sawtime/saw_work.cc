@@ -87,12 +87,14 @@ SawWork BandWork(const std::vector<SawnBoard>& boards, double kerf) {
   work.passes = static_cast<int32_t>(across_lines.size() + down_lines.size());
   // Sides: top, bottom, right, left; a line belongs to the side of its centre.
   std::array<bool, 4> sides{};
-  for (const auto& line : across_lines) sides[line.front().start + 0.5 * kerf >= 0.0 ? 0 : 1] = true;
+  for (const auto& line : across_lines)
+    sides[line.front().start + 0.5 * kerf >= 0.0 ? 0 : 1] = true;
   for (const auto& line : down_lines) sides[line.front().start + 0.5 * kerf >= 0.0 ? 2 : 3] = true;
   work.turns = TurnsFor(static_cast<int32_t>(std::count(sides.begin(), sides.end(), true)));
 
   // The edger: each layer's boards along it...
-  for (const auto& layer : GroupBoards(flat, [](const SawnBoard& b) { return InnerFace(b.y0, b.y1); })) {
+  for (const auto& layer :
+       GroupBoards(flat, [](const SawnBoard& b) { return InnerFace(b.y0, b.y1); })) {
     std::vector<Face> edges;
     for (const SawnBoard& board : layer) AddFaces(edges, board.x0, board.x1, 0.0, 0.0, kerf);
     work.edging_lines += CountLines(edges);
@@ -104,9 +106,10 @@ SawWork BandWork(const std::vector<SawnBoard>& boards, double kerf) {
     std::vector<Face> edges;
     for (const SawnBoard& board : column) AddFaces(edges, board.y0, board.y1, 0.0, 0.0, kerf);
     for (const auto& line : GroupByLine(edges)) {
-      const bool cut = std::any_of(across_lines.begin(), across_lines.end(), [&](const auto& other) {
-        return std::abs(other.front().start - line.front().start) < kSlack;
-      });
+      const bool cut =
+          std::any_of(across_lines.begin(), across_lines.end(), [&](const auto& other) {
+            return std::abs(other.front().start - line.front().start) < kSlack;
+          });
       if (!cut) ++work.edging_lines;
     }
   }

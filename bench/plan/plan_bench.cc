@@ -19,12 +19,25 @@
 namespace millplan::plan {
 namespace {
 
-constexpr int kDiameters = 50;
-constexpr int kOptions = 5;
-constexpr int kSizes = 40;
-constexpr int kLogs = 1000;
+// The size of a generated yard.
+struct YardShape {
+  int diameters = 50;
+  int options = 5;
+  int sizes = 40;
+  int logs = 1000;  // per diameter
+};
 
-PlanProblem LargeYard(uint32_t seed, Objective objective) {
+constexpr YardShape kLargeYard;
+// Held to hours the plan is a knapsack over the options' times as well as a
+// cover of the order: proving its optimum takes CBC long on the large yards,
+// so the capacity-bound yards are smaller.
+constexpr YardShape kCapacityYard{20, 5, 15, 100};
+
+PlanProblem GeneratedYard(uint32_t seed, Objective objective, const YardShape& shape) {
+  const int kDiameters = shape.diameters;
+  const int kOptions = shape.options;
+  const int kSizes = shape.sizes;
+  const int kLogs = shape.logs;
   std::mt19937 random(seed);
   auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -67,11 +80,15 @@ PlanProblem LargeYard(uint32_t seed, Objective objective) {
   return problem;
 }
 
+PlanProblem LargeYard(uint32_t seed, Objective objective) {
+  return GeneratedYard(seed, objective, kLargeYard);
+}
+
 // The yard of `seed` with saw times: a load and a few passes per log, more
 // passes for more boards, with noise of their own so the options differ in
 // value per hour (drawn from a generator of their own: the yard is the same).
-PlanProblem TimedYard(uint32_t seed, Objective objective) {
-  PlanProblem problem = LargeYard(seed, objective);
+PlanProblem TimedYard(uint32_t seed, Objective objective, const YardShape& shape) {
+  PlanProblem problem = GeneratedYard(seed, objective, shape);
   std::mt19937 random(seed + 7919);
   for (YardDiameter& diameter : problem.diameters) {
     for (PlanOption& option : diameter.options) {
@@ -129,7 +146,8 @@ BENCHMARK_CAPTURE(BM_LargeYard, logs_10s, Objective::kLogs, 10.0)
 // the fewest logs it is found at once and proven slowly, so it runs against a
 // time limit of 10 s and shows whether it was proven.
 void BM_FewestHours(benchmark::State& state) {
-  const PlanProblem problem = TimedYard(static_cast<uint32_t>(state.range(0)), Objective::kValue);
+  const PlanProblem problem =
+      TimedYard(static_cast<uint32_t>(state.range(0)), Objective::kValue, kLargeYard);
   HoursToFill hours;
   for (auto _ : state) hours = FewestHoursToFill(problem, {10.0});
   state.counters["optimal"] = hours.proven_optimal ? 1 : 0;
@@ -137,21 +155,29 @@ void BM_FewestHours(benchmark::State& state) {
   state.counters["short"] = static_cast<double>(hours.boards_short);
 }
 
-BENCHMARK(BM_FewestHours)->DenseRange(1, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FewestHours)
+    ->DenseRange(1, 3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The value plan held to binding hours, solved to optimality: the capacity row
+// The plan held to binding hours, solved to optimality: the capacity row
 // turns the plan into a knapsack over the options' times.
 void BM_CapacityBound(benchmark::State& state, Objective objective) {
-  PlanProblem problem = TimedYard(static_cast<uint32_t>(state.range(0)), objective);
+  PlanProblem problem = TimedYard(static_cast<uint32_t>(state.range(0)), objective, kCapacityYard);
   problem.saw_hours = BindingHours(problem);
   bool optimal = true;
+  double gap = 0.0;
   PlanSummary summary;
   for (auto _ : state) {
-    const PlanSolution solution = SolvePlan(problem, {});
+    // A limit far above the proven times, so that a yard CBC cannot prove shows its gap.
+    const PlanSolution solution = SolvePlan(problem, {300.0});
     optimal = optimal && solution.proven_optimal();
+    for (const SolveStage& stage : solution.stages) gap = std::max(gap, stage.gap);
     summary = SummarisePlan(problem, solution.logs);
   }
   state.counters["optimal"] = optimal ? 1 : 0;
+  state.counters["gap"] = gap;
   state.counters["hours"] = *problem.saw_hours;
   state.counters["used"] = summary.saw_hours();
   state.counters["logs"] = static_cast<double>(summary.logs_sawn);

@@ -45,7 +45,7 @@ std::vector<SawnBoard> BlockAndOneLayerTruncated() {
 //   passes, right and left: 1 turn. Edger: each block column's top, bottom
 //   and middle (3 x 2), each side board's two ends (2 x 2): 10 lines.
 std::vector<SawnBoard> TwoRowBlockBesideLayers() {
-  return {Board(-41, -1, 1, 101, true),  Board(1, 41, 1, 101, true),
+  return {Board(-41, -1, 1, 101, true),   Board(1, 41, 1, 101, true),
           Board(-41, -1, -101, -1, true), Board(1, 41, -101, -1, true),
           Board(43, 63, -75, 75, true),   Board(-63, -43, -75, 75, true)};
 }
@@ -77,14 +77,23 @@ TEST(SawWorkTest, HandWorkedOptions) {
   const std::vector<WorkCase> cases = {
       {"block and one layer", Method::kBand, BlockAndOneLayer(), 4.0, {6, 4, 3, 2, 3}},
       {"truncated positions", Method::kBand, BlockAndOneLayerTruncated(), 3.3, {6, 4, 3, 2, 3}},
-      {"two-row block beside layers", Method::kBand, TwoRowBlockBesideLayers(), 2.0,
+      {"two-row block beside layers",
+       Method::kBand,
+       TwoRowBlockBesideLayers(),
+       2.0,
        {5, 10, 1, 0, 6}},
       // A layer of two boards a kerf apart shares the cut between them...
-      {"two boards a kerf apart", Method::kBand,
-       {Board(-50, -2, 10, 35, false), Board(2, 50, 10, 35, false)}, 4.0, {2, 3, 0, 0, 2}},
+      {"two boards a kerf apart",
+       Method::kBand,
+       {Board(-50, -2, 10, 35, false), Board(2, 50, 10, 35, false)},
+       4.0,
+       {2, 3, 0, 0, 2}},
       // ...two boards farther apart leave a strip between two cuts.
-      {"two boards apart", Method::kBand,
-       {Board(-50, -5, 10, 35, false), Board(5, 50, 10, 35, false)}, 4.0, {2, 4, 0, 0, 2}},
+      {"two boards apart",
+       Method::kBand,
+       {Board(-50, -5, 10, 35, false), Board(5, 50, 10, 35, false)},
+       4.0,
+       {2, 4, 0, 0, 2}},
       {"radial, one layer each", Method::kRadial, RadialOneLayerEach(), 4.0, {12, 0, 3, 0, 8}},
       {"no boards", Method::kBand, {}, 4.0, {0, 0, 0, 0, 0}},
   };
