@@ -22,6 +22,9 @@ int RunCheck(const ReportArguments& a) {
     for (const report::Finding& finding : result.findings) {
       std::cout << report::DescribeFinding(finding) << "\n";
     }
+    // Said on success too, so that silence never has to stand for "all is well".
+    std::cout << "millplan check: task " << a.nn_task << ", " << report::DescribeCheck(result)
+              << "\n";
     return result.findings.empty() ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "millplan check: " << e.what() << "\n";
@@ -37,8 +40,9 @@ void AddCheckCommand(CLI::App& app, int& exit_code) {
       "check",
       "List every board that leaves the log (its large-end circle, or its section at the "
       "board's own length), reaches into the core (radial method), overlaps another board of "
-      "its option or faces one closer than the stored kerf; exit 1 when there is any or the "
-      "task has no rows, 0 (silent) otherwise, 2 when the rows cannot be read");
+      "its option or faces one closer than the stored kerf, then what was checked; exit 1 when "
+      "there is any finding or the task has no rows, 0 otherwise, 2 when the rows cannot be "
+      "read");
   AddReportArguments(*check, *arguments);
   check->callback([arguments, &exit_code] { exit_code = RunCheck(*arguments); });
 }

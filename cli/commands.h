@@ -17,4 +17,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code);
 // `compare`: all four variants of both methods on one task, side by side.
 void AddCompareCommand(CLI::App& app, int& exit_code);
 
+// `--xlsx` (the default) or `--no-xlsx` of render, compare and plan: whether a
+// workbook is written beside the command's CSV and HTML.
+void AddWorkbookFlag(CLI::App& command, bool& workbook);
+
 }  // namespace millplan::cli

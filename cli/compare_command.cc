@@ -15,6 +15,7 @@
 #include "compare/compare_saw_time.h"
 #include "compare/comparison_run.h"
 #include "compare/comparison_table.h"
+#include "compare/comparison_workbook.h"
 #include "launch/task_loader.h"
 
 namespace millplan::cli {
@@ -27,6 +28,7 @@ struct CompareArguments {
   compare::CompareOptions options;
   std::optional<int32_t> threads;
   SawArguments saw;
+  bool workbook = true;  // compare.xlsx beside compare.csv
 };
 
 // One bar for the whole comparison on a terminal, one line per finished
@@ -106,7 +108,10 @@ int RunCompare(CompareArguments a) {
     progress.Finish();
     const compare::Comparison comparison = compare::Compare(run, machine);
     const compare::ComparisonFiles files = compare::WriteComparison(comparison, a.out_dir);
+    if (a.workbook) compare::WriteComparisonWorkbook(comparison, a.out_dir);
     for (const std::string& line : compare::SummaryLines(comparison)) std::cout << line << "\n";
+    std::cout << "(values: the best option's boards, their price per m³ × m³, one log per "
+                 "diameter; diameters and kerfs in mm)\n";
     for (const std::string& line : compare::SawTimeLines(comparison)) std::cout << line << "\n";
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
@@ -136,13 +141,15 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
       ->required()
       ->check(CLI::ExistingFile);
   command->add_option("TASK", a->nn_task, "Task number")->required();
-  command->add_option("--out", a->out_dir, "Folder for compare.html, compare.csv and the drawings")
+  command->add_option("--out", a->out_dir,
+                      "Folder for compare.html, compare.csv, compare.xlsx and the drawings")
       ->required();
+  AddWorkbookFlag(*command, a->workbook);
   command->add_option("--d-start", a->options.d_start,
                       "Start diameter, 100-700 mm (default: stored)");
   command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");
   command->add_option("--kerf", a->options.kerfs,
-                      "Saw kerfs to compare, each 0-15 mm, e.g. 2,3,4 (default: the stored kerf)")
+                      "Saw kerfs to compare, each 0-100 mm, e.g. 2,3,4 (default: the stored kerf)")
       ->delimiter(',');
   command->add_option("--depth", a->options.depth,
                       "Maximum number of options per diameter, 1-25 for every variant "

@@ -2,7 +2,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,7 @@
 #include "host/task_import.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
+#include "text/input_file.h"
 
 namespace millplan::cli {
 namespace {
@@ -32,33 +32,34 @@ int RunInit(const HostOptions& options) {
 }
 
 int RunImport(const HostOptions& options) {
-  nlohmann::json task;
+  const std::string text = text::ReadInputFile(options.task_path);  // refused: exit code 2
   try {
-    std::ifstream in(options.task_path);
-    if (!in) {
-      std::cerr << "millplan import: cannot read " << options.task_path << "\n";
-      return 1;
-    }
-    task = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    std::cerr << "millplan import: " << options.task_path << " is not valid JSON: " << e.what()
-              << "\n";
-    return 1;
-  }
-  try {
+    const nlohmann::json task = host::ParseTaskText(text);
     // The checks of a run, on the rows as written and before they are
     // committed: what import accepts, run accepts too.
     CuttingDatabase db(options.db_path);
-    std::cout << host::ImportTask(db.connection(), task,
-                                  [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); })
-              << "\n";
+    const host::ImportedTask imported = host::ImportTask(
+        db.connection(), task, [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); });
+    for (const std::string& warning : imported.warnings) {
+      std::cerr << "millplan import: warning: " << warning << "\n";
+    }
+    if (imported.replaced) {
+      std::cerr << "millplan import: task " << imported.nn << " replaced; ";
+      if (imported.deleted_moving == 0) {
+        std::cerr << "it had no rows in moving\n";
+      } else {
+        std::cerr << "its " << imported.deleted_moving
+                  << " rows in moving (results of the old task) were deleted: run it again\n";
+      }
+    }
+    std::cout << imported.nn << "\n";
     return 0;
   } catch (const host::TaskFormatError& e) {
     std::cerr << "millplan import: " << options.task_path << ": " << e.what() << "\n";
   } catch (const DataError& e) {
     std::cerr << "millplan import: " << options.task_path << ": refused, nothing written: "
               << e.what() << "\n";
-  } catch (const std::exception& e) {
+  } catch (const SQLite::Exception& e) {
     std::cerr << "millplan import: " << options.db_path << ": " << e.what() << "\n";
   }
   return 1;
@@ -73,9 +74,14 @@ void AddHostCommands(CLI::App& app, int& exit_code) {
   init->add_option("DB", options->db_path, "Database file (created when missing)")->required();
   init->callback([options, &exit_code] { exit_code = RunInit(*options); });
 
-  CLI::App* import = app.add_subcommand("import", "Write a task from a JSON file and print its number");
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "Write a task from a JSON file and print its number; a task of the same number is "
+      "replaced, its rows in moving deleted; exit 1 when the task is refused");
   import->add_option("DB", options->db_path, "Database file made by init")->required()->check(CLI::ExistingFile);
-  import->add_option("TASK", options->task_path, "Task description (JSON)")->required();
+  import->add_option("TASK", options->task_path, "Task description (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
   import->callback([options, &exit_code] { exit_code = RunImport(*options); });
 }
 

@@ -7,17 +7,21 @@
 
 #include "cli/commands.h"
 #include "cli/version.h"
+#include "text/input_file.h"
 
 namespace {
 
+constexpr int kRefused = 1;
 constexpr int kUsageError = 2;
 
 // Shown under --help and in the manual page; every subcommand keeps to it.
 constexpr char kExitCodes[] = R"(Exit codes:
   0  success
   1  data or settings refused, a diameter failed, or check found faulty boards
-  2  usage error: an unknown subcommand, option or value, a line of an input
-     file that cannot be used (plan), rows that check cannot read
+  2  usage error: an unknown subcommand, option or value, an input file that
+     is missing, a folder or unreadable (every subcommand), a line of an
+     input file that cannot be used (plan), rows of moving that check,
+     render or plan cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";
@@ -42,6 +46,12 @@ std::string DescribeUsageError(const CLI::App& app, const CLI::ParseError& error
          SubcommandNames(app);
 }
 
+// "millplan plan: " for a message of the subcommand that ran.
+std::string CommandPrefix(const CLI::App& app) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  return "millplan" + (chosen.empty() ? std::string() : " " + chosen.front()->get_name()) + ": ";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +68,8 @@ int main(int argc, char** argv) {
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
+  // The subcommands run inside parse(): whatever they do not handle ends here,
+  // with a message and the code of the table above, never as an abort.
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -66,6 +78,15 @@ int main(int argc, char** argv) {
     std::cerr << "millplan: " << DescribeUsageError(app, error) << "\n"
               << "Run \"millplan --help\" or \"millplan SUBCOMMAND --help\" for the usage.\n";
     return kUsageError;
+  } catch (const millplan::text::InputFileError& error) {
+    std::cerr << CommandPrefix(app) << error.what() << "\n";
+    return kUsageError;
+  } catch (const std::exception& error) {
+    std::cerr << CommandPrefix(app) << error.what() << "\n";
+    return kRefused;
+  } catch (...) {
+    std::cerr << CommandPrefix(app) << "failed for a reason it could not name\n";
+    return kRefused;
   }
   return exit_code;
 }

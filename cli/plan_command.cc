@@ -3,13 +3,13 @@
 // `moving`; with `--costing` what each order line costs, with `--what-if`
 // the plan with a new order beside it. Exit code 0 when the order is filled,
 // 3 when it cannot be (the plan then fills as much as it can; with
-// `--what-if`, when the combined order cannot be), 2 when an input is
-// refused, 1 on other failures.
+// `--what-if`, when the combined order cannot be), 2 when an input file is
+// missing, unreadable or refused, 1 on other failures.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -22,9 +22,11 @@
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 #include "plan/plan_what_if.h"
+#include "plan/plan_workbook.h"
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
+#include "text/input_file.h"
 
 namespace millplan::cli {
 namespace {
@@ -47,6 +49,7 @@ struct PlanOptions {
   std::optional<double> shift_hours;
   std::optional<int32_t> shifts;
   SawArguments saw;
+  bool workbook = true;  // plan.xlsx beside plan.csv
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -86,19 +89,30 @@ plan::Objective ObjectiveNamed(const std::string& name) {
   return plan::Objective::kValue;
 }
 
-// Costing solves the plan twice per order line: on a terminal a line tells how far it is.
-plan::CostingProgress CostingProgressLine() {
-  if (isatty(STDERR_FILENO) == 0) return {};
-  return [](size_t done, size_t total) {
-    std::cerr << "\rCosting the order: line " << done << " of " << total
-              << (done == total ? "\r\033[K" : "") << std::flush;
+// Costing solves the plan up to twice per order line, each solve up to the
+// time limit: it says so first, then shows a bar on a terminal, else a line per
+// order line, marking the costs a stopped solve leaves as estimates.
+plan::CostingProgress ShowCostingProgress(size_t lines, double time_limit) {
+  std::cerr << "Costing the order: " << lines << " lines, up to 2 solves each";
+  if (time_limit > 0) std::cerr << ", each stopped after at most " << time_limit << " s";
+  std::cerr << "\n";
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  return [terminal](size_t done, size_t total, const plan::LineCost& line) {
+    if (!terminal) {
+      std::cerr << "costing: " << plan::CostingProgressText(done, total, line) << "\n";
+      return;
+    }
+    constexpr size_t kWidth = 30;
+    const size_t filled = total > 0 ? kWidth * done / total : kWidth;
+    std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
+              << plan::CostingProgressText(done, total, line) << "\033[K"
+              << (done == total ? "\n" : "") << std::flush;
   };
 }
 
-std::ifstream OpenInput(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return in;
+// The whole file, or text::InputFileError (exit code 2, as everywhere).
+std::istringstream OpenInput(const std::string& path) {
+  return std::istringstream(text::ReadInputFile(path));
 }
 
 // The drawings the page links are written by `millplan render`; say so when
@@ -118,6 +132,11 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
   const std::optional<plan::SawTiming> timing = TimingOf(options);
+  // The files first: one that cannot be read is refused before any work.
+  std::istringstream logs_in = OpenInput(options.logs_path);
+  std::istringstream order_in = OpenInput(options.order_path);
+  std::istringstream new_order_in =
+      options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
   const plan::TaskOptions task =
       options.best.empty()
           ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
@@ -132,13 +151,10 @@ int RunPlan(const PlanOptions& options) {
               << " has no options in moving; run the optimiser first\n";
     return kExitRefused;
   }
-  std::ifstream logs_in = OpenInput(options.logs_path);
-  std::ifstream order_in = OpenInput(options.order_path);
-  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.DiametersWithOptions());
+  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.ForYard());
   std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
   std::vector<plan::OrderedSize> new_order;
   if (!options.what_if_path.empty()) {
-    std::ifstream new_order_in = OpenInput(options.what_if_path);
     new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
   }
   plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
@@ -151,7 +167,7 @@ int RunPlan(const PlanOptions& options) {
   const plan::SolverSettings settings{options.time_limit};
   const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
-  plan::PlanHeading heading{options.nn_task, objective};
+  plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
   if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
@@ -160,7 +176,8 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
   if (options.costing) {
-    costing = plan::CostOrder(problem, solution, settings, CostingProgressLine());
+    costing = plan::CostOrder(problem, solution, settings,
+                              ShowCostingProgress(problem.order.size(), options.time_limit));
     questions.costing = &*costing;
     std::cout << "\n" << plan::CostingText(objective, *costing);
   }
@@ -176,8 +193,13 @@ int RunPlan(const PlanOptions& options) {
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
         plan::WritePlanFiles(heading, summary, solution, options.out_dir, questions);
+    if (options.workbook) plan::WritePlanWorkbook(heading, summary, options.out_dir, questions);
     std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
-    NoteMissingDrawings(summary, options);
+    if (task.searched) {
+      plan::WriteSawnDrawings(*task.searched, task.picture_prefix, summary, options.out_dir);
+    } else {
+      NoteMissingDrawings(summary, options);
+    }
   }
   const bool filled = what_if ? what_if->summary.filled() : summary.filled();
   return filled ? 0 : kExitShort;
@@ -233,8 +255,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv and plan.html: the folder of the drawings, which the "
-                   "page links");
+                   "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
+                   "drawings to, which the page links; with --best the plan draws its options there");
+  AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
                    "the plan is the best found and its gap is shown")
@@ -267,10 +290,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
     } catch (const report::ReportError& e) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
-    } catch (const std::exception& e) {
-      std::cerr << "millplan plan: " << e.what() << "\n";
-      exit_code = 1;
-    }
+    }  // everything else: the one handler of main()
   });
 }
 

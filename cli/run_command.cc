@@ -10,10 +10,11 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "best/best_search.h"
+#include "build_settings.h"
 #include "cli/commands.h"
 #include "cli/saw_arguments.h"
 #include "cli/terminal_progress.h"
@@ -21,12 +22,12 @@
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
-#include "build_settings.h"
 #include "launch/cutting_database.h"
 #include "launch/instance_guard.h"
 #include "launch/task_loader.h"
 #include "launch/task_validation.h"
 #include "report/saw_time_table.h"
+#include "report/table_columns.h"
 #include "report/task_schemes.h"
 
 namespace millplan::cli {
@@ -100,18 +101,52 @@ void StoreOptions(const RunOptions& options, CuttingDatabase& db, int64_t rowid)
   }
 }
 
-// A stored value outside its control's range runs at the control's end, as
-// the window's spin button shows it; the operator is told.
-void NoteControlPositions(const ProgramVariant& variant, const SettingsRow& settings) {
-  const SettingsRow positions = AtControlPositions(variant.method, settings);
-  const std::tuple<const char*, int32_t, int32_t> fields[] = {
-      {"d_start", settings.d_start, positions.d_start},
-      {"d_fin", settings.d_fin, positions.d_fin},
-      {"depth", settings.depth, positions.depth}};
-  for (const auto& [column, stored, used] : fields) {
-    if (stored == used) continue;
-    std::cerr << "millplan run: " << column << " " << stored << " in parameters1 lies outside "
-              << "the window's range; the run uses " << used << ", as the window would\n";
+// Where a setting the run uses came from: given as an option (and stored for
+// the next run), stored in parameters1, or stored outside the window control's
+// range and used at its end.
+std::string SourceOf(const std::string& option, bool given, int32_t stored, int32_t used,
+                     const std::string& unit) {
+  if (stored != used) {
+    return (given ? "given as " + option + ", stored " : std::string("stored ")) +
+           std::to_string(stored) + unit +
+           ", outside the window's range: used at its end, as the window would";
+  }
+  return given ? "given as " + option + ", stored in parameters1 for the next run"
+               : "stored in parameters1";
+}
+
+// The settings first, so that a run never depends unseen on what an earlier
+// run's options left in parameters1.
+void PrintSettings(const RunOptions& options, Method method, const SettingsRow& settings,
+                   const TaskContext& context, bool capped) {
+  const SettingsRow used = AtControlPositions(method, settings);
+  const std::string mm = " mm";
+  const bool band = method == Method::kBand;
+  const std::optional<bool> flag_given = band ? options.lafet : options.board_center;
+  const bool flag = band ? settings.lafet : settings.board_center;
+  const std::string flag_option = band ? "lafet" : "board-center";
+  const std::vector<std::vector<std::string>> table{
+      {"setting", "used", "from"},
+      {"start diameter", std::to_string(used.d_start) + mm,
+       SourceOf("--d-start", options.d_start.has_value(), settings.d_start, used.d_start, mm)},
+      {"finish diameter", std::to_string(context.d_fin) + mm,
+       capped ? "the task's largest diameter, stored so as the window does (" +
+                    std::string(options.d_fin ? "--d-fin" : "parameters1") + " gave " +
+                    std::to_string(settings.d_fin) + mm + ")"
+              : SourceOf("--d-fin", options.d_fin.has_value(), settings.d_fin, used.d_fin, mm)},
+      {"options per diameter", std::to_string(used.depth),
+       SourceOf("--depth", options.depth.has_value(), settings.depth, used.depth, "")},
+      {"saw kerf", std::to_string(settings.w_cutt) + mm,
+       SourceOf("--kerf", options.kerf.has_value(), settings.w_cutt, settings.w_cutt, mm)},
+      {band ? "lafet" : "centre board", flag ? "on" : "off",
+       SourceOf((flag ? "--" : "--no-") + flag_option, flag_given.has_value(), 0, 0, "")},
+  };
+  std::cout << "Settings (parameters1 row " << settings.rowid << "):\n"
+            << report::FixedWidthText(table, "  ", "lrl");
+  if (options.d_start || options.d_fin || options.depth || options.kerf || options.lafet ||
+      options.board_center) {
+    std::cout << "The options given stay stored in parameters1, as the window stores its "
+                 "controls: the next run, and bandplan or spokeplan, starts from them.\n";
   }
 }
 
@@ -125,12 +160,13 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<Diamet
   int32_t with_options = 0;
   int32_t without_option = 0;
   int32_t not_computed = 0;
-  std::cout << "diameter  boards  volume m3  value\n" << std::fixed;
+  // Units in the header: the value is the boards' price per m³ times their m³.
+  std::cout << "Ø, mm  boards  volume, m³  value, price × m³\n" << std::fixed;
   for (const DiameterEntry& entry : entries) {
-    std::cout << std::setw(8) << entry.d_main;
+    std::cout << std::setw(5) << entry.d_main;
     if (const auto found = best.find(entry.d_main); found != best.end()) {
       const BestOptionSummary& option = found->second;
-      std::cout << std::setw(8) << option.boards << std::setprecision(4) << std::setw(11)
+      std::cout << std::setw(8) << option.boards << std::setprecision(4) << std::setw(12)
                 << option.volume << "  " << option.value << "\n";
       ++with_options;
     } else if (failed.count(entry.d_main)) {
@@ -183,22 +219,23 @@ InstanceGuard TakeGuard() {
 // Per diameter the best-value option against the rules' best, as the summary shows it.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
                       double seconds) {
-  std::cout << "diameter  boards  exact value  best value   gain %  best option from\n";
+  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  best option from\n";
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
     const char* source = top.source == best::Source::kExact   ? "the rules"
                          : top.source == best::Source::kWider ? "the wider search"
                                                               : "a smaller log";
-    std::cout << std::setw(8) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
-              << std::fixed << std::setprecision(4) << std::setw(13) << diameter.exact_value
-              << std::setw(12) << top.value << std::setprecision(1) << std::setw(9)
+    std::cout << std::setw(5) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
+              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.exact_value
+              << std::setw(12) << top.value << std::setprecision(1) << std::setw(10)
               << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0)
               << "  " << source;
     if (top.source == best::Source::kCarried) std::cout << " (" << top.from_d_main << " mm)";
     std::cout << "\n";
   }
-  std::cout << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+  std::cout << "(values: the boards' price per m³ × their m³)\n"
+            << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
 }
 
 // After the summary: every option's time on the saw, from the rows written.
@@ -291,7 +328,6 @@ int Run(const RunOptions& options) {
   if (!stored) throw RunError("table parameters1 holds no settings row");
   const SettingsRow settings = WithOptions(options, variant, *stored);
   ValidateSettings(variant, settings);
-  NoteControlPositions(variant, settings);
   MirrorSettings(variant, settings, context);
 
   const std::optional<int32_t> largest = LargestDiameter(context);
@@ -305,6 +341,7 @@ int Run(const RunOptions& options) {
     const ControlRange d2 = ControlRangeOf(SettingsField::kDFin, variant.method);
     context.d_fin = std::clamp(*largest, d2.low, d2.high);
   }
+  PrintSettings(options, variant.method, settings, context, capped);
   if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
     throw RunError(*refusal == RunRefusal::kStartAboveFinish
                        ? "the start diameter " + std::to_string(context.d_start) +
@@ -372,7 +409,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   run->add_option("--d-fin", options->d_fin, "Finish diameter, 100-700 mm (stored)");
   run->add_option("--depth", options->depth,
                   "Maximum number of options: band 1-25, radial 1-99 (stored)");
-  run->add_option("--kerf", options->kerf, "Saw kerf, 0-15 mm (stored)");
+  run->add_option("--kerf", options->kerf, "Saw kerf, 0-100 mm (stored)");
   // Flags are stored only when given: unset, the settings row keeps its value.
   auto lafet = std::make_shared<bool>(false);
   auto board_center = std::make_shared<bool>(false);

@@ -8,6 +8,7 @@
 #include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
 #include "report/render_report.h"
+#include "report/table_columns.h"
 #include "report/text_format.h"
 
 namespace millplan::compare {
@@ -112,77 +113,123 @@ std::string BestModeGain(const Cell& cell) {
          "\">best +" + Fixed(gain, 4) + "</span>";
 }
 
-enum class Standing { kOther, kWinner, kTied };
+// How a column's cell stands at a diameter: "win", "tie" or "" (the page's classes).
+std::string Standing(const DiameterComparison& diameter, size_t kerf_index, size_t c) {
+  const Ranking& ranking = diameter.rankings[kerf_index];
+  if (!diameter.cells[c].failure.empty()) return "failed";
+  if (!diameter.cells[c].best) return "none";
+  if (ranking.winner == c) return "win";
+  const bool tied =
+      ranking.tie && diameter.cells[c].best->measures.value >=
+                         diameter.cells[*ranking.winner].best->measures.value - kValueTolerance;
+  return tied ? "tie" : "";
+}
 
-std::string ValueCell(const Cell& cell, Standing standing) {
+std::string ValueText(const Cell& cell) {
+  if (!cell.failure.empty()) return "failed";
+  return cell.best ? Fixed(cell.best->measures.value, 4) : "—";
+}
+
+// The value linked to its option's drawing, "!" where the check found a fault,
+// and the best-value mode's gain.
+std::string ValueMarkup(const Cell& cell) {
   if (!cell.failure.empty()) {
-    return "<td class=\"failed\" title=\"" + report::EscapeMarkup(cell.failure) + "\">failed</td>";
+    return "<span title=\"" + report::EscapeMarkup(cell.failure) + "\">failed</span>";
   }
-  if (!cell.best) return "<td class=\"none\">—" + BestModeGain(cell) + "</td>";
+  if (!cell.best) return "—" + BestModeGain(cell);
   std::string text = "<a href=\"" + cell.best->picture + "\">" +
                      Fixed(cell.best->measures.value, 4) + "</a>";
   if (!cell.best->findings.empty()) {
     text += " <span class=\"bad\" title=\"the geometric check found " +
             std::to_string(cell.best->findings.size()) + " problem(s)\">!</span>";
   }
-  const char* cls = standing == Standing::kWinner ? " class=\"win\""
-                    : standing == Standing::kTied ? " class=\"tie\""
-                                                  : "";
-  return std::string("<td") + cls + ">" + text + "</td>";
+  return text + BestModeGain(cell);
+}
+
+std::string GainText(const Comparison& comparison, const DiameterComparison& diameter,
+                     const Ranking& ranking) {
+  if (!ranking.winner) return "";
+  if (ranking.tie) return "tie with " + VariantName(comparison.columns[*ranking.runner_up].variant);
+  if (!ranking.runner_up) return "no other option";
+  const double runner_up = diameter.cells[*ranking.runner_up].best->measures.value;
+  std::string text = "+" + Fixed(ranking.gain, 4);
+  if (runner_up > 0.0) text += " (+" + Fixed(100.0 * ranking.gain / runner_up, 1) + " %)";
+  return text + " over " + VariantName(comparison.columns[*ranking.runner_up].variant);
+}
+
+// A kerf's table, one row per diameter (an index into comparison.diameters).
+report::TableColumns<size_t> KerfColumns(const Comparison& comparison, size_t kerf_index) {
+  using KerfColumn = report::TableColumn<size_t>;
+  const auto diameter = [&comparison](size_t d) -> const DiameterComparison& {
+    return comparison.diameters[d];
+  };
+  const auto ranking = [&comparison, kerf_index](size_t d) -> const Ranking& {
+    return comparison.diameters[d].rankings[kerf_index];
+  };
+  report::TableColumns<size_t> columns{
+      KerfColumn("Ø, mm", [=](size_t d) { return std::to_string(diameter(d).job.d_main); }),
+      KerfColumn("large end Ø, mm",
+                 [=](size_t d) { return std::to_string(diameter(d).job.d_ext); }),
+  };
+  for (const size_t c : comparison.summaries[kerf_index].columns) {
+    const Variant variant = comparison.columns[c].variant;
+    KerfColumn& column = columns.emplace_back(
+        VariantName(variant), [=](size_t d) { return ValueText(diameter(d).cells[c]); },
+        [=](size_t d) { return ValueMarkup(diameter(d).cells[c]); },
+        [=](size_t d) { return Standing(diameter(d), kerf_index, c); });
+    column.header_markup =
+        "<span class=\"swatch\" style=\"background:" + std::string(VariantColour(variant)) +
+        "\"></span>" + report::EscapeMarkup(VariantName(variant));
+  }
+  const auto winner_name = [&comparison, ranking](size_t d) {
+    const std::optional<size_t> winner = ranking(d).winner;
+    return winner ? VariantName(comparison.columns[*winner].variant) : std::string("none");
+  };
+  columns.emplace_back("winner", winner_name, KerfColumn::Cell{}, [=](size_t d) {
+    return std::string(ranking(d).winner ? "name" : "name none");
+  });
+  columns.emplace_back("gain over runner-up, price × m³",
+                       [&comparison, diameter, ranking](size_t d) {
+                         return GainText(comparison, diameter(d), ranking(d));
+                       });
+  columns.emplace_back(
+      "winner's option",
+      [=](size_t d) {
+        return ranking(d).winner ? diameter(d).cells[*ranking(d).winner].best->picture : "";
+      },
+      [=](size_t d) {
+        if (!ranking(d).winner) return std::string();
+        const std::string picture = diameter(d).cells[*ranking(d).winner].best->picture;
+        return "<a href=\"" + picture + "\">drawing</a> · <a href=\"" +
+               report::View3dFileName(picture) + "\">3-D</a>";
+      },
+      [](size_t) { return std::string("name"); });
+  return columns;
+}
+
+// The totals: each variant's sum, and what choosing the variant per diameter gives.
+std::vector<report::HtmlCell> TotalsRow(const Comparison& comparison, const KerfSummary& summary) {
+  std::vector<report::HtmlCell> row{{"total", ""}, {"", ""}};
+  for (size_t i = 0; i < summary.totals.size(); ++i) {
+    std::string text = Fixed(summary.totals[i], 4);
+    if (comparison.best) text += "<br>best " + Fixed(summary.best_totals[i], 4);
+    row.push_back({text, ""});
+  }
+  row.push_back({"per diameter", "name"});
+  row.push_back({Fixed(summary.chosen_total, 4), ""});
+  row.push_back({"", ""});
+  return row;
 }
 
 void KerfTable(std::ostream& html, const Comparison& comparison, size_t kerf_index) {
   const KerfSummary& summary = comparison.summaries[kerf_index];
   if (SeveralKerfs(comparison)) html << "<h3>Kerf " << summary.kerf << " mm</h3>\n";
-  html << "<table class=\"comparison\" data-kerf=\"" << summary.kerf
-       << "\">\n<tr><th>Ø, mm</th><th>large end Ø, mm</th>";
-  for (const size_t c : summary.columns) {
-    html << "<th><span class=\"swatch\" style=\"background:"
-         << VariantColour(comparison.columns[c].variant) << "\"></span>"
-         << VariantName(comparison.columns[c].variant) << "</th>";
-  }
-  html << "<th>winner</th><th>gain over runner-up</th><th>winner's option</th></tr>\n";
-  for (const DiameterComparison& diameter : comparison.diameters) {
-    const Ranking& ranking = diameter.rankings[kerf_index];
-    html << "<tr><td>" << diameter.job.d_main << "</td><td>" << diameter.job.d_ext << "</td>";
-    for (const size_t c : summary.columns) {
-      const bool tied = ranking.tie && ranking.winner != c && diameter.cells[c].best &&
-                        diameter.cells[c].best->measures.value >=
-                            diameter.cells[*ranking.winner].best->measures.value - kValueTolerance;
-      html << ValueCell(diameter.cells[c], ranking.winner == c ? Standing::kWinner
-                                           : tied              ? Standing::kTied
-                                                               : Standing::kOther);
-    }
-    if (!ranking.winner) {
-      html << "<td class=\"name none\">none</td><td></td><td></td></tr>\n";
-      continue;
-    }
-    const Cell& win = diameter.cells[*ranking.winner];
-    html << "<td class=\"name\">" << VariantName(comparison.columns[*ranking.winner].variant)
-         << "</td><td>";
-    if (ranking.tie) {
-      html << "tie with " << VariantName(comparison.columns[*ranking.runner_up].variant);
-    } else if (ranking.runner_up) {
-      const double runner_up = diameter.cells[*ranking.runner_up].best->measures.value;
-      html << "+" << Fixed(ranking.gain, 4);
-      if (runner_up > 0.0) html << " (+" << Fixed(100.0 * ranking.gain / runner_up, 1) << " %)";
-      html << " over " << VariantName(comparison.columns[*ranking.runner_up].variant);
-    } else {
-      html << "no other option";
-    }
-    html << "</td><td class=\"name\"><a href=\"" << win.best->picture
-         << "\">drawing</a> · <a href=\"" << report::View3dFileName(win.best->picture)
-         << "\">3-D</a></td></tr>\n";
-  }
-  html << "<tr><th>total</th><th></th>";
-  for (size_t i = 0; i < summary.totals.size(); ++i) {
-    html << "<th>" << Fixed(summary.totals[i], 4);
-    if (comparison.best) html << "<br>best " << Fixed(summary.best_totals[i], 4);
-    html << "</th>";
-  }
-  // The last row sums the winners: what choosing the variant per diameter gives.
-  html << "<th class=\"name\">per diameter</th><th>" << Fixed(summary.chosen_total, 4)
-       << "</th><th></th></tr>\n</table>\n";
+  std::vector<size_t> diameters(comparison.diameters.size());
+  for (size_t d = 0; d < diameters.size(); ++d) diameters[d] = d;
+  html << report::HtmlTable(
+      KerfColumns(comparison, kerf_index), diameters,
+      "class=\"comparison\" data-kerf=\"" + std::to_string(summary.kerf) + "\"",
+      TotalsRow(comparison, summary));
 }
 
 std::string Header(const Comparison& comparison) {
@@ -230,10 +277,11 @@ std::string CompareHtml(const Comparison& comparison) {
       [](const report::OptionMeasures& m) { return static_cast<double>(m.board_count); },
       true));
 
-  html << "<h2>Best value per diameter</h2>\n";
+  html << "<h2>Best value per diameter, price × m³ per log</h2>\n";
   for (size_t k = 0; k < comparison.summaries.size(); ++k) KerfTable(html, comparison, k);
   html << "<p class=\"note\">Value: the sum over the boards of the best option (the "
-          "optimiser's first, vers 0) of price × (h + dh) × (w + dw) × (l + dl) in m³, "
+          "optimiser's first, vers 0) of their size's price per m³ × (h + dh) × (w + dw) × "
+          "(l + dl) in m³, "
           "allowances dh "
        << comparison.task.dh << ", dw " << comparison.task.dw << ", dl " << comparison.task.dl
        << " mm. Volume yield: board volume h × w × l over the log's volume, a cone frustum of "
@@ -241,8 +289,10 @@ std::string CompareHtml(const Comparison& comparison) {
        << kValueTolerance
        << " are a tie, won by the variant listed first. Totals count one log of each diameter. "
           "Each value links to the drawing of its option, the winner's option also to its 3-D "
-          "view; ! marks an option in which the "
-          "geometric check found a board leaving the log or overlapping another.";
+          "view; ! marks an option in which the full check of millplan check, under the "
+          "variant's flag and kerf, found a board leaving the log or its section at the board's "
+          "length, reaching into the core, overlapping another or facing one closer than the "
+          "kerf.";
   if (comparison.best) {
     html << " Best: the best-value mode's first option beside the rules' (its gain); it takes "
             "the rules' options, a wider search and the options of smaller logs and thicker "

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "report/table_columns.h"
 #include "report/text_format.h"
 
 namespace millplan::compare {
@@ -27,6 +28,41 @@ std::pair<double, double> ValueAndHours(const Comparison& comparison, size_t col
 std::string PerHour(const Comparison& comparison, size_t column) {
   const auto [value, hours] = ValueAndHours(comparison, column);
   return hours > 0.0 ? Fixed(value / hours, 3) : "—";
+}
+
+// Per variant of the kerf its best option's passes / saw lines and seconds
+// per log, its value per log and its value per saw-hour; "—" where it has none.
+report::TableColumns<DiameterComparison> SawTimeColumns(const Comparison& comparison,
+                                                        const KerfSummary& summary) {
+  using Column = report::TableColumn<DiameterComparison>;
+  report::TableColumns<DiameterComparison> columns{
+      {"Ø, mm", [](const DiameterComparison& d) { return std::to_string(d.job.d_main); }}};
+  for (const size_t c : summary.columns) {
+    const std::string name = VariantName(comparison.columns[c].variant);
+    const auto none = [c](const DiameterComparison& d) {
+      return std::string(d.cells[c].best ? "" : "none");
+    };
+    columns.push_back(Column{name + ": passes / lines, s per log",
+                             [c](const DiameterComparison& d) {
+                               const Cell& cell = d.cells[c];
+                               if (!cell.best) return std::string("—");
+                               const report::OptionSawTime& time = cell.best->saw_time;
+                               return std::to_string(time.work.passes) + " / " +
+                                      std::to_string(time.work.saw_lines()) + ", " +
+                                      Fixed(time.seconds_per_log, 1);
+                             },
+                             {}, none});
+    columns.push_back(Column{"value per log, price × m³", [c](const DiameterComparison& d) {
+                               const Cell& cell = d.cells[c];
+                               return cell.best ? Fixed(cell.best->measures.value, 4) : "";
+                             }});
+    columns.push_back(
+        Column{"value per saw-hour, price × m³ / h", [c](const DiameterComparison& d) {
+                 const Cell& cell = d.cells[c];
+                 return cell.best ? Fixed(cell.best->saw_time.value_per_hour, 3) : "";
+               }});
+  }
+  return columns;
 }
 
 }  // namespace
@@ -59,34 +95,17 @@ std::string SawTimeSection(const Comparison& comparison) {
   html << "</ul>\n";
   for (const KerfSummary& summary : comparison.summaries) {
     if (comparison.summaries.size() > 1) html << "<h3>Kerf " << summary.kerf << " mm</h3>\n";
-    html << "<table class=\"saw-time\" data-kerf=\"" << summary.kerf << "\">\n<tr><th>Ø, mm</th>";
-    for (const size_t c : summary.columns) {
-      html << "<th>" << VariantName(comparison.columns[c].variant)
-           << ": passes / lines, s per log</th><th>value per log</th><th>value per saw-hour</th>";
-    }
-    html << "</tr>\n";
-    for (const DiameterComparison& diameter : comparison.diameters) {
-      html << "<tr><td>" << diameter.job.d_main << "</td>";
-      for (const size_t c : summary.columns) {
-        const Cell& cell = diameter.cells[c];
-        if (!cell.best) {
-          html << "<td class=\"none\">—</td><td></td><td></td>";
-          continue;
-        }
-        const report::OptionSawTime& time = cell.best->saw_time;
-        html << "<td>" << time.work.passes << " / " << time.work.saw_lines() << ", "
-             << Fixed(time.seconds_per_log, 1) << "</td><td>" << Fixed(cell.best->measures.value, 4)
-             << "</td><td>" << Fixed(time.value_per_hour, 3) << "</td>";
-      }
-      html << "</tr>\n";
-    }
-    html << "<tr><th>all</th>";
+    std::vector<report::HtmlCell> footer{{"all", ""}};
     for (const size_t c : summary.columns) {
       const auto [value, hours] = ValueAndHours(comparison, c);
-      html << "<th>" << Fixed(hours * 3600.0, 1) << " s</th><th>" << Fixed(value, 4) << "</th><th>"
-           << PerHour(comparison, c) << "</th>";
+      footer.push_back({Fixed(hours * 3600.0, 1) + " s", ""});
+      footer.push_back({Fixed(value, 4), ""});
+      footer.push_back({PerHour(comparison, c), ""});
     }
-    html << "</tr>\n</table>\n";
+    html << report::HtmlTable(SawTimeColumns(comparison, summary), comparison.diameters,
+                              "class=\"saw-time\" data-kerf=\"" + std::to_string(summary.kerf) +
+                                  "\"",
+                              footer);
   }
   return html.str();
 }

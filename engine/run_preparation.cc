@@ -12,7 +12,10 @@ namespace millplan {
 
 std::optional<std::string> OutsideSettingRange(const char* option, SettingsField field,
                                                Method method, int32_t value) {
-  const ControlRange range = ControlRangeOf(field, method);
+  ControlRange range = ControlRangeOf(field, method);
+  // The window runs a stored kerf as it is, beyond its control's 15 mm, so the
+  // command line takes every kerf a stored row may hold.
+  if (field == SettingsField::kWCutt) range.high = limits::kMaxKerf;
   if (value >= range.low && value <= range.high) return std::nullopt;
   return std::string(option) + " must lie between " + std::to_string(range.low) + " and " +
          std::to_string(range.high) + ", not " + std::to_string(value);

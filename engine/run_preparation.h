@@ -17,7 +17,8 @@ namespace millplan {
 // The message "OPTION must lie between LOW and HIGH, not VALUE" when a run
 // setting given on the command line lies outside what the window's control
 // for it offers (diameters 100-700, options 1-25 for band saws and 1-99 for
-// the radial method, kerf 0-15); nothing when it fits.
+// the radial method), or for the kerf outside what a stored kerf may hold
+// (0-100); nothing when it fits.
 std::optional<std::string> OutsideSettingRange(const char* option, SettingsField field,
                                                Method method, int32_t value);
 

@@ -1,7 +1,8 @@
-// Fuzz target: the task file of `millplan import`. The input is the JSON text;
-// an import must either write the task whole or refuse it with a message and
-// write nothing. An imported task goes on through the launch checks and a
-// bounded run of both optimisers.
+// Fuzz target: the task file of `millplan import`. The input is the file's
+// text, parsed as import parses it; an import must either write the task
+// whole or refuse it with a short printable message and write nothing. An
+// imported task goes on through the launch checks and a bounded run of both
+// optimisers.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -12,6 +13,7 @@
 
 #include "host/task_import.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_message.h"
 
 namespace {
 
@@ -27,16 +29,22 @@ int64_t CountRows(SQLite::Database& db) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace millplan;
-  const nlohmann::json task = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (task.is_discarded()) return 0;
+  nlohmann::json task;
+  try {
+    task = host::ParseTaskText(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const host::TaskFormatError& e) {
+    fuzz::RequireShortPrintable(e.what());
+    return 0;
+  }
   const std::string path = fuzz::FreshDatabasePath();
   int32_t nn_task = 0;
   {
     SQLite::Database db(path, SQLite::OPEN_READWRITE);
     const int64_t before = CountRows(db);
     try {
-      nn_task = host::ImportTask(db, task);
-    } catch (const host::TaskFormatError&) {
+      nn_task = host::ImportTask(db, task).nn;
+    } catch (const host::TaskFormatError& e) {
+      fuzz::RequireShortPrintable(e.what());
     } catch (const SQLite::Exception&) {
     }
     // A refused import leaves the tables as they were.

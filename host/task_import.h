@@ -11,7 +11,8 @@
 //     "settings": { "d_start": 200, "d_fin": 300, "depth": 5, "w_cutt": 3,
 //                   "lafet": false, "board_center": false } }   (optional)
 //
-// Keys other than these are refused by name. The task is written in one
+// Keys other than these, and a key given twice in one object, are refused by
+// name. Whole numbers must fit 32 bits. The task is written in one
 // transaction: an error leaves the database as it was.
 #pragma once
 
@@ -22,6 +23,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace millplan::host {
 
@@ -31,13 +34,29 @@ class TaskFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The task description as JSON. Refused as a TaskFormatError: text that is no
+// JSON, a key given twice in one object (a parser would keep either value
+// without a word), nesting deeper than a task needs. Messages quote at most a
+// short printable excerpt of the text.
+nlohmann::json ParseTaskText(std::string_view text);
+
 // Checks the task of the given number as written, on the same connection and
 // inside the import's transaction; throws to refuse it.
 using TaskCheck = std::function<void(int32_t nn_task)>;
 
-// Imports the task and returns its number. Replaces an existing task of the
-// same number (its sizes and diameters; its results in `moving` stay). When
-// `check` is given it runs before the commit.
-int32_t ImportTask(SQLite::Database& db, const nlohmann::json& task, const TaskCheck& check = {});
+struct ImportedTask {
+  int32_t nn = 0;
+  bool replaced = false;         // a task of that number was there before
+  int64_t deleted_moving = 0;    // its rows in `moving`, deleted with it
+  // Said to the operator but not refused: diameters a run cannot step across.
+  std::vector<std::string> warnings;
+};
+
+// Imports the task. An existing task of the same number is replaced whole:
+// its sizes, its diameters and its results in `moving`, which were sawn for
+// the old sizes and prices (a new size may even take an old size's `nn`).
+// When `check` is given it runs before the commit.
+ImportedTask ImportTask(SQLite::Database& db, const nlohmann::json& task,
+                        const TaskCheck& check = {});
 
 }  // namespace millplan::host

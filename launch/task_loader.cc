@@ -1,5 +1,6 @@
 #include "launch/task_loader.h"
 
+#include <set>
 #include <thread>
 
 #include "build_settings.h"
@@ -56,6 +57,21 @@ void CheckStoredTask(CuttingDatabase& db, int32_t nn_task) {
   ReadTaskRowAndDiameters(db, nn_task, task);
   task.sizes = db.ReadSizes(nn_task);
   ValidateTaskData(task);
+  // What a run refuses of the task's shape: nothing to saw, nothing to saw
+  // from, or a diameter whose job it cannot make (one row per diameter).
+  const std::string task_name = "task " + std::to_string(nn_task);
+  if (task.sizes.empty()) {
+    throw DataError(task_name + " has no board sizes in table mov (a size with a zero dimension "
+                    "or price is left out)");
+  }
+  if (task.circ_rows.empty()) throw DataError(task_name + " has no diameters in table circ");
+  std::set<int32_t> diameters;
+  for (const CircRow& circ : task.circ_rows) {
+    if (!diameters.insert(circ.d_main).second) {
+      throw DataError("table circ, row d_main " + std::to_string(circ.d_main) + ": " + task_name +
+                      " lists the diameter twice; a run needs one row per diameter");
+    }
+  }
   // Either program may run it: both flags are read, the kerf checked once.
   if (const std::optional<SettingsRow> settings = db.ReadSettings(true, true)) {
     ValidateSettings(BandVariant(), *settings);

@@ -27,7 +27,9 @@ TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index
                             SettingsCheck settings_check = SettingsCheck::kStored);
 
 // The checks of a launch on a task as stored, for either program: task row,
-// sizes, diameters and settings row. Throws DataError for the first value refused.
+// sizes, diameters and settings row, and what a run then refuses: a task
+// without usable sizes or without diameters, a diameter in two rows. Throws
+// DataError for the first value refused.
 void CheckStoredTask(CuttingDatabase& db, int32_t nn_task);
 
 // "task 99 does not exist: table tasks has no row nn 99".

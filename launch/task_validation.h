@@ -24,7 +24,7 @@ inline constexpr int32_t kMaxDiameter = 3000;       // d_main, d_ext, sapwood, c
 inline constexpr int32_t kMaxCrossAllowance = 1000;  // dh, dw
 inline constexpr int32_t kMaxLengthAllowance = 20000;  // dl
 inline constexpr double kMaxPrice = 1e7;            // its price code x 100 stays within 32 bits
-inline constexpr int32_t kMaxKerf = 100;
+inline constexpr int32_t kMaxKerf = 100;  // a stored kerf runs as stored, past the control's 15
 }  // namespace limits
 
 // The task row, its sizes and its diameters as the context holds them.

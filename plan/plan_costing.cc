@@ -59,6 +59,7 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
       line.cost = Cleaned(without.summary.worth(problem.objective) - worth);
       line.logs = with.logs_sawn - without.summary.logs_sawn;
       line.proven_optimal = line.proven_optimal && without.proven_optimal;
+      ++line.solves;
     }
     if (with.fills[k].planned > size.min) {
       // The plan gives the board already: it stays the best plan of the
@@ -68,12 +69,13 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
     } else if (size.min < std::numeric_limits<int32_t>::max()) {
       const Solved more = SolveWithMinimum(problem, k, size.min + 1, plan.logs, settings);
       line.proven_optimal = line.proven_optimal && more.proven_optimal;
+      ++line.solves;
       if (more.summary.boards_short <= with.boards_short) {
         line.one_more_cost = Cleaned(worth - more.summary.worth(problem.objective));
         line.one_more_logs = more.summary.logs_sawn - with.logs_sawn;
       }
     }
-    if (progress) progress(k + 1, problem.order.size());
+    if (progress) progress(k + 1, problem.order.size(), line);
   }
   costing.one_more_hour = ValueOfOneMoreHour(problem, plan, settings);
   std::stable_sort(costing.lines.begin(), costing.lines.end(),

@@ -34,6 +34,7 @@ struct LineCost {
   std::optional<double> one_more_cost;
   std::optional<int64_t> one_more_logs;
   bool proven_optimal = true;  // every solve of this line proven optimal
+  int32_t solves = 0;          // the plan solved again for it: 0, 1 or 2
 };
 
 struct OrderCosting {
@@ -46,8 +47,9 @@ struct OrderCosting {
   bool proven_optimal() const;
 };
 
-// Called after each line is costed, with the lines done and the lines in all.
-using CostingProgress = std::function<void(size_t done, size_t total)>;
+// Called after each line is costed, with the lines done, the lines in all and
+// the line's cost (a solve stopped by the time limit leaves it unproven).
+using CostingProgress = std::function<void(size_t done, size_t total, const LineCost& line)>;
 
 // `plan` is the solution of `problem`; each solve gets `settings`' time limit.
 // A problem held to saw-hours is also solved with one hour more.

@@ -4,16 +4,28 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string_view>
+
+#include "text/excerpt.h"
 
 namespace millplan::plan {
 namespace {
 
-constexpr const char* kYardFields[] = {"d_main", "count", "cost"};
 // What a spreadsheet puts before UTF-8 text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kOrderFields[] = {"h", "w", "l", "min", "max"};
+
+// The fields of a file in their order without a header line; the first
+// `required` must be given.
+struct FileFields {
+  std::vector<std::string> names;
+  size_t required = 0;
+};
+
+const FileFields kYardFields{{"d_main", "count", "cost"}, 2};
+const FileFields kOrderFields{{"h", "w", "l", "min", "max"}, 4};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -25,108 +37,263 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t begin = 0;
-  while (true) {
-    const size_t comma = line.find(',', begin);
-    const std::string_view field =
-        line.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
-    fields.emplace_back(Trim(field));
-    if (comma == std::string_view::npos) return fields;
-    begin = comma + 1;
-  }
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
 }
 
-// A line of the file with its number (from 1) and its fields.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// A record of the file with the line it starts on (from 1) and its fields.
 struct CsvLine {
   int number = 0;
   std::vector<std::string> fields;
 };
 
-bool IsHeader(const std::vector<std::string>& fields, const std::vector<std::string>& names) {
-  if (fields.size() > names.size()) return false;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    std::string lower = fields[i];
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower != names[i]) return false;
+// Splits CSV text into records as RFC 4180 has it: fields between commas,
+// a field in double quotes may hold commas, line ends and "" for a quote.
+// LF, CRLF and a lone CR (old spreadsheets) each end a line. Unquoted
+// fields are trimmed; blank lines are left out.
+class CsvSplitter {
+ public:
+  CsvSplitter(std::string_view text, const std::string& file) : text_(text), file_(file) {
+    if (text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());
   }
-  return true;
+
+  std::vector<CsvLine> Records() {
+    std::vector<CsvLine> records;
+    while (pos_ < text_.size()) {
+      CsvLine record{line_, {}};
+      bool blank = true;
+      while (true) {
+        bool quoted = false;
+        std::string field = ReadField(record.number, quoted);
+        blank = blank && !quoted && field.empty();
+        record.fields.push_back(std::move(field));
+        if (pos_ >= text_.size()) break;
+        const char stop = text_[pos_++];
+        if (stop == ',') continue;
+        EndLine(stop);
+        break;
+      }
+      if (!(blank && record.fields.size() == 1)) records.push_back(std::move(record));
+    }
+    return records;
+  }
+
+ private:
+  // A line end at `stop` (already consumed): CR LF counts once.
+  void EndLine(char stop) {
+    if (stop == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    ++line_;
+  }
+
+  std::string ReadField(int record_line, bool& quoted) {
+    const size_t begin = pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      quoted = true;
+      return ReadQuoted(record_line);
+    }
+    pos_ = begin;
+    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
+           text_[pos_] != '\r') {
+      if (text_[pos_] == ';') {
+        throw InputError(file_, line_, "line",
+                         "a semicolon: the fields of a line are separated by commas (save the "
+                         "file as CSV with a comma as the separator)");
+      }
+      ++pos_;
+    }
+    return std::string(Trim(text_.substr(begin, pos_ - begin)));
+  }
+
+  std::string ReadQuoted(int record_line) {
+    const int opened = line_;
+    ++pos_;  // the opening quote
+    std::string field;
+    while (true) {
+      if (pos_ >= text_.size()) {
+        throw InputError(file_, opened, "line", "a quote that is never closed");
+      }
+      const char c = text_[pos_++];
+      if (c == '"') {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          field += '"';
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') field += text_[pos_++];
+        ++line_;
+      }
+      field += c;
+    }
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
+      throw InputError(file_, record_line, "line",
+                       "text after a closing quote (a quote inside a quoted field is written "
+                       "\"\")");
+    }
+    return std::string(Trim(field));
+  }
+
+  std::string_view text_;
+  const std::string& file_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+// A data line with its values in the order of FileFields::names (empty:
+// not in the file or not on the line).
+struct DataLine {
+  int number = 0;
+  std::vector<std::optional<std::string>> values;
+};
+
+bool LooksLikeNumber(const std::string& field) {
+  return !field.empty() && (std::isdigit(static_cast<unsigned char>(field.front())) ||
+                            field.front() == '-' || field.front() == '+' || field.front() == '.');
 }
 
-// The lines that carry data: blank lines and a leading header left out.
-std::vector<CsvLine> ReadLines(std::istream& in, const std::vector<std::string>& names) {
-  std::vector<CsvLine> lines;
-  std::string text;
-  int number = 0;
-  bool first = true;
-  while (std::getline(in, text)) {
-    ++number;
-    if (number == 1 && text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
-    if (Trim(text).empty()) continue;
-    CsvLine line{number, SplitFields(text)};
-    const bool header = first && IsHeader(line.fields, names);
-    first = false;
-    if (!header) lines.push_back(std::move(line));
+// The column of each field in the file: from its header line when the
+// first line is one (any order, any case), else the fields' own order.
+std::vector<std::optional<size_t>> ColumnsOf(const std::vector<CsvLine>& records,
+                                             const FileFields& fields, const std::string& file,
+                                             bool& has_header) {
+  std::vector<std::optional<size_t>> columns(fields.names.size());
+  has_header = !records.empty() && !records.front().fields.empty() &&
+               !LooksLikeNumber(records.front().fields.front()) &&
+               !records.front().fields.front().empty();
+  if (!has_header) {
+    for (size_t i = 0; i < columns.size(); ++i) columns[i] = i;
+    return columns;
+  }
+  const CsvLine& header = records.front();
+  for (size_t column = 0; column < header.fields.size(); ++column) {
+    const std::string name = Lower(header.fields[column]);
+    const auto known = std::find(fields.names.begin(), fields.names.end(), name);
+    if (known == fields.names.end()) {
+      throw InputError(file, header.number, "header",
+                       "unknown column " + text::Excerpt(header.fields[column]) +
+                           "; the columns are " + NameList(fields.names));
+    }
+    std::optional<size_t>& slot = columns[static_cast<size_t>(known - fields.names.begin())];
+    if (slot) throw InputError(file, header.number, "header", "column " + name + " twice");
+    slot = column;
+  }
+  for (size_t i = 0; i < fields.required; ++i) {
+    if (!columns[i]) {
+      throw InputError(file, header.number, "header",
+                       "no column " + fields.names[i] + "; the columns are " +
+                           NameList(fields.names) + " (the first " +
+                           std::to_string(fields.required) + " are needed)");
+    }
+  }
+  return columns;
+}
+
+// The data lines of the file, each refused when it has too few or too many fields.
+std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
+                                    const FileFields& fields) {
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<CsvLine> records = CsvSplitter(text, file).Records();
+  bool has_header = false;
+  const std::vector<std::optional<size_t>> columns = ColumnsOf(records, fields, file, has_header);
+  const size_t width = has_header ? records.front().fields.size() : fields.names.size();
+  std::vector<DataLine> lines;
+  for (size_t r = has_header ? 1 : 0; r < records.size(); ++r) {
+    const CsvLine& record = records[r];
+    if (record.fields.size() > width) {
+      throw InputError(file, record.number, "field " + std::to_string(width + 1),
+                       "unexpected: a line has " +
+                           (has_header ? std::to_string(width) + " fields, as the header"
+                                       : std::to_string(fields.required) + " or " +
+                                             std::to_string(width) + " fields"));
+    }
+    DataLine line{record.number, {}};
+    for (size_t i = 0; i < fields.names.size(); ++i) {
+      const bool given = columns[i] && *columns[i] < record.fields.size();
+      if (!given && i < fields.required) throw InputError(file, record.number, fields.names[i], "missing");
+      line.values.push_back(given ? std::optional<std::string>(record.fields[*columns[i]])
+                                  : std::nullopt);
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }
 
 class LineChecker {
  public:
-  LineChecker(const std::string& file, const CsvLine& line) : file_(file), line_(line) {}
+  LineChecker(const std::string& file, const DataLine& line, const FileFields& fields)
+      : file_(file), line_(line), fields_(fields) {}
 
   [[noreturn]] void Refuse(const std::string& field, const std::string& problem) const {
     throw InputError(file_, line_.number, field, problem);
   }
 
-  void ExpectFieldCount(size_t least, size_t most, const std::vector<std::string>& names) const {
-    const size_t count = line_.fields.size();
-    if (count < least) Refuse(names[count], "missing");
-    if (count > most) {
-      Refuse("field " + std::to_string(most + 1),
-             "unexpected: a line has " + std::to_string(least) +
-                 (least == most ? "" : " or " + std::to_string(most)) + " fields");
-    }
+  // Whether the line gives the field a value (an empty field gives none).
+  bool Has(size_t index) const {
+    return line_.values[index] && !line_.values[index]->empty();
   }
 
-  bool Has(size_t index) const { return index < line_.fields.size(); }
-
-  // The field as a whole number no less than `least`.
-  int32_t WholeNumber(size_t index, const std::string& name, int32_t least) const {
-    const std::string& text = line_.fields[index];
+  // The field as a whole number from `least` to `most`.
+  int32_t WholeNumber(size_t index, int32_t least, int32_t most) const {
+    const std::string& name = fields_.names[index];
+    const std::string& text = *line_.values[index];
     int32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty()) Refuse(name, "empty");
-    if (error == std::errc::result_out_of_range) Refuse(name, "\"" + text + "\" is too large");
-    if (error != std::errc() || stop != end) {
-      Refuse(name, "\"" + text + "\" is not a whole number");
+    const bool whole = stop == end && (error == std::errc() ||
+                                       error == std::errc::result_out_of_range);
+    if (!whole) Refuse(name, text::Excerpt(text) + " is not a whole number");
+    if (error == std::errc::result_out_of_range ? text.front() == '-' : value < least) {
+      Refuse(name, text::Excerpt(text) + " is below " + std::to_string(least));
     }
-    if (value < least) {
-      Refuse(name, std::to_string(value) + " is below " + std::to_string(least));
+    if (error == std::errc::result_out_of_range || value > most) {
+      Refuse(name, text::Excerpt(text) + " is above " + std::to_string(most));
     }
     return value;
   }
 
-  // The field as a finite number no less than 0.
-  double NonNegativeNumber(size_t index, const std::string& name) const {
-    const std::string& text = line_.fields[index];
+  // The field as a finite number from 0 to `most`.
+  double NonNegativeNumber(size_t index, double most) const {
+    const std::string& name = fields_.names[index];
+    const std::string& text = *line_.values[index];
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty()) Refuse(name, "empty");
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
-      Refuse(name, "\"" + text + "\" is not a number");
+    if (error == std::errc::result_out_of_range && stop == end) {
+      Refuse(name, text::Excerpt(text) + " lies outside 0 ... " + NumberText(most));
     }
-    if (value < 0.0) Refuse(name, text + " is below 0");
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+      Refuse(name, text::Excerpt(text) + " is not a number");
+    }
+    if (value < 0.0) Refuse(name, text::Excerpt(text) + " is below 0");
+    if (value > most) Refuse(name, text::Excerpt(text) + " is above " + NumberText(most));
     return value;
   }
 
  private:
+  static std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+  }
+
   const std::string& file_;
-  const CsvLine& line_;
+  const DataLine& line_;
+  const FileFields& fields_;
 };
 
 std::string SizeText(int32_t h, int32_t w, int32_t l) {
@@ -137,49 +304,51 @@ std::string SizeText(int32_t h, int32_t w, int32_t l) {
 
 InputError::InputError(const std::string& file, int line, const std::string& field,
                        const std::string& problem)
-    : std::runtime_error(file + ", line " + std::to_string(line) + ", " + field + ": " + problem),
+    : std::runtime_error(line == 0 ? file + ": " + problem
+                                   : file + ", line " + std::to_string(line) + ", " + field +
+                                         ": " + problem),
       file_(file),
       line_(line),
       field_(field) {}
 
-Yard ReadYard(std::istream& in, const std::string& file,
-              const std::set<int32_t>& diameters_with_options) {
-  const std::vector<std::string> names(std::begin(kYardFields), std::end(kYardFields));
+Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& diameters) {
   Yard yard;
   std::map<int32_t, int> line_of;
-  for (const CsvLine& line : ReadLines(in, names)) {
-    const LineChecker check(file, line);
-    check.ExpectFieldCount(2, 3, names);
-    const int32_t d_main = check.WholeNumber(0, "d_main", 1);
+  for (const DataLine& line : ReadDataLines(in, file, kYardFields)) {
+    const LineChecker check(file, line, kYardFields);
+    const int32_t d_main = check.WholeNumber(0, 1, std::numeric_limits<int32_t>::max());
     if (const auto earlier = line_of.find(d_main); earlier != line_of.end()) {
       check.Refuse("d_main", "diameter " + std::to_string(d_main) + " is already on line " +
                                  std::to_string(earlier->second));
     }
-    if (!diameters_with_options.contains(d_main)) {
+    if (!diameters.of_task.contains(d_main)) {
       check.Refuse("d_main", "diameter " + std::to_string(d_main) +
-                                 " has no options in moving (run the optimiser for it first)");
+                                 " is not a diameter of the task (table circ)");
     }
-    yard.counts[d_main] = check.WholeNumber(1, "count", 0);
-    if (check.Has(2) && !line.fields[2].empty()) {
-      yard.costs[d_main] = check.NonNegativeNumber(2, "cost");
+    if (!diameters.with_options.contains(d_main)) {
+      check.Refuse("d_main", "diameter " + std::to_string(d_main) + " has no options to saw: " +
+                                 diameters.why_none);
     }
+    yard.counts[d_main] = check.WholeNumber(1, 0, kMostLogs);
+    if (check.Has(2)) yard.costs[d_main] = check.NonNegativeNumber(2, kMostLogCost);
     line_of[d_main] = line.number;
+  }
+  if (line_of.empty()) {
+    throw InputError(file, 0, "", "no lines of logs: the yard is empty (a line is d_main,count[,cost])");
   }
   return yard;
 }
 
 std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                    const std::vector<SizeItem>& sizes) {
-  const std::vector<std::string> names(std::begin(kOrderFields), std::end(kOrderFields));
   std::vector<OrderedSize> order;
   std::vector<int> line_of;
-  for (const CsvLine& line : ReadLines(in, names)) {
-    const LineChecker check(file, line);
-    check.ExpectFieldCount(4, 5, names);
+  for (const DataLine& line : ReadDataLines(in, file, kOrderFields)) {
+    const LineChecker check(file, line, kOrderFields);
     OrderedSize size;
-    size.h = check.WholeNumber(0, "h", 1);
-    size.w = check.WholeNumber(1, "w", 1);
-    size.l = check.WholeNumber(2, "l", 1);
+    size.h = check.WholeNumber(0, 1, std::numeric_limits<int32_t>::max());
+    size.w = check.WholeNumber(1, 1, std::numeric_limits<int32_t>::max());
+    size.l = check.WholeNumber(2, 1, std::numeric_limits<int32_t>::max());
     for (const SizeItem& item : sizes) {
       if (item.h == size.h && item.w == size.w && item.l == size.l) size.size_nns.push_back(item.nn);
     }
@@ -192,9 +361,9 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                   std::to_string(line_of[k]));
       }
     }
-    size.min = check.WholeNumber(3, "min", 0);
-    if (check.Has(4) && !line.fields[4].empty()) {
-      size.max = check.WholeNumber(4, "max", 0);
+    size.min = check.WholeNumber(3, 0, kMostBoards);
+    if (check.Has(4)) {
+      size.max = check.WholeNumber(4, 0, kMostBoards);
       if (*size.max < size.min) {
         check.Refuse("max", std::to_string(*size.max) + " is below min " +
                                 std::to_string(size.min));
@@ -202,6 +371,10 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
     }
     order.push_back(size);
     line_of.push_back(line.number);
+  }
+  if (order.empty()) {
+    throw InputError(file, 0, "",
+                     "no order lines: nothing is ordered (a line is h,w,l,min[,max])");
   }
   return order;
 }

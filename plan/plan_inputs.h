@@ -1,14 +1,18 @@
-// The planner's two input files, read line by line and checked against the
+// The planner's two input files, CSV as RFC 4180 has it, checked against the
 // task. LOGS.csv: `d_main,count[,cost]` per line, the logs in the yard and
 // the price of one log. ORDER.csv: `h,w,l,min[,max]` per line, boards wanted
 // of one size. Each file may open with a byte-order mark (as spreadsheets
-// save UTF-8) and a header line of its field names; blank lines are skipped.
-// A line that cannot be used is refused with the file, the line and the
-// field named.
+// save UTF-8) and a header line of its field names, in any order and case,
+// whose columns are then read by name; without one the fields come in the
+// order above. Fields may be quoted; lines end in LF, CRLF or CR; blank lines
+// are skipped. A line that cannot be used, a file with semicolons for commas
+// and a file without data lines are refused with the file, the line and the
+// field named; values are quoted as short printable excerpts.
 #pragma once
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -20,6 +24,18 @@
 
 namespace millplan::plan {
 
+// Upper bounds of the files' numbers. The plan's mixed-integer program
+// weighs logs, their costs and boards short in double precision: a yard of
+// these bounds over every diameter of a task (291 of 100 ... 3000 mm) adds
+// at most 3e14 of log cost to its largest figure, the penalty per board
+// short (above the worth of the whole yard), where a double still resolves
+// 0.1. Far larger figures make the LP solver lose the plan or abort (from
+// 1e25).
+inline constexpr int32_t kMostLogs = 100000;        // logs of one diameter in a yard
+inline constexpr double kMostLogCost = 1e7;         // the price of one log, as a board's price
+inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line
+
+// A file's problem at a line (from 1) and field, or with line 0 of the whole file.
 class InputError : public std::runtime_error {
  public:
   InputError(const std::string& file, int line, const std::string& field,
@@ -42,17 +58,23 @@ struct Yard {
   std::map<int32_t, double> costs;  // only the diameters whose line gives a price
 };
 
-// Refused: a diameter given twice or without options (not in
-// `diameters_with_options`), a count that is negative or not a whole number, a
-// cost that is negative or not a finite number, a line with other than two or
-// three fields.
-Yard ReadYard(std::istream& in, const std::string& file,
-              const std::set<int32_t>& diameters_with_options);
+// The diameters a yard line may name.
+struct YardDiameters {
+  std::set<int32_t> of_task;       // the task's `circ` rows
+  std::set<int32_t> with_options;  // those the plan has options for
+  std::string why_none;            // why a diameter of the task may have none
+};
+
+// Refused: a diameter given twice, not of the task or without options, a
+// count that is negative, above kMostLogs or not a whole number, a cost that
+// is negative, above kMostLogCost or not a finite number, a line with other
+// than two or three fields, a file without lines.
+Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& diameters);
 
 // The ordered sizes, in the file's order. Refused: a size that is not one of
 // `sizes` (the task's sizes in `mov`) or is ordered twice, a min or max that
-// is negative or not a whole number, a max below its min, a line with other
-// than four or five fields.
+// is negative, above kMostBoards or not a whole number, a max below its min,
+// a line with other than four or five fields, a file without lines.
 std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                    const std::vector<SizeItem>& sizes);
 

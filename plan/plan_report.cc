@@ -1,11 +1,14 @@
 #include "plan/plan_report.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
+#include "report/render_report.h"
+#include "report/table_columns.h"
 #include "report/task_report.h"
 #include "report/text_format.h"
 
@@ -37,31 +40,6 @@ std::string SolverLines(const PlanSolution& solution) {
   return out.str();
 }
 
-// A fixed-width text table: right-aligned columns sized to their widest cell.
-class TextTable {
- public:
-  explicit TextTable(std::vector<std::string> header) { rows_.push_back(std::move(header)); }
-  void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
-  std::string Text(const std::string& indent) const {
-    std::vector<size_t> widths(rows_.front().size(), 0);
-    for (const auto& row : rows_) {
-      for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-    }
-    std::ostringstream out;
-    for (const auto& row : rows_) {
-      out << indent;
-      for (size_t i = 0; i < row.size(); ++i) {
-        out << (i == 0 ? "" : "  ") << std::setw(static_cast<int>(widths[i])) << row[i];
-      }
-      out << "\n";
-    }
-    return out.str();
-  }
-
- private:
-  std::vector<std::vector<std::string>> rows_;
-};
-
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -69,31 +47,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
+template <typename Item>
+using Columns = report::TableColumns<Item>;
 
-// A table as its header row, then its rows, in text and in a page.
-using Rows = std::vector<std::vector<std::string>>;
-
-std::string TextOf(const Rows& rows) {
-  TextTable table(rows.front());
-  for (size_t i = 1; i < rows.size(); ++i) table.Add(rows[i]);
-  return table.Text("  ");
-}
-
-std::string HtmlOf(const Rows& rows) {
-  std::ostringstream html;
-  html << "<table>\n";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    html << "<tr>";
-    for (const std::string& cell : rows[i]) {
-      const char* tag = i == 0 ? "th" : "td";
-      html << "<" << tag << ">" << report::EscapeMarkup(cell) << "</" << tag << ">";
-    }
-    html << "</tr>\n";
-  }
-  html << "</table>\n";
-  return html.str();
-}
+// The units of the tables' money: a value is the boards' price per m³ times
+// their m³; a log's cost is the logs file's price per log.
+constexpr char kValueHeader[] = "value, price × m³";
+constexpr char kMoneyLegend[] =
+    "value: the boards' price per m³ × their volume in m³ (allowances included); log cost: the "
+    "logs file's price of a log × the logs sawn; profit: value − log cost; sizes and diameters "
+    "in mm, counts in logs and boards";
 
 std::string Signed(double change, int digits) {
   return (change > 0.0 ? "+" : "") + Fixed(change, digits);
@@ -115,36 +78,122 @@ std::string TotalLine(Objective objective, const PlanSummary& summary) {
   return line;
 }
 
-Rows FillRows(const PlanSummary& summary) {
-  Rows rows{{"size", "wanted", "max", "planned", "short"}};
-  for (const SizeFill& size : summary.fills) {
-    rows.push_back({SizeText(size.h, size.w, size.l), std::to_string(size.wanted), MaxText(size),
-                    std::to_string(size.planned), std::to_string(size.short_by)});
-  }
-  return rows;
+std::string SizeTextOf(const SizeFill& fill) { return SizeText(fill.h, fill.w, fill.l); }
+
+Columns<SizeFill> FillColumns() {
+  return {
+      {"size h×w×l, mm", SizeTextOf},
+      {"wanted", [](const SizeFill& f) { return std::to_string(f.wanted); }},
+      {"max", MaxText},
+      {"planned", [](const SizeFill& f) { return std::to_string(f.planned); }},
+      {"short",
+       [](const SizeFill& f) { return std::to_string(f.short_by); },
+       {},
+       [](const SizeFill& f) { return std::string(f.short_by > 0 ? "bad" : ""); }},
+  };
 }
 
-Rows CostingRows(Objective objective, const OrderCosting& costing) {
-  Rows rows{{"size", "wanted", std::string("cost (") + WorthName(objective) + ")", "logs",
-             "one more board", "its logs"}};
-  for (const LineCost& line : costing.lines) {
-    rows.push_back({SizeText(line.h, line.w, line.l), std::to_string(line.wanted),
-                    Fixed(line.cost, 3), Signed(line.logs),
-                    line.one_more_cost ? Fixed(*line.one_more_cost, 3) : "cannot",
-                    line.one_more_logs ? Signed(*line.one_more_logs) : "-"});
-  }
-  return rows;
+Columns<DiameterLogs> LogsColumns() {
+  return {
+      {"Ø, mm", [](const DiameterLogs& d) { return std::to_string(d.d_main); }},
+      {"in yard", [](const DiameterLogs& d) { return std::to_string(d.yard); }},
+      {"sawn", [](const DiameterLogs& d) { return std::to_string(d.sawn); }},
+      {"left", [](const DiameterLogs& d) { return std::to_string(d.left); }},
+  };
 }
 
-Rows SideBySideRows(Objective objective, const PlanSummary& now, const PlanSummary& with) {
-  Rows rows{{"", "current", "with new order", "change"}};
-  auto add_amount = [&](const char* name, double a, double b) {
+// The drawings of an option: its end view and its 3-D view, as the heading names them.
+std::string PictureOf(const PlanHeading& heading, const OptionLine& line) {
+  return heading.picture_prefix + report::PictureFileName(line.d_main, line.vers);
+}
+
+// The options sawn; the terminal shows them per diameter, so without the
+// diameter, and the page alone links the drawings.
+Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary& summary) {
+  Columns<OptionLine> columns{
+      {"Ø, mm", [](const OptionLine& o) { return std::to_string(o.d_main); }, {}, {}, false},
+      {"option (vers)", [](const OptionLine& o) { return std::to_string(o.vers); }},
+      {"logs", [](const OptionLine& o) { return std::to_string(o.logs); }},
+      {"boards", [](const OptionLine& o) { return std::to_string(o.boards); }},
+      {kValueHeader, [](const OptionLine& o) { return Fixed(o.value, 3); }},
+  };
+  if (ShowsCost(heading.objective, summary)) {
+    columns.push_back({"log cost", [](const OptionLine& o) { return Fixed(o.log_cost, 3); }});
+    columns.push_back(
+        {"profit", [](const OptionLine& o) { return Fixed(o.value - o.log_cost, 3); }});
+  }
+  if (heading.timed) {
+    columns.push_back(
+        {"saw time per log, s", [](const OptionLine& o) { return Fixed(o.seconds_per_log, 1); }});
+    columns.push_back({"saw time, h", [](const OptionLine& o) { return Fixed(o.saw_hours(), 2); }});
+  }
+  columns.push_back({"drawing",
+                     {},
+                     [heading](const OptionLine& o) {
+                       const std::string picture = PictureOf(heading, o);
+                       return "<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
+                              report::View3dFileName(picture) + "\">3-D</a>";
+                     },
+                     {},
+                     false});
+  return columns;
+}
+
+// The shift totals, a table of rows whose first column names the row.
+std::string ShiftTableText(const ShiftRows& rows) { return report::FixedWidthText(rows, "  ", "l"); }
+
+std::string ShiftTableHtml(const ShiftRows& rows) {
+  std::vector<std::vector<report::HtmlCell>> cells;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    std::vector<report::HtmlCell>& row = cells.emplace_back();
+    for (const std::string& text : rows[i]) row.push_back({report::EscapeMarkup(text), ""});
+  }
+  std::vector<std::string> header;
+  for (const std::string& name : rows.front()) header.push_back(report::EscapeMarkup(name));
+  return report::HtmlTableOf(header, cells);
+}
+
+// A cost a stopped solve gave is marked in its own column.
+std::string Sureness(const LineCost& line) { return line.proven_optimal ? "optimal" : "estimate"; }
+
+Columns<LineCost> CostingColumns(Objective objective) {
+  return {
+      {"size h×w×l, mm", [](const LineCost& c) { return SizeText(c.h, c.w, c.l); }},
+      {"wanted", [](const LineCost& c) { return std::to_string(c.wanted); }},
+      {std::string("cost (") + WorthName(objective) + "), price × m³",
+       [](const LineCost& c) { return Fixed(c.cost, 3); }},
+      {"logs", [](const LineCost& c) { return Signed(c.logs); }},
+      {"one more board",
+       [](const LineCost& c) {
+         return c.one_more_cost ? Fixed(*c.one_more_cost, 3) : std::string("cannot");
+       }},
+      {"its logs",
+       [](const LineCost& c) { return c.one_more_logs ? Signed(*c.one_more_logs) : "-"; }},
+      {"solved",
+       Sureness,
+       {},
+       [](const LineCost& c) { return std::string(c.proven_optimal ? "" : "bad"); }},
+  };
+}
+
+// One figure of both plans side by side.
+struct Compared {
+  std::string name;
+  std::string now;
+  std::string with;
+  std::string change;
+};
+
+std::vector<Compared> SideBySide(Objective objective, const PlanSummary& now,
+                                 const PlanSummary& with) {
+  std::vector<Compared> rows;
+  auto add_amount = [&](const std::string& name, double a, double b) {
     rows.push_back({name, Fixed(a, 3), Fixed(b, 3), Signed(b - a, 3)});
   };
-  auto add_count = [&](const char* name, int64_t a, int64_t b) {
+  auto add_count = [&](const std::string& name, int64_t a, int64_t b) {
     rows.push_back({name, std::to_string(a), std::to_string(b), Signed(b - a)});
   };
-  add_amount("value", now.value, with.value);
+  add_amount(kValueHeader, now.value, with.value);
   if (ShowsCost(objective, now) || ShowsCost(objective, with)) {
     add_amount("log cost", now.log_cost, with.log_cost);
     add_amount("profit", now.profit(), with.profit());
@@ -155,21 +204,41 @@ Rows SideBySideRows(Objective objective, const PlanSummary& now, const PlanSumma
   return rows;
 }
 
-Rows ChangeRows(const WhatIf& what_if) {
-  Rows rows{{"diameter", "logs now", "logs with", "value now", "value with", "options now",
-             "options with"}};
-  for (const DiameterChange& change : what_if.changes) {
-    rows.push_back({std::to_string(change.d_main), std::to_string(change.sawn_now),
-                    std::to_string(change.sawn_with), Fixed(change.value_now, 3),
-                    Fixed(change.value_with, 3), change.options_now, change.options_with});
-  }
-  return rows;
+Columns<Compared> SideBySideColumns() {
+  return {
+      {"", [](const Compared& c) { return c.name; }},
+      {"current", [](const Compared& c) { return c.now; }},
+      {"with new order", [](const Compared& c) { return c.with; }},
+      {"change", [](const Compared& c) { return c.change; }},
+  };
+}
+
+Columns<DiameterChange> ChangeColumns() {
+  return {
+      {"Ø, mm", [](const DiameterChange& c) { return std::to_string(c.d_main); }},
+      {"logs now", [](const DiameterChange& c) { return std::to_string(c.sawn_now); }},
+      {"logs with", [](const DiameterChange& c) { return std::to_string(c.sawn_with); }},
+      {"value now, price × m³", [](const DiameterChange& c) { return Fixed(c.value_now, 3); }},
+      {"value with", [](const DiameterChange& c) { return Fixed(c.value_with, 3); }},
+      {"options now", [](const DiameterChange& c) { return c.options_now; }},
+      {"options with", [](const DiameterChange& c) { return c.options_with; }},
+  };
+}
+
+// Where the drawings the page links come from.
+std::string DrawingsNote(const PlanHeading& heading) {
+  return heading.picture_prefix.empty()
+             ? "The drawings are those millplan render writes from the rows in moving: this "
+               "page belongs in the folder render wrote them to."
+             : "The drawings are of the options planned, drawn into this folder with this plan.";
 }
 
 std::string CostingNote(const OrderCosting& costing) {
   return costing.proven_optimal()
              ? ""
-             : "Some solves were stopped before their optimum: those costs are estimates.";
+             : "Some solves were stopped by the time limit before their optimum: the lines "
+               "marked \"estimate\" give the best costs found, not proven ones; a longer "
+               "--time-limit proves them.";
 }
 
 }  // namespace
@@ -224,23 +293,30 @@ std::string CostingText(Objective objective, const OrderCosting& costing) {
   std::ostringstream out;
   out << "Cost of the order (each line's minimum: the " << WorthName(objective)
       << " the plan gives up for it; one board more of the size)\n"
-      << TextOf(CostingRows(objective, costing));
+      << report::TextTable(CostingColumns(objective), costing.lines);
   if (costing.one_more_hour) out << OneMoreHourLine(*costing.one_more_hour, objective) << "\n";
   if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
   return out.str();
+}
+
+std::string CostingProgressText(size_t done, size_t total, const LineCost& line) {
+  return "line " + std::to_string(done) + " of " + std::to_string(total) + ", " +
+         SizeText(line.h, line.w, line.l) + ": cost " + Fixed(line.cost, 3) + ", " +
+         std::to_string(line.solves) + (line.solves == 1 ? " solve" : " solves") +
+         (line.proven_optimal ? "" : ", an estimate (stopped by the time limit)");
 }
 
 std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
                        const std::string& new_order, double shift_hours) {
   std::ostringstream out;
   out << "What if the order " << new_order << " is taken too\n"
-      << TextOf(SideBySideRows(objective, now, what_if.summary)) << "\n"
+      << report::TextTable(SideBySideColumns(), SideBySide(objective, now, what_if.summary)) << "\n"
       << "Combined order fill\n"
-      << TextOf(FillRows(what_if.summary)) << "\n";
+      << report::TextTable(FillColumns(), what_if.summary.fills) << "\n";
   if (what_if.changes.empty()) {
     out << "No diameter changes.\n";
   } else {
-    out << "Diameters that change\n" << TextOf(ChangeRows(what_if)) << "\n";
+    out << "Diameters that change\n" << report::TextTable(ChangeColumns(), what_if.changes) << "\n";
   }
   out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n";
   if (what_if.hours_now && what_if.hours_with) {
@@ -255,162 +331,197 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   std::ostringstream out;
   out << "Plan for task " << heading.nn_task << ", objective " << ObjectiveName(heading.objective)
       << " (" << ObjectiveMeaning(heading.objective) << ")\n\n";
-  const bool shows_cost = ShowsCost(heading.objective, summary);
+  const Columns<OptionLine> option_columns = OptionColumns(heading, summary);
   for (const DiameterLogs& diameter : summary.diameters) {
     if (diameter.sawn == 0) continue;
-    out << "Diameter " << diameter.d_main << " mm\n";
-    Rows rows{{"option", "logs", "boards", "value"}};
-    if (shows_cost) rows[0].insert(rows[0].end(), {"log cost", "profit"});
-    if (heading.timed) rows[0].insert(rows[0].end(), {"s/log", "saw h"});
-    for (const OptionLine& line : summary.options) {
-      if (line.d_main != diameter.d_main) continue;
-      std::vector<std::string>& row = rows.emplace_back(std::vector<std::string>{
-          std::to_string(line.vers), std::to_string(line.logs), std::to_string(line.boards),
-          Fixed(line.value, 3)});
-      if (shows_cost) {
-        row.insert(row.end(), {Fixed(line.log_cost, 3), Fixed(line.value - line.log_cost, 3)});
-      }
-      if (heading.timed) {
-        row.insert(row.end(), {Fixed(line.seconds_per_log, 1), Fixed(line.saw_hours(), 2)});
-      }
-    }
-    out << TextOf(rows) << "\n";
+    std::vector<OptionLine> sawn;
+    std::copy_if(summary.options.begin(), summary.options.end(), std::back_inserter(sawn),
+                 [&](const OptionLine& line) { return line.d_main == diameter.d_main; });
+    out << "Diameter " << diameter.d_main << " mm\n"
+        << report::TextTable(option_columns, sawn) << "\n";
   }
   if (summary.options.empty()) out << "No logs are sawn.\n\n";
 
-  out << "Order fill\n" << TextOf(FillRows(summary)) << "\n";
-
-  out << "Logs\n";
-  TextTable logs({"diameter", "yard", "sawn", "left"});
-  for (const DiameterLogs& diameter : summary.diameters) {
-    logs.Add({std::to_string(diameter.d_main), std::to_string(diameter.yard),
-              std::to_string(diameter.sawn), std::to_string(diameter.left)});
-  }
-  out << logs.Text("  ") << "\n";
+  out << "Order fill (boards)\n" << report::TextTable(FillColumns(), summary.fills) << "\n";
+  out << "Logs\n" << report::TextTable(LogsColumns(), summary.diameters) << "\n";
 
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
-  if (heading.shifts) out << "Shift totals\n" << TextOf(ShiftTable(summary, *heading.shifts));
+  if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
   if (!summary.filled()) {
     out << "The order cannot be filled: " << summary.boards_short << " boards short\n";
     if (heading.shifts && heading.to_fill) {
       out << HoursToFillLine(summary, *heading.shifts, *heading.to_fill) << "\n";
     }
   }
-  out << SolverLines(solution);
+  out << "(" << kMoneyLegend << ")\n" << SolverLines(solution);
   return out.str();
 }
 
 namespace {
 
-// The columns of plan.csv after `scenario`: saw time, board volume, hours.
-enum SawColumn { kSecondsPerLog, kSawHours, kBoardVolume, kHoursAvailable, kSawColumns };
+// plan.csv's columns; other tools read them by name, so names stay as they are.
+// The saw-time columns come last.
+constexpr const char* kCsvColumns[] = {
+    "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
+    "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
+    "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available"};
 
-// The saw-time fields of a row, each after a comma.
-std::string SawFields(const std::map<SawColumn, std::string>& fields) {
-  std::string text;
-  for (int column = 0; column < kSawColumns; ++column) {
-    const auto found = fields.find(static_cast<SawColumn>(column));
-    text += "," + (found != fields.end() ? found->second : std::string());
+// One line of plan.csv: the fields it has, by column name; the others stay empty.
+using CsvFields = std::map<std::string, std::string>;
+
+std::string CsvLine(const CsvFields& fields) {
+  std::string line;
+  size_t used = 0;
+  for (const char* column : kCsvColumns) {
+    if (!line.empty() || column != kCsvColumns[0]) line += ",";
+    if (const auto field = fields.find(column); field != fields.end()) {
+      line += field->second;
+      ++used;
+    }
   }
-  return text;
+  if (used != fields.size()) throw std::logic_error("plan.csv has no such column");
+  return line + "\n";
 }
 
-// The rows of one plan, each ending with the scenario they belong to and
-// then the saw-time fields.
+std::string CsvHeader() {
+  std::string line;
+  for (const char* column : kCsvColumns) line += (line.empty() ? "" : ",") + std::string(column);
+  return line + "\n";
+}
+
+// The rows of one plan, each with the scenario it belongs to; with shifts, the
+// total carries the hours available and a `shift` row the totals per shift.
 std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario,
                            const PlanHeading& heading) {
-  std::ostringstream out;
+  const auto n = [](auto number) { return std::to_string(number); };
+  std::string out;
   for (const OptionLine& line : summary.options) {
-    out << "option," << line.d_main << "," << line.vers << ",,,," << line.logs << ","
-        << line.boards << "," << Fixed(line.value, 6) << ",,,,,,," << Fixed(line.log_cost, 6)
-        << "," << Fixed(line.value - line.log_cost, 6) << ",,," << scenario
-        << SawFields({{kSecondsPerLog, Fixed(line.seconds_per_log, 3)},
-                      {kSawHours, Fixed(line.saw_hours(), 6)},
-                      {kBoardVolume, Fixed(line.board_volume, 6)}})
-        << "\n";
+    out += CsvLine({{"kind", "option"},
+                    {"d_main", n(line.d_main)},
+                    {"vers", n(line.vers)},
+                    {"logs", n(line.logs)},
+                    {"boards", n(line.boards)},
+                    {"value", Fixed(line.value, 6)},
+                    {"log_cost", Fixed(line.log_cost, 6)},
+                    {"profit", Fixed(line.value - line.log_cost, 6)},
+                    {"scenario", scenario},
+                    {"seconds_per_log", Fixed(line.seconds_per_log, 3)},
+                    {"saw_hours", Fixed(line.saw_hours(), 6)},
+                    {"board_volume", Fixed(line.board_volume, 6)}});
   }
   for (const SizeFill& fill : summary.fills) {
-    out << "size,,," << fill.h << "," << fill.w << "," << fill.l << ",,,," << fill.wanted << ","
-        << (fill.max ? std::to_string(*fill.max) : "") << "," << fill.planned << ","
-        << fill.short_by << ",,,,,,," << scenario << SawFields({}) << "\n";
+    out += CsvLine({{"kind", "size"},
+                    {"h", n(fill.h)},
+                    {"w", n(fill.w)},
+                    {"l", n(fill.l)},
+                    {"wanted", n(fill.wanted)},
+                    {"max", fill.max ? n(*fill.max) : ""},
+                    {"planned", n(fill.planned)},
+                    {"short", n(fill.short_by)},
+                    {"scenario", scenario}});
   }
   for (const DiameterLogs& diameter : summary.diameters) {
-    out << "diameter," << diameter.d_main << ",,,,," << diameter.sawn << ",,,,,,,"
-        << diameter.yard << "," << diameter.left << ",,,,," << scenario << SawFields({}) << "\n";
+    out += CsvLine({{"kind", "diameter"},
+                    {"d_main", n(diameter.d_main)},
+                    {"logs", n(diameter.sawn)},
+                    {"yard", n(diameter.yard)},
+                    {"left", n(diameter.left)},
+                    {"scenario", scenario}});
   }
-  std::map<SawColumn, std::string> totals{{kSawHours, Fixed(summary.saw_hours(), 6)},
-                                          {kBoardVolume, Fixed(summary.board_volume, 6)}};
-  if (heading.shifts) totals[kHoursAvailable] = Fixed(heading.shifts->available(), 6);
-  out << "total,,,,,," << summary.logs_sawn << "," << summary.boards << ","
-      << Fixed(summary.value, 6) << ",,,," << summary.boards_short << ",,,"
-      << Fixed(summary.log_cost, 6) << "," << Fixed(summary.profit(), 6) << ",,," << scenario
-      << SawFields(totals) << "\n";
+  CsvFields total{{"kind", "total"},
+                  {"logs", n(summary.logs_sawn)},
+                  {"boards", n(summary.boards)},
+                  {"value", Fixed(summary.value, 6)},
+                  {"short", n(summary.boards_short)},
+                  {"log_cost", Fixed(summary.log_cost, 6)},
+                  {"profit", Fixed(summary.profit(), 6)},
+                  {"scenario", scenario},
+                  {"saw_hours", Fixed(summary.saw_hours(), 6)},
+                  {"board_volume", Fixed(summary.board_volume, 6)}};
+  if (heading.shifts) total["hours_available"] = Fixed(heading.shifts->available(), 6);
+  out += CsvLine(total);
   if (heading.shifts) {
     // The plan's totals spread evenly over its shifts.
     const double shifts = heading.shifts->count;
-    out << "shift,,,,,," << Fixed(summary.logs_sawn / shifts, 3) << ","
-        << Fixed(summary.boards / shifts, 3) << "," << Fixed(summary.value / shifts, 6)
-        << ",,,,,,,,,,," << scenario
-        << SawFields({{kSawHours, Fixed(summary.saw_hours() / shifts, 6)},
-                      {kBoardVolume, Fixed(summary.board_volume / shifts, 6)},
-                      {kHoursAvailable, Fixed(heading.shifts->hours, 6)}})
-        << "\n";
+    out += CsvLine({{"kind", "shift"},
+                    {"logs", Fixed(summary.logs_sawn / shifts, 3)},
+                    {"boards", Fixed(summary.boards / shifts, 3)},
+                    {"value", Fixed(summary.value / shifts, 6)},
+                    {"scenario", scenario},
+                    {"saw_hours", Fixed(summary.saw_hours() / shifts, 6)},
+                    {"board_volume", Fixed(summary.board_volume / shifts, 6)},
+                    {"hours_available", Fixed(heading.shifts->hours, 6)}});
   }
-  return out.str();
+  return out;
+}
+
+std::string CostingCsvRows(const OrderCosting& costing) {
+  std::string out;
+  for (const LineCost& line : costing.lines) {
+    out += CsvLine({{"kind", "cost"},
+                    {"h", std::to_string(line.h)},
+                    {"w", std::to_string(line.w)},
+                    {"l", std::to_string(line.l)},
+                    {"logs", std::to_string(line.logs)},
+                    {"wanted", std::to_string(line.wanted)},
+                    {"cost", Fixed(line.cost, 6)},
+                    {"one_more", line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot"},
+                    {"estimate", line.proven_optimal ? "0" : "1"}});
+  }
+  if (const std::optional<HourValue>& hour = costing.one_more_hour) {
+    // What one more saw-hour is worth, as `cost`, with the hours it makes.
+    out += CsvLine({{"kind", "hour"},
+                    {"logs", std::to_string(hour->logs)},
+                    {"cost", Fixed(hour->worth, 6)},
+                    {"estimate", hour->proven_optimal ? "0" : "1"},
+                    {"hours_available", Fixed(hour->hours + 1.0, 6)}});
+  }
+  return out;
 }
 
 // The fewest hours that fill an order: its rows `to_fill`, what stays short
 // even so in `short`.
 std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
-  return "to_fill,,,,,,,,,,,," + std::to_string(to_fill.boards_short) + ",,,,,,," + scenario +
-         SawFields({{kSawHours, Fixed(to_fill.saw_hours, 6)}}) + "\n";
+  return CsvLine({{"kind", "to_fill"},
+                  {"short", std::to_string(to_fill.boards_short)},
+                  {"scenario", scenario},
+                  {"saw_hours", Fixed(to_fill.saw_hours, 6)}});
 }
 
 }  // namespace
 
 std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
                     const PlanHeading& heading) {
-  std::ostringstream out;
-  out << "kind,d_main,vers,h,w,l,logs,boards,value,wanted,max,planned,short,yard,left,"
-         "log_cost,profit,cost,one_more,scenario,"
-      << kShiftCsvColumns << "\n"
-      << SummaryCsvRows(summary, "", heading);
-  if (heading.to_fill && !summary.filled()) out << ToFillCsvRow(*heading.to_fill, "");
-  if (questions.costing != nullptr) {
-    for (const LineCost& line : questions.costing->lines) {
-      out << "cost,,," << line.h << "," << line.w << "," << line.l << "," << line.logs << ",,,"
-          << line.wanted << ",,,,,,,," << Fixed(line.cost, 6) << ","
-          << (line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot") << ","
-          << SawFields({}) << "\n";
-    }
-    if (const std::optional<HourValue>& hour = questions.costing->one_more_hour) {
-      out << "hour,,,,,," << hour->logs << ",,,,,,,,,,," << Fixed(hour->worth, 6) << ",,"
-          << SawFields({{kHoursAvailable, Fixed(hour->hours + 1.0, 6)}}) << "\n";
-    }
-  }
+  std::string out = CsvHeader() + SummaryCsvRows(summary, "", heading);
+  if (heading.to_fill && !summary.filled()) out += ToFillCsvRow(*heading.to_fill, "");
+  if (questions.costing != nullptr) out += CostingCsvRows(*questions.costing);
   if (questions.what_if != nullptr) {
-    out << SummaryCsvRows(questions.what_if->summary, "with-new-order", heading);
+    out += SummaryCsvRows(questions.what_if->summary, "with-new-order", heading);
     if (questions.what_if->hours_with) {
-      out << ToFillCsvRow(*questions.what_if->hours_with, "with-new-order");
+      out += ToFillCsvRow(*questions.what_if->hours_with, "with-new-order");
     }
   }
-  return out.str();
+  return out;
 }
 
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution, const PlanQuestions& questions) {
   std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
-       << heading.nn_task << "</title>\n<style>\n"
-       << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
-       << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-       << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
-       << "th { background: #f3f3f3; }\ntd.bad, p.bad { color: #c00000; font-weight: bold; }\n"
-       << ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\nfigure { margin: 0; }\n"
-       << "img { width: 260px; height: auto; }\nfigcaption { font-size: 0.85em; text-align: center; }\n"
-       << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
-       << ObjectiveName(heading.objective) << "</h1>\n";
+  html
+      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
+      << heading.nn_task << "</title>\n<style>\n"
+      << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
+      << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
+      << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
+      << "th { background: #f3f3f3; }\ntd.bad, p.bad { color: #c00000; font-weight: bold; }\n"
+      << ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\nfigure { margin: 0; }\n"
+      << "img { width: 260px; height: auto; }\nfigcaption { font-size: 0.85em; text-align: center; "
+         "}\n"
+      << "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n"
+      << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
+      << ObjectiveName(heading.objective) << "</h1>\n";
   html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards
        << " boards of value " << Fixed(summary.value, 3);
   if (ShowsCost(heading.objective, summary)) {
@@ -431,50 +542,21 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
   }
   if (heading.shifts) {
-    html << "<h2>Shift totals</h2>\n" << HtmlOf(ShiftTable(summary, *heading.shifts));
+    html << "<h2>Shift totals</h2>\n" << ShiftTableHtml(ShiftTable(summary, *heading.shifts));
   }
 
-  html << "<h2>Options sawn</h2>\n<table>\n<tr><th>Ø, mm</th><th>option (vers)</th><th>logs</th>"
-          "<th>boards</th><th>value</th><th>drawing</th>"
-       << (heading.timed ? "<th>saw time per log, s</th><th>saw hours</th>" : "") << "</tr>\n";
-  for (const OptionLine& line : summary.options) {
-    const std::string picture = report::PictureFileName(line.d_main, line.vers);
-    html << "<tr>" << Cell(std::to_string(line.d_main)) << Cell(std::to_string(line.vers))
-         << Cell(std::to_string(line.logs)) << Cell(std::to_string(line.boards))
-         << Cell(Fixed(line.value, 3))
-         << Cell("<a href=\"" + picture + "\">" + picture + "</a> · <a href=\"" +
-                 report::View3dFileName(picture) + "\">3-D</a>");
-    if (heading.timed) {
-      html << Cell(Fixed(line.seconds_per_log, 1)) << Cell(Fixed(line.saw_hours(), 2));
-    }
-    html << "</tr>\n";
-  }
-  html << "</table>\n";
-
-  html << "<h2>Order fill</h2>\n<table>\n<tr><th>size h×w×l, mm</th><th>wanted</th><th>max</th>"
-          "<th>planned</th><th>short</th></tr>\n";
-  for (const SizeFill& fill : summary.fills) {
-    html << "<tr>" << Cell(SizeText(fill.h, fill.w, fill.l)) << Cell(std::to_string(fill.wanted))
-         << Cell(MaxText(fill)) << Cell(std::to_string(fill.planned))
-         << (fill.short_by > 0 ? "<td class=\"bad\">" + std::to_string(fill.short_by) + "</td>"
-                               : Cell("0"))
-         << "</tr>\n";
-  }
-  html << "</table>\n";
-
-  html << "<h2>Logs</h2>\n<table>\n<tr><th>Ø, mm</th><th>yard</th><th>sawn</th><th>left</th></tr>\n";
-  for (const DiameterLogs& diameter : summary.diameters) {
-    html << "<tr>" << Cell(std::to_string(diameter.d_main)) << Cell(std::to_string(diameter.yard))
-         << Cell(std::to_string(diameter.sawn)) << Cell(std::to_string(diameter.left)) << "</tr>\n";
-  }
-  html << "</table>\n";
+  html << "<h2>Options sawn</h2>\n"
+       << report::HtmlTable(OptionColumns(heading, summary), summary.options)
+       << "<p class=\"note\">" << kMoneyLegend << ". " << DrawingsNote(heading) << "</p>\n";
+  html << "<h2>Order fill, boards</h2>\n" << report::HtmlTable(FillColumns(), summary.fills);
+  html << "<h2>Logs</h2>\n" << report::HtmlTable(LogsColumns(), summary.diameters);
 
   if (questions.costing != nullptr) {
     html << "<h2>Cost of the order</h2>\n<p>Per line, most costly first: the "
          << WorthName(heading.objective)
          << " the plan gives up for the line's minimum, the logs it adds, and what one board "
             "more of the size would cost.</p>\n"
-         << HtmlOf(CostingRows(heading.objective, *questions.costing));
+         << report::HtmlTable(CostingColumns(heading.objective), questions.costing->lines);
     if (questions.costing->one_more_hour) {
       html << "<p>"
            << report::EscapeMarkup(
@@ -488,11 +570,13 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   if (questions.what_if != nullptr) {
     const WhatIf& what_if = *questions.what_if;
     html << "<h2>What if " << report::EscapeMarkup(questions.new_order) << " is taken too</h2>\n"
-         << HtmlOf(SideBySideRows(heading.objective, summary, what_if.summary))
-         << "<h3>Combined order fill</h3>\n" << HtmlOf(FillRows(what_if.summary));
-    if (!what_if.changes.empty()) {
-      html << "<h3>Diameters that change</h3>\n" << HtmlOf(ChangeRows(what_if));
-    }
+         << report::HtmlTable(SideBySideColumns(),
+                              SideBySide(heading.objective, summary, what_if.summary))
+         << "<h3>Combined order fill</h3>\n"
+         << report::HtmlTable(FillColumns(), what_if.summary.fills);
+    html << "<h3>Diameters that change</h3>\n"
+         << (what_if.changes.empty() ? "<p>No diameter changes.</p>\n"
+                                     : report::HtmlTable(ChangeColumns(), what_if.changes));
     html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"") << ">Net effect: "
          << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
     if (what_if.hours_now && what_if.hours_with) {
@@ -505,7 +589,7 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
 
   html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
   for (const OptionLine& line : summary.options) {
-    const std::string picture = report::PictureFileName(line.d_main, line.vers);
+    const std::string picture = PictureOf(heading, line);
     html << "<figure><a href=\"" << picture << "\"><img src=\"" << picture << "\" alt=\"Ø "
          << line.d_main << " option " << line.vers << "\"></a><figcaption>Ø " << line.d_main
          << " mm, option " << line.vers << ": " << line.logs << " logs · <a href=\""
@@ -524,6 +608,29 @@ std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSumma
   const std::filesystem::path page = out_dir / "plan.html";
   WriteFile(page, PlanHtml(heading, summary, solution, questions));
   return page;
+}
+
+std::vector<std::filesystem::path> WriteSawnDrawings(const report::TaskReport& searched,
+                                                     const std::string& prefix,
+                                                     const PlanSummary& summary,
+                                                     const std::filesystem::path& out_dir) {
+  std::filesystem::create_directories(out_dir);
+  std::vector<std::filesystem::path> pictures;
+  for (const report::DiameterReport& diameter : searched.diameters) {
+    for (const report::OptionReport& option : diameter.options) {
+      const bool sawn =
+          std::any_of(summary.options.begin(), summary.options.end(), [&](const OptionLine& line) {
+            return line.d_main == diameter.job.d_main && line.vers == option.option.vers;
+          });
+      if (!sawn) continue;
+      report::OptionReport named = option;
+      named.picture = prefix + option.picture;
+      pictures.push_back(report::WriteOptionDrawings(searched.method, diameter.job, named,
+                                                     searched.palette, out_dir)
+                             .picture);
+    }
+  }
+  return pictures;
 }
 
 }  // namespace millplan::plan

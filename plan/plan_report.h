@@ -1,25 +1,29 @@
 // The plan as people read it: the terminal text, plan.csv and plan.html. The
 // page links each chosen option's drawing by the name `millplan render` gives
-// it (d<diameter>_v<vers>.svg), so it belongs in the folder of the drawings.
+// it (d<diameter>_v<vers>.svg), so it belongs in the folder of the drawings,
+// or by the name the plan gave the drawings of options it searched itself.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plan/plan_costing.h"
 #include "plan/plan_shifts.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 #include "plan/plan_what_if.h"
+#include "report/task_report.h"
 
 namespace millplan::plan {
 
 // What the plan was made for: shown above it.
 struct PlanHeading {
-  PlanHeading(int32_t task = 0, Objective chosen = Objective::kValue)
-      : nn_task(task), objective(chosen) {}
+  PlanHeading(int32_t task = 0, Objective chosen = Objective::kValue, std::string prefix = "")
+      : nn_task(task), objective(chosen), picture_prefix(std::move(prefix)) {}
 
   int32_t nn_task = 0;
   Objective objective = Objective::kValue;
@@ -27,6 +31,10 @@ struct PlanHeading {
   std::optional<Shifts> shifts;   // the shifts the plan is held to
   // Held to shifts and short: the fewest hours that would fill the order.
   std::optional<HoursToFill> to_fill;
+  // Before the names of the drawings the page links: empty for those `millplan
+  // render` writes from `moving` (d300_v0.svg), else the prefix of drawings
+  // the plan wrote of its own options ("best_band_").
+  std::string picture_prefix;
 };
 
 const char* ObjectiveName(Objective objective);
@@ -46,6 +54,11 @@ std::string NetEffect(Objective objective, const PlanSummary& now, const PlanSum
 // adds and what one board more would cost ("cannot" where the yard cannot
 // give it).
 std::string CostingText(Objective objective, const OrderCosting& costing);
+
+// What costing one line came to, as its progress line says it: "line 3 of 12,
+// 40x150x6000: cost 0.213, 2 solves", with ", an estimate (stopped by the time
+// limit)" when a solve was stopped.
+std::string CostingProgressText(size_t done, size_t total, const LineCost& line);
 
 // The current plan and the plan with the new order side by side, the combined
 // order's fill, the diameters whose options change and the net effect.
@@ -79,5 +92,13 @@ std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSumma
                                      const PlanSolution& solution,
                                      const std::filesystem::path& out_dir,
                                      const PlanQuestions& questions = {});
+
+// Writes both drawings of every option the plan saws from `searched` into
+// out_dir, each named `prefix` + d<diameter>_v<vers>.svg (and its 3-D view);
+// returns the end views' paths. Failures to write are thrown.
+std::vector<std::filesystem::path> WriteSawnDrawings(const report::TaskReport& searched,
+                                                     const std::string& prefix,
+                                                     const PlanSummary& summary,
+                                                     const std::filesystem::path& out_dir);
 
 }  // namespace millplan::plan

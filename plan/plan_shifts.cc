@@ -42,7 +42,7 @@ std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const Pl
 
 ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts) {
   const double count = shifts.count;
-  ShiftRows rows{{"", "logs", "boards", "m3", "value", "saw hours"}};
+  ShiftRows rows{{"", "logs", "boards", "board volume, m³", "value, price × m³", "saw time, h"}};
   rows.push_back({"per shift", Fixed(summary.logs_sawn / count, 1),
                   Fixed(summary.boards / count, 1), Fixed(summary.board_volume / count, 3),
                   Fixed(summary.value / count, 3), Fixed(summary.saw_hours() / count, 2)});

@@ -59,7 +59,4 @@ std::string OneMoreHourLine(const HourValue& hour, Objective objective);
 // `shift_hours` 0: no shifts named.
 std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, double shift_hours);
 
-// plan.csv's columns for saw time, after its first columns.
-inline constexpr char kShiftCsvColumns[] = "seconds_per_log,saw_hours,board_volume,hours_available";
-
 }  // namespace millplan::plan

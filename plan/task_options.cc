@@ -34,10 +34,17 @@ PlanOption MakePlanOption(const report::SchemeOption& scheme, const DiameterJob&
   return option;
 }
 
-TaskOptions OptionsOfSchemes(std::vector<SizeItem> sizes, const report::TaskSchemes& schemes,
-                             const std::optional<Timing>& timing) {
+// The task's sizes and diameters as stored, beside the options read.
+TaskOptions StoredTask(const std::string& db_path, int32_t nn_task) {
+  CuttingDatabase db(db_path);
   TaskOptions options;
-  options.sizes = std::move(sizes);
+  options.sizes = db.ReadSizes(nn_task);
+  for (const CircRow& circ : db.ReadCircRows(nn_task)) options.task_diameters.insert(circ.d_main);
+  return options;
+}
+
+TaskOptions OptionsOfSchemes(TaskOptions options, const report::TaskSchemes& schemes,
+                             const std::optional<Timing>& timing) {
   for (const report::DiameterSchemes& diameter : schemes.diameters) {
     YardDiameter& yard = options.diameters.emplace_back();
     yard.d_main = diameter.job.d_main;
@@ -67,28 +74,41 @@ std::set<int32_t> TaskOptions::DiametersWithOptions() const {
   return with_options;
 }
 
+YardDiameters TaskOptions::ForYard() const {
+  return {task_diameters, DiametersWithOptions(), why_none};
+}
+
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
                             const std::optional<SawTiming>& timing) {
-  std::vector<SizeItem> sizes = CuttingDatabase(db_path).ReadSizes(nn_task);
+  TaskOptions stored = StoredTask(db_path, nn_task);
+  stored.why_none =
+      "the task's rows in moving hold none for it (its run found no board that fits, or no run "
+      "reached it)";
   // Without timing the positions of the boards play no part in the plan, so
   // either method's reading of them will do.
   return OptionsOfSchemes(
-      std::move(sizes),
+      std::move(stored),
       report::LoadTaskSchemes(db_path, nn_task, timing ? timing->method : Method::kBand),
       TimingOf(db_path, nn_task, timing));
 }
 
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
                             int32_t threads, const sawtime::MachineSettings& machine) {
-  std::vector<SizeItem> sizes = CuttingDatabase(db_path).ReadSizes(nn_task);
+  TaskOptions stored = StoredTask(db_path, nn_task);
+  stored.why_none = "the best-value search with the stored settings found none for it (no board fits, or "
+      "it lies outside d_start ... d_fin)";
   const best::TaskBestOptions found = best::RunBestModeOnTask(db_path, nn_task, method, threads);
   if (!found.run.failures.empty()) {
     throw std::runtime_error("diameter " + std::to_string(found.run.failures.begin()->first) +
                              " failed: " + found.run.failures.begin()->second);
   }
-  return OptionsOfSchemes(std::move(sizes),
-                          best::BestSchemes(method, found.task, found.run.diameters),
-                          TimingOf(db_path, nn_task, SawTiming{method, machine}));
+  const report::TaskSchemes schemes = best::BestSchemes(method, found.task, found.run.diameters);
+  TaskOptions options = OptionsOfSchemes(std::move(stored), schemes,
+                                         TimingOf(db_path, nn_task, SawTiming{method, machine}));
+  options.searched =
+      report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
+  options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";
+  return options;
 }
 
 PlanProblem MakePlanProblem(const TaskOptions& options, const Yard& yard,

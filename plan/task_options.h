@@ -14,6 +14,7 @@
 #include "launch/task_context.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
+#include "report/task_report.h"
 #include "sawtime/machine_settings.h"
 
 namespace millplan::plan {
@@ -21,8 +22,17 @@ namespace millplan::plan {
 struct TaskOptions {
   std::vector<SizeItem> sizes;             // the task's sizes in `mov`
   std::vector<YardDiameter> diameters;     // ascending `d_main`, counts 0
+  std::set<int32_t> task_diameters;        // the task's `circ` rows
+  std::string why_none;  // why a diameter of the task may be without options
+  // Options searched in memory (the best-value mode) as the report draws them:
+  // no `millplan render` of `moving` shows them, so the plan draws its own.
+  // Empty for the rows of `moving`.
+  std::optional<report::TaskReport> searched;
+  std::string picture_prefix;  // before the names of their drawings: "best_band_"
 
   std::set<int32_t> DiametersWithOptions() const;
+  // What a yard line may name, for ReadYard.
+  YardDiameters ForYard() const;
 };
 
 // How the options are timed: the method whose saw cuts them (and whose

@@ -93,9 +93,9 @@ void DrawingHeader(std::ostream& svg, double left, double top, const std::string
                    const OptionMeasures& m) {
   SvgText(svg, left, top + 9.0, kTitleFont, EscapeMarkup(title), " font-weight=\"bold\"");
   SvgText(svg, left, top + 18.0, kTextFont,
-          "value " + Fixed(m.value, 3) + " · " + std::to_string(m.board_count) + " boards · " +
-              Fixed(m.board_volume, 4) + " m³ of " + Fixed(m.log_volume, 4) + " m³ · yield " +
-              Fixed(100.0 * m.yield, 1) + " %");
+          "value " + Fixed(m.value, 3) + " (price × m³) · " + std::to_string(m.board_count) +
+              " boards · " + Fixed(m.board_volume, 4) + " m³ of " + Fixed(m.log_volume, 4) +
+              " m³ · yield " + Fixed(100.0 * m.yield, 1) + " %");
 }
 
 double DrawingLegend(std::ostream& svg, double left, double y, const DiameterJob& job,
@@ -117,8 +117,8 @@ double DrawingLegend(std::ostream& svg, double left, double y, const DiameterJob
         << "\" width=\"12\" height=\"5\" stroke=\"" << kBoardStroke
         << "\" stroke-width=\"0.35\" fill=\"" << FillOf(palette, use.size.nn) << "\"/>\n";
     SvgText(svg, left + 15, y, kTextFont,
-            SizeText(use.size, " × ") + " mm, price " + Fixed(use.size.stoim, 2) + ": " +
-                std::to_string(use.count) + (use.count == 1 ? " board" : " boards"));
+            SizeText(use.size, " × ") + " mm, price " + Fixed(use.size.stoim, 2) +
+                " per m³: " + std::to_string(use.count) + (use.count == 1 ? " board" : " boards"));
     y += kLegendLineStep;
   }
   const double bar = kScaleBar * keys.scale_units_per_mm;

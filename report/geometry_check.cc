@@ -170,21 +170,26 @@ std::vector<Finding> CheckSchemesFully(const TaskSchemes& schemes, const CheckRu
 
 namespace {
 
-int32_t CountBoards(const TaskSchemes& schemes) {
-  int32_t boards = 0;
+// The result's counts of what was checked; the findings are the caller's.
+CheckResult Covered(const TaskSchemes& schemes) {
+  CheckResult result;
   for (const DiameterSchemes& diameter : schemes.diameters) {
+    result.diameters.push_back(diameter.job.d_main);
+    result.options_checked += static_cast<int32_t>(diameter.options.size());
     for (const SchemeOption& option : diameter.options) {
-      boards += static_cast<int32_t>(option.boards.size());
+      result.boards_checked += static_cast<int32_t>(option.boards.size());
     }
   }
-  return boards;
+  return result;
 }
 
 }  // namespace
 
 CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method) {
   const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
-  return {CountBoards(schemes), CheckSchemes(schemes)};
+  CheckResult result = Covered(schemes);
+  result.findings = CheckSchemes(schemes);
+  return result;
 }
 
 CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method method) {
@@ -198,8 +203,32 @@ CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method me
 
 CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method) {
   const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
-  return {CountBoards(schemes),
-          CheckSchemesFully(schemes, ReadCheckRules(db_path, nn_task, method))};
+  CheckResult result = Covered(schemes);
+  result.rules = ReadCheckRules(db_path, nn_task, method);
+  result.findings = CheckSchemesFully(schemes, *result.rules);
+  return result;
+}
+
+std::string DescribeCheck(const CheckResult& result) {
+  std::string text = "checked " + std::to_string(result.boards_checked) + " boards in " +
+                     std::to_string(result.options_checked) + " options of " +
+                     std::to_string(result.diameters.size()) + " diameters";
+  if (!result.diameters.empty()) {
+    text += " (" + std::to_string(result.diameters.front()) + "–" +
+            std::to_string(result.diameters.back()) + " mm)";
+  }
+  if (result.rules) {
+    const CheckRules& rules = *result.rules;
+    text += rules.method == Method::kBand
+                ? std::string(" with the band saw's rules, lafet ") + (rules.lafet ? "on" : "off")
+                : std::string(" with the radial method's rules, centre board ") +
+                      (rules.board_center ? "on" : "off");
+    text += ", kerf " + Millimetres(rules.kerf) + " mm (the settings in parameters1)";
+  }
+  const size_t found = result.findings.size();
+  return text + ": " +
+         (found == 0 ? "no findings"
+                     : std::to_string(found) + (found == 1 ? " finding" : " findings"));
 }
 
 std::set<int32_t> FlaggedRows(const std::vector<Finding>& findings) {

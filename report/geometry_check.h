@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,7 +81,15 @@ std::vector<Finding> CheckSchemesFully(const TaskSchemes& schemes, const CheckRu
 struct CheckResult {
   int32_t boards_checked = 0;
   std::vector<Finding> findings;
+  int32_t options_checked = 0;
+  std::vector<int32_t> diameters;   // the diameters with rows, ascending (mm)
+  std::optional<CheckRules> rules;  // the full check's rules; none for the plain check
 };
+
+// What a check covered, in one line: "checked 120 boards in 24 options of 12
+// diameters (140–250 mm) with the band saw's rules, lafet off, kerf 4 mm: no
+// findings" (or "3 findings").
+std::string DescribeCheck(const CheckResult& result);
 
 // Loads the task's schemes from the database file and checks them all.
 CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method);

@@ -5,6 +5,7 @@
 
 #include "report/log_view_3d.h"
 #include "report/report_index.h"
+#include "report/report_workbook.h"
 #include "report/scheme_svg.h"
 
 namespace millplan::report {
@@ -45,11 +46,13 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 }
 
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir,
+                         const std::filesystem::path& out_dir, bool with_workbook,
                          const sawtime::MachineSettings& machine) {
-  return WriteReport(MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
-                                    ReadCheckRules(db_path, nn_task, method), machine),
-                     out_dir);
+  const TaskReport report = MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
+                                           ReadCheckRules(db_path, nn_task, method), machine);
+  RenderedFiles files = WriteReport(report, out_dir);
+  if (with_workbook) files.workbook = WriteReportWorkbook(report, out_dir);
+  return files;
 }
 
 }  // namespace millplan::report

@@ -15,6 +15,7 @@ struct RenderedFiles {
   std::filesystem::path index;
   std::vector<std::filesystem::path> pictures;  // by diameter, then `vers`
   std::vector<std::filesystem::path> views_3d;  // the 3-D view beside each picture
+  std::filesystem::path workbook;               // options.xlsx; empty when not asked for
 };
 
 struct OptionDrawings {
@@ -33,9 +34,10 @@ OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
 // Loads the task's schemes from the database file and writes their report,
-// each option timed on `machine`.
+// each option timed on `machine`, with its workbook (report_workbook.h) when
+// with_workbook.
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir,
+                         const std::filesystem::path& out_dir, bool with_workbook = false,
                          const sawtime::MachineSettings& machine =
                              sawtime::DefaultMachineSettings());
 

@@ -1,7 +1,9 @@
 #include "report/report_index.h"
 
+#include <functional>
 #include <sstream>
 
+#include "report/table_columns.h"
 #include "report/text_format.h"
 
 namespace millplan::report {
@@ -25,35 +27,70 @@ figcaption { font-size: 0.85em; text-align: center; }
 p.note { font-size: 0.85em; color: #555; max-width: 60em; }
 )";
 
-std::string CheckCell(size_t findings) {
-  if (findings == 0) return "<td>ok</td>";
-  return "<td class=\"bad\">" + std::to_string(findings) + " finding(s)</td>";
-}
-
-// The option on the saw: passes, saw lines (passes and edging), turns, time
-// per log and value per saw-hour.
-std::string SawTimeCells(const OptionSawTime& time) {
-  return "<td>" + std::to_string(time.work.passes) + "</td><td>" +
-         std::to_string(time.work.saw_lines()) + "</td><td>" + std::to_string(time.work.turns) +
-         "</td><td>" + Fixed(time.seconds_per_log, 1) + "</td><td>" +
-         Fixed(time.value_per_hour, 3) + "</td>";
+// The check column: "ok", or the findings in red.
+template <typename Item>
+TableColumn<Item> CheckColumn(std::function<size_t(const Item&)> findings) {
+  return {"check",
+          [findings](const Item& item) {
+            const size_t n = findings(item);
+            return n == 0 ? std::string("ok") : std::to_string(n) + " finding(s)";
+          },
+          {},
+          [findings](const Item& item) { return std::string(findings(item) == 0 ? "" : "bad"); }};
 }
 
 std::string Anchor(int32_t d_main) { return "d" + std::to_string(d_main); }
 
-void Overview(std::ostream& html, const TaskReport& report) {
-  html << "<table>\n<tr><th>Ø, mm</th><th>options</th><th>value of vers 0</th>"
-          "<th>yield of vers 0</th><th>check</th></tr>\n";
-  for (const DiameterReport& diameter : report.diameters) {
-    size_t findings = 0;
-    for (const OptionReport& option : diameter.options) findings += option.findings.size();
-    const OptionReport& best = diameter.options.front();
-    html << "<tr><td><a href=\"#" << Anchor(diameter.job.d_main) << "\">" << diameter.job.d_main
-         << "</a></td><td>" << diameter.options.size() << "</td><td>"
-         << Fixed(best.measures.value, 3) << "</td><td>" << Fixed(100.0 * best.measures.yield, 1)
-         << " %</td>" << CheckCell(findings) << "</tr>\n";
-  }
-  html << "</table>\n";
+size_t DiameterFindings(const DiameterReport& diameter) {
+  size_t findings = 0;
+  for (const OptionReport& option : diameter.options) findings += option.findings.size();
+  return findings;
+}
+
+const OptionMeasures& FirstMeasures(const DiameterReport& diameter) {
+  return diameter.options.front().measures;
+}
+
+TableColumns<DiameterReport> OverviewColumns() {
+  return {
+      {"Ø, mm", [](const DiameterReport& d) { return std::to_string(d.job.d_main); },
+       [](const DiameterReport& d) {
+         return "<a href=\"#" + Anchor(d.job.d_main) + "\">" + std::to_string(d.job.d_main) +
+                "</a>";
+       }},
+      {"options", [](const DiameterReport& d) { return std::to_string(d.options.size()); }},
+      {"value of vers 0, price × m³",
+       [](const DiameterReport& d) { return Fixed(FirstMeasures(d).value, 3); }},
+      {"volume yield of vers 0, %",
+       [](const DiameterReport& d) { return Fixed(100.0 * FirstMeasures(d).yield, 1); }},
+      CheckColumn<DiameterReport>(DiameterFindings),
+  };
+}
+
+TableColumns<OptionReport> OptionColumns() {
+  return {
+      {"rank (vers)", [](const OptionReport& o) { return std::to_string(o.option.vers); }},
+      {"value, price × m³", [](const OptionReport& o) { return Fixed(o.measures.value, 3); }},
+      {"boards", [](const OptionReport& o) { return std::to_string(o.measures.board_count); }},
+      {"board volume, m³", [](const OptionReport& o) { return Fixed(o.measures.board_volume, 4); }},
+      {"volume yield, %", [](const OptionReport& o) { return Fixed(100.0 * o.measures.yield, 1); }},
+      CheckColumn<OptionReport>([](const OptionReport& o) { return o.findings.size(); }),
+      {"drawing", [](const OptionReport& o) { return o.picture; },
+       [](const OptionReport& o) {
+         return "<a href=\"" + o.picture + "\">" + o.picture + "</a> · <a href=\"" +
+                View3dFileName(o.picture) + "\">3-D</a>";
+       }},
+      // The option on the saw: passes, saw lines (passes and edging), turns,
+      // time per log and value per saw-hour.
+      {"passes", [](const OptionReport& o) { return std::to_string(o.saw_time.work.passes); }},
+      {"saw lines",
+       [](const OptionReport& o) { return std::to_string(o.saw_time.work.saw_lines()); }},
+      {"turns", [](const OptionReport& o) { return std::to_string(o.saw_time.work.turns); }},
+      {"time per log, s",
+       [](const OptionReport& o) { return Fixed(o.saw_time.seconds_per_log, 1); }},
+      {"value per saw-hour, price × m³ / h",
+       [](const OptionReport& o) { return Fixed(o.saw_time.value_per_hour, 3); }},
+  };
 }
 
 void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
@@ -63,19 +100,7 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
        << (job.core_diameter > 0 ? "Ø " + std::to_string(job.core_diameter) + " mm" : "none")
        << ", length " << job.l << " mm: log volume "
        << Fixed(diameter.options.front().measures.log_volume, 4) << " m³.</p>\n";
-  html << "<table>\n<tr><th>rank (vers)</th><th>value</th><th>boards</th><th>board volume, m³</th>"
-          "<th>yield</th><th>check</th><th>drawing</th><th>passes</th><th>saw lines</th>"
-          "<th>turns</th><th>time per log, s</th><th>value per saw-hour</th></tr>\n";
-  for (const OptionReport& option : diameter.options) {
-    const OptionMeasures& m = option.measures;
-    html << "<tr><td>" << option.option.vers << "</td><td>" << Fixed(m.value, 3) << "</td><td>"
-         << m.board_count << "</td><td>" << Fixed(m.board_volume, 4) << "</td><td>"
-         << Fixed(100.0 * m.yield, 1) << " %</td>" << CheckCell(option.findings.size())
-         << "<td><a href=\"" << option.picture << "\">" << option.picture << "</a> · <a href=\""
-         << View3dFileName(option.picture) << "\">3-D</a></td>" << SawTimeCells(option.saw_time)
-         << "</tr>\n";
-  }
-  html << "</table>\n";
+  html << HtmlTable(OptionColumns(), diameter.options);
   for (const OptionReport& option : diameter.options) {
     for (const Finding& finding : option.findings) {
       html << "<p class=\"bad\">" << DescribeFinding(finding) << "</p>\n";
@@ -119,19 +144,22 @@ std::string IndexHtml(const TaskReport& report) {
   if (report.diameters.empty()) {
     html << "<p>The task has no result rows.</p>\n";
   } else {
-    html << "<p class=\"note\">Value: the sum over the boards of price × (h + dh) × (w + dw) × "
-            "(l + dl) in m³, allowances dh "
+    html << "<p class=\"note\">Value: the sum over the boards of their size's price per m³ × "
+            "(h + dh) × (w + dw) × (l + dl) in m³, allowances dh "
          << report.task.dh << ", dw " << report.task.dw << ", dl " << report.task.dl
          << " mm. Board volume: h × w × l. Yield: board volume over the log's volume, a cone "
             "frustum of the task's length between the large end (d_ext) and the sapwood circle. "
-            "Check: boards leaving the large-end circle or overlapping another board; every board "
-            "a finding names is outlined in red in the end view and red in the 3-D view. The 3-D "
+            "Check: the full check of millplan check under the kerf and variant flag stored in "
+            "parameters1 (a board leaving the large-end circle or the log's section at its own "
+            "length, reaching into the core, overlapping another board or facing one closer "
+            "than the kerf); every board a finding names is outlined in red in the end view and "
+            "red in the 3-D view. The 3-D "
             "view looks at the large end with the small end behind; each board is as long as its "
             "size, laid from the large end. Passes: the cuts of the main saw, each one run along "
             "the log; saw lines: the passes and, on a band saw, the edger's lines; time per log: "
             "loading, turns and passes on the main saw (millplan's machine model, see the "
             "README); value per saw-hour: the value over that time.</p>\n";
-    Overview(html, report);
+    html << HtmlTable(OverviewColumns(), report.diameters);
     WithoutRows(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
   }

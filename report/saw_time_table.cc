@@ -1,32 +1,53 @@
 #include "report/saw_time_table.h"
 
-#include <iomanip>
-#include <sstream>
+#include <vector>
 
 #include "report/option_measures.h"
 #include "report/option_saw_time.h"
+#include "report/table_columns.h"
 #include "report/text_format.h"
 
 namespace millplan::report {
+namespace {
+
+// One option of one diameter on the saw.
+struct TimedOption {
+  int32_t d_main = 0;
+  int32_t vers = 0;
+  double value = 0.0;
+  OptionSawTime time;
+};
+
+TableColumns<TimedOption> SawTimeColumns() {
+  return {
+      {"Ø, mm", [](const TimedOption& o) { return std::to_string(o.d_main); }},
+      {"vers", [](const TimedOption& o) { return std::to_string(o.vers); }},
+      {"passes", [](const TimedOption& o) { return std::to_string(o.time.work.passes); }},
+      {"saw lines", [](const TimedOption& o) { return std::to_string(o.time.work.saw_lines()); }},
+      {"turns", [](const TimedOption& o) { return std::to_string(o.time.work.turns); }},
+      {"time per log, s", [](const TimedOption& o) { return Fixed(o.time.seconds_per_log, 1); }},
+      {"value, price × m³", [](const TimedOption& o) { return Fixed(o.value, 4); }},
+      {"value per saw-hour, price × m³ / h",
+       [](const TimedOption& o) { return Fixed(o.time.value_per_hour, 3); }},
+  };
+}
+
+}  // namespace
 
 std::string SawTimeTable(const TaskSchemes& schemes, double kerf,
                          const sawtime::MachineSettings& machine) {
-  std::ostringstream out;
-  out << "Saw time per option (" << (schemes.method == Method::kBand ? "band saw" : "radial saw")
-      << ": " << sawtime::SettingsText(machine.For(schemes.method)) << ")\n"
-      << "diameter  vers  passes  saw lines  turns  s/log      value  value/saw-h\n";
+  std::vector<TimedOption> options;
   for (const DiameterSchemes& diameter : schemes.diameters) {
     for (const SchemeOption& option : diameter.options) {
       const double value = MeasureOption(option, diameter.job, schemes.task).value;
-      const OptionSawTime time =
-          SawTimeOf(schemes.method, option, diameter.job, kerf, machine, value);
-      out << std::setw(8) << diameter.job.d_main << std::setw(6) << option.vers << std::setw(8)
-          << time.work.passes << std::setw(11) << time.work.saw_lines() << std::setw(7)
-          << time.work.turns << std::setw(7) << Fixed(time.seconds_per_log, 1) << std::setw(11)
-          << Fixed(value, 4) << std::setw(13) << Fixed(time.value_per_hour, 3) << "\n";
+      options.push_back({diameter.job.d_main, option.vers, value,
+                         SawTimeOf(schemes.method, option, diameter.job, kerf, machine, value)});
     }
   }
-  return out.str();
+  return "Saw time per option (" +
+         std::string(schemes.method == Method::kBand ? "band saw" : "radial saw") + ": " +
+         sawtime::SettingsText(machine.For(schemes.method)) + ")\n" +
+         TextTable(SawTimeColumns(), options, "");
 }
 
 }  // namespace millplan::report

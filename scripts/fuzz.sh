@@ -15,7 +15,7 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=address,undefined \
   -DMILLPLAN_BUILD_FUZZERS=ON -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_TESTS=OFF \
   -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
-targets=(task_file_fuzzer task_database_fuzzer)
+targets=(task_file_fuzzer task_database_fuzzer plan_inputs_fuzzer)
 cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)"
 
 mkdir -p build-fuzz/artifacts

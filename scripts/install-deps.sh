@@ -6,29 +6,36 @@
 #   bash scripts/install-deps.sh programs   # build and run bandplan, spokeplan and millplan
 #   bash scripts/install-deps.sh package    # the programs, and their Debian package
 #   bash scripts/install-deps.sh tests      # everything: the package, tests, benchmarks, fuzzing
+#   bash scripts/install-deps.sh spreadsheet  # LibreOffice, for scripts/libreoffice-check.sh
 set -euo pipefail
 set_name=${1:-tests}
 
 # The compiler and CMake; Qt 6 Widgets (the window), SQLite and SQLiteCpp, CLI11,
 # nlohmann-json, CBC (the MIP solver of the production plan) and zlib1g-dev, whose -lz
-# CBC's pkg-config files name without their package depending on it; help2man writes
-# millplan's manual page from its help.
+# CBC's pkg-config files name without their package depending on it; libxlsxwriter
+# writes the .xlsx workbooks of render, compare and plan; help2man writes millplan's
+# manual page from its help.
 programs=(cmake g++ make pkg-config qt6-base-dev libsqlitecpp-dev libsqlite3-dev libcli11-dev
-          nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev help2man)
+          nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev help2man)
 # cpack's Debian generator: dpkg-shlibdeps (dpkg-dev) fills Depends, file finds the programs.
 package=(dpkg-dev file)
 # GoogleTest, Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
 # libclang-rt-dev: the fuzz targets (libFuzzer); chromium: the tests load the report
-# pages in a real browser, headless; time: /usr/bin/time for the comparison's benchmark.
+# pages in a real browser, headless; time: /usr/bin/time for the comparison's benchmark;
+# python3-openpyxl: the tests read the workbooks back.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 clang libclang-rt-dev
-       chromium time)
+       chromium time python3-openpyxl)
+# LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
+# in it. Apart from `tests`, since it takes minutes to install.
+spreadsheet=(libreoffice-calc-nogui python3-openpyxl)
 
 case $set_name in
   programs) packages=("${programs[@]}") ;;
   package) packages=("${programs[@]}" "${package[@]}") ;;
   tests) packages=("${programs[@]}" "${package[@]}" "${tests[@]}")
          [ "${MILLPLAN_WITH_PICTURES:-0}" = 1 ] && packages+=(librsvg2-bin) ;;
-  *) echo "usage: $0 programs|package|tests" >&2; exit 2 ;;
+  spreadsheet) packages=("${spreadsheet[@]}") ;;
+  *) echo "usage: $0 programs|package|tests|spreadsheet" >&2; exit 2 ;;
 esac
 
 missing=()

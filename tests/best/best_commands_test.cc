@@ -2,6 +2,7 @@
 // run does, and they pass the full check; `plan --best` plans from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,19 +61,7 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
   }
 }
 
-TEST(BestCommandsTest, PlanBestPlansFromTheBestValueOptions) {
-  testing::TempDatabase database;
-  const std::string demo = std::string(MILLPLAN_SOURCE_DIR) + "/demo/";
-  ASSERT_EQ(RunMillplan("import " + database.path() + " " + demo + "demo_task.json").exit_code, 0);
-  const std::string plan = "plan " + database.path() + " 1 --logs " + demo +
-                           "demo_logs.csv --order " + demo + "demo_order.csv --time-limit 20";
-  const testing::CommandResult best = RunMillplan(plan + " --best band");
-  EXPECT_EQ(best.exit_code, 0) << best.printed();
-  EXPECT_NE(best.out.find("best-value options of the band method"), std::string::npos);
-  EXPECT_NE(RunMillplan(plan + " --best sideways").exit_code, 0);
-}
-
-// Splits one line of compare.csv; a quoted field (a variant name) may hold commas.
+// Splits one line of compare.csv or plan.csv; a quoted field (a variant name) may hold commas.
 std::vector<std::string> CsvFields(const std::string& line) {
   std::vector<std::string> fields(1);
   bool quoted = false;
@@ -86,6 +75,57 @@ std::vector<std::string> CsvFields(const std::string& line) {
     }
   }
   return fields;
+}
+
+TEST(BestCommandsTest, PlanBestPlansFromTheBestValueOptions) {
+  testing::TempDatabase database;
+  const std::string demo = std::string(MILLPLAN_SOURCE_DIR) + "/demo/";
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + demo + "demo_task.json").exit_code, 0);
+  const std::string plan = "plan " + database.path() + " 1 --logs " + demo +
+                           "demo_logs.csv --order " + demo + "demo_order.csv --time-limit 20";
+  const testing::CommandResult best = RunMillplan(plan + " --best band");
+  EXPECT_EQ(best.exit_code, 0) << best.printed();
+  EXPECT_NE(best.out.find("best-value options of the band method"), std::string::npos);
+  EXPECT_NE(RunMillplan(plan + " --best sideways").exit_code, 0);
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(BestCommandsTest, PlanBestDrawsTheOptionsItPlannedAndLinksThem) {
+  testing::TempDatabase database;
+  const std::string demo = std::string(MILLPLAN_SOURCE_DIR) + "/demo/";
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + demo + "demo_task.json").exit_code, 0);
+  const std::filesystem::path out = database.folder() / "plan";
+  const testing::CommandResult best =
+      RunMillplan("plan " + database.path() + " 1 --logs " + demo + "demo_logs.csv --order " +
+                  demo + "demo_order.csv --time-limit 20 --best band --out " + out.string());
+  ASSERT_EQ(best.exit_code, 0) << best.printed();
+  EXPECT_EQ(best.err.find("millplan render"), std::string::npos) << best.err;
+  const std::string html = testing::ReadText(out / "plan.html");
+  std::istringstream csv(testing::ReadText(out / "plan.csv"));
+  std::string line;
+  int32_t options = 0;
+  while (std::getline(csv, line)) {
+    const std::vector<std::string> fields = CsvFields(line);
+    if (fields[0] != "option") continue;
+    ++options;
+    // Every option planned is drawn here with the boards the plan counts per log.
+    const std::string picture = "best_band_d" + fields[1] + "_v" + fields[2] + ".svg";
+    const std::string svg = testing::ReadText(out / picture);
+    EXPECT_EQ(
+        static_cast<int64_t>(Occurrences(svg, "<rect class=\"board\"")) * std::stoll(fields[6]),
+        std::stoll(fields[7]))
+        << picture;
+    EXPECT_TRUE(
+        std::filesystem::exists(out / ("best_band_d" + fields[1] + "_v" + fields[2] + "_3d.svg")));
+    EXPECT_NE(html.find("src=\"" + picture + "\""), std::string::npos) << picture;
+  }
+  EXPECT_GT(options, 0);
+  EXPECT_EQ(html.find("src=\"d"), std::string::npos);  // no drawing of the rows in moving
 }
 
 TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {

@@ -1,7 +1,7 @@
-// The comparison page and the render index in a real browser: Debian's
+// The comparison page, the render index and a plan page in a real browser: Debian's
 // chromium loads each page headless and takes a screenshot, which must not be
 // blank, and the browser must log no error from the page. Every file the
-// pages link must exist, and every drawing must be well-formed SVG. Both pages
+// pages link must exist, and every drawing must be well-formed SVG. The pages
 // show or link 3-D views, and one 3-D view is also taken on its own at its
 // natural size (the picture the README shows).
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -145,6 +146,14 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
   const CommandResult compared = RunMillplan("compare " + db + " " + std::to_string(nn) +
                                              " --out " + (folder / "compare").string() + range);
   ASSERT_EQ(compared.exit_code, 0) << compared.err;
+  // A plan from the best-value options draws the options it plans beside its page.
+  std::ofstream(folder / "logs.csv") << "d_main,count\n200,4\n230,4\n260,4\n";
+  std::ofstream(folder / "order.csv") << "h,w,l,min\n25,100,4000,10\n";
+  const CommandResult planned =
+      RunMillplan("plan " + db + " " + std::to_string(nn) + " --logs " +
+                  (folder / "logs.csv").string() + " --order " + (folder / "order.csv").string() +
+                  " --best band --time-limit 20 --out " + (folder / "plan").string());
+  ASSERT_EQ(planned.exit_code, 0) << planned.printed();
 
   // Kept beside the build for a look by eye.
   const fs::path shots = fs::absolute("browser-screenshots");
@@ -153,7 +162,8 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
     fs::path page;
     const char* png;
   } pages[] = {{folder / "compare" / "compare.html", "compare.png"},
-               {folder / "render" / "index.html", "render-index.png"}};
+               {folder / "render" / "index.html", "render-index.png"},
+               {folder / "plan" / "plan.html", "plan.png"}};
   for (const auto& p : pages) {
     SCOPED_TRACE(p.page.string());
     const std::set<std::string> linked = LinkedFiles(ReadText(p.page.string()));

@@ -166,7 +166,7 @@ TEST(CompareAgreementTest, RefusesWhatARunRefuses) {
     const char* message;
   } cases[] = {
       {"--d-start 300 --d-fin 200", "the start diameter 300 is above the finish diameter 200"},
-      {"--kerf 2,16", "--kerf must lie between 0 and 15, not 16"},
+      {"--kerf 2,101", "--kerf must lie between 0 and 100, not 101"},
       {"--depth 26", "--depth must lie between 1 and 25, not 26"},
       {"--d-start 205 --d-fin 215", "no single row for diameter 205"},
   };

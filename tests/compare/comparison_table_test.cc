@@ -178,6 +178,14 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   EXPECT_EQ(count("<td class=\"win\">"), 5u);
   EXPECT_EQ(count("<td class=\"tie\">"), 2u);
   EXPECT_EQ(count("<td class=\"failed\""), 1u);
+  // Units in the headers; the totals close each kerf's table.
+  EXPECT_NE(html.find("<tr><th>Ø, mm</th><th>large end Ø, mm</th><th><span class=\"swatch\""),
+            std::string::npos);
+  EXPECT_NE(html.find("<th>gain over runner-up, price × m³</th>"), std::string::npos);
+  EXPECT_NE(html.find("<th class=\"name\">per diameter</th><th>0.1600</th><th></th></tr>\n"
+                      "</table>"),
+            std::string::npos)
+      << html;
   EXPECT_NE(html.find("<a href=\"band_k3_d200.svg\">drawing</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"radial_k3_d250.svg\">drawing</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"band_k3_d200_3d.svg\">3-D</a>"), std::string::npos);
@@ -202,6 +210,23 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   EXPECT_NE(csv.find("\n210,3,0.020000,12.56,2,0.020000,12.56,2,0.010000,6.28,1,,,,\"band saw\","
                      "\"band saw, lafet\",0.000000,0.00,1,4,8,80.000,0.900000,"),
             std::string::npos) << csv;
+}
+
+TEST_F(HandMadeComparison, TheBestValueModeShowsItsGainInEveryCellItHasAValueFor) {
+  // The best-value mode finds the rules' options, and one board more for the band saw at 200.
+  run_.best = true;
+  for (ColumnRows& column : run_.columns) column.best_rows = column.rows;
+  run_.columns[0].best_rows.insert(run_.columns[0].best_rows.begin(),
+                                   MovingRow{0, 1, kSizeNn, 400, -100, 2 * 280, true, 0});
+  const Comparison comparison = Compare(run_);
+  const std::string html = CompareHtml(comparison);
+  size_t gains = 0;
+  for (size_t at = html.find("best +"); at != std::string::npos; at = html.find("best +", at + 1)) {
+    ++gains;
+  }
+  EXPECT_EQ(gains, 17u);  // every cell with an option: winners, ties and the others
+  EXPECT_NE(html.find("best +0.0100</span></td>"), std::string::npos);
+  EXPECT_NE(CompareCsv(comparison).find("\n200,3,0.020000,"), std::string::npos);
 }
 
 }  // namespace

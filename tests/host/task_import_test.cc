@@ -95,5 +95,133 @@ TEST(TaskImportTest, CheckRunsOnTheWrittenRowsAndItsRefusalWritesNothing) {
   EXPECT_EQ(Count(temp.db(), "select count(*) from circ"), 0);
 }
 
+// Whatever the file holds, a refusal names the place and quotes at most a
+// short printable excerpt: no NUL, no raw bytes, no megabyte.
+void ExpectShortPrintable(const std::string& message) {
+  EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " in " << message;
+  }
+}
+
+TEST(TaskImportTest, ParseRefusesWhatNoTaskHoldsNamingThePlace) {
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  const struct {
+    std::string text;
+    const char* named;
+  } cases[] = {
+      // A parser would keep the last value without a word: 1 mm logs.
+      {R"({"l": 4000, "sizes": [], "diameters": [], "l": 1})", "task.l: the key is given twice"},
+      {R"({"l": 4000, "sizes": [{"h": 25, "h": 32}], "diameters": []})",
+       "task.sizes[0].h: the key is given twice"},
+      {R"({"l": 4000, "sizes": [], "diameters": [{"d_main": 200}, {"d_main": 1, "d_main": 2}]})",
+       "task.diameters[1].d_main: the key is given twice"},
+      {R"({"l": 4000, "sizes": [{"h": [)" + deep + "]}]}", "task.sizes[0].h[0]: nested deeper"},
+      {deep, "task[0][0][0][0]: nested deeper than 4 levels"},
+      {R"({"l": 4000, "sizes": [)", "not valid JSON"},
+      {"{\"l\": \"" + std::string(1 << 20, 'x'), "not valid JSON"},
+      {std::string("{\"l\": \"a\0b\"}", 12), "not valid JSON"},
+      {"{\"l\": \"\xFF\xFE\"}", "not valid JSON"},
+      {"", "not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseTaskText(c.text);
+      ADD_FAILURE() << "accepted: " << c.named;
+    } catch (const TaskFormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+      ExpectShortPrintable(e.what());
+    }
+  }
+  EXPECT_EQ(ParseTaskText(R"({"a": {"l": 1}, "b": {"l": 2}})").size(), 2u);  // one key per object
+}
+
+TEST(TaskImportTest, ABadValueIsQuotedShortAndPrintable) {
+  const struct {
+    std::string text;
+    const char* named;
+  } cases[] = {
+      {"{\"l\": \"" + std::string(1 << 20, 'x') + "\", \"sizes\": [], \"diameters\": []}",
+       "task.l: expected a whole number, got the text \"xxxx"},
+      {"{\"l\": \"a\\u0000\\u001b[2J\", \"sizes\": [], \"diameters\": []}",
+       "task.l: expected a whole number, got the text \"a\\x00\\x1B[2J\""},
+      {R"({"l": [[[1]]], "sizes": [], "diameters": []})", "task.l: expected a whole number, got a list of 1 items"},
+      {R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": {"a": 1}}], "diameters": []})",
+       "task.sizes[0].stoim: expected a number, got an object"},
+      {"{\"l\": 4000, \"\\u0007bell" + std::string(100, 'k') + "\": 1, \"sizes\": [], \"diameters\": []}",
+       "task.\"\\x07bellkkk"},
+      // 2^63 ... 2^64 - 1 would wrap to negative numbers read as signed.
+      {R"({"nn": 18446744073709551615, "l": 4000, "sizes": [], "diameters": []})",
+       "task.nn: 18446744073709551615 is beyond 32 bits"},
+      {R"({"nn": 9223372036854775808, "l": 4000, "sizes": [], "diameters": []})",
+       "task.nn: 9223372036854775808 is beyond 32 bits"},
+      {R"({"l": 18446744073709545616, "sizes": [], "diameters": []})",
+       "task.l: 18446744073709545616 is beyond 32 bits"},
+      {R"({"l": 2147483648, "sizes": [], "diameters": []})", "task.l: 2147483648 is beyond 32 bits"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDatabase temp;
+    try {
+      ImportTask(temp.db(), ParseTaskText(c.text));
+      ADD_FAILURE() << "accepted: " << c.named;
+    } catch (const TaskFormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+      ExpectShortPrintable(e.what());
+    }
+    EXPECT_EQ(Count(temp.db(), "select count(*) from tasks"), 0) << c.named;
+  }
+}
+
+TEST(TaskImportTest, AReplacedTaskLosesItsOldResultsInTheSameTransaction) {
+  testing::TempDatabase temp;
+  const std::string task = R"({"nn": 3, "l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000,
+      "stoim": 1.5}], "diameters": [{"d_main": 200, "d_ext": 232}]})";
+  const ImportedTask first = ImportTask(temp.db(), ParseTaskText(task));
+  EXPECT_FALSE(first.replaced);
+  EXPECT_EQ(first.deleted_moving, 0);
+  // Rows of the old sizes, and of another task that stay.
+  temp.db().exec("insert into moving (nn_task, nn_mov, d_main) values (3, 1, 400), (3, 1, 400),"
+                 " (4, 1, 400)");
+  // A refused replacement keeps the old task and its rows.
+  EXPECT_THROW(ImportTask(temp.db(), ParseTaskText(task),
+                          [](int32_t) { throw std::runtime_error("refused"); }),
+               std::runtime_error);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from moving where nn_task = 3"), 2);
+  const ImportedTask second = ImportTask(temp.db(), ParseTaskText(task));
+  EXPECT_TRUE(second.replaced);
+  EXPECT_EQ(second.deleted_moving, 2);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from moving where nn_task = 3"), 0);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from moving where nn_task = 4"), 1);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from mov where nn_task = 3"), 1);
+}
+
+TEST(TaskImportTest, WarnsOfDiametersARunCannotStepAcross) {
+  static const struct {
+    const char* diameters;
+    const char* warning;  // empty: none
+  } cases[] = {
+      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 110, "d_ext": 120}])", ""},
+      {R"([{"d_main": 110, "d_ext": 120}, {"d_main": 100, "d_ext": 110}])", ""},  // any order
+      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 0, "d_ext": 0}])", ""},  // 0: no log
+      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 130, "d_ext": 140}])",
+       "task.diameters: no diameter 110 between 100 and 130"},
+      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 105, "d_ext": 110}, {"d_main": 130, "d_ext": 140},
+           {"d_main": 200, "d_ext": 210}])", "no diameter 110 between 100 and 105 (and 2 more gaps)"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDatabase temp;
+    const ImportedTask imported = ImportTask(
+        temp.db(), ParseTaskText(std::string(R"({"l": 4000, "sizes": [], "diameters": )") +
+                                 c.diameters + "}"));
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(imported.warnings.empty()) << c.diameters;
+    } else {
+      ASSERT_EQ(imported.warnings.size(), 1u) << c.diameters;
+      EXPECT_NE(imported.warnings[0].find(c.warning), std::string::npos) << imported.warnings[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace millplan::host

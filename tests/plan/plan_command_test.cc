@@ -87,6 +87,12 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
                " --out " + Out().string());
   EXPECT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.printed().find("Cost of the order"), std::string::npos) << result.printed();
+  // Off a terminal the costing says what it does, then a line per order line.
+  EXPECT_EQ(result.err.rfind("Costing the order: 2 lines, up to 2 solves each", 0), 0u)
+      << result.err;
+  for (const char* line : {"\ncosting: line 1 of 2, ", "\ncosting: line 2 of 2, "}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+  }
   EXPECT_NE(result.printed().find("Net effect: taking it costs"), std::string::npos)
       << result.printed();
   const std::string csv = ReadText(Out() / "plan.csv");
@@ -94,7 +100,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
@@ -194,6 +200,92 @@ TEST_F(PlanCommandTest, SawTimeOptionsAreRefusedWithExitTwo) {
     const CommandResult result = Plan("200,1\n", "50,200,4000,0\n", c.options);
     EXPECT_EQ(result.exit_code, 2) << c.options;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(PlanCommandTest, AYardDiameterWithoutOptionsIsToldWhyAndNotToRunAgain) {
+  fixture_.database().db().exec("insert into circ (nn_task, d_main, d_ext) values (1, 250, 280)");
+  static const struct {
+    const char* logs;
+    const char* message;
+  } cases[] = {
+      {"250,3\n", "logs.csv, line 1, d_main: diameter 250 has no options to saw: the task's rows "
+                  "in moving hold none for it (its run found no board that fits, or no run "
+                  "reached it)"},
+      {"200,1\n260,3\n", "logs.csv, line 2, d_main: diameter 260 is not a diameter of the task"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan(c.logs, "50,200,4000,1\n");
+    EXPECT_EQ(result.exit_code, 2) << result.printed();
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+// The yard's largest figures still give the solver a plan; beyond them the
+// line is refused before it solves (1e24 aborted the LP solver, 1e17 lost the
+// plan, 1e308 made an infinite log cost).
+TEST_F(PlanCommandTest, CostsAndCountsUpToTheirBoundsPlanAndBeyondAreRefused) {
+  static const struct {
+    const char* logs;
+    const char* order;
+    const char* objective;
+    int exit_code;
+    const char* message;
+  } cases[] = {
+      {"200,100000,10000000\n300,100000,10000000\n", "50,200,4000,100001\n25,100,3000,10000000\n",
+       "profit", 3, "boards short"},
+      // The 200 that the order needs is sawn at its cost, every 300 (free) for its value.
+      {"200,100000,10000000\n300,100000,0\n", "25,100,3000,6\n", "profit", 0,
+       "Total: 100001 logs, 100006 boards, value 6000.045, log cost 10000000.000"},
+      {"200,100000,10000000\n300,1,0\n", "32,150,4000,100000,100000\n", "value", 0, "Total:"},
+      {"200,1,1e24\n", "25,100,3000,6\n", "profit", 2, "logs.csv, line 1, cost: \"1e24\" is above"},
+      {"200,1,1e308\n", "25,100,3000,6\n", "value", 2, "logs.csv, line 1, cost"},
+      {"200,1,1e17\n", "25,100,3000,6\n", "profit", 2, "logs.csv, line 1, cost"},
+      {"200,100001\n", "25,100,3000,6\n", "value", 2, "logs.csv, line 1, count: \"100001\" is above 100000"},
+      {"200,1\n", "25,100,3000,10000001\n", "value", 2, "order.csv, line 1, min"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan(c.logs, c.order, std::string("--objective ") + c.objective);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.logs << result.printed();
+    EXPECT_NE(result.printed().find(c.message), std::string::npos) << c.logs << result.printed();
+    EXPECT_EQ(result.printed().find("inf"), std::string::npos) << result.printed();
+  }
+}
+
+TEST_F(PlanCommandTest, AnEmptyYardOrOrderIsRefusedNotPlanned) {
+  static const struct {
+    const char* logs;
+    const char* order;
+    const char* message;
+  } cases[] = {
+      {"", "25,100,3000,6\n", "logs.csv: no lines of logs: the yard is empty"},
+      {"d_main,count\n", "25,100,3000,6\n", "logs.csv: no lines of logs"},
+      {"200,1\n", "", "order.csv: no order lines: nothing is ordered"},
+      {"200,1\n", "h,w,l,min,max\r\n", "order.csv: no order lines"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan(c.logs, c.order);
+    EXPECT_EQ(result.exit_code, 2) << result.printed();
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "") << result.out;
+  }
+}
+
+// Rows written for sizes the task no longer has are never valued at the
+// prices of others: plan, check and render say so.
+TEST_F(PlanCommandTest, RowsOfSizesNoLongerTheTasksAreRefusedWithTheReason) {
+  fixture_.database().db().exec("delete from mov where nn_task = 1 and h = 25");
+  for (const std::string& command :
+       {"plan " + fixture_.path() + " 1 --logs " + Write("logs.csv", "200,1\n") + " --order " +
+            Write("order.csv", "50,200,4000,1\n"),
+        "check band " + fixture_.path() + " 1",
+        "render band " + fixture_.path() + " 1 --out " + Out().string()}) {
+    const CommandResult result = RunMillplan(command);
+    EXPECT_EQ(result.exit_code, 2) << command << "\n" << result.printed();
+    EXPECT_NE(result.err.find("the task's sizes changed after the run that wrote its rows; run "
+                              "the optimiser again"),
+              std::string::npos)
+        << command << "\n" << result.err;
   }
 }
 

@@ -9,7 +9,10 @@
 namespace millplan::plan {
 namespace {
 
-const std::set<int32_t> kDiameters{200, 300};
+// The task's diameters 200 to 300; its rows hold options for 200 and 300.
+const YardDiameters kDiameters{{200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300},
+                               {200, 300},
+                               "none was found"};
 
 // Two `mov` rows of 25x100x3000 (two prices) and one of 50x200x4000.
 std::vector<SizeItem> TaskSizes() {
@@ -36,8 +39,45 @@ TEST(PlanInputsTest, ReadsTheYardWithOrWithoutHeader) {
   EXPECT_EQ(YardCounts("d_main,count\n200,12\n\n 300 , 0 \r\n"),
             (std::map<int32_t, int32_t>{{200, 12}, {300, 0}}));
   EXPECT_EQ(YardCounts("300,5\n"), (std::map<int32_t, int32_t>{{300, 5}}));
-  EXPECT_TRUE(YardCounts("").empty());
   EXPECT_TRUE(ReadYardText("200,12\n").costs.empty());
+}
+
+// As a spreadsheet saves a table: columns in its own order and case, quoted
+// fields, its own line ends.
+TEST(PlanInputsTest, ReadsColumnsByTheirHeaderNameAndQuotedFieldsWithAnyLineEnd) {
+  static const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"reordered header", "count,cost,d_main\n12,1.5,200\n0,,300\n"},
+      {"header in capitals", "D_Main , COUNT,Cost\n200,12,1.5\n300,0\n"},
+      {"quoted fields", "\"d_main\",\"count\",\"cost\"\n\"200\",\"12\",\"1.5\"\n300,\"0\",\"\"\n"},
+      {"CR line ends", "d_main,count,cost\r200,12,1.5\r300,0\r"},
+      {"CRLF line ends", "d_main,count,cost\r\n200,12,1.5\r\n\r\n300,0\r\n"},
+      {"no line end at the close", "200,12,1.5\n300,0"},
+  };
+  for (const auto& c : cases) {
+    const Yard yard = ReadYardText(c.text);
+    EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 0}})) << c.name;
+    EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 1.5}})) << c.name;
+  }
+  const std::vector<OrderedSize> order = Order("min,l,w,h\r6,4000,200,50\r");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].size_nns, std::vector<int32_t>{13});
+  EXPECT_EQ(order[0].min, 6);
+}
+
+TEST(PlanInputsTest, LineNumbersCountEveryKindOfLineEnd) {
+  for (const char* text : {"200,1\n\n300,x\n", "200,1\r\r300,x\r", "200,1\r\n\r\n300,x\r\n",
+                           "\"200\",\"1\n\"\n300,x\n"}) {
+    try {
+      ReadYardText(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.line(), 3) << e.what();
+      EXPECT_EQ(e.field(), "count") << e.what();
+    }
+  }
 }
 
 TEST(PlanInputsTest, ReadsTheOrderWithItsOptionalMaximum) {
@@ -88,6 +128,21 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"cost with a unit", "200,3,12.5 EUR\n", 1, "cost"},
       {"diameter not a number", "2OO,3\n", 1, "d_main"},
       {"header after data", "200,3\nd_main,count\n", 2, "d_main"},
+      {"diameter not of the task", "d_main,count\n205,3\n", 2, "d_main"},
+      {"unknown column", "d_main,count,price\n200,3,1\n", 1, "header"},
+      {"column twice", "d_main,count,COUNT\n200,3,1\n", 1, "header"},
+      {"column missing", "d_main,cost\n200,1\n", 1, "header"},
+      {"more fields than the header", "d_main,count\n200,3,1\n", 2, "field 3"},
+      {"semicolons", "d_main;count\n200;3\n", 1, "line"},
+      {"semicolon in a line", "d_main,count\n200,3\n300;1\n", 3, "line"},
+      {"quote never closed", "200,3\n\"300,1\n", 2, "line"},
+      {"text after a quote", "\"200\"x,3\n", 1, "line"},
+      {"count above the bound", "200,100001\n", 1, "count"},
+      {"cost above the bound", "200,3,1e24\n", 1, "cost"},
+      {"cost beyond a double", "200,3,1e999\n", 1, "cost"},
+      {"empty file", "", 0, ""},
+      {"blank lines only", "\n\r\n  \n", 0, ""},
+      {"header only", "d_main,count,cost\n", 0, ""},
   };
   for (const RefusedLine& c : cases) {
     try {
@@ -97,7 +152,8 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       EXPECT_EQ(e.file(), "LOGS.csv") << c.name;
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_EQ(e.field(), c.field) << c.name << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find("LOGS.csv, line " + std::to_string(c.line)),
+      EXPECT_NE(std::string(e.what()).find(c.line == 0 ? "LOGS.csv: no lines of logs"
+                                                       : "LOGS.csv, line " + std::to_string(c.line)),
                 std::string::npos)
           << e.what();
     }
@@ -117,6 +173,12 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"width not a number", "25,wide,3000,5\n", 1, "w"},
       {"min missing", "25,100,3000\n", 1, "min"},
       {"extra field", "25,100,3000,1,2,3\n", 1, "field 6"},
+      {"unknown column", "h,w,l,min,most\n25,100,3000,1,2\n", 1, "header"},
+      {"min above the bound", "25,100,3000,10000001\n", 1, "min"},
+      {"max above the bound", "25,100,3000,1,99999999999\n", 1, "max"},
+      {"semicolons", "25;100;3000;1\n", 1, "line"},
+      {"empty file", "", 0, ""},
+      {"header only", "h,w,l,min,max\r\n", 0, ""},
   };
   for (const RefusedLine& c : cases) {
     try {
@@ -126,6 +188,35 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       EXPECT_EQ(e.file(), "ORDER.csv") << c.name;
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_EQ(e.field(), c.field) << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(PlanInputsTest, MessagesSayWhatIsTrueAndQuoteShortPrintableExcerpts) {
+  static const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"210,3\n", "LOGS.csv, line 1, d_main: diameter 210 has no options to saw: none was found"},
+      {"205,3\n", "diameter 205 is not a diameter of the task (table circ)"},
+      {"d_main,count,price\n", "unknown column \"price\"; the columns are d_main, count, cost"},
+      {"200," + std::string(1 << 20, '7') + "\n", "count: \"7777"},
+      {std::string("200,1\0x\n", 8), "count: \"1\\x00x\" is not a whole number"},
+      {"200,\xFF\xFE\n", "count: \"\\xFF\\xFE\" is not a whole number"},
+      {"200,1,1e24\n", "cost: \"1e24\" is above 10000000"},
+      {"", "LOGS.csv: no lines of logs: the yard is empty"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadYardText(c.text);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const InputError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 300);
+      EXPECT_LT(message.size(), 200u);
+      for (const char ch : message) {
+        EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << message.substr(0, 300);
+      }
     }
   }
 }

@@ -42,14 +42,14 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(html.find("<a href=\"d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
-// Every line of plan.csv has the header's 24 fields; returns the lines.
+// Every line of plan.csv has the header's 25 fields; returns the lines.
 size_t ExpectOneColumnSet(const std::string& csv) {
   size_t line_start = 0;
   size_t lines = 0;
   while (line_start < csv.size()) {
     const size_t end = csv.find('\n', line_start);
     const std::string line = csv.substr(line_start, end - line_start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 23) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 24) << line;
     line_start = end + 1;
     ++lines;
   }
@@ -59,8 +59,8 @@ size_t ExpectOneColumnSet(const std::string& csv) {
 TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
   const std::string csv = PlanCsv(ShortSummary());
   EXPECT_EQ(ExpectOneColumnSet(csv), 5u);  // header, option, size, diameter, total
-  // The first twenty columns as they always were, the saw-time columns after them.
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,\n"), std::string::npos) << csv;
+  // The columns up to `estimate` as they always were, the saw-time columns after them.
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,\n"), std::string::npos) << csv;
 }
 
 // Two shifts of 8 h: the option line carries its saw time, the total the
@@ -81,22 +81,97 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   const std::string text = PlanText(heading, summary, solution);
   EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.2 % used"),
             std::string::npos) << text;
-  EXPECT_NE(text.find("per shift   2.0    20.0  0.240  1.250       0.50"), std::string::npos)
+  EXPECT_NE(text.find("  per shift   2.0    20.0             0.240              1.250         0.50"), std::string::npos)
       << text;
   EXPECT_NE(text.find("20.00 saw-hours (2.5 shifts of 8.00 h) would fill it"), std::string::npos)
       << text;
   const std::string csv = PlanCsv(summary, {}, heading);
   EXPECT_EQ(ExpectOneColumnSet(csv), 7u);  // and a shift row and a to_fill row
-  EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,900.000,1.000000,"
+  EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,,900.000,1.000000,"
                      "0.480000,\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,0.500000,0.240000,8.000000\n"),
+  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,20.000000,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,\n"), std::string::npos) << csv;
   const std::string html = PlanHtml(heading, summary, solution);
   EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
   EXPECT_NE(html.find("<td>per shift</td><td>2.0</td><td>20.0</td>"), std::string::npos) << html;
   EXPECT_NE(html.find("<th>saw time per log, s</th>"), std::string::npos);
+}
+
+PlanSummary PricedSummary() {
+  PlanSummary summary = ShortSummary();
+  summary.options.front().log_cost = 0.75;
+  summary.log_cost = 0.75;
+  return summary;
+}
+
+// Every table says its units in its header, in the terminal and on the page.
+TEST(PlanReportTest, TablesNameTheirUnitsAndPricedOptionsShowTheirCostAndProfit) {
+  const PlanSolution solution;
+  const std::string text = PlanText({1, Objective::kValue}, PricedSummary(), solution);
+  const std::string html = PlanHtml({1, Objective::kValue}, PricedSummary(), solution);
+  static const struct {
+    const char* in_text;  // "" where the text has no such header
+    const char* in_html;
+  } headers[] = {
+      {"value, price × m³  log cost  profit",
+       "<th>value, price × m³</th><th>log cost</th>"
+       "<th>profit</th><th>drawing</th>"},
+      {"size h×w×l, mm", "<th>size h×w×l, mm</th>"},
+      {"Ø, mm  in yard  sawn  left", "<th>Ø, mm</th><th>in yard</th>"},
+      {"value: the boards' price per m³ × their volume in m³", "value: the boards' price per m³"},
+  };
+  for (const auto& h : headers) {
+    EXPECT_NE(text.find(h.in_text), std::string::npos) << h.in_text << "\n" << text;
+    EXPECT_NE(html.find(h.in_html), std::string::npos) << h.in_html << "\n" << html;
+  }
+  // The option's own log cost and profit, on the page as in the terminal.
+  EXPECT_NE(html.find("<td>2.500</td><td>0.750</td><td>1.750</td>"), std::string::npos) << html;
+  EXPECT_NE(text.find("2.500     0.750   1.750"), std::string::npos) << text;
+}
+
+TEST(PlanReportTest, DrawingsThePlanMadeItselfAreLinkedByTheirOwnNames) {
+  const std::string html =
+      PlanHtml({1, Objective::kValue, "best_band_"}, ShortSummary(), PlanSolution{});
+  EXPECT_NE(html.find("<a href=\"best_band_d300_v1.svg\"><img src=\"best_band_d300_v1.svg\""),
+            std::string::npos);
+  EXPECT_NE(html.find("href=\"best_band_d300_v1_3d.svg\""), std::string::npos);
+  EXPECT_EQ(html.find("\"d300_v1"), std::string::npos);
+  EXPECT_NE(html.find("drawn into this folder with this plan"), std::string::npos);
+}
+
+// A cost a stopped solve gave is marked as an estimate on its own line, in
+// every output; a proven one is not.
+TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
+  OrderCosting costing;
+  costing.lines.push_back({25, 100, 3000, 6, 0.25, 2, 0.01, 1, true, 2});
+  costing.lines.push_back({32, 150, 4000, 1, 0.125, 1, std::nullopt, std::nullopt, false, 2});
+  const std::string text = CostingText(Objective::kValue, costing);
+  EXPECT_NE(text.find("32x150x4000       1                     0.125    +1          cannot"
+                      "         -  estimate\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("+1   optimal\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("the lines marked \"estimate\""), std::string::npos) << text;
+  PlanQuestions questions;
+  questions.costing = &costing;
+  const std::string csv = PlanCsv(ShortSummary(), questions);
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0,,,,\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,,,,,,0.125000,cannot,,1,,,,\n"), std::string::npos)
+      << csv;
+  const std::string html =
+      PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{}, questions);
+  EXPECT_NE(html.find("<td class=\"bad\">estimate</td></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>optimal</td></tr>"), std::string::npos) << html;
+  LineCost line = costing.lines[1];
+  EXPECT_EQ(CostingProgressText(2, 5, line),
+            "line 2 of 5, 32x150x4000: cost 0.125, 2 solves, an estimate (stopped by the time "
+            "limit)");
+  line.proven_optimal = true;
+  line.solves = 1;
+  EXPECT_EQ(CostingProgressText(2, 5, line), "line 2 of 5, 32x150x4000: cost 0.125, 1 solve");
 }
 
 }  // namespace

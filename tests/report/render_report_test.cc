@@ -154,9 +154,21 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
 
   // Ø 200, vers 0: six 25x100x3000 boards, 0.045 m³, of a frustum
   // pi 4000 / 12 (232² + 232 x 200 + 200²) = 0.14684 m³: yield 30.6 %.
-  EXPECT_NE(html.find("<tr><td>0</td><td>0.045</td><td>6</td><td>0.0450</td><td>30.6 %</td>"),
+  EXPECT_NE(html.find("<tr><td>0</td><td>0.045</td><td>6</td><td>0.0450</td><td>30.6</td>"),
             std::string::npos)
       << html;
+
+  // Units in the headers of both tables and in the drawing's header and legend.
+  for (const char* header :
+       {"<th>Ø, mm</th><th>options</th><th>value of vers 0, price × m³</th><th>volume yield of "
+        "vers 0, %</th>",
+        "<th>rank (vers)</th><th>value, price × m³</th><th>boards</th><th>board volume, "
+        "m³</th><th>volume yield, %</th>"}) {
+    EXPECT_NE(html.find(header), std::string::npos) << header;
+  }
+  const std::string svg = ReadText(out / "d200_v0.svg");
+  EXPECT_NE(svg.find("value 0.045 (price × m³) · 6 boards"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("25 × 100 × 3000 mm, price 1.00 per m³: 6 boards"), std::string::npos) << svg;
 }
 
 // The saw-time columns of the fixture's options, worked by hand on the
@@ -184,7 +196,7 @@ TEST_F(RenderReportTest, IndexShowsEachOptionsSawTime) {
         RenderTask(fixture_.path(), c.nn_task, c.method, Out(("saw" + std::to_string(c.nn_task)).c_str()));
     const std::string html = ReadText(files.index);
     EXPECT_NE(html.find(c.row), std::string::npos) << html;
-    EXPECT_NE(html.find("<th>value per saw-hour</th>"), std::string::npos);
+    EXPECT_NE(html.find("<th>value per saw-hour, price × m³ / h</th>"), std::string::npos);
   }
 }
 

@@ -19,14 +19,17 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsWhenThereAreAnyOrNoRows) {
   static const struct {
     const char* arguments;  // after "check"
     int exit_code;
-    int lines;
+    int lines;         // the findings, then what was checked
+    const char* said;  // the last line: what was checked and what it came to
   } cases[] = {
-      {"band DB 1", 0, 0},
+      {"band DB 1", 0, 1,
+       "millplan check: task 1, checked 8 boards in 3 options of 2 diameters (200–300 mm) with "
+       "the band saw's rules, lafet off, kerf 3 mm (the settings in parameters1): no findings\n"},
       // The hand-written radial rows ignore the core of diameter 300 (60 mm):
       // the full check finds the four copies of the A board reaching into it.
-      {"radial DB 3", 1, 4},
-      {"band DB 2", 1, 2},
-      {"radial DB 42", 1, 0},  // no rows: nothing was checked, said on the error stream
+      {"radial DB 3", 1, 5, "with the radial method's rules, centre board off"},
+      {"band DB 2", 1, 3, ": 2 findings\n"},
+      {"radial DB 42", 1, 0, ""},  // no rows: nothing was checked, said on the error stream
   };
   for (const auto& c : cases) {
     std::string arguments = c.arguments;
@@ -35,6 +38,7 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsWhenThereAreAnyOrNoRows) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), c.lines)
         << c.arguments << "\n" << result.out;
+    EXPECT_NE(result.out.find(c.said), std::string::npos) << c.arguments << "\n" << result.out;
   }
 }
 

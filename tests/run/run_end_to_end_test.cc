@@ -167,6 +167,53 @@ TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
   }
 }
 
+// `run` says first which settings it uses and where each came from, and that
+// the options given stay stored: runs one after another on one database.
+TEST(RunEndToEndTest, CommandLineSaysFirstWhichSettingsItUsesAndWhereEachCameFrom) {
+  TempDatabase database;
+  database.ImportTask(testing::SmallTaskJson(5));
+  database.db().exec("update parameters1 set depth = 0");
+  static const struct {
+    const char* options;
+    std::vector<std::string> said;  // lines, runs of spaces written as one
+    bool says_stored;               // "The options given stay stored ..."
+  } runs[] = {
+      {"--d-start 220 --d-fin 230 --kerf 3",
+       {"start diameter 220 mm given as --d-start, stored in parameters1 for the next run",
+        "finish diameter 230 mm given as --d-fin, stored in parameters1 for the next run",
+        "options per diameter 1 stored 0, outside the window's range: used at its end, as the "
+        "window would",
+        "saw kerf 3 mm given as --kerf, stored in parameters1 for the next run",
+        "lafet off stored in parameters1"},
+       true},
+      // The next run starts from what the options of the last one stored.
+      {"",
+       {"start diameter 220 mm stored in parameters1",
+        "finish diameter 230 mm stored in parameters1", "saw kerf 3 mm stored in parameters1"},
+       false},
+      {"--d-fin 300 --lafet",
+       {"finish diameter 240 mm the task's largest diameter, stored so as the window does "
+        "(--d-fin gave 300 mm)",
+        "lafet on given as --lafet, stored in parameters1 for the next run"},
+       true},
+  };
+  for (const auto& run : runs) {
+    const CommandResult result =
+        RunMillplan("run band " + database.path() + " 5 --threads 2 " + run.options);
+    EXPECT_EQ(result.exit_code, 0) << run.options << "\n" << result.output;
+    std::string squeezed;
+    for (const char c : result.output) {
+      if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+    }
+    EXPECT_EQ(squeezed.rfind("Settings (parameters1 row 1):\n", 0), 0u) << squeezed;
+    for (const std::string& line : run.said) {
+      EXPECT_NE(squeezed.find("\n " + line + "\n"), std::string::npos) << line << "\n" << squeezed;
+    }
+    EXPECT_EQ(squeezed.find("The options given stay stored") != std::string::npos, run.says_stored)
+        << squeezed;
+  }
+}
+
 // Every refusal comes before anything is stored in parameters1 or deleted
 // from moving: the settings row and the task's earlier rows stay as they were.
 TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
@@ -235,6 +282,18 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
       {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
       {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
       {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
+      // A stored kerf runs as stored up to 100 mm, as run --kerf takes it.
+      {R"("settings": {"w_cutt": 101})", "column w_cutt: value 101 lies outside 0 ... 100"},
+      // Run ends at once for these: nothing to saw, nothing to saw from, no single row.
+      {R"("sizes": [])", "task 5 has no board sizes in table mov"},
+      {R"("sizes": [{"h": 0, "w": 100, "l": 3000, "stoim": 1}])", "task 5 has no board sizes"},
+      {R"("diameters": [])", "task 5 has no diameters in table circ"},
+      {R"("diameters": [{"d_main": 200, "d_ext": 230}, {"d_main": 200, "d_ext": 240}])",
+       "row d_main 200: task 5 lists the diameter twice"},
+      // Read as signed 64 bits these would wrap to -1 and -140.
+      {R"("nn": 18446744073709551615)", "task.nn: 18446744073709551615 is beyond 32 bits"},
+      {R"("diameters": [{"d_main": 18446744073709551476, "d_ext": 200}])",
+       "task.diameters[0].d_main: 18446744073709551476 is beyond 32 bits"},
   };
   for (const auto& c : cases) {
     TempDatabase database;

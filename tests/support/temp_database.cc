@@ -28,7 +28,7 @@ TempDatabase::~TempDatabase() {
 }
 
 int TempDatabase::ImportTask(const std::string& json_text) {
-  return host::ImportTask(*db_, nlohmann::json::parse(json_text));
+  return host::ImportTask(*db_, nlohmann::json::parse(json_text)).nn;
 }
 
 std::string SmallTaskJson(int nn) {

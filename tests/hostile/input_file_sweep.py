@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Hands `millplan plan` and `millplan import` hostile input files: the yard
+(--logs), the order (--order) and the new order (--what-if) of plan, and the
+task file of import.
+
+Every case is input no planner means: each must end within the time limit
+with its expected exit code (never 0, never a signal), print a message that
+names the file (and the line or field where there is one), keep its error
+stream short and printable (no NUL, no raw bytes, no echoed megabyte), and
+leave the database exactly as it was.
+
+usage: input_file_sweep.py MILLPLAN [--timeout S] [--verbose]
+"""
+import argparse
+import json
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+# Diameters 200 to 240 of a small task; run with the band saw, 200 to 230 get
+# options and 240 is left without a run.
+TASK = {
+    "nn": 1, "l": 4000,
+    "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1.5},
+              {"h": 32, "w": 150, "l": 4000, "stoim": 2.0}],
+    "diameters": [{"d_main": d, "d_ext": d + 30} for d in (200, 210, 220, 230, 240)],
+    "settings": {"d_start": 200, "d_fin": 230, "depth": 3, "w_cutt": 3},
+}
+LOGS = b"d_main,count,cost\n200,10,0.5\n230,10,0.5\n"
+ORDER = b"h,w,l,min,max\n25,100,3000,5\n"
+MEGABYTE = b"7" * (1 << 20)
+
+
+def deep(levels):
+    return b"[" * levels + b"]" * levels
+
+
+def task_with(**change):
+    task = dict(TASK, **change)
+    return json.dumps(task).encode()
+
+
+# (kind, file content or a special path, expected exit code, words of the message)
+CSV_CASES = [
+    ("empty file", b"", 2, "no "),
+    ("blank lines only", b"\n\r\n \n", 2, "no "),
+    ("header only", None, 2, "no "),
+    ("semicolons", b"a;b;c\n1;2;3\n", 2, "semicolon"),
+    ("unknown column", b"size,count\n1,2\n", 2, "unknown column"),
+    ("column twice", None, 2, "twice"),
+    ("quote never closed", b'"200,1\n', 2, "quote"),
+    ("NUL bytes", b"2\x0000,1\x00\n", 2, "line 1"),
+    ("bytes that are no UTF-8", b"\xff\xfe\xfd,\x80\n", 2, "line 1"),
+    ("a terminal escape", b"\x1b[2J\x1b]0;owned\x07,1\n", 2, "line 1"),
+    ("a megabyte in one field", MEGABYTE + b",1\n", 2, "line 1"),
+    ("a megabyte of commas", b"," * (1 << 20) + b"\n", 2, "line 1"),
+    ("binary", bytes(range(256)) * 64, 2, "line"),
+    ("a folder", "FOLDER", 2, "directory"),
+    ("a missing file", "MISSING", 2, ""),
+]
+LOGS_CASES = [
+    ("cost that aborts the LP solver", b"200,10,1e24\n", 2, "line 1, cost"),
+    ("cost beyond a double", b"200,10,1e308\n", 2, "line 1, cost"),
+    ("cost that loses the plan", b"200,1,1e17\n", 2, "line 1, cost"),
+    ("cost not finite", b"200,10,inf\n", 2, "line 1, cost"),
+    ("cost NaN", b"200,10,nan\n", 2, "line 1, cost"),
+    ("count of 2^31", b"200,2147483648\n", 2, "line 1, count"),
+    ("count above the bound", b"200,1000000\n", 2, "line 1, count"),
+    ("diameter without options", b"240,1\n", 2, "line 1, d_main: diameter 240 has no options"),
+    ("diameter not of the task", b"205,1\n", 2, "line 1, d_main: diameter 205 is not a diameter"),
+    ("diameter twice", b"200,1\n200,1\n", 2, "line 2, d_main"),
+    ("a hundred thousand lines", b"200,1\n" * 100000, 2, "line 2, d_main"),
+]
+ORDER_CASES = [
+    ("min of 2^31", b"25,100,3000,2147483648\n", 2, "line 1, min"),
+    ("min above the bound", b"25,100,3000,10000001\n", 2, "line 1, min"),
+    ("max below min", b"25,100,3000,5,4\n", 2, "line 1, max"),
+    ("size not of the task", b"25,100,3001,5\n", 2, "line 1, h,w,l"),
+    ("size twice", b"25,100,3000,5\n25,100,3000,1\n", 2, "line 2, h,w,l"),
+    ("negative min", b"25,100,3000,-1\n", 2, "line 1, min"),
+]
+IMPORT_CASES = [
+    ("not JSON", b"sizes: 1\n", 1, "not valid JSON"),
+    ("empty file", b"", 1, "not valid JSON"),
+    ("a list, not a task", b"[1, 2]", 1, "task: expected an object"),
+    ("nesting 50,000 deep in a field", b'{"l": ' + deep(50000) + b"}", 1, "task.l[0][0][0]: nested"),
+    ("nesting 10,000 deep", deep(10000), 1, "nested deeper"),
+    ("a megabyte in a field", b'{"l": "' + MEGABYTE + b'"}', 1, "task.l"),
+    ("a megabyte unterminated", b'{"l": "' + MEGABYTE, 1, "not valid JSON"),
+    ("a number of a thousand digits", b'{"l": 1' + b"0" * 1000 + b"}", 1, "not valid JSON"),
+    ("a number beyond a double", b'{"l": 1e400}', 1, "not valid JSON"),
+    ("NUL in a string", b'{"l": "a\x00b"}', 1, "not valid JSON"),
+    ("escaped NUL and escape in a string", b'{"l": "a\\u0000\\u001b[2J"}', 1, "task.l"),
+    ("bytes that are no UTF-8", b'{"l": "\xff\xfe"}', 1, "not valid JSON"),
+    ("a key given twice", task_with()[:-1] + b', "l": 1}', 1, "task.l: the key is given twice"),
+    ("task number 2^64 - 1", task_with(nn=2**64 - 1), 1, "task.nn: 18446744073709551615 is beyond"),
+    ("log length 2^64 - 6000", task_with(l=2**64 - 6000), 1, "task.l: 18446744073709545616 is beyond"),
+    ("log length 2^31", task_with(l=2**31), 1, "task.l: 2147483648 is beyond"),
+    ("no sizes", task_with(sizes=[]), 1, "no board sizes"),
+    ("no diameters", task_with(diameters=[]), 1, "no diameters"),
+    ("a diameter twice", task_with(diameters=[{"d_main": 200, "d_ext": 230}] * 2), 1, "twice"),
+    ("kerf beyond what a stored kerf may be", task_with(settings={"w_cutt": 101}), 1, "w_cutt"),
+    ("log length 0", task_with(l=0), 1, "column l"),
+    ("task number 0", task_with(nn=0), 1, "task.nn"),
+    ("an unknown key", task_with(percent_zabolonn=30), 1, "unknown key"),
+    ("a folder", "FOLDER", 2, "directory"),
+    ("a missing file", "MISSING", 2, ""),
+]
+
+
+def snapshot(db):
+    with sqlite3.connect(db) as con:
+        tables = [r[0] for r in con.execute("select name from sqlite_master where type = 'table'")]
+        return {t: con.execute(f"select * from {t} order by rowid").fetchall() for t in tables}
+
+
+def printable(text):
+    return all(32 <= b < 127 or b == 10 for b in text)
+
+
+class Sweep:
+    def __init__(self, millplan, folder, timeout):
+        self.millplan = millplan
+        self.folder = folder
+        self.timeout = timeout
+        self.env = dict(os.environ, MILLPLAN_GUARD_FOLDER=os.path.join(folder, "guard"))
+        os.makedirs(self.env["MILLPLAN_GUARD_FOLDER"], mode=0o700)
+        self.db = os.path.join(folder, "millstock.db")
+        self.call(["init", self.db], check=True)
+        self.call(["import", self.db, self.write("task.json", json.dumps(TASK).encode())], check=True)
+        self.call(["run", "band", self.db, "1"], check=True)
+        self.logs = self.write("logs.csv", LOGS)
+        self.order = self.write("order.csv", ORDER)
+        # The sound files plan: the sweep's refusals are the files' own.
+        self.call(["plan", self.db, "1", "--logs", self.logs, "--order", self.order], check=True)
+
+    def write(self, name, content):
+        path = os.path.join(self.folder, name)
+        if content == "FOLDER":
+            os.makedirs(path, exist_ok=True)
+        elif content != "MISSING":
+            with open(path, "wb") as f:
+                f.write(content)
+        return path
+
+    def call(self, arguments, check=False):
+        return subprocess.run([self.millplan] + arguments, capture_output=True, timeout=self.timeout,
+                              env=self.env, check=check)
+
+    def case(self, name, arguments, path, code, words):
+        before = snapshot(self.db)
+        try:
+            done = self.call(arguments)
+        except subprocess.TimeoutExpired:
+            return f"{name}: no answer within {self.timeout} s"
+        problems = []
+        if done.returncode != code:
+            problems.append(f"exit code {done.returncode}, not {code}")
+        err = done.stderr
+        if len(err) > 1000 or not printable(err):
+            problems.append(f"error stream of {len(err)} bytes, printable: {printable(err)}")
+        message = err.decode("ascii", "replace")
+        if os.path.basename(path) not in message or words not in message:
+            problems.append(f"message without '{os.path.basename(path)}' and '{words}': {message[:300]!r}")
+        if snapshot(self.db) != before:
+            problems.append("the database changed")
+        return f"{name}: " + "; ".join(problems) if problems else None
+
+
+def header_for(role):
+    return {"logs": b"d_main,count,cost\n", "order": b"h,w,l,min,max\n"}[role]
+
+
+def column_twice(role):
+    return {"logs": b"d_main,count,COUNT\n200,1,1\n", "order": b"h,w,l,min,MIN\n25,100,3000,1,1\n"}[role]
+
+
+def cases(sweep):
+    """(name, arguments, path of the hostile file, exit code, words)"""
+    plan = ["plan", sweep.db, "1"]
+    for role, own in (("logs", LOGS_CASES), ("order", ORDER_CASES), ("what-if", ORDER_CASES)):
+        kind = "logs" if role == "logs" else "order"
+        for n, (name, content, code, words) in enumerate(CSV_CASES + own):
+            if content is None:
+                content = header_for(kind) if name == "header only" else column_twice(kind)
+            path = sweep.write(f"{role}-{n}.csv", content)
+            files = {"logs": sweep.logs, "order": sweep.order}
+            arguments = list(plan)
+            if role == "what-if":
+                arguments += ["--logs", files["logs"], "--order", files["order"], "--what-if", path]
+            else:
+                files[role] = path
+                arguments += ["--logs", files["logs"], "--order", files["order"]]
+            if role == "logs":
+                arguments += ["--objective", "profit"]  # where log costs count
+            yield f"plan --{role}: {name}", arguments, path, code, words
+    for n, (name, content, code, words) in enumerate(IMPORT_CASES):
+        path = sweep.write(f"task-{n}.json", content)
+        yield f"import: {name}", ["import", sweep.db, path], path, code, words
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("millplan")
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        sweep = Sweep(args.millplan, folder, args.timeout)
+        failures = []
+        count = 0
+        for name, arguments, path, code, words in cases(sweep):
+            count += 1
+            problem = sweep.case(name, arguments, path, code, words)
+            if problem:
+                failures.append(problem)
+            if args.verbose:
+                print(problem or f"{name}: ok", flush=True)
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{count - len(failures)} of {count} hostile input files refused cleanly")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

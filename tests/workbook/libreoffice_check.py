@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The workbooks of the demo's runs in a real spreadsheet: LibreOffice, headless.
+
+Runs the demo's commands (demo_workbooks.py), has LibreOffice open every
+workbook, calculate every formula anew and write each sheet back as CSV, and
+holds those sheets to the same numbers as the CSV files and the drawings'
+page. Then it changes counts (with openpyxl, which keeps the formulas) and has
+LibreOffice calculate again: one log more of the plan's first option must
+raise that row's boards and value and the totals by one log's worth, a
+planned count of zero must show the size's whole minimum short, and a higher
+value in the comparison must become the best of the variants and join the
+totals. scripts/libreoffice-check.sh installs LibreOffice and runs this.
+
+usage: libreoffice_check.py MILLPLAN SOURCE_DIR
+"""
+import csv
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+import openpyxl
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_workbooks  # noqa: E402
+
+# Field separator ',', text in '"', UTF-8, from line 1, en-US, the full
+# numbers rather than as shown, every sheet to a file of its own.
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"
+# LibreOffice keeps the values an .xlsx file holds unless told to calculate
+# every formula when it loads one.
+ALWAYS_RECALCULATE = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry"
+           xmlns:xs="http://www.w3.org/2001/XMLSchema"
+           xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load">
+<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+"""
+VALUE = "value, price × m³"
+
+
+def number_or_text(text):
+    if text == "":
+        return None
+    try:
+        return float(text)
+    except ValueError:
+        return text
+
+
+class LibreOffice:
+    def __init__(self, folder):
+        self.profile = os.path.join(folder, "profile")
+        os.makedirs(os.path.join(self.profile, "user"))
+        with open(os.path.join(self.profile, "user", "registrymodifications.xcu"), "w") as f:
+            f.write(ALWAYS_RECALCULATE)
+        self.out = os.path.join(folder, "sheets")
+
+    def sheets(self, workbook, names):
+        """Each sheet of the workbook as LibreOffice calculates it: name -> rows."""
+        out = os.path.join(self.out, os.path.basename(workbook))
+        os.makedirs(out, exist_ok=True)
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{self.profile}", "--headless",
+                        "--convert-to", CSV_FILTER, "--outdir", out, workbook],
+                       check=True, capture_output=True, timeout=300)
+        base = os.path.splitext(os.path.basename(workbook))[0]
+        sheets = {}
+        for name in names:
+            path = os.path.join(out, f"{base}-{name}.csv")
+            if not os.path.exists(path):
+                raise RuntimeError(f"LibreOffice wrote no sheet {name} of {workbook}: "
+                                   f"{sorted(glob.glob(out + '/*'))}")
+            with open(path, newline="", encoding="utf-8") as f:
+                sheets[name] = [[number_or_text(v) for v in row] for row in csv.reader(f)]
+        return sheets
+
+
+def edited(workbook, edit):
+    """A copy of the workbook with edit(openpyxl workbook) applied."""
+    book = openpyxl.load_workbook(workbook)
+    edit(book)
+    path = workbook.replace(".xlsx", "-edited.xlsx")
+    book.save(path)
+    return path
+
+
+def at(rows, row, name):
+    return rows[row][rows[0].index(name)]
+
+
+def check_edits(findings, office, sources, names, books):
+    plan_path, compare_path = sources["plan"][0], sources["compare"][0]
+    plan = books["plan"]
+
+    def plan_edit(book):
+        book["Plan"]["C2"].value += 1        # logs of the first option sawn
+        book["Order fill"]["F2"].value = 0   # planned boards of the first size
+    after = office.sheets(edited(plan_path, plan_edit), names["plan"])
+    rows, new = plan["Plan"], after["Plan"]
+    steps = {"logs": 1.0, "boards": at(rows, 1, "boards per log"),
+             VALUE: at(rows, 1, "value per log, price × m³")}
+    for name, step in steps.items():
+        for row in (1, len(rows) - 1):
+            change = at(new, row, name) - at(rows, row, name)
+            if abs(change - step) > 1e-6:
+                findings.fault("plan.xlsx Plan", f"one log more changes {name} of row {row + 1} "
+                                                 f"by {change}, not {step}")
+    fill = after["Order fill"]
+    wanted = at(fill, 1, "wanted (min), boards")
+    if at(fill, 1, "short, boards") != wanted:
+        findings.fault("plan.xlsx Order fill", f"nothing planned leaves {at(fill, 1, 'short, boards')} "
+                                               f"short of {wanted}")
+    short_total = sum(r[fill[0].index("short, boards")] for r in fill[1:-1])
+    if at(fill, len(fill) - 1, "short, boards") != short_total:
+        findings.fault("plan.xlsx Order fill", "the short total does not follow the edit")
+
+    sheet = names["compare"][0]
+    best = "best of the variants, price × m³"
+    band = "band saw: " + VALUE
+    comparison = books["compare"][sheet]
+
+    def compare_edit(book):
+        header = [c.value for c in book[sheet][1]]
+        book[sheet].cell(row=2, column=header.index(band) + 1).value = 1000.0
+    new = office.sheets(edited(compare_path, compare_edit), names["compare"])[sheet]
+    last = len(comparison) - 1
+    old_band = at(comparison, 1, band) or 0.0
+    checks = [(1, best, 1000.0),
+              (last, band, at(comparison, last, band) - old_band + 1000.0),
+              (last, best, at(comparison, last, best) - at(comparison, 1, best) + 1000.0)]
+    for row, name, want in checks:
+        if abs(at(new, row, name) - want) > 1e-6:
+            findings.fault(f"compare.xlsx {sheet}", f"{name} of row {row + 1} is "
+                                                    f"{at(new, row, name)} after the edit, not {want}")
+
+
+def main(program, source):
+    findings = demo_workbooks.Findings()
+    with tempfile.TemporaryDirectory(prefix="libreoffice_check.") as folder:
+        sources = demo_workbooks.run_demo(program, source, folder)
+        office = LibreOffice(folder)
+        names = {name: openpyxl.load_workbook(path, read_only=True).sheetnames
+                 for name, (path, _) in sources.items()}
+        books = {name: office.sheets(path, names[name]) for name, (path, _) in sources.items()}
+        demo_workbooks.check_workbooks(findings, books, sources)
+        check_edits(findings, office, sources, names, books)
+    for fault in findings.faults:
+        print(fault)
+    sheets = sum(len(n) for n in names.values())
+    print(f"LibreOffice: {len(books)} workbooks, {sheets} sheets calculated anew and compared "
+          f"with the CSV files, counts changed and recalculated: {len(findings.faults)} faults")
+    return 1 if findings.faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:3]))

@@ -1,0 +1,20 @@
+// Outside text quoted in a message: a file may hold a megabyte in one field,
+// NUL bytes or bytes that are no UTF-8, and none of that belongs on the
+// operator's terminal. An excerpt is short and printable whatever it quotes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace millplan::text {
+
+// How many bytes of a value a message quotes at most.
+inline constexpr std::size_t kExcerptBytes = 40;
+
+// `bytes` in double quotes, printable ASCII kept, every other byte (control
+// characters, quotes and backslashes included) written as \xNN or \", \\;
+// cut after `most` bytes of the value with "... (N bytes)" added.
+std::string Excerpt(std::string_view bytes, std::size_t most = kExcerptBytes);
+
+}  // namespace millplan::text

@@ -1,0 +1,99 @@
+#include "workbook/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <string>
+
+namespace millplan::workbook {
+namespace {
+
+// "0", "0.0", "0.000", …: libxlsxwriter keeps a format per distinct text.
+std::string NumberFormat(int decimals) {
+  return decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
+}
+
+}  // namespace
+
+void Sheet::Check(int error, const char* what, uint32_t row, uint16_t col) const {
+  if (error == LXW_NO_ERROR) return;
+  throw WorkbookError(book_->path().string() + ", sheet " + name_ + ": cannot " + what +
+                      " at row " + std::to_string(row + 1) + ", column " +
+                      std::to_string(col + 1) + ": " +
+                      lxw_strerror(static_cast<lxw_error>(error)));
+}
+
+void Sheet::Number(uint32_t row, uint16_t col, double value, CellStyle style) {
+  Check(worksheet_write_number(sheet_, row, col, value, book_->Format(style)), "write a number",
+        row, col);
+}
+
+void Sheet::Text(uint32_t row, uint16_t col, const std::string& text, CellStyle style) {
+  Check(worksheet_write_string(sheet_, row, col, text.c_str(), book_->Format(style)),
+        "write a text", row, col);
+}
+
+void Sheet::Formula(uint32_t row, uint16_t col, const std::string& formula, double value,
+                    CellStyle style) {
+  Check(worksheet_write_formula_num(sheet_, row, col, formula.c_str(), book_->Format(style),
+                                    value),
+        "write a formula", row, col);
+}
+
+void Sheet::ColumnWidth(uint16_t col, double characters) {
+  Check(worksheet_set_column(sheet_, col, col, characters, nullptr), "set the width", 0, col);
+}
+
+void Sheet::FreezeRows(uint32_t rows) { worksheet_freeze_panes(sheet_, rows, 0); }
+
+Workbook::Workbook(std::filesystem::path path) : path_(std::move(path)) {
+  book_ = workbook_new(path_.c_str());
+  if (book_ == nullptr) throw WorkbookError("cannot start the workbook " + path_.string());
+}
+
+Workbook::~Workbook() {
+  // Not closed: an error came first, and nothing is written.
+  if (book_ != nullptr) lxw_workbook_free(book_);
+}
+
+lxw_workbook* Workbook::Open() const {
+  if (book_ == nullptr) throw WorkbookError(path_.string() + " is already written");
+  return book_;
+}
+
+Sheet Workbook::AddSheet(const std::string& name) {
+  lxw_workbook* book = Open();
+  const lxw_error refused = workbook_validate_sheet_name(book, name.c_str());
+  if (refused != LXW_NO_ERROR) {
+    throw WorkbookError(path_.string() + ": sheet name \"" + name + "\": " +
+                        lxw_strerror(refused));
+  }
+  lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
+  if (sheet == nullptr) throw WorkbookError(path_.string() + ": cannot add sheet " + name);
+  return Sheet(*this, sheet, name);
+}
+
+lxw_format* Workbook::Format(CellStyle style) {
+  const int decimals = std::clamp(style.decimals, 0, 9);
+  const std::pair<int, bool> key{decimals, style.bold};
+  if (const auto known = formats_.find(key); known != formats_.end()) return known->second;
+  lxw_format* format = workbook_add_format(Open());
+  if (format == nullptr) throw WorkbookError(path_.string() + ": cannot add a cell format");
+  format_set_num_format(format, NumberFormat(decimals).c_str());
+  if (style.bold) format_set_bold(format);
+  formats_.emplace(key, format);
+  return format;
+}
+
+void Workbook::Close() {
+  lxw_workbook* book = Open();
+  // workbook_close frees the workbook whether or not the file could be written.
+  book_ = nullptr;
+  formats_.clear();
+  const lxw_error error = workbook_close(book);
+  if (error != LXW_NO_ERROR) {
+    throw WorkbookError("cannot write " + path_.string() + ": " + lxw_strerror(error));
+  }
+}
+
+}  // namespace millplan::workbook
