@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/saw_arguments.h"
 #include "compare/compare_page.h"
+#include "compare/compare_saw_time.h"
 #include "compare/comparison_run.h"
 #include "compare/comparison_table.h"
 #include "compare/comparison_workbook.h"
@@ -25,6 +27,7 @@ struct CompareArguments {
   std::string out_dir;
   compare::CompareOptions options;
   std::optional<int32_t> threads;
+  SawArguments saw;
   bool workbook = true;  // compare.xlsx beside compare.csv
 };
 
@@ -86,21 +89,30 @@ class CompareTerminalProgress : public compare::CompareProgress {
   int32_t done_ = 0;
 };
 
-// Exit codes: 0 written; 1 refused or failed to write, or written with diameter runs that failed.
+// Exit codes: 0 written; 1 refused or failed to write, or written with diameter runs that
+// failed; 2 a saw setting refused.
 int RunCompare(CompareArguments a) {
   a.options.threads = a.threads.value_or(LogicalProcessorCount());
+  sawtime::MachineSettings machine;
+  try {
+    machine = MachineSettingsOf(a.saw);
+  } catch (const sawtime::SettingError& e) {
+    std::cerr << "millplan compare: " << e.what() << "\n";
+    return 2;
+  }
   CompareTerminalProgress progress(isatty(STDOUT_FILENO) != 0);
   try {
     const compare::ComparisonRun run =
         compare::RunComparison(a.db_path, a.nn_task, a.options, progress);
     const double seconds = progress.Seconds();
     progress.Finish();
-    const compare::Comparison comparison = compare::Compare(run);
+    const compare::Comparison comparison = compare::Compare(run, machine);
     const compare::ComparisonFiles files = compare::WriteComparison(comparison, a.out_dir);
     if (a.workbook) compare::WriteComparisonWorkbook(comparison, a.out_dir);
     for (const std::string& line : compare::SummaryLines(comparison)) std::cout << line << "\n";
     std::cout << "(values: the best option's boards, their price per m³ × m³, one log per "
                  "diameter; diameters and kerfs in mm)\n";
+    for (const std::string& line : compare::SawTimeLines(comparison)) std::cout << line << "\n";
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
               << std::filesystem::absolute(files.page).lexically_normal().string() << "\n";
@@ -147,6 +159,7 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
                     "gain per diameter and its totals");
   command->add_option("--threads", a->threads, "Worker threads (default: logical processors)")
       ->check(CLI::Range(1, 256));
+  AddSawArguments(*command, a->saw);
   command->callback([a, &exit_code] { exit_code = RunCompare(*a); });
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/saw_arguments.h"
 #include "launch/task_loader.h"
 #include "plan/plan_costing.h"
 #include "plan/plan_inputs.h"
@@ -44,12 +45,47 @@ struct PlanOptions {
   bool costing = false;
   std::string what_if_path;
   std::string best;  // band or radial: plan from that method's best-value options
+  std::string method;  // band or radial: whose rows are in moving, for the saw time
+  std::optional<double> shift_hours;
+  std::optional<int32_t> shifts;
+  SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
 };
+
+// A combination of options that cannot be planned; exit code 2.
+struct PlanUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The saw the options are timed on, when the plan weighs saw time or is
+// told the method: --method, or the method of --best.
+std::optional<plan::SawTiming> TimingOf(const PlanOptions& options) {
+  if (!options.best.empty() && !options.method.empty() && options.best != options.method) {
+    throw PlanUsageError("--method " + options.method + " and --best " + options.best +
+                         " name different methods");
+  }
+  if (options.shifts && !options.shift_hours) {
+    throw PlanUsageError("--shifts needs --shift-hours, the length of a shift");
+  }
+  const std::string method = options.best.empty() ? options.method : options.best;
+  if (method.empty()) {
+    if (options.shift_hours || options.objective == "value-per-hour") {
+      const std::string option =
+          options.shift_hours ? "--shift-hours" : "--objective value-per-hour";
+      throw PlanUsageError(option +
+                           " needs the saw time: name the method of the rows in moving with "
+                           "--method band|radial");
+    }
+    return std::nullopt;
+  }
+  return plan::SawTiming{method == "band" ? Method::kBand : Method::kRadial,
+                         MachineSettingsOf(options.saw)};
+}
 
 plan::Objective ObjectiveNamed(const std::string& name) {
   if (name == "logs") return plan::Objective::kLogs;
   if (name == "profit") return plan::Objective::kProfit;
+  if (name == "value-per-hour") return plan::Objective::kValuePerHour;
   return plan::Objective::kValue;
 }
 
@@ -95,6 +131,7 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
+  const std::optional<plan::SawTiming> timing = TimingOf(options);
   // The files first: one that cannot be read is refused before any work.
   std::istringstream logs_in = OpenInput(options.logs_path);
   std::istringstream order_in = OpenInput(options.order_path);
@@ -102,10 +139,9 @@ int RunPlan(const PlanOptions& options) {
       options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
   const plan::TaskOptions task =
       options.best.empty()
-          ? plan::LoadTaskOptions(options.db_path, options.nn_task)
-          : plan::BestTaskOptions(options.db_path, options.nn_task,
-                                  options.best == "band" ? Method::kBand : Method::kRadial,
-                                  LogicalProcessorCount());
+          ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
+          : plan::BestTaskOptions(options.db_path, options.nn_task, timing->method,
+                                  LogicalProcessorCount(), timing->machine);
   if (!options.best.empty()) {
     std::cout << "Planned from the best-value options of the " << options.best
               << " method (searched now with the stored settings), not the rows in moving\n";
@@ -121,12 +157,20 @@ int RunPlan(const PlanOptions& options) {
   if (!options.what_if_path.empty()) {
     new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
   }
-  const plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
+  plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
+  std::optional<plan::Shifts> shifts;
+  if (options.shift_hours) {
+    shifts = plan::Shifts{*options.shift_hours, options.shifts.value_or(1)};
+    problem.saw_hours = shifts->available();
+  }
 
   const plan::SolverSettings settings{options.time_limit};
   const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
-  const plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
+  plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
+  heading.timed = timing.has_value();
+  heading.shifts = shifts;
+  if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
   std::cout << plan::PlanText(heading, summary, solution);
 
   plan::PlanQuestions questions;
@@ -142,7 +186,9 @@ int RunPlan(const PlanOptions& options) {
     what_if = plan::WeighNewOrder(problem, solution, new_order, settings);
     questions.what_if = &*what_if;
     questions.new_order = options.what_if_path;
-    std::cout << "\n" << plan::WhatIfText(objective, summary, *what_if, options.what_if_path);
+    std::cout << "\n"
+              << plan::WhatIfText(objective, summary, *what_if, options.what_if_path,
+                                  shifts ? shifts->hours : 0.0);
   }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
@@ -179,9 +225,29 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       ->check(CLI::ExistingFile);
   plan->add_option("--objective", options->objective,
                    "value: the most value; logs: the fewest logs that fill the order, then the "
-                   "most value; profit: the most value less the price of the logs sawn")
+                   "most value; profit: the most value less the price of the logs sawn; "
+                   "value-per-hour: the most value per saw-hour, then the most value at that "
+                   "rate (needs --method)")
       ->capture_default_str()
-      ->check(CLI::IsMember({"value", "logs", "profit"}));
+      ->check(CLI::IsMember({"value", "logs", "profit", "value-per-hour"}));
+  plan->add_option("--method", options->method,
+                   "The method whose rows are in moving (band or radial): the options are timed "
+                   "on its saw")
+      ->check(CLI::IsMember({"band", "radial"}));
+  plan->add_option("--shift-hours", options->shift_hours,
+                   "Hours of saw time in a shift (0-24): the plan keeps its saw time within "
+                   "the shifts and shows its totals per shift (needs --method)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            double hours = -1;
+            return CLI::detail::lexical_cast(text, hours) && hours > 0 && hours <= 24
+                       ? std::string()
+                       : "must be above 0 and at most 24 hours, not " + text;
+          },
+          "HOURS"));
+  plan->add_option("--shifts", options->shifts, "Shifts of --shift-hours each (default 1)")
+      ->check(CLI::Range(1, 10000));
+  AddSawArguments(*plan, options->saw);
   plan->add_flag("--costing", options->costing,
                  "Also cost each order line: the value the plan gives up for its minimum, and "
                  "what one board more would cost (two more solves per line)");
@@ -212,6 +278,12 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   plan->callback([options, &exit_code] {
     try {
       exit_code = RunPlan(*options);
+    } catch (const PlanUsageError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
+    } catch (const sawtime::SettingError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
     } catch (const plan::InputError& e) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;

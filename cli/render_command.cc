@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/report_arguments.h"
+#include "cli/saw_arguments.h"
 #include "report/render_report.h"
 #include "report/task_schemes.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct RenderOptions {
   ReportArguments arguments;
   std::string out_dir;
+  SawArguments saw;
   bool workbook = true;  // options.xlsx beside index.html
 };
 
@@ -23,7 +25,8 @@ int RunRender(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   try {
     const report::RenderedFiles files =
-        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir, options.workbook);
+        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir, options.workbook,
+                           MachineSettingsOf(options.saw));
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
                 << " has no rows in moving: nothing to draw (run it first)\n";
@@ -31,6 +34,9 @@ int RunRender(const RenderOptions& options) {
     }
     std::cout << std::filesystem::absolute(files.index).lexically_normal().string() << "\n";
     return 0;
+  } catch (const sawtime::SettingError& e) {
+    std::cerr << "millplan render: " << e.what() << "\n";
+    return 2;
   } catch (const report::ReportError& e) {
     // Rows that cannot be read: the same code as check and plan give them.
     std::cerr << "millplan render: " << e.what() << "\n";
@@ -53,6 +59,7 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
   render->add_option("--out", options->out_dir,
                      "Folder for the drawings, index.html and options.xlsx")
       ->required();
+  AddSawArguments(*render, options->saw);
   AddWorkbookFlag(*render, options->workbook);
   render->callback([options, &exit_code] { exit_code = RunRender(*options); });
 }

@@ -16,6 +16,7 @@
 #include "best/best_search.h"
 #include "build_settings.h"
 #include "cli/commands.h"
+#include "cli/saw_arguments.h"
 #include "cli/terminal_progress.h"
 #include "engine/moving_writer.h"
 #include "engine/optimiser_runners.h"
@@ -25,7 +26,9 @@
 #include "launch/instance_guard.h"
 #include "launch/task_loader.h"
 #include "launch/task_validation.h"
+#include "report/saw_time_table.h"
 #include "report/table_columns.h"
+#include "report/task_schemes.h"
 
 namespace millplan::cli {
 namespace {
@@ -39,6 +42,7 @@ struct RunOptions {
   std::optional<bool> lafet, board_center;
   SearchEngine engine = SearchEngine::kFast;
   bool best = false;  // the best-value mode in place of the rules
+  SawArguments saw;
 };
 
 // A failure the operator must see; the run ends with exit code 1, or 4 when
@@ -244,6 +248,18 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
             << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
 }
 
+// After the summary: every option's time on the saw, from the rows written.
+void PrintSawTime(const RunOptions& options, Method method, double kerf,
+                  const sawtime::MachineSettings& machine) {
+  try {
+    const report::TaskSchemes schemes =
+        report::LoadTaskSchemes(options.db_path, options.nn_task, method);
+    std::cout << "\n" << report::SawTimeTable(schemes, kerf, machine);
+  } catch (const std::exception& e) {
+    std::cerr << "millplan run: the saw time cannot be shown: " << e.what() << "\n";
+  }
+}
+
 // `run --best`: both searches in memory, the choice per diameter, then the
 // rows through the same writer as a run: numbered from the highest `nn`, the
 // task's earlier rows replaced, one transaction per diameter.
@@ -303,6 +319,7 @@ int Run(const RunOptions& options) {
   const ProgramVariant& variant = options.method == "band" ? BandVariant() : RadialVariant();
   const int32_t processors = options.threads.value_or(LogicalProcessorCount());
   const bool band = variant.method == Method::kBand;
+  const sawtime::MachineSettings machine = MachineSettingsOf(options.saw);
   const InstanceGuard guard = TakeGuard();
 
   // Every check comes before anything is stored or deleted.
@@ -350,7 +367,11 @@ int Run(const RunOptions& options) {
   StoreOptions(options, db, stored->rowid);
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
-  if (options.best) return RunBest(variant.method, context);
+  if (options.best) {
+    const int best_exit_code = RunBest(variant.method, context);
+    PrintSawTime(options, variant.method, settings.w_cutt, machine);
+    return best_exit_code;
+  }
   MovingTableWriter writer(context);
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
@@ -376,6 +397,7 @@ int Run(const RunOptions& options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds);
   }
+  PrintSawTime(options, variant.method, settings.w_cutt, machine);
   return exit_code;
 }
 
@@ -420,6 +442,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
           std::map<std::string, SearchEngine>{{"fast", SearchEngine::kFast},
                                               {"reference", SearchEngine::kReference}}))
       ->group("");
+  AddSawArguments(*run, options->saw);
   run->callback([=, &exit_code] {
     if (lafet_flag->count() > 0) options->lafet = *lafet;
     if (center_flag->count() > 0) options->board_center = *board_center;
@@ -428,6 +451,9 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
     } catch (const RunError& e) {
       std::cerr << "millplan run: " << e.what() << "\n";
       exit_code = e.exit_code;
+    } catch (const sawtime::SettingError& e) {
+      std::cerr << "millplan run: " << e.what() << "\n";
+      exit_code = 2;
     } catch (const std::exception& e) {
       std::cerr << "millplan run: " << options->db_path << ": " << e.what() << "\n";
       exit_code = 1;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
 #include "report/render_report.h"
 #include "report/table_columns.h"
@@ -306,6 +307,7 @@ std::string CompareHtml(const Comparison& comparison) {
             "earn. These are not the rules' rows.";
   }
   html << "</p>\n";
+  html << SawTimeSection(comparison);
   html << "</body>\n</html>\n";
   return html.str();
 }
@@ -323,7 +325,7 @@ std::string CompareCsv(const Comparison& comparison) {
     for (const char* slug : kSlugs) csv << "," << slug << "_best_value," << slug << "_best_gain";
     for (const char* slug : kSlugs) csv << "," << slug << "_best_bound," << slug << "_best_of_bound";
   }
-  csv << "\n";
+  csv << SawTimeCsvHeader() << "\n";
   for (const DiameterComparison& diameter : comparison.diameters) {
     for (size_t k = 0; k < comparison.summaries.size(); ++k) {
       const KerfSummary& summary = comparison.summaries[k];
@@ -372,7 +374,7 @@ std::string CompareCsv(const Comparison& comparison) {
               << Fixed(*cell.best_mode_value / *cell.best_mode_bound, 4);
         }
       }
-      csv << "\n";
+      csv << SawTimeCsvFields(diameter, summary) << "\n";
     }
   }
   return csv.str();

@@ -194,8 +194,9 @@ std::string DrawingFileName(const Column& column, int32_t d_main) {
   return ColumnSlug(column) + "_d" + std::to_string(d_main) + ".svg";
 }
 
-Comparison Compare(const ComparisonRun& run) {
+Comparison Compare(const ComparisonRun& run, const sawtime::MachineSettings& machine) {
   Comparison comparison;
+  comparison.machine = machine;
   comparison.task = run.context.task;
   comparison.d_start = run.context.d_start;
   comparison.d_fin = run.context.d_fin;
@@ -228,11 +229,15 @@ Comparison Compare(const ComparisonRun& run) {
       const auto failure = run.columns[c].failures.find(d_main);
       if (failure != run.columns[c].failures.end()) cell.failure = failure->second;
       if (const report::SchemeOption* option = BestOption(schemes[c], d_main)) {
+        const Column& column = comparison.columns[c];
+        const report::OptionMeasures measures =
+            report::MeasureOption(*option, diameter.job, comparison.task);
         cell.best = report::OptionReport{
-            *option, report::MeasureOption(*option, diameter.job, comparison.task),
-            report::CheckOptionFully(*option, diameter.job,
-                                          RulesOf(comparison.columns[c], run.context.sizes)),
-            DrawingFileName(comparison.columns[c], d_main)};
+            *option, measures,
+            report::CheckOptionFully(*option, diameter.job, RulesOf(column, run.context.sizes)),
+            DrawingFileName(column, d_main),
+            report::SawTimeOf(MethodOf(column.variant), *option, diameter.job, column.kerf,
+                              machine, measures.value)};
       }
       if (const report::SchemeOption* option = BestOption(best_schemes[c], d_main)) {
         cell.best_mode_value =

@@ -75,6 +75,7 @@ struct Comparison {
   report::SizePalette palette;         // one colour per size across every drawing
   int32_t failures = 0;                // units without rows
   bool best = false;                   // the best-value mode is shown beside the rules
+  sawtime::MachineSettings machine;    // the saws the best options are timed on
 };
 
 // The ranking of values (one per column of a kerf; nothing where a column has
@@ -82,7 +83,9 @@ struct Comparison {
 // earlier position. Positions index `values`.
 Ranking RankValues(const std::vector<std::optional<double>>& values);
 
-Comparison Compare(const ComparisonRun& run);
+// Each column's best options are timed on its method's saw of `machine`.
+Comparison Compare(const ComparisonRun& run,
+                   const sawtime::MachineSettings& machine = sawtime::DefaultMachineSettings());
 
 // File name of the drawing of a column's best option at d_main: "band-lafet_k3_d300.svg".
 std::string DrawingFileName(const Column& column, int32_t d_main);

@@ -71,6 +71,26 @@ void AddBestModeColumns(const Variant variant, size_t column,
                  }});
 }
 
+// Each variant's best option on the saw of its method, as compare.csv has it.
+void AddSawTimeColumns(const Variant variant, size_t column, std::vector<ColumnOf<KerfRow>>& out) {
+  const std::string slug = Slug(variant);
+  const std::string name = VariantName(variant);
+  auto timed = [column](auto field) {
+    return [column, field](const KerfRow& row) -> workbook::Cell {
+      const compare::Cell& cell = row.At(column);
+      return cell.best ? Number(field(cell.best->saw_time)) : workbook::Cell{};
+    };
+  };
+  out.push_back({{slug + "_passes", name + ": passes"},
+                 timed([](const report::OptionSawTime& t) { return t.work.passes; })});
+  out.push_back({{slug + "_saw_lines", name + ": saw lines"},
+                 timed([](const report::OptionSawTime& t) { return t.work.saw_lines(); })});
+  out.push_back({{slug + "_seconds_per_log", name + ": time per log, s", 1},
+                 timed([](const report::OptionSawTime& t) { return t.seconds_per_log; })});
+  out.push_back({{slug + "_value_per_hour", name + ": value per saw-hour, price × m³ / h", 3},
+                 timed([](const report::OptionSawTime& t) { return t.value_per_hour; })});
+}
+
 std::vector<ColumnOf<KerfRow>> KerfColumns(const Comparison& comparison, const KerfSummary& kerf) {
   std::vector<ColumnOf<KerfRow>> columns{
       {{"d_main", "Ø, mm"}, [](const KerfRow& row) { return Number(row.diameter->job.d_main); }}};
@@ -113,6 +133,7 @@ std::vector<ColumnOf<KerfRow>> KerfColumns(const Comparison& comparison, const K
       AddBestModeColumns(comparison.columns[c].variant, c, columns);
     }
   }
+  for (const size_t c : kerf.columns) AddSawTimeColumns(comparison.columns[c].variant, c, columns);
   return columns;
 }
 

@@ -36,7 +36,8 @@ bool CostsMore(const LineCost& a, const LineCost& b, Objective objective) {
 
 bool OrderCosting::proven_optimal() const {
   return std::all_of(lines.begin(), lines.end(),
-                     [](const LineCost& line) { return line.proven_optimal; });
+                     [](const LineCost& line) { return line.proven_optimal; }) &&
+         (!one_more_hour || one_more_hour->proven_optimal);
 }
 
 OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
@@ -76,6 +77,7 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
     }
     if (progress) progress(k + 1, problem.order.size(), line);
   }
+  costing.one_more_hour = ValueOfOneMoreHour(problem, plan, settings);
   std::stable_sort(costing.lines.begin(), costing.lines.end(),
                    [&](const LineCost& a, const LineCost& b) {
                      return CostsMore(a, b, problem.objective);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plan/plan_problem.h"
+#include "plan/plan_shifts.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 
@@ -40,6 +41,8 @@ struct OrderCosting {
   // Most costly first: by cost (under the logs objective by logs, then cost);
   // equals keep the order file's order.
   std::vector<LineCost> lines;
+  // Held to saw-hours: what one more hour would add.
+  std::optional<HourValue> one_more_hour;
 
   bool proven_optimal() const;
 };
@@ -49,6 +52,7 @@ struct OrderCosting {
 using CostingProgress = std::function<void(size_t done, size_t total, const LineCost& line)>;
 
 // `plan` is the solution of `problem`; each solve gets `settings`' time limit.
+// A problem held to saw-hours is also solved with one hour more.
 OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
                        const SolverSettings& settings, const CostingProgress& progress = {});
 

@@ -17,6 +17,9 @@ enum class Objective {
   kValue,  // the most total value of all boards
   kLogs,   // the fewest logs that fill the order, then the most value
   kProfit,  // the most board value less the price of the logs sawn
+  // The most value per hour of saw time, then the most value at that rate:
+  // what the hours earn best when the yard is not the limit.
+  kValuePerHour,
 };
 
 // One option of a diameter as one log sawn with it yields.
@@ -25,6 +28,8 @@ struct PlanOption {
   double value = 0.0;  // price-weighted volume of all its boards, as the report values it
   int32_t board_count = 0;
   std::map<int32_t, int32_t> boards_by_size;  // `nn_mov` -> boards of that size per log
+  double seconds = 0.0;       // saw time of one log on the saw of its method; 0: not timed
+  double board_volume = 0.0;  // m³ of its boards, without allowances
 };
 
 // A diameter in the yard: its logs and its options.
@@ -53,6 +58,9 @@ struct PlanProblem {
   std::vector<YardDiameter> diameters;  // ascending `d_main`
   std::vector<OrderedSize> order;       // in the order file's order
   Objective objective = Objective::kValue;
+  // The saw-hours available: the logs sawn times their options' seconds stay
+  // within 3600 x saw_hours. Absent: the saw is not the limit.
+  std::optional<double> saw_hours;
 };
 
 // Boards of an ordered size that one log sawn with `option` gives.

@@ -122,6 +122,11 @@ Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary&
     columns.push_back(
         {"profit", [](const OptionLine& o) { return Fixed(o.value - o.log_cost, 3); }});
   }
+  if (heading.timed) {
+    columns.push_back(
+        {"saw time per log, s", [](const OptionLine& o) { return Fixed(o.seconds_per_log, 1); }});
+    columns.push_back({"saw time, h", [](const OptionLine& o) { return Fixed(o.saw_hours(), 2); }});
+  }
   columns.push_back({"drawing",
                      {},
                      [heading](const OptionLine& o) {
@@ -132,6 +137,20 @@ Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary&
                      {},
                      false});
   return columns;
+}
+
+// The shift totals, a table of rows whose first column names the row.
+std::string ShiftTableText(const ShiftRows& rows) { return report::FixedWidthText(rows, "  ", "l"); }
+
+std::string ShiftTableHtml(const ShiftRows& rows) {
+  std::vector<std::vector<report::HtmlCell>> cells;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    std::vector<report::HtmlCell>& row = cells.emplace_back();
+    for (const std::string& text : rows[i]) row.push_back({report::EscapeMarkup(text), ""});
+  }
+  std::vector<std::string> header;
+  for (const std::string& name : rows.front()) header.push_back(report::EscapeMarkup(name));
+  return report::HtmlTableOf(header, cells);
 }
 
 // A cost a stopped solve gave is marked in its own column.
@@ -230,6 +249,8 @@ const char* ObjectiveName(Objective objective) {
       return "logs";
     case Objective::kProfit:
       return "profit";
+    case Objective::kValuePerHour:
+      return "value-per-hour";
     case Objective::kValue:
       break;
   }
@@ -244,6 +265,8 @@ const char* ObjectiveMeaning(Objective objective) {
       return "the fewest logs, then the most value";
     case Objective::kProfit:
       return "the most value less the price of the logs sawn";
+    case Objective::kValuePerHour:
+      return "the most value per saw-hour, then the most value at that rate";
     case Objective::kValue:
       break;
   }
@@ -271,6 +294,7 @@ std::string CostingText(Objective objective, const OrderCosting& costing) {
   out << "Cost of the order (each line's minimum: the " << WorthName(objective)
       << " the plan gives up for it; one board more of the size)\n"
       << report::TextTable(CostingColumns(objective), costing.lines);
+  if (costing.one_more_hour) out << OneMoreHourLine(*costing.one_more_hour, objective) << "\n";
   if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
   return out.str();
 }
@@ -283,7 +307,7 @@ std::string CostingProgressText(size_t done, size_t total, const LineCost& line)
 }
 
 std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
-                       const std::string& new_order) {
+                       const std::string& new_order, double shift_hours) {
   std::ostringstream out;
   out << "What if the order " << new_order << " is taken too\n"
       << report::TextTable(SideBySideColumns(), SideBySide(objective, now, what_if.summary)) << "\n"
@@ -294,8 +318,11 @@ std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf
   } else {
     out << "Diameters that change\n" << report::TextTable(ChangeColumns(), what_if.changes) << "\n";
   }
-  out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n"
-      << SolverLines(what_if.solution);
+  out << "Net effect: " << NetEffect(objective, now, what_if.summary) << "\n";
+  if (what_if.hours_now && what_if.hours_with) {
+    out << ShiftsNeededLine(*what_if.hours_now, *what_if.hours_with, shift_hours) << "\n";
+  }
+  out << SolverLines(what_if.solution);
   return out.str();
 }
 
@@ -319,8 +346,13 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   out << "Logs\n" << report::TextTable(LogsColumns(), summary.diameters) << "\n";
 
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
+  if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
+  if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
   if (!summary.filled()) {
     out << "The order cannot be filled: " << summary.boards_short << " boards short\n";
+    if (heading.shifts && heading.to_fill) {
+      out << HoursToFillLine(summary, *heading.shifts, *heading.to_fill) << "\n";
+    }
   }
   out << "(" << kMoneyLegend << ")\n" << SolverLines(solution);
   return out.str();
@@ -329,10 +361,12 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
 namespace {
 
 // plan.csv's columns; other tools read them by name, so names stay as they are.
+// The saw-time columns come last.
 constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
-    "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate"};
+    "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -357,8 +391,10 @@ std::string CsvHeader() {
   return line + "\n";
 }
 
-// The rows of one plan, each with the scenario it belongs to.
-std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario) {
+// The rows of one plan, each with the scenario it belongs to; with shifts, the
+// total carries the hours available and a `shift` row the totals per shift.
+std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenario,
+                           const PlanHeading& heading) {
   const auto n = [](auto number) { return std::to_string(number); };
   std::string out;
   for (const OptionLine& line : summary.options) {
@@ -370,7 +406,10 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
                     {"value", Fixed(line.value, 6)},
                     {"log_cost", Fixed(line.log_cost, 6)},
                     {"profit", Fixed(line.value - line.log_cost, 6)},
-                    {"scenario", scenario}});
+                    {"scenario", scenario},
+                    {"seconds_per_log", Fixed(line.seconds_per_log, 3)},
+                    {"saw_hours", Fixed(line.saw_hours(), 6)},
+                    {"board_volume", Fixed(line.board_volume, 6)}});
   }
   for (const SizeFill& fill : summary.fills) {
     out += CsvLine({{"kind", "size"},
@@ -391,14 +430,30 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
                     {"left", n(diameter.left)},
                     {"scenario", scenario}});
   }
-  out += CsvLine({{"kind", "total"},
+  CsvFields total{{"kind", "total"},
                   {"logs", n(summary.logs_sawn)},
                   {"boards", n(summary.boards)},
                   {"value", Fixed(summary.value, 6)},
                   {"short", n(summary.boards_short)},
                   {"log_cost", Fixed(summary.log_cost, 6)},
                   {"profit", Fixed(summary.profit(), 6)},
-                  {"scenario", scenario}});
+                  {"scenario", scenario},
+                  {"saw_hours", Fixed(summary.saw_hours(), 6)},
+                  {"board_volume", Fixed(summary.board_volume, 6)}};
+  if (heading.shifts) total["hours_available"] = Fixed(heading.shifts->available(), 6);
+  out += CsvLine(total);
+  if (heading.shifts) {
+    // The plan's totals spread evenly over its shifts.
+    const double shifts = heading.shifts->count;
+    out += CsvLine({{"kind", "shift"},
+                    {"logs", Fixed(summary.logs_sawn / shifts, 3)},
+                    {"boards", Fixed(summary.boards / shifts, 3)},
+                    {"value", Fixed(summary.value / shifts, 6)},
+                    {"scenario", scenario},
+                    {"saw_hours", Fixed(summary.saw_hours() / shifts, 6)},
+                    {"board_volume", Fixed(summary.board_volume / shifts, 6)},
+                    {"hours_available", Fixed(heading.shifts->hours, 6)}});
+  }
   return out;
 }
 
@@ -415,16 +470,38 @@ std::string CostingCsvRows(const OrderCosting& costing) {
                     {"one_more", line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot"},
                     {"estimate", line.proven_optimal ? "0" : "1"}});
   }
+  if (const std::optional<HourValue>& hour = costing.one_more_hour) {
+    // What one more saw-hour is worth, as `cost`, with the hours it makes.
+    out += CsvLine({{"kind", "hour"},
+                    {"logs", std::to_string(hour->logs)},
+                    {"cost", Fixed(hour->worth, 6)},
+                    {"estimate", hour->proven_optimal ? "0" : "1"},
+                    {"hours_available", Fixed(hour->hours + 1.0, 6)}});
+  }
   return out;
+}
+
+// The fewest hours that fill an order: its rows `to_fill`, what stays short
+// even so in `short`.
+std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
+  return CsvLine({{"kind", "to_fill"},
+                  {"short", std::to_string(to_fill.boards_short)},
+                  {"scenario", scenario},
+                  {"saw_hours", Fixed(to_fill.saw_hours, 6)}});
 }
 
 }  // namespace
 
-std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions) {
-  std::string out = CsvHeader() + SummaryCsvRows(summary, "");
+std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
+                    const PlanHeading& heading) {
+  std::string out = CsvHeader() + SummaryCsvRows(summary, "", heading);
+  if (heading.to_fill && !summary.filled()) out += ToFillCsvRow(*heading.to_fill, "");
   if (questions.costing != nullptr) out += CostingCsvRows(*questions.costing);
   if (questions.what_if != nullptr) {
-    out += SummaryCsvRows(questions.what_if->summary, "with-new-order");
+    out += SummaryCsvRows(questions.what_if->summary, "with-new-order", heading);
+    if (questions.what_if->hours_with) {
+      out += ToFillCsvRow(*questions.what_if->hours_with, "with-new-order");
+    }
   }
   return out;
 }
@@ -455,6 +532,17 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   if (!summary.filled()) {
     html << "<p class=\"bad\">The order cannot be filled: " << summary.boards_short
          << " boards short.</p>\n";
+    if (heading.shifts && heading.to_fill) {
+      html << "<p class=\"bad\">"
+           << report::EscapeMarkup(HoursToFillLine(summary, *heading.shifts, *heading.to_fill))
+           << ".</p>\n";
+    }
+  }
+  if (heading.timed) {
+    html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
+  }
+  if (heading.shifts) {
+    html << "<h2>Shift totals</h2>\n" << ShiftTableHtml(ShiftTable(summary, *heading.shifts));
   }
 
   html << "<h2>Options sawn</h2>\n"
@@ -469,6 +557,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
          << " the plan gives up for the line's minimum, the logs it adds, and what one board "
             "more of the size would cost.</p>\n"
          << report::HtmlTable(CostingColumns(heading.objective), questions.costing->lines);
+    if (questions.costing->one_more_hour) {
+      html << "<p>"
+           << report::EscapeMarkup(
+                  OneMoreHourLine(*questions.costing->one_more_hour, heading.objective))
+           << ".</p>\n";
+    }
     if (const std::string note = CostingNote(*questions.costing); !note.empty()) {
       html << "<p>" << note << "</p>\n";
     }
@@ -485,6 +579,12 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                                      : report::HtmlTable(ChangeColumns(), what_if.changes));
     html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"") << ">Net effect: "
          << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
+    if (what_if.hours_now && what_if.hours_with) {
+      html << "<p>"
+           << report::EscapeMarkup(ShiftsNeededLine(*what_if.hours_now, *what_if.hours_with,
+                                                    heading.shifts ? heading.shifts->hours : 0.0))
+           << ".</p>\n";
+    }
   }
 
   html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
@@ -504,7 +604,7 @@ std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSumma
                                      const std::filesystem::path& out_dir,
                                      const PlanQuestions& questions) {
   std::filesystem::create_directories(out_dir);
-  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions));
+  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions, heading));
   const std::filesystem::path page = out_dir / "plan.html";
   WriteFile(page, PlanHtml(heading, summary, solution, questions));
   return page;

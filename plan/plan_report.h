@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/plan_costing.h"
+#include "plan/plan_shifts.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
 #include "plan/plan_what_if.h"
@@ -19,8 +22,15 @@ namespace millplan::plan {
 
 // What the plan was made for: shown above it.
 struct PlanHeading {
+  PlanHeading(int32_t task = 0, Objective chosen = Objective::kValue, std::string prefix = "")
+      : nn_task(task), objective(chosen), picture_prefix(std::move(prefix)) {}
+
   int32_t nn_task = 0;
   Objective objective = Objective::kValue;
+  bool timed = false;             // the options carry their saw time
+  std::optional<Shifts> shifts;   // the shifts the plan is held to
+  // Held to shifts and short: the fewest hours that would fill the order.
+  std::optional<HoursToFill> to_fill;
   // Before the names of the drawings the page links: empty for those `millplan
   // render` writes from `moving` (d300_v0.svg), else the prefix of drawings
   // the plan wrote of its own options ("best_band_").
@@ -52,8 +62,9 @@ std::string CostingProgressText(size_t done, size_t total, const LineCost& line)
 
 // The current plan and the plan with the new order side by side, the combined
 // order's fill, the diameters whose options change and the net effect.
+// `shift_hours` names the shifts the new order needs (0: none named).
 std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
-                       const std::string& new_order);
+                       const std::string& new_order, double shift_hours = 0.0);
 
 // Per diameter its options (option, logs, boards, value); the order fill per
 // size (wanted, planned, short); logs left per diameter; the totals; and how
@@ -64,7 +75,12 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
 // One table: a `kind` column (option, size, diameter, total, cost) and the
 // fields of each kind, the others left empty. The combined plan of a what-if
 // follows as rows of the first four kinds with `scenario` "with-new-order".
-std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions = {});
+// Then the saw-time columns: per option its seconds per log, saw hours and
+// board volume, in the total row the same and the hours available; rows of
+// kind `shift` (per shift), `to_fill` (the hours that would fill a short
+// order) and `hour` (one more saw-hour, its worth as `cost`) where they apply.
+std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions = {},
+                    const PlanHeading& heading = {});
 
 // A self-contained page with the same tables and, per chosen option, its drawing.
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "plan/plan_summary.h"
+#include "report/text_format.h"
 
 namespace millplan::plan {
 namespace {
@@ -39,6 +40,8 @@ struct MipModel {
   std::vector<double> row_lower;
   std::vector<double> row_upper;
   std::vector<int> integer_columns;
+  double allowable_gap = kAbsoluteGap;
+  bool preprocess = true;
 
   int AddRow(double lower, double upper) {
     row_lower.push_back(lower);
@@ -59,59 +62,127 @@ struct MipModel {
   }
 };
 
-// Costs of one solve: per log of each option, and per board short.
+// A row over the log columns: lower <= sum per_log[d][v] x[d][v] <= upper.
+struct LogRow {
+  std::vector<std::vector<double>> per_log;  // [diameter][option]
+  double lower = -DBL_MAX;
+  double upper = DBL_MAX;
+};
+
+// Costs of one solve: per log of each option, and per board short; and the
+// rows the stage adds to the problem's own.
 struct StageCosts {
   std::vector<std::vector<double>> per_log;  // [diameter][option]
   double per_board_short = 0.0;
-  std::optional<int64_t> most_logs;  // a row sum x <= most_logs when given
+  std::vector<LogRow> rows;
+  std::optional<int64_t> most_short;  // a row sum s <= most_short when given
+  double allowable_gap = kAbsoluteGap;
+  bool weighs_time = false;  // the objective or a row weighs the options' saw time
 };
 
-int64_t YardLogs(const PlanProblem& problem) {
-  int64_t logs = 0;
-  for (const YardDiameter& diameter : problem.diameters) logs += diameter.count;
-  return logs;
+// A per-log figure of every option of the problem.
+template <typename Figure>
+std::vector<std::vector<double>> PerLog(const PlanProblem& problem, Figure figure) {
+  std::vector<std::vector<double>> per_log;
+  for (const YardDiameter& diameter : problem.diameters) {
+    std::vector<double>& figures = per_log.emplace_back();
+    for (const PlanOption& option : diameter.options) figures.push_back(figure(diameter, option));
+  }
+  return per_log;
 }
 
-// Above the widest spread of worth between two plans (every log on its worthiest
-// option against every log on its least worthy one, a log left counting 0),
-// so one board less short outweighs any worth: filling comes first.
-double ShortfallPenalty(const PlanProblem& problem) {
+// Above the widest spread of the objective between two plans (every log on
+// its costliest option against every log on its cheapest, a log left counting
+// 0), so one board less short outweighs anything else: filling comes first.
+double ShortfallPenalty(const PlanProblem& problem,
+                        const std::vector<std::vector<double>>& per_log) {
   double spread = 0.0;
-  for (const YardDiameter& diameter : problem.diameters) {
-    double best = 0.0;
-    double worst = 0.0;
-    for (const PlanOption& option : diameter.options) {
-      const double worth = WorthOf(diameter, option, problem.objective);
-      best = std::max(best, worth);
-      worst = std::min(worst, worth);
+  for (size_t d = 0; d < problem.diameters.size(); ++d) {
+    double most = 0.0;
+    double least = 0.0;
+    for (const double cost : per_log[d]) {
+      most = std::max(most, cost);
+      least = std::min(least, cost);
     }
-    spread += (best - worst) * diameter.count;
+    spread += (most - least) * problem.diameters[d].count;
   }
   return spread + 1.0;
 }
 
-StageCosts WorthCosts(const PlanProblem& problem) {
+// Minimises the given per-log costs, filling the order first.
+StageCosts CostsOf(const PlanProblem& problem, std::vector<std::vector<double>> per_log) {
   StageCosts costs;
-  for (const YardDiameter& diameter : problem.diameters) {
-    std::vector<double>& per_log = costs.per_log.emplace_back();
-    for (const PlanOption& option : diameter.options) {
-      per_log.push_back(-WorthOf(diameter, option, problem.objective));
-    }
-  }
-  costs.per_board_short = ShortfallPenalty(problem);
+  costs.per_board_short = ShortfallPenalty(problem, per_log);
+  costs.per_log = std::move(per_log);
   return costs;
+}
+
+StageCosts WorthCosts(const PlanProblem& problem) {
+  return CostsOf(problem, PerLog(problem, [&](const YardDiameter& d, const PlanOption& o) {
+                   return -WorthOf(d, o, problem.objective);
+                 }));
 }
 
 StageCosts LogCountCosts(const PlanProblem& problem) {
+  return CostsOf(problem,
+                 PerLog(problem, [](const YardDiameter&, const PlanOption&) { return 1.0; }));
+}
+
+double Hours(const PlanOption& option) { return option.seconds / 3600.0; }
+
+// The fewest boards short, nothing else: a whole number, so the search may
+// stop once its bound is within one board of the plan.
+StageCosts FillCosts(const PlanProblem& problem) {
   StageCosts costs;
-  for (const YardDiameter& diameter : problem.diameters) {
-    costs.per_log.emplace_back(diameter.options.size(), 1.0);
-  }
-  costs.per_board_short = static_cast<double>(YardLogs(problem)) + 1.0;
+  costs.per_log = PerLog(problem, [](const YardDiameter&, const PlanOption&) { return 0.0; });
+  costs.per_board_short = 1.0;
+  costs.allowable_gap = 1.0 - 1e-6;
   return costs;
 }
 
-MipModel BuildModel(const PlanProblem& problem, const StageCosts& costs) {
+// The costs with the boards short held to `least` in place of the penalty: the
+// second stage after the fill, whose bound then speaks of worth alone.
+StageCosts WithinShortfall(StageCosts costs, int64_t least) {
+  costs.per_board_short = 0.0;
+  costs.most_short = least;
+  return costs;
+}
+
+// Each option's saw time per log, seconds.
+std::vector<std::vector<double>> SecondsPerLog(const PlanProblem& problem) {
+  return PerLog(problem,
+                [](const YardDiameter&, const PlanOption& option) { return option.seconds; });
+}
+
+StageCosts SawTimeCosts(const PlanProblem& problem) {
+  StageCosts costs = CostsOf(problem, SecondsPerLog(problem));
+  costs.weighs_time = true;
+  return costs;
+}
+
+// The value less `rate` per saw-hour: positive for options that earn more
+// per hour than the rate.
+std::vector<std::vector<double>> ValueOverRate(const PlanProblem& problem, double rate) {
+  return PerLog(problem, [rate](const YardDiameter&, const PlanOption& option) {
+    return option.value - rate * Hours(option);
+  });
+}
+
+std::vector<std::vector<double>> Negated(std::vector<std::vector<double>> figures) {
+  for (std::vector<double>& row : figures) {
+    for (double& figure : row) figure = -figure;
+  }
+  return figures;
+}
+
+// The problem's saw-hours: the logs' saw time within them.
+std::optional<LogRow> CapacityRow(const PlanProblem& problem) {
+  if (!problem.saw_hours) return std::nullopt;
+  return LogRow{SecondsPerLog(problem), -DBL_MAX, 3600.0 * *problem.saw_hours};
+}
+
+MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
+  if (std::optional<LogRow> capacity = CapacityRow(problem)) costs.rows.push_back(*capacity);
   MipModel model;
   std::vector<int> diameter_rows;
   for (const YardDiameter& diameter : problem.diameters) {
@@ -124,8 +195,17 @@ MipModel BuildModel(const PlanProblem& problem, const StageCosts& costs) {
     cap_rows.push_back(size.max ? std::optional<int>(model.AddRow(-DBL_MAX, *size.max))
                                 : std::nullopt);
   }
-  std::optional<int> logs_row;
-  if (costs.most_logs) logs_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_logs));
+  std::vector<int> log_rows;
+  for (const LogRow& row : costs.rows) log_rows.push_back(model.AddRow(row.lower, row.upper));
+  std::optional<int> short_row;
+  if (costs.most_short) short_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_short));
+  model.allowable_gap = costs.allowable_gap;
+  // CBC 2.10's preprocessing has returned a plan worth 0.80 as optimal on a
+  // three-option yard held to hours whose best plan is worth 1.72 (seed 63 of
+  // the brute-force test); without it the search is sound. Programs that weigh
+  // saw time go without it.
+  model.preprocess = !(costs.weighs_time || problem.saw_hours ||
+                       problem.objective == Objective::kValuePerHour);
 
   for (size_t d = 0; d < problem.diameters.size(); ++d) {
     const YardDiameter& diameter = problem.diameters[d];
@@ -137,15 +217,20 @@ MipModel BuildModel(const PlanProblem& problem, const StageCosts& costs) {
         entries.emplace_back(fill_rows[k], boards);
         if (cap_rows[k]) entries.emplace_back(*cap_rows[k], boards);
       }
-      if (logs_row) entries.emplace_back(*logs_row, 1.0);
+      for (size_t r = 0; r < costs.rows.size(); ++r) {
+        if (costs.rows[r].per_log[d][v] != 0.0) {
+          entries.emplace_back(log_rows[r], costs.rows[r].per_log[d][v]);
+        }
+      }
       model.AddColumn(0.0, diameter.count, costs.per_log[d][v], entries, true);
     }
   }
   for (size_t k = 0; k < problem.order.size(); ++k) {
     // Whole boards short: with whole logs the optimum has them anyway, and an
     // objective of whole numbers lets the solver prune by whole steps.
-    model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, {{fill_rows[k], 1.0}},
-                    true);
+    std::vector<std::pair<int, double>> entries{{fill_rows[k], 1.0}};
+    if (short_row) entries.emplace_back(*short_row, 1.0);
+    model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, entries, true);
   }
   return model;
 }
@@ -186,13 +271,14 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
   for (int column : mip.integer_columns) Cbc_setInteger(model.get(), column);
   Cbc_setObjSense(model.get(), 1.0);
   Cbc_setLogLevel(model.get(), 0);
-  Cbc_setAllowableGap(model.get(), kAbsoluteGap);
+  Cbc_setAllowableGap(model.get(), mip.allowable_gap);
   Cbc_setAllowableFractionGap(model.get(), 0.0);
   // These programs have a relaxation within a hair of the optimum and few rows;
   // CBC's general cuts cost more time per node than they prune, its probing
   // pays. Measured on the generated yards of the plan benchmark.
   Cbc_setParameter(model.get(), "cuts", "off");
   Cbc_setParameter(model.get(), "probing", "on");
+  if (!mip.preprocess) Cbc_setParameter(model.get(), "preprocess", "off");
   // Left at its default on purpose: CBC 2.10's mini branch-and-bound at a
   // fixed depth (depthMiniBab >= 0) finds the hardest yards' optimum several
   // times sooner, but aborts the process in its branching on about half of them.
@@ -270,46 +356,70 @@ int64_t LogsSawn(const PlanLogs& logs) {
 
 // Options of one diameter that give the same boards of every ordered size are
 // the same to the order: of them only the worthiest (the first of equals) is
-// offered to the solver, which keeps its program small and free of ties. A
+// offered to the solver, which keeps its program small and free of ties. When
+// saw time counts, a less worthy one that saws faster is offered too: of
+// options alike, those that no other beats in worth and time at once. A
 // diameter without logs offers nothing (CBC has been seen to fail on a start
 // with such fixed columns).
 struct MergedOptions {
   PlanProblem problem;                      // the options offered
   std::vector<std::vector<size_t>> source;  // [d][offered option] -> option of the original
-  std::vector<std::vector<size_t>> offered;  // [d][original option] -> its offered stand-in
+  // [d][original option] -> its offered stand-in, as worthy and as fast
+  std::vector<std::vector<size_t>> offered;
 };
 
 constexpr size_t kNotOffered = static_cast<size_t>(-1);
 
-MergedOptions MergeAlikeOptions(const PlanProblem& problem) {
+// Whether the plan weighs the saw time of its options.
+bool TimeCounts(const PlanProblem& problem) {
+  return problem.saw_hours.has_value() || problem.objective == Objective::kValuePerHour;
+}
+
+MergedOptions MergeAlikeOptions(const PlanProblem& problem, bool time_counts) {
   MergedOptions merged;
   merged.problem.order = problem.order;
   merged.problem.objective = problem.objective;
+  merged.problem.saw_hours = problem.saw_hours;
   for (const YardDiameter& diameter : problem.diameters) {
     YardDiameter& kept = merged.problem.diameters.emplace_back(diameter);
     kept.options.clear();
     std::vector<size_t>& source = merged.source.emplace_back();
-    std::vector<size_t>& offered = merged.offered.emplace_back();
-    std::map<std::vector<int32_t>, size_t> by_boards;
-    if (diameter.count == 0) {
-      offered.assign(diameter.options.size(), kNotOffered);
-      continue;
-    }
+    std::vector<size_t>& offered =
+        merged.offered.emplace_back(diameter.options.size(), kNotOffered);
+    if (diameter.count == 0) continue;
+    // The groups of alike options, in the order they first appear.
+    std::map<std::vector<int32_t>, size_t> group_of;
+    std::vector<std::vector<size_t>> groups;
     for (size_t v = 0; v < diameter.options.size(); ++v) {
       std::vector<int32_t> boards;
       for (const OrderedSize& size : problem.order) {
         boards.push_back(BoardsOf(diameter.options[v], size));
       }
-      const auto [alike, first] = by_boards.emplace(std::move(boards), kept.options.size());
-      if (first) {
-        kept.options.push_back(diameter.options[v]);
-        source.push_back(v);
-      } else if (WorthOf(diameter, diameter.options[v], problem.objective) >
-                 WorthOf(diameter, kept.options[alike->second], problem.objective)) {
-        kept.options[alike->second] = diameter.options[v];
-        source[alike->second] = v;
+      const auto [found, first] = group_of.emplace(std::move(boards), groups.size());
+      if (first) groups.emplace_back();
+      groups[found->second].push_back(v);
+    }
+    const auto worth = [&](size_t v) {
+      return WorthOf(diameter, diameter.options[v], problem.objective);
+    };
+    for (std::vector<size_t>& group : groups) {
+      // Worthiest first, then fastest; equals keep their order.
+      std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) {
+        if (worth(a) != worth(b)) return worth(a) > worth(b);
+        return time_counts && diameter.options[a].seconds < diameter.options[b].seconds;
+      });
+      // Each option stands in for those after it that saw no faster.
+      size_t stand_in = kNotOffered;
+      for (const size_t v : group) {
+        const bool faster = stand_in != kNotOffered && time_counts &&
+                            diameter.options[v].seconds < kept.options[stand_in].seconds;
+        if (stand_in == kNotOffered || faster) {
+          kept.options.push_back(diameter.options[v]);
+          source.push_back(v);
+          stand_in = kept.options.size() - 1;
+        }
+        offered[v] = stand_in;
       }
-      offered.push_back(alike->second);
     }
   }
   return merged;
@@ -339,10 +449,107 @@ PlanLogs FromOffered(const MergedOptions& merged, const PlanProblem& original,
   return logs;
 }
 
+// The plan's value and saw-hours.
+std::pair<double, double> ValueAndHours(const PlanProblem& problem, const PlanLogs& logs) {
+  double value = 0.0;
+  double hours = 0.0;
+  for (size_t d = 0; d < logs.size(); ++d) {
+    for (size_t v = 0; v < logs[d].size(); ++v) {
+      value += logs[d][v] * problem.diameters[d].options[v].value;
+      hours += logs[d][v] * Hours(problem.diameters[d].options[v]);
+    }
+  }
+  return {value, hours};
+}
+
+// What is left of the time limit after the stages so far.
+std::optional<double> Left(std::optional<double> limit, const std::vector<SolveStage>& stages) {
+  if (!limit) return std::nullopt;
+  double spent = 0.0;
+  for (const SolveStage& stage : stages) spent += stage.seconds;
+  return *limit - spent;
+}
+
+// The most value per saw-hour by Dinkelbach's method: with r the rate of the
+// plan so far, the plan that earns most above r per hour has a higher rate
+// unless r is already the best; the rates rise to the best in a few solves.
+// Then, holding the rate to the best, the most value.
+// Held to hours, the penalty of a board short would dwarf the worth and keep
+// the solver's bound far from the plan: the fewest boards short are found
+// first, then the worth with the boards short held to them.
+struct Filled {
+  StageResult fill;
+  int64_t least_short = 0;
+};
+
+Filled FillFirst(const PlanProblem& problem, std::optional<double> limit, const PlanLogs* start) {
+  Filled filled{SolveStageModel(problem, BuildModel(problem, FillCosts(problem)), "fill the order",
+                                limit, start),
+                0};
+  filled.least_short = SummarisePlan(problem, filled.fill.logs).boards_short;
+  return filled;
+}
+
+// The most value per saw-hour by Dinkelbach's method: with r the rate of the
+// plan so far, the plan that earns most above r per hour has a higher rate
+// unless r is already the best; the rates rise to the best in a few solves.
+// Then, holding the rate to the best, the most value. Every stage after the
+// fill keeps the fewest boards short.
+PlanSolution SolveValuePerHour(const PlanProblem& problem, std::optional<double> limit,
+                               const PlanLogs* start) {
+  constexpr int kMostRounds = 50;
+  PlanSolution solution;
+  const Filled filled = FillFirst(problem, limit, start);
+  solution.stages.push_back(filled.fill.stage);
+  double rate = 0.0;
+  PlanLogs current = filled.fill.logs;
+  for (int round = 0; round < kMostRounds; ++round) {
+    const StageResult result = SolveStageModel(
+        problem,
+        BuildModel(problem, WithinShortfall(CostsOf(problem, Negated(ValueOverRate(problem, rate))),
+                                            filled.least_short)),
+        "value per hour above " + report::Fixed(rate, 3), Left(limit, solution.stages), &current);
+    solution.stages.push_back(result.stage);
+    current = result.logs;
+    const auto [value, hours] = ValueAndHours(problem, result.logs);
+    if (hours <= 0.0 || value / hours <= rate * (1.0 + 1e-12) + 1e-12) break;
+    rate = value / hours;
+  }
+  StageCosts most_value = WithinShortfall(WorthCosts(problem), filled.least_short);
+  // The rate row allows for rounding in its sum, far below a board's value.
+  most_value.rows.push_back({ValueOverRate(problem, rate), -1e-6, DBL_MAX});
+  StageResult result = SolveStageModel(problem, BuildModel(problem, std::move(most_value)),
+                                       "most value at " + report::Fixed(rate, 3) + " per hour",
+                                       Left(limit, solution.stages), &current);
+  solution.stages.push_back(result.stage);
+  solution.logs = std::move(result.logs);
+  return solution;
+}
+
+// Value or profit within the saw-hours: the fill, then the worth.
+PlanSolution SolveWithinHours(const PlanProblem& problem, std::optional<double> limit,
+                              const PlanLogs* start) {
+  PlanSolution solution;
+  const Filled filled = FillFirst(problem, limit, start);
+  solution.stages.push_back(filled.fill.stage);
+  StageResult result = SolveStageModel(
+      problem, BuildModel(problem, WithinShortfall(WorthCosts(problem), filled.least_short)),
+      WorthName(problem.objective), Left(limit, solution.stages), &filled.fill.logs);
+  solution.stages.push_back(result.stage);
+  solution.logs = std::move(result.logs);
+  return solution;
+}
+
 // Solves the problem as given (no merging), started from `start` when given.
 PlanSolution SolveOffered(const PlanProblem& problem, std::optional<double> limit,
                           const PlanLogs* start) {
   PlanSolution solution;
+  if (problem.objective == Objective::kValuePerHour) {
+    return SolveValuePerHour(problem, limit, start);
+  }
+  if (problem.saw_hours && problem.objective != Objective::kLogs) {
+    return SolveWithinHours(problem, limit, start);
+  }
   if (problem.objective != Objective::kLogs) {
     StageResult result = SolveStageModel(problem, BuildModel(problem, WorthCosts(problem)),
                                          WorthName(problem.objective), limit, start);
@@ -356,7 +563,9 @@ PlanSolution SolveOffered(const PlanProblem& problem, std::optional<double> limi
   StageResult fewest = SolveStageModel(problem, BuildModel(problem, LogCountCosts(problem)),
                                        "fewest logs", first_half, start);
   StageCosts value_costs = WorthCosts(problem);
-  value_costs.most_logs = LogsSawn(fewest.logs);
+  value_costs.rows.push_back(
+      {PerLog(problem, [](const YardDiameter&, const PlanOption&) { return 1.0; }), -DBL_MAX,
+       static_cast<double>(LogsSawn(fewest.logs))});
   const std::optional<double> left =
       limit ? std::optional<double>(*limit - fewest.stage.seconds) : std::nullopt;
   StageResult most_value = SolveStageModel(problem, BuildModel(problem, value_costs),
@@ -364,6 +573,15 @@ PlanSolution SolveOffered(const PlanProblem& problem, std::optional<double> limi
   solution.logs = std::move(most_value.logs);
   solution.stages = {fewest.stage, most_value.stage};
   return solution;
+}
+
+// A plan of no logs, shaped as the problem.
+PlanLogs NoLogs(const PlanProblem& problem) {
+  PlanLogs logs;
+  for (const YardDiameter& diameter : problem.diameters) {
+    logs.emplace_back(diameter.options.size(), 0);
+  }
+  return logs;
 }
 
 }  // namespace
@@ -378,13 +596,11 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
   const std::optional<double> limit =
       settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
                                         : std::nullopt;
-  const MergedOptions merged = MergeAlikeOptions(problem);
+  const MergedOptions merged = MergeAlikeOptions(problem, TimeCounts(problem));
   if (LogColumnCount(merged.problem) == 0) {
     // Nothing can be sawn: the plan is no logs, whatever the order.
     PlanSolution solution;
-    for (const YardDiameter& diameter : problem.diameters) {
-      solution.logs.emplace_back(diameter.options.size(), 0);
-    }
+    solution.logs = NoLogs(problem);
     return solution;
   }
   std::optional<PlanLogs> offered_start;
@@ -393,6 +609,31 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
       SolveOffered(merged.problem, limit, offered_start ? &*offered_start : nullptr);
   solution.logs = FromOffered(merged, problem, solution.logs);
   return solution;
+}
+
+HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings) {
+  PlanProblem unbound = problem;
+  unbound.saw_hours.reset();
+  const MergedOptions merged = MergeAlikeOptions(unbound, true);
+  HoursToFill hours;
+  PlanLogs logs = NoLogs(unbound);
+  if (LogColumnCount(merged.problem) > 0) {
+    const std::optional<double> limit =
+        settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
+                                          : std::nullopt;
+    const Filled filled = FillFirst(merged.problem, limit, nullptr);
+    const StageResult result = SolveStageModel(
+        merged.problem,
+        BuildModel(merged.problem,
+                   WithinShortfall(SawTimeCosts(merged.problem), filled.least_short)),
+        "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
+    logs = FromOffered(merged, unbound, result.logs);
+    hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;
+  }
+  const PlanSummary summary = SummarisePlan(unbound, logs);
+  hours.boards_short = summary.boards_short;
+  hours.saw_hours = summary.saw_hours();
+  return hours;
 }
 
 }  // namespace millplan::plan

@@ -13,6 +13,13 @@
 // always outweighs any value: filling comes first. Objective `profit`: the
 // same with value[d][v] - cost[d] per log; a log that does not pay stays in
 // the yard unless the order needs it.
+// With saw-hours given, sum seconds[d][v] x[d][v] <= 3600 hours, and the
+// objectives other than `logs` are solved in two stages: the fewest boards
+// short first (sum s), then the objective with sum s held to that, without
+// the penalty, which would keep the bound of a short plan far from it.
+// Objective `value-per-hour`: Dinkelbach's rounds, each maximising
+// sum (value - r hours) x - P sum s with r the rate of the round before, until
+// no plan beats r; then the most value with sum (value - r hours) x >= 0.
 // Objective `logs`: two solves. First minimise P' sum s[k] + sum x[d][v],
 // with P' above the number of logs in the yard (fill first, then fewest
 // logs); then, with the logs held to that number, the `value` objective.
@@ -62,5 +69,15 @@ struct PlanSolution {
 // short by): a plan of a similar problem lets the solver prune from the start.
 PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings,
                        const PlanLogs* start = nullptr);
+
+// The fewest saw-hours that fill the order as far as the yard can, whatever
+// the problem's hours: what a plan held to too few hours would need.
+struct HoursToFill {
+  int64_t boards_short = 0;  // what the yard cannot fill at all
+  double saw_hours = 0.0;
+  bool proven_optimal = true;
+};
+
+HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings);
 
 }  // namespace millplan::plan

@@ -18,14 +18,21 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
       const int32_t sawn = logs[d][v];
       if (sawn == 0) continue;
       const PlanOption& option = diameter.options[v];
-      const OptionLine line{diameter.d_main, option.vers, sawn,
-                            static_cast<int64_t>(sawn) * option.board_count, sawn * option.value,
-                            sawn * diameter.cost};
+      const OptionLine line{diameter.d_main,
+                            option.vers,
+                            sawn,
+                            static_cast<int64_t>(sawn) * option.board_count,
+                            sawn * option.value,
+                            sawn * diameter.cost,
+                            option.seconds,
+                            sawn * option.board_volume};
       summary.options.push_back(line);
       yard.sawn += sawn;
       summary.boards += line.boards;
       summary.value += line.value;
       summary.log_cost += line.log_cost;
+      summary.saw_seconds += sawn * option.seconds;
+      summary.board_volume += line.board_volume;
       for (size_t k = 0; k < problem.order.size(); ++k) {
         summary.fills[k].planned +=
             static_cast<int64_t>(sawn) * BoardsOf(option, problem.order[k]);

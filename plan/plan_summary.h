@@ -19,6 +19,9 @@ struct OptionLine {
   int64_t boards = 0;  // all boards of these logs, of every size
   double value = 0.0;  // logs x the option's value
   double log_cost = 0.0;  // logs x the price of a log
+  double seconds_per_log = 0.0;  // the option's saw time per log
+  double board_volume = 0.0;     // m³ of the boards of these logs
+  double saw_hours() const { return logs * seconds_per_log / 3600.0; }
 };
 
 struct SizeFill {
@@ -47,7 +50,10 @@ struct PlanSummary {
   int64_t boards_short = 0;
   double value = 0.0;
   double log_cost = 0.0;  // the price of the logs sawn
+  double saw_seconds = 0.0;   // saw time of the logs sawn
+  double board_volume = 0.0;  // m³ of the boards
 
+  double saw_hours() const { return saw_seconds / 3600.0; }
   bool filled() const { return boards_short == 0; }
   double profit() const { return value - log_cost; }
   // What the objective weighs: the profit under the profit objective, else the value.

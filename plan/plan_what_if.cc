@@ -71,6 +71,10 @@ WhatIf WeighNewOrder(const PlanProblem& current, const PlanSolution& plan,
   what_if.combined.order = CombineOrders(current.order, added);
   what_if.solution = SolvePlan(what_if.combined, settings, &plan.logs);
   what_if.summary = SummarisePlan(what_if.combined, what_if.solution.logs);
+  if (current.saw_hours) {
+    what_if.hours_now = FewestHoursToFill(current, settings);
+    what_if.hours_with = FewestHoursToFill(what_if.combined, settings);
+  }
   for (size_t d = 0; d < current.diameters.size(); ++d) {
     const std::vector<int32_t>& now = plan.logs[d];
     const std::vector<int32_t>& with = what_if.solution.logs[d];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct WhatIf {
   PlanSolution solution;       // its plan
   PlanSummary summary;         // its figures
   std::vector<DiameterChange> changes;  // ascending diameter
+  // Held to saw-hours: the fewest hours that fill the current order and the combined one.
+  std::optional<HoursToFill> hours_now;
+  std::optional<HoursToFill> hours_with;
 };
 
 // The plan of `current` (solution `plan`) with the lines of `added` joined in.

@@ -33,6 +33,38 @@ std::vector<ColumnOf<OptionLine>> OptionColumns() {
   };
 }
 
+// Saw time of the options on the saw of their method.
+std::vector<ColumnOf<OptionLine>> SawTimeColumns() {
+  return {
+      {{"seconds_per_log", "saw time per log, s", 1},
+       [](const OptionLine& l) { return Number(l.seconds_per_log); }},
+      {{"saw_hours", "saw time, h", 2, "{logs}*{seconds_per_log}/3600", Total::kSum},
+       [](const OptionLine& l) { return Number(l.saw_hours()); }},
+  };
+}
+
+// A row of the shift totals: per shift or in all.
+struct ShiftTotal {
+  std::string name;
+  double logs = 0.0;
+  double boards = 0.0;
+  double board_volume = 0.0;
+  double value = 0.0;
+  double saw_hours = 0.0;
+};
+
+std::vector<ColumnOf<ShiftTotal>> ShiftColumns() {
+  return {
+      {{"totals", "totals"}, [](const ShiftTotal& t) { return Cell{t.name}; }},
+      {{"logs", "logs", 1}, [](const ShiftTotal& t) { return Number(t.logs); }},
+      {{"boards", "boards", 1}, [](const ShiftTotal& t) { return Number(t.boards); }},
+      {{"board_volume", "board volume, m³", 3},
+       [](const ShiftTotal& t) { return Number(t.board_volume); }},
+      {{"value", "value, price × m³", 3}, [](const ShiftTotal& t) { return Number(t.value); }},
+      {{"saw_hours", "saw time, h", 2}, [](const ShiftTotal& t) { return Number(t.saw_hours); }},
+  };
+}
+
 // The size of an order line in its three columns, as the order file gives it.
 template <typename Line>
 std::vector<ColumnOf<Line>> SizeColumns() {
@@ -133,8 +165,29 @@ std::vector<ColumnOf<DiameterChange>> ChangeColumns() {
 
 }  // namespace
 
-workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix) {
-  return workbook::MakeTable("Plan" + suffix, OptionColumns(), summary.options);
+workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix,
+                             bool timed) {
+  std::vector<ColumnOf<OptionLine>> columns = OptionColumns();
+  if (timed) {
+    const std::vector<ColumnOf<OptionLine>> saw_time = SawTimeColumns();
+    columns.insert(columns.end(), saw_time.begin(), saw_time.end());
+  }
+  return workbook::MakeTable("Plan" + suffix, columns, summary.options);
+}
+
+workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts) {
+  const ShiftTotal all{"in all",
+                       static_cast<double>(summary.logs_sawn),
+                       static_cast<double>(summary.boards),
+                       summary.board_volume,
+                       summary.value,
+                       summary.saw_hours()};
+  const double n = shifts.count;
+  const std::vector<ShiftTotal> rows{
+      {"per shift", all.logs / n, all.boards / n, all.board_volume / n, all.value / n,
+       all.saw_hours / n},
+      all};
+  return workbook::MakeTable("Shift totals", ShiftColumns(), rows);
 }
 
 workbook::Table FillTable(const PlanSummary& summary, const std::string& suffix) {
@@ -168,8 +221,9 @@ workbook::Table ChangesTable(const WhatIf& what_if) {
 
 std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSummary& summary,
                                         const PlanQuestions& questions) {
-  std::vector<workbook::Table> tables{OptionsTable(summary), FillTable(summary),
-                                      LogsTable(summary)};
+  std::vector<workbook::Table> tables{OptionsTable(summary, "", heading.timed),
+                                      FillTable(summary), LogsTable(summary)};
+  if (heading.shifts) tables.push_back(ShiftTotalsTable(summary, *heading.shifts));
   if (questions.costing != nullptr) {
     tables.push_back(CostingTable(heading.objective, *questions.costing));
   }
@@ -177,7 +231,7 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
     const PlanSummary& with = questions.what_if->summary;
     const std::string suffix = ", new order";
     tables.push_back(WhatIfTable(summary, with));
-    tables.push_back(OptionsTable(with, suffix));
+    tables.push_back(OptionsTable(with, suffix, heading.timed));
     tables.push_back(FillTable(with, suffix));
     tables.push_back(LogsTable(with, suffix));
     tables.push_back(ChangesTable(*questions.what_if));

@@ -22,12 +22,16 @@
 namespace millplan::plan {
 
 // The tables in sheet order; `suffix` ends each sheet name of one plan.
-workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix = "");
+// `timed`: with each option's saw time per log and its saw hours.
+workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix = "",
+                             bool timed = false);
 workbook::Table FillTable(const PlanSummary& summary, const std::string& suffix = "");
 workbook::Table LogsTable(const PlanSummary& summary, const std::string& suffix = "");
 workbook::Table CostingTable(Objective objective, const OrderCosting& costing);
 workbook::Table WhatIfTable(const PlanSummary& now, const PlanSummary& with);
 workbook::Table ChangesTable(const WhatIf& what_if);
+// The shift totals: per shift (the plan spread evenly over its shifts) and in all.
+workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts);
 
 // Every sheet of the plan and of the questions asked.
 std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSummary& summary,

@@ -2,19 +2,33 @@
 
 #include "best/best_search.h"
 #include "launch/cutting_database.h"
+#include "report/geometry_check.h"
 #include "report/option_measures.h"
+#include "report/option_saw_time.h"
 #include "report/task_schemes.h"
 
 namespace millplan::plan {
 namespace {
 
+// The saw the options are timed on, with the kerf they were cut with.
+struct Timing {
+  SawTiming saw;
+  double kerf = 0.0;
+};
+
 PlanOption MakePlanOption(const report::SchemeOption& scheme, const DiameterJob& job,
-                          const TaskRow& task) {
+                          const TaskRow& task, const std::optional<Timing>& timing) {
   const report::OptionMeasures measures = report::MeasureOption(scheme, job, task);
   PlanOption option;
   option.vers = scheme.vers;
   option.value = measures.value;
   option.board_count = measures.board_count;
+  option.board_volume = measures.board_volume;
+  if (timing) {
+    option.seconds = report::SawTimeOf(timing->saw.method, scheme, job, timing->kerf,
+                                       timing->saw.machine, measures.value)
+                         .seconds_per_log;
+  }
   // Every row of `moving` is one board: mirrored copies are boards of their own.
   for (const report::PlacedBoard& board : scheme.boards) ++option.boards_by_size[board.row.nn_mov];
   return option;
@@ -29,18 +43,28 @@ TaskOptions StoredTask(const std::string& db_path, int32_t nn_task) {
   return options;
 }
 
-TaskOptions OptionsOfSchemes(TaskOptions options, const report::TaskSchemes& schemes) {
+TaskOptions OptionsOfSchemes(TaskOptions options, const report::TaskSchemes& schemes,
+                             const std::optional<Timing>& timing) {
   for (const report::DiameterSchemes& diameter : schemes.diameters) {
     YardDiameter& yard = options.diameters.emplace_back();
     yard.d_main = diameter.job.d_main;
     for (const report::SchemeOption& scheme : diameter.options) {
-      yard.options.push_back(MakePlanOption(scheme, diameter.job, schemes.task));
+      yard.options.push_back(MakePlanOption(scheme, diameter.job, schemes.task, timing));
     }
   }
   return options;
 }
 
+// The stored kerf: the one the rows were written with, or the best-value
+// search ran with.
+std::optional<Timing> TimingOf(const std::string& db_path, int32_t nn_task,
+                               const std::optional<SawTiming>& saw) {
+  if (!saw) return std::nullopt;
+  return Timing{*saw, report::ReadCheckRules(db_path, nn_task, saw->method).kerf};
+}
+
 }  // namespace
+
 
 std::set<int32_t> TaskOptions::DiametersWithOptions() const {
   std::set<int32_t> with_options;
@@ -54,19 +78,22 @@ YardDiameters TaskOptions::ForYard() const {
   return {task_diameters, DiametersWithOptions(), why_none};
 }
 
-TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task) {
+TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
+                            const std::optional<SawTiming>& timing) {
   TaskOptions stored = StoredTask(db_path, nn_task);
   stored.why_none =
       "the task's rows in moving hold none for it (its run found no board that fits, or no run "
       "reached it)";
-  // The positions of the boards play no part in the plan, so either method's
-  // reading of them will do.
-  return OptionsOfSchemes(std::move(stored),
-                          report::LoadTaskSchemes(db_path, nn_task, Method::kBand));
+  // Without timing the positions of the boards play no part in the plan, so
+  // either method's reading of them will do.
+  return OptionsOfSchemes(
+      std::move(stored),
+      report::LoadTaskSchemes(db_path, nn_task, timing ? timing->method : Method::kBand),
+      TimingOf(db_path, nn_task, timing));
 }
 
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
-                            int32_t threads) {
+                            int32_t threads, const sawtime::MachineSettings& machine) {
   TaskOptions stored = StoredTask(db_path, nn_task);
   stored.why_none = "the best-value search with the stored settings found none for it (no board fits, or "
       "it lies outside d_start ... d_fin)";
@@ -76,7 +103,8 @@ TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method 
                              " failed: " + found.run.failures.begin()->second);
   }
   const report::TaskSchemes schemes = best::BestSchemes(method, found.task, found.run.diameters);
-  TaskOptions options = OptionsOfSchemes(std::move(stored), schemes);
+  TaskOptions options = OptionsOfSchemes(std::move(stored), schemes,
+                                         TimingOf(db_path, nn_task, SawTiming{method, machine}));
   options.searched =
       report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
   options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";

@@ -15,6 +15,7 @@
 #include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
 #include "report/task_report.h"
+#include "sawtime/machine_settings.h"
 
 namespace millplan::plan {
 
@@ -34,15 +35,25 @@ struct TaskOptions {
   YardDiameters ForYard() const;
 };
 
+// How the options are timed: the method whose saw cuts them (and whose
+// rows they are) and the saw's settings; the kerf is the stored one.
+struct SawTiming {
+  Method method = Method::kBand;
+  sawtime::MachineSettings machine;
+};
+
 // Database failures are thrown (SQLite::Exception), rows the report cannot
-// read as report::ReportError.
-TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task);
+// read as report::ReportError. With `timing`, each option gets its saw time.
+TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
+                            const std::optional<SawTiming>& timing = std::nullopt);
 
 // The task's best-value options for `method` with its stored settings,
-// searched in memory (`moving` is neither read nor written). A refused
-// setting is thrown as std::runtime_error.
+// searched in memory (`moving` is neither read nor written), timed on
+// `machine`. A refused setting is thrown as std::runtime_error.
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
-                            int32_t threads);
+                            int32_t threads,
+                            const sawtime::MachineSettings& machine =
+                                sawtime::DefaultMachineSettings());
 
 // The problem for the logs of `yard`: its diameters, each with its options and
 // the price of a log, and the order.

@@ -34,8 +34,11 @@ OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
 // Loads the task's schemes from the database file and writes their report,
-// with its workbook (report_workbook.h) when with_workbook.
+// each option timed on `machine`, with its workbook (report_workbook.h) when
+// with_workbook.
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir, bool with_workbook = false);
+                         const std::filesystem::path& out_dir, bool with_workbook = false,
+                         const sawtime::MachineSettings& machine =
+                             sawtime::DefaultMachineSettings());
 
 }  // namespace millplan::report

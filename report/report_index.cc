@@ -80,6 +80,16 @@ TableColumns<OptionReport> OptionColumns() {
          return "<a href=\"" + o.picture + "\">" + o.picture + "</a> · <a href=\"" +
                 View3dFileName(o.picture) + "\">3-D</a>";
        }},
+      // The option on the saw: passes, saw lines (passes and edging), turns,
+      // time per log and value per saw-hour.
+      {"passes", [](const OptionReport& o) { return std::to_string(o.saw_time.work.passes); }},
+      {"saw lines",
+       [](const OptionReport& o) { return std::to_string(o.saw_time.work.saw_lines()); }},
+      {"turns", [](const OptionReport& o) { return std::to_string(o.saw_time.work.turns); }},
+      {"time per log, s",
+       [](const OptionReport& o) { return Fixed(o.saw_time.seconds_per_log, 1); }},
+      {"value per saw-hour, price × m³ / h",
+       [](const OptionReport& o) { return Fixed(o.saw_time.value_per_hour, 3); }},
   };
 }
 
@@ -145,7 +155,10 @@ std::string IndexHtml(const TaskReport& report) {
             "than the kerf); every board a finding names is outlined in red in the end view and "
             "red in the 3-D view. The 3-D "
             "view looks at the large end with the small end behind; each board is as long as its "
-            "size, laid from the large end.</p>\n";
+            "size, laid from the large end. Passes: the cuts of the main saw, each one run along "
+            "the log; saw lines: the passes and, on a band saw, the edger's lines; time per log: "
+            "loading, turns and passes on the main saw (millplan's machine model, see the "
+            "README); value per saw-hour: the value over that time.</p>\n";
     html << HtmlTable(OverviewColumns(), report.diameters);
     WithoutRows(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);

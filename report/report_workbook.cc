@@ -31,6 +31,16 @@ std::vector<ColumnOf<OptionRow>> OptionColumns() {
        [](const OptionRow& r) { return Number(100.0 * r.option->measures.yield); }},
       {{"findings", "check findings"},
        [](const OptionRow& r) { return Number(static_cast<double>(r.option->findings.size())); }},
+      // The option on the saw of its method.
+      {{"passes", "passes"},
+       [](const OptionRow& r) { return Number(r.option->saw_time.work.passes); }},
+      {{"saw_lines", "saw lines"},
+       [](const OptionRow& r) { return Number(r.option->saw_time.work.saw_lines()); }},
+      {{"turns", "turns"}, [](const OptionRow& r) { return Number(r.option->saw_time.work.turns); }},
+      {{"seconds_per_log", "time per log, s", 1},
+       [](const OptionRow& r) { return Number(r.option->saw_time.seconds_per_log); }},
+      {{"value_per_hour", "value per saw-hour, price × m³ / h", 3},
+       [](const OptionRow& r) { return Number(r.option->saw_time.value_per_hour); }},
   };
 }
 

@@ -50,7 +50,8 @@ std::string View3dFileName(const std::string& picture) {
   return stem + "_3d.svg";
 }
 
-TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules) {
+TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules,
+                          const sawtime::MachineSettings& machine) {
   TaskReport report;
   report.method = schemes.method;
   report.task = schemes.task;
@@ -60,9 +61,11 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules) {
     DiameterReport& entry = report.diameters.emplace_back();
     entry.job = diameter.job;
     for (const SchemeOption& option : diameter.options) {
-      entry.options.push_back({option, MeasureOption(option, diameter.job, schemes.task),
-                               CheckOptionFully(option, diameter.job, rules),
-                               PictureFileName(diameter.job.d_main, option.vers)});
+      const OptionMeasures measures = MeasureOption(option, diameter.job, schemes.task);
+      entry.options.push_back({option, measures, CheckOptionFully(option, diameter.job, rules),
+                               PictureFileName(diameter.job.d_main, option.vers),
+                               SawTimeOf(schemes.method, option, diameter.job, rules.kerf,
+                                         machine, measures.value)});
     }
   }
   return report;

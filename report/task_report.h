@@ -9,6 +9,7 @@
 
 #include "report/geometry_check.h"
 #include "report/option_measures.h"
+#include "report/option_saw_time.h"
 #include "report/task_schemes.h"
 
 namespace millplan::report {
@@ -18,6 +19,7 @@ struct OptionReport {
   OptionMeasures measures;
   std::vector<Finding> findings;
   std::string picture;  // file name of its drawing, relative to the index
+  OptionSawTime saw_time;  // on the saw of the report's method
 };
 
 struct DiameterReport {
@@ -44,8 +46,11 @@ struct TaskReport {
   SizePalette palette;
 };
 
-// Every option's findings come from the full check under `rules`.
-TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules);
+// Every option's findings come from the full check under `rules`, its saw
+// time from the model of `rules`' method, cut with its kerf on `machine`.
+TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules,
+                          const sawtime::MachineSettings& machine =
+                              sawtime::DefaultMachineSettings());
 
 // File name of the drawing of one option: "d300_v0.svg".
 std::string PictureFileName(int32_t d_main, int32_t vers);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs, then runs the main job on the bundled demo task with both
 # methods, each in its own millstock.db under out/demo/, draws the results and
-# plans the demo yard's logs for the demo order from the band-saw options.
+# plans the demo yard's logs for the demo order from the band-saw options, also
+# within the band saw's hours: three shifts that bind, and one that cannot fill it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh programs
@@ -30,3 +31,14 @@ echo "== and what taking demo/demo_new_order.csv too would do"
 "$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs_priced.csv \
   --order demo/demo_order.csv --objective profit --costing --what-if demo/demo_new_order.csv \
   --out out/demo/band/report
+echo "== the same plan within three 8 h shifts of the band saw: fewer logs, faster options"
+"$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
+  --order demo/demo_order.csv --method band --shift-hours 8 --shifts 3 --out out/demo/band/report
+echo "== within one shift the order cannot be filled: exit 3 with the hours that would fill it"
+status=0
+"$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
+  --order demo/demo_order.csv --method band --shift-hours 8 || status=$?
+if [ "$status" -ne 3 ]; then
+  echo "expected exit code 3, got $status" >&2
+  exit 1
+fi

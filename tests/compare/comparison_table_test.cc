@@ -200,8 +200,16 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   const std::string csv = CompareCsv(comparison);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
   EXPECT_NE(csv.find("\n210,3,0.020000,"), std::string::npos);
-  EXPECT_NE(csv.find(",\"band saw\",\"band saw, lafet\",0.000000,0.00,1\n"), std::string::npos);
-  EXPECT_NE(csv.find("\n230,3" + std::string(17, ',') + "\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"band saw\",\"band saw, lafet\",0.000000,0.00,1,"), std::string::npos);
+  // A diameter without options: its first 17 fields empty, and the 16 of saw time.
+  EXPECT_NE(csv.find("\n230,3" + std::string(17 + 16, ',') + "\n"), std::string::npos) << csv;
+  // The saw time of each variant's best option, after the first columns: band saw
+  // at 210 mm 4 passes, 8 lines, 80 s a log, value 0.02 a log, 0.9 an hour.
+  EXPECT_NE(csv.find(",tie,band_passes,band_saw_lines,band_seconds_per_log,band_value_per_hour,"),
+            std::string::npos);
+  EXPECT_NE(csv.find("\n210,3,0.020000,12.56,2,0.020000,12.56,2,0.010000,6.28,1,,,,\"band saw\","
+                     "\"band saw, lafet\",0.000000,0.00,1,4,8,80.000,0.900000,"),
+            std::string::npos) << csv;
 }
 
 TEST_F(HandMadeComparison, TheBestValueModeShowsItsGainInEveryCellItHasAValueFor) {

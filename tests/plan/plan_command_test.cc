@@ -100,7 +100,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
@@ -142,6 +142,64 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
     const CommandResult result = Plan(c.logs, c.order);
     EXPECT_EQ(result.exit_code, 2) << c.named;
     EXPECT_NE(result.printed().find(c.named), std::string::npos) << result.printed();
+  }
+}
+
+// The fixture's options on the band saw's defaults (kerf 3, 4 m logs: a pass
+// 8 + 4 + 3 s, a turn 8 s, loading 20 s): 200 v0 has 9 passes and 3 turns
+// (179 s), 200 v1 and 300 v0 each 2 passes and 1 turn (58 s).
+TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
+  const CommandResult free = Plan("200,3\n300,1\n", "25,100,3000,0\n", "--method band");
+  EXPECT_EQ(free.exit_code, 0) << free.printed();
+  // Unbound: every 200 on its most valuable option, 595 s.
+  EXPECT_NE(free.printed().find("Saw time: 0.17 h"), std::string::npos) << free.printed();
+  // Two shifts of 180 s: the 300 (58 s), one 200 on option 0 (179 s) and two
+  // on option 1 (116 s): 353 s.
+  const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
+                                  "--method band --shift-hours 0.05 --shifts 2 --out " +
+                                      Out().string());
+  EXPECT_EQ(held.exit_code, 0) << held.printed();
+  EXPECT_NE(held.printed().find("Shift totals"), std::string::npos) << held.printed();
+  const std::string csv = ReadText(Out() / "plan.csv");
+  EXPECT_NE(csv.find("option,200,0,,,,1,6,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("option,200,1,,,,2,2,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",,0.098056,"), std::string::npos) << csv;  // 353 s in the total row
+  EXPECT_NE(csv.find("\nshift,,,,,,2.000,"), std::string::npos) << csv;
+  EXPECT_NE(ReadText(Out() / "plan.html").find("<h2>Shift totals</h2>"), std::string::npos);
+}
+
+TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFillIt) {
+  const struct {
+    const char* order;
+    const char* says;
+  } cases[] = {
+      // 180 s saw one 200 on option 0 (179 s): six boards; twelve take two, 358 s.
+      {"25,100,3000,12\n", "6 boards short; 0.10 saw-hours (2.0 shifts of 0.05 h) would fill it"},
+      {"25,100,3000,30\n", "the yard cannot fill it even without the hours (12 boards short"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result =
+        Plan("200,3\n300,1\n", c.order, "--method band --shift-hours 0.05 --time-limit 0");
+    EXPECT_EQ(result.exit_code, 3) << result.printed();
+    EXPECT_NE(result.printed().find(c.says), std::string::npos) << result.printed();
+  }
+}
+
+TEST_F(PlanCommandTest, SawTimeOptionsAreRefusedWithExitTwo) {
+  const struct {
+    const char* options;
+    const char* says;
+  } cases[] = {
+      {"--shift-hours 8", "--shift-hours needs the saw time"},
+      {"--objective value-per-hour", "--objective value-per-hour needs the saw time"},
+      {"--method band --shifts 2", "--shifts needs --shift-hours"},
+      {"--method band --best radial", "name different methods"},
+      {"--method band --saw band.feed=30m/s", "band.feed is in m/min"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan("200,1\n", "50,200,4000,0\n", c.options);
+    EXPECT_EQ(result.exit_code, 2) << c.options;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
   }
 }
 

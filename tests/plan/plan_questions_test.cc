@@ -137,6 +137,59 @@ TEST(PlanWhatIfTest, TheCombinedPlanMatchesEveryIntegerPlan) {
   }
 }
 
+// Held to saw-hours: one more hour is worth what the best plan of one hour
+// more earns over the best plan, and the new order needs the fewest hours of
+// the combined order over those of the current one.
+TEST(PlanShiftsTest, OneMoreHourAndTheHoursANewOrderNeedsMatchEveryIntegerPlan) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (Objective objective : {Objective::kValue, Objective::kProfit}) {
+      PlanProblem problem = RandomProblem(seed);
+      problem.objective = objective;
+      problem.saw_hours = (seed % 4) * 0.05;
+      const std::string name = "seed " + std::to_string(seed) + " " + ObjectiveName(objective);
+      const PlanSolution plan = SolvePlan(problem, {});
+      const OrderCosting costing = CostOrder(problem, plan, {});
+      ASSERT_TRUE(costing.one_more_hour) << name;
+      PlanProblem more = problem;
+      *more.saw_hours += 1.0;
+      const Standing best = BruteForceBest(problem);
+      const Standing with_hour = BruteForceBest(more);
+      EXPECT_DOUBLE_EQ(costing.one_more_hour->hours, *problem.saw_hours) << name;
+      if (with_hour.short_by == best.short_by) {
+        EXPECT_NEAR(costing.one_more_hour->worth, with_hour.worth - best.worth, 1e-6) << name;
+      }
+      const WhatIf what_if = WeighNewOrder(problem, plan, {Ordered(1, 2)}, {});
+      ASSERT_TRUE(what_if.hours_now && what_if.hours_with) << name;
+      PlanProblem combined = problem;
+      combined.order = CombineOrders(problem.order, {Ordered(1, 2)});
+      EXPECT_NEAR(what_if.hours_now->saw_hours,
+                  testing::BruteForceFewestHours(problem).saw_hours, 1e-9) << name;
+      EXPECT_NEAR(what_if.hours_with->saw_hours,
+                  testing::BruteForceFewestHours(combined).saw_hours, 1e-9) << name;
+    }
+  }
+}
+
+TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
+  PlanSummary summary;
+  summary.boards_short = 12;
+  const Shifts two{8.0, 2};
+  EXPECT_EQ(HoursToFillLine(summary, two, {0, 21.26, true}),
+            "The order cannot be filled within 16.00 h (2 shifts of 8.00 h): 12 boards short; "
+            "21.26 saw-hours (2.7 shifts of 8.00 h) would fill it");
+  EXPECT_EQ(HoursToFillLine(summary, two, {3, 30.0, true}),
+            "The order cannot be filled within 16.00 h (2 shifts of 8.00 h): 12 boards short; the "
+            "yard cannot fill it even without the hours (3 boards short in 30.00 h)");
+  summary.saw_seconds = 15.3 * 3600.0;
+  EXPECT_EQ(SawTimeLine(summary, two),
+            "Saw time: 15.30 h of 16.00 h (2 shifts of 8.00 h), 95.6 % used");
+  EXPECT_EQ(OneMoreHourLine({16.0, 0.5321, 3, true}, Objective::kValue),
+            "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs");
+  EXPECT_EQ(ShiftsNeededLine({0, 12.3, true}, {0, 20.1, true}, 8.0),
+            "Saw-hours to fill: the current order 12.30 h, with the new order 20.10 h: it needs "
+            "7.80 h more, 1.0 shifts of 8.00 h");
+}
+
 TEST(PlanWhatIfTest, TheNetEffectSaysWhatTakingTheOrderCosts) {
   PlanProblem current = FourLogs();
   current.order = {Ordered(2, 2)};

@@ -42,19 +42,61 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(html.find("<a href=\"d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
-TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
-  const std::string csv = PlanCsv(ShortSummary());
+// Every line of plan.csv has the header's 25 fields; returns the lines.
+size_t ExpectOneColumnSet(const std::string& csv) {
   size_t line_start = 0;
   size_t lines = 0;
   while (line_start < csv.size()) {
     const size_t end = csv.find('\n', line_start);
     const std::string line = csv.substr(line_start, end - line_start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 20) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 24) << line;
     line_start = end + 1;
     ++lines;
   }
-  EXPECT_EQ(lines, 5u);  // header, option, size, diameter, total
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,\n"), std::string::npos) << csv;
+  return lines;
+}
+
+TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
+  const std::string csv = PlanCsv(ShortSummary());
+  EXPECT_EQ(ExpectOneColumnSet(csv), 5u);  // header, option, size, diameter, total
+  // The columns up to `estimate` as they always were, the saw-time columns after them.
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,\n"), std::string::npos) << csv;
+}
+
+// Two shifts of 8 h: the option line carries its saw time, the total the
+// hours available, a shift row the totals per shift, a to_fill row the hours
+// that would fill the order.
+TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
+  PlanSummary summary = ShortSummary();
+  summary.options[0].seconds_per_log = 900.0;  // 4 logs: 1 h
+  summary.options[0].board_volume = 0.48;
+  summary.saw_seconds = 3600.0;
+  summary.board_volume = 0.48;
+  PlanHeading heading{1, Objective::kValue};
+  heading.timed = true;
+  heading.shifts = Shifts{8.0, 2};
+  heading.to_fill = HoursToFill{0, 20.0, true};
+  PlanSolution solution;
+  solution.logs = {{0, 4}};
+  const std::string text = PlanText(heading, summary, solution);
+  EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.2 % used"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("  per shift   2.0    20.0             0.240              1.250         0.50"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("20.00 saw-hours (2.5 shifts of 8.00 h) would fill it"), std::string::npos)
+      << text;
+  const std::string csv = PlanCsv(summary, {}, heading);
+  EXPECT_EQ(ExpectOneColumnSet(csv), 7u);  // and a shift row and a to_fill row
+  EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,,900.000,1.000000,"
+                     "0.480000,\n"),
+            std::string::npos) << csv;
+  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000\n"),
+            std::string::npos) << csv;
+  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,\n"), std::string::npos) << csv;
+  const std::string html = PlanHtml(heading, summary, solution);
+  EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<td>per shift</td><td>2.0</td><td>20.0</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<th>saw time per log, s</th>"), std::string::npos);
 }
 
 PlanSummary PricedSummary() {
@@ -115,9 +157,9 @@ TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   PlanQuestions questions;
   questions.costing = &costing;
   const std::string csv = PlanCsv(ShortSummary(), questions);
-  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0\n"), std::string::npos)
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0,,,,\n"), std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,,,,,,0.125000,cannot,,1\n"), std::string::npos)
+  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,,,,,,0.125000,cannot,,1,,,,\n"), std::string::npos)
       << csv;
   const std::string html =
       PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{}, questions);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "plan/plan_report.h"
 #include "plan/plan_summary.h"
 #include "tests/plan/brute_force_plan.h"
@@ -31,11 +33,15 @@ void ExpectBestPlan(const PlanProblem& problem, const std::string& name) {
     EXPECT_LE(sawn, problem.diameters[d].count) << name;
   }
   EXPECT_TRUE(WithinMax(summary)) << name;
+  EXPECT_TRUE(testing::WithinHours(problem, summary)) << name;
   const Standing best = BruteForceBest(problem);
   const Standing found = StandingOf(summary, problem.objective);
   EXPECT_EQ(found.short_by, best.short_by) << name;
   if (problem.objective == Objective::kLogs) {
     EXPECT_EQ(found.logs, best.logs) << name;
+  }
+  if (problem.objective == Objective::kValuePerHour) {
+    EXPECT_NEAR(found.rate, best.rate, 1e-6) << name;
   }
   EXPECT_NEAR(found.worth, best.worth, 1e-6) << name;
 }
@@ -48,6 +54,90 @@ TEST(PlanSolverTest, MatchesEveryIntegerPlanOfTinyYards) {
       ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
                                   ObjectiveName(objective));
     }
+  }
+}
+
+// The saw time of every log of the yard on its slowest option.
+double YardSeconds(const PlanProblem& problem) {
+  double seconds = 0.0;
+  for (const YardDiameter& diameter : problem.diameters) {
+    double slowest = 0.0;
+    for (const PlanOption& option : diameter.options) slowest = std::max(slowest, option.seconds);
+    seconds += diameter.count * slowest;
+  }
+  return seconds;
+}
+
+TEST(PlanSolverTest, HeldToSawHoursMatchesEveryIntegerPlanOfTinyYards) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
+                                Objective::kValuePerHour}) {
+      PlanProblem problem = RandomProblem(seed);
+      problem.objective = objective;
+      // From no hours at all to all the yard could take, in quarters.
+      problem.saw_hours = (seed % 5) * YardSeconds(problem) / 4.0 / 3600.0;
+      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
+                                  ObjectiveName(objective) + " hours " +
+                                  std::to_string(*problem.saw_hours));
+    }
+  }
+}
+
+TEST(PlanSolverTest, ValuePerHourWithoutHoursMatchesEveryIntegerPlan) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    PlanProblem problem = RandomProblem(seed);
+    problem.objective = Objective::kValuePerHour;
+    ExpectBestPlan(problem, "seed " + std::to_string(seed));
+  }
+}
+
+TEST(PlanSolverTest, TheFewestHoursToFillMatchEveryIntegerPlan) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    PlanProblem problem = RandomProblem(seed);
+    problem.saw_hours = 0.01;  // ignored: the hours to fill are wanted whatever they are
+    const HoursToFill found = FewestHoursToFill(problem, {});
+    const HoursToFill best = testing::BruteForceFewestHours(problem);
+    EXPECT_TRUE(found.proven_optimal) << seed;
+    EXPECT_EQ(found.boards_short, best.boards_short) << seed;
+    EXPECT_NEAR(found.saw_hours, best.saw_hours, 1e-9) << seed;
+  }
+}
+
+// Two options give the same boards; the worthier one saws twice as slowly.
+// Unbound, every log takes it; within 1800 s of four logs, two of each: 2 x
+// 600 + 2 x 300 s, value 3.8 (four fast ones give 3.6, three slow ones 3.0).
+TEST(PlanSolverTest, AFasterOptionAlikeToTheOrderIsOfferedWhenTheHoursBind) {
+  PlanProblem problem;
+  problem.diameters.push_back(
+      {300, 4, {Option(0, 1.0, {{1, 2}}, 600.0), Option(1, 0.9, {{1, 2}}, 300.0)}});
+  problem.order = {Ordered(1, 2)};
+  EXPECT_EQ(SolvePlan(problem, {}).logs[0], (std::vector<int32_t>{4, 0}));
+  problem.saw_hours = 0.5;
+  const PlanSolution solution = SolvePlan(problem, {});
+  EXPECT_EQ(solution.logs[0], (std::vector<int32_t>{2, 2}));
+  EXPECT_NEAR(SummarisePlan(problem, solution.logs).value, 3.8, 1e-9);
+}
+
+// Option 0 earns 1.0 in 360 s (10 an hour), option 1 1.5 in 720 s (7.5 an
+// hour), four logs. Value per hour saws all four on option 0 (4.0 at 10 an
+// hour) whatever the hours; the value objective, in four hours, all four on
+// option 1 (6.0), and in half an hour (1800 s) three on option 0 and one on
+// option 1 (4.5).
+TEST(PlanSolverTest, ValuePerHourTakesTheBestRateThenTheMostValueAtIt) {
+  PlanProblem problem;
+  problem.diameters.push_back(
+      {300, 4, {Option(0, 1.0, {{1, 1}}, 360.0), Option(1, 1.5, {{1, 1}}, 720.0)}});
+  problem.order = {Ordered(1, 0)};
+  const std::vector<std::tuple<double, Objective, std::vector<int32_t>>> cases = {
+      {4.0, Objective::kValue, {0, 4}},
+      {4.0, Objective::kValuePerHour, {4, 0}},
+      {0.5, Objective::kValue, {3, 1}},
+      {0.5, Objective::kValuePerHour, {4, 0}},
+  };
+  for (const auto& [hours, objective, logs] : cases) {
+    problem.saw_hours = hours;
+    problem.objective = objective;
+    EXPECT_EQ(SolvePlan(problem, {}).logs[0], logs) << hours << " h, " << ObjectiveName(objective);
   }
 }
 

@@ -171,6 +171,35 @@ TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
   EXPECT_NE(svg.find("25 × 100 × 3000 mm, price 1.00 per m³: 6 boards"), std::string::npos) << svg;
 }
 
+// The saw-time columns of the fixture's options, worked by hand on the
+// defaults (4 m logs, kerf 3). Band, Ø 200 vers 0: across the log the layers'
+// outer faces and the cuts between them and the block (4 passes), turned the
+// five cuts of the block's two columns and the side boards (5): 9 passes, 3
+// turns; the edger the four edges of the two layers: 13 lines. A pass 8 + 4 +
+// 3 s: 20 + 3 x 8 + 9 x 15 = 179 s, value 0.045 per 179 s = 0.905 an hour.
+// Radial, Ø 300: the option of the machine model's own test with kerf 3: 12
+// passes, 3 turns; a pass 20 + 6 + 4 s: 45 + 30 + 12 x 30 = 435 s; eight
+// 25x100x3000 boards, 0.06 per 435 s = 0.497 an hour.
+TEST_F(RenderReportTest, IndexShowsEachOptionsSawTime) {
+  const struct {
+    int nn_task;
+    Method method;
+    const char* row;
+  } cases[] = {
+      {SchemeFixture::kCleanBand, Method::kBand,
+       "<td>9</td><td>13</td><td>3</td><td>179.0</td><td>0.905</td></tr>"},
+      {SchemeFixture::kCleanRadial, Method::kRadial,
+       "<td>12</td><td>12</td><td>3</td><td>435.0</td><td>0.497</td></tr>"},
+  };
+  for (const auto& c : cases) {
+    const RenderedFiles files =
+        RenderTask(fixture_.path(), c.nn_task, c.method, Out(("saw" + std::to_string(c.nn_task)).c_str()));
+    const std::string html = ReadText(files.index);
+    EXPECT_NE(html.find(c.row), std::string::npos) << html;
+    EXPECT_NE(html.find("<th>value per saw-hour, price × m³ / h</th>"), std::string::npos);
+  }
+}
+
 TEST_F(RenderReportTest, IndexNamesTheTasksDiametersWithoutRows) {
   fixture_.database().db().exec("insert into circ (nn_task, d_main, d_ext) values (" +
                                 std::to_string(SchemeFixture::kCleanBand) + ", 250, 270)");

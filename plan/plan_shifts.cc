@@ -1,0 +1,111 @@
+#include "plan/plan_shifts.h"
+
+#include <cmath>
+
+#include "report/text_format.h"
+
+namespace millplan::plan {
+namespace {
+
+using report::Fixed;
+
+std::string Hours(double hours) { return Fixed(hours, 2) + " h"; }
+
+std::string ShiftsText(const Shifts& shifts) {
+  return std::to_string(shifts.count) + (shifts.count == 1 ? " shift of " : " shifts of ") +
+         Hours(shifts.hours);
+}
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 || n == -1 ? one : many);
+}
+
+}  // namespace
+
+std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const PlanSolution& plan,
+                                            const SolverSettings& settings) {
+  if (!problem.saw_hours) return std::nullopt;
+  PlanProblem more = problem;
+  *more.saw_hours += 1.0;
+  // The plan stays within more hours: a sound start.
+  const PlanSolution solution = SolvePlan(more, settings, &plan.logs);
+  const PlanSummary with = SummarisePlan(problem, plan.logs);
+  const PlanSummary after = SummarisePlan(more, solution.logs);
+  HourValue hour;
+  hour.hours = *problem.saw_hours;
+  const double gained = after.worth(problem.objective) - with.worth(problem.objective);
+  hour.worth = std::abs(gained) < 1e-9 ? 0.0 : gained;
+  hour.logs = after.logs_sawn - with.logs_sawn;
+  hour.proven_optimal = solution.proven_optimal() && plan.proven_optimal();
+  return hour;
+}
+
+ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts) {
+  const double count = shifts.count;
+  ShiftRows rows{{"", "logs", "boards", "board volume, m³", "value, price × m³", "saw time, h"}};
+  rows.push_back({"per shift", Fixed(summary.logs_sawn / count, 1),
+                  Fixed(summary.boards / count, 1), Fixed(summary.board_volume / count, 3),
+                  Fixed(summary.value / count, 3), Fixed(summary.saw_hours() / count, 2)});
+  rows.push_back({"in all", std::to_string(summary.logs_sawn), std::to_string(summary.boards),
+                  Fixed(summary.board_volume, 3), Fixed(summary.value, 3),
+                  Fixed(summary.saw_hours(), 2)});
+  return rows;
+}
+
+std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>& shifts) {
+  std::string line = "Saw time: " + Hours(summary.saw_hours());
+  if (!shifts) return line;
+  line += " of " + Hours(shifts->available()) + " (" + ShiftsText(*shifts) + ")";
+  if (shifts->available() > 0.0) {
+    line += ", " + Fixed(100.0 * summary.saw_hours() / shifts->available(), 1) + " % used";
+  }
+  return line;
+}
+
+std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
+                            const HoursToFill& to_fill) {
+  std::string line = "The order cannot be filled within " + Hours(shifts.available()) + " (" +
+                     ShiftsText(shifts) + "): " + Plural(summary.boards_short, "board", "boards") +
+                     " short; ";
+  if (to_fill.boards_short > 0) {
+    return line + "the yard cannot fill it even without the hours (" +
+           Plural(to_fill.boards_short, "board", "boards") + " short in " +
+           Hours(to_fill.saw_hours) + ")";
+  }
+  line += Fixed(to_fill.saw_hours, 2) + " saw-hours";
+  if (shifts.hours > 0.0) {
+    line += " (" + Fixed(to_fill.saw_hours / shifts.hours, 1) + " shifts of " +
+            Hours(shifts.hours) + ")";
+  }
+  line += " would fill it";
+  if (!to_fill.proven_optimal) line += " (an estimate: the time limit stopped the search)";
+  return line;
+}
+
+std::string OneMoreHourLine(const HourValue& hour, Objective objective) {
+  std::string line = "One more saw-hour (" + Hours(hour.hours + 1.0) + " in place of " +
+                     Hours(hour.hours) + ") adds " + Fixed(hour.worth, 3) + " of " +
+                     WorthName(objective) + " and " + Plural(hour.logs, "log", "logs");
+  if (!hour.proven_optimal) line += " (an estimate: the time limit stopped a search)";
+  return line;
+}
+
+std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, double shift_hours) {
+  std::string line = "Saw-hours to fill: the current order " + Hours(now.saw_hours) +
+                     ", with the new order " + Hours(with.saw_hours);
+  if (with.boards_short > 0) {
+    return line + "; the yard cannot fill the combined order even without the hours (" +
+           Plural(with.boards_short, "board", "boards") + " short)";
+  }
+  const double more = with.saw_hours - now.saw_hours;
+  line += ": it needs " + Hours(more) + " more";
+  if (shift_hours > 0.0) {
+    line += ", " + Fixed(more / shift_hours, 1) + " shifts of " + Hours(shift_hours);
+  }
+  if (!now.proven_optimal || !with.proven_optimal) {
+    line += " (an estimate: the time limit stopped a search)";
+  }
+  return line;
+}
+
+}  // namespace millplan::plan

@@ -1,0 +1,62 @@
+// The plan against the saw's shifts: the saw-hours it takes against those
+// available, its totals per shift and in all (logs, boards, m³ of boards,
+// value), what an order short within the hours would need, what one more
+// hour is worth and the shifts a new order needs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plan/plan_problem.h"
+#include "plan/plan_solver.h"
+#include "plan/plan_summary.h"
+
+namespace millplan::plan {
+
+// The hours of the saw the plan is held to: `count` shifts of `hours` each.
+struct Shifts {
+  double hours = 0.0;
+  int32_t count = 1;
+
+  double available() const { return hours * count; }
+};
+
+// What one more saw-hour is worth: the plan solved again with the hours plus one.
+struct HourValue {
+  double hours = 0.0;  // the hours the plan is held to
+  double worth = 0.0;  // the value (profit under the profit objective) it adds
+  int64_t logs = 0;    // the logs it adds
+  bool proven_optimal = true;
+};
+
+// Nothing when the problem is not held to hours.
+std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const PlanSolution& plan,
+                                            const SolverSettings& settings);
+
+// A table as its header row and its rows (text in cells), for the terminal and the page.
+using ShiftRows = std::vector<std::vector<std::string>>;
+
+// Header, then "per shift" and "in all": logs, boards, m³, value, saw hours.
+ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts);
+
+// "Saw time: 15.30 h of 16.00 h (2 shifts of 8.00 h), 95.6 % used", or
+// without shifts "Saw time: 15.30 h".
+std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>& shifts);
+
+// Why an order short within the hours is short, and what would fill it:
+// "... N boards short; 21.26 saw-hours (2.7 shifts of 8.00 h) would fill it",
+// or that the yard cannot fill it even without the hours.
+std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
+                            const HoursToFill& to_fill);
+
+// "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs".
+std::string OneMoreHourLine(const HourValue& hour, Objective objective);
+
+// "Saw-hours to fill: the current order 12.30 h, with the new order 20.10 h:
+// it needs 7.80 h more, 1.0 shifts of 8.00 h".
+// `shift_hours` 0: no shifts named.
+std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, double shift_hours);
+
+}  // namespace millplan::plan

@@ -1,0 +1,61 @@
+// The settings of the saw of each method that turn an option's passes and
+// turns into time per log, with the defaults a planner starts from.
+//
+// A setting is written KEY=VALUE[UNIT], the key naming the method and the
+// quantity: band.feed=30, radial.turn=10s, band.return=60m/min. Speeds are in
+// metres per minute, times in seconds; a unit, where given, must be the
+// quantity's own. A file of such lines (blank lines and # comments skipped)
+// keeps a mill's settings.
+#pragma once
+
+#include <istream>
+#include <stdexcept>
+#include <string>
+
+#include "launch/program_variant.h"
+
+namespace millplan::sawtime {
+
+// One saw: what a pass along the log, a turn of the log and loading it take.
+struct SawSettings {
+  double feed = 0.0;          // m/min while sawing
+  double return_speed = 0.0;  // m/min, the carriage or head running back
+  double set_seconds = 0.0;   // s per pass, setting the next line
+  double turn_seconds = 0.0;  // s per turn of the log
+  double load_seconds = 0.0;  // s per log, loading, centring and clamping it
+
+  friend bool operator==(const SawSettings&, const SawSettings&) = default;
+};
+
+struct MachineSettings {
+  SawSettings band;
+  SawSettings radial;
+
+  const SawSettings& For(Method method) const { return method == Method::kBand ? band : radial; }
+};
+
+// The defaults (their reasons are in the README):
+//   band headrig: feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s;
+//   radial saw:   feed 12 m/min, return 40 m/min, set 4 s, turn 10 s, load 45 s.
+MachineSettings DefaultMachineSettings();
+
+// A setting that cannot be used; the message names it and why.
+class SettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Sets one KEY=VALUE[UNIT]. Speeds must lie in (0, 1000] m/min, times in
+// [0, 3600] s. `where` prefixes the message ("--saw", "mill.txt line 3").
+void ApplySetting(MachineSettings& settings, const std::string& setting, const std::string& where);
+
+// Applies every line of a settings file in turn.
+void ApplySettingsFile(MachineSettings& settings, std::istream& in, const std::string& file);
+
+// "feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s".
+std::string SettingsText(const SawSettings& saw);
+
+// The keys with their units, for help texts: "band.feed (m/min), ...".
+std::string SettingKeys();
+
+}  // namespace millplan::sawtime
