@@ -56,6 +56,11 @@ def compare_columns():
     for slug, name in VARIANTS:
         columns[name + ": best-value mode, price × m³"] = slug + "_best_value"
         columns[name + ": best-value gain, price × m³"] = slug + "_best_gain"
+    for slug, name in VARIANTS:
+        columns[name + ": passes"] = slug + "_passes"
+        columns[name + ": saw lines"] = slug + "_saw_lines"
+        columns[name + ": time per log, s"] = slug + "_seconds_per_log"
+        columns[name + ": value per saw-hour, price × m³ / h"] = slug + "_value_per_hour"
     return columns
 
 
