@@ -40,12 +40,27 @@ std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const Pl
   return hour;
 }
 
+std::vector<ShiftTotal> ShiftTotals(const PlanSummary& summary, const Shifts& shifts) {
+  const ShiftTotal all{"in all",
+                       static_cast<double>(summary.logs_sawn),
+                       static_cast<double>(summary.boards),
+                       summary.board_volume,
+                       summary.value,
+                       summary.saw_hours()};
+  const double n = shifts.count;
+  return {{"per shift", all.logs / n, all.boards / n, all.board_volume / n, all.value / n,
+           all.saw_hours / n},
+          all};
+}
+
 ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts) {
-  const double count = shifts.count;
+  const std::vector<ShiftTotal> totals = ShiftTotals(summary, shifts);
+  const ShiftTotal& per_shift = totals[0];
   ShiftRows rows{{"", "logs", "boards", "board volume, m³", "value, price × m³", "saw time, h"}};
-  rows.push_back({"per shift", Fixed(summary.logs_sawn / count, 1),
-                  Fixed(summary.boards / count, 1), Fixed(summary.board_volume / count, 3),
-                  Fixed(summary.value / count, 3), Fixed(summary.saw_hours() / count, 2)});
+  rows.push_back({per_shift.name, Fixed(per_shift.logs, 1), Fixed(per_shift.boards, 1),
+                  Fixed(per_shift.board_volume, 3), Fixed(per_shift.value, 3),
+                  Fixed(per_shift.saw_hours, 2)});
+  // In all, the counts are whole.
   rows.push_back({"in all", std::to_string(summary.logs_sawn), std::to_string(summary.boards),
                   Fixed(summary.board_volume, 3), Fixed(summary.value, 3),
                   Fixed(summary.saw_hours(), 2)});

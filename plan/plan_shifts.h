@@ -35,6 +35,19 @@ struct HourValue {
 std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const PlanSolution& plan,
                                             const SolverSettings& settings);
 
+// The plan's totals in all or per shift, for the tables of every output.
+struct ShiftTotal {
+  std::string name;  // "per shift" or "in all"
+  double logs = 0.0;
+  double boards = 0.0;
+  double board_volume = 0.0;  // m³
+  double value = 0.0;         // price × m³
+  double saw_hours = 0.0;
+};
+
+// "per shift", then "in all".
+std::vector<ShiftTotal> ShiftTotals(const PlanSummary& summary, const Shifts& shifts);
+
 // A table as its header row and its rows (text in cells), for the terminal and the page.
 using ShiftRows = std::vector<std::vector<std::string>>;
 

@@ -43,16 +43,6 @@ std::vector<ColumnOf<OptionLine>> SawTimeColumns() {
   };
 }
 
-// A row of the shift totals: per shift or in all.
-struct ShiftTotal {
-  std::string name;
-  double logs = 0.0;
-  double boards = 0.0;
-  double board_volume = 0.0;
-  double value = 0.0;
-  double saw_hours = 0.0;
-};
-
 std::vector<ColumnOf<ShiftTotal>> ShiftColumns() {
   return {
       {{"totals", "totals"}, [](const ShiftTotal& t) { return Cell{t.name}; }},
@@ -176,18 +166,7 @@ workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suff
 }
 
 workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts) {
-  const ShiftTotal all{"in all",
-                       static_cast<double>(summary.logs_sawn),
-                       static_cast<double>(summary.boards),
-                       summary.board_volume,
-                       summary.value,
-                       summary.saw_hours()};
-  const double n = shifts.count;
-  const std::vector<ShiftTotal> rows{
-      {"per shift", all.logs / n, all.boards / n, all.board_volume / n, all.value / n,
-       all.saw_hours / n},
-      all};
-  return workbook::MakeTable("Shift totals", ShiftColumns(), rows);
+  return workbook::MakeTable("Shift totals", ShiftColumns(), ShiftTotals(summary, shifts));
 }
 
 workbook::Table FillTable(const PlanSummary& summary, const std::string& suffix) {
