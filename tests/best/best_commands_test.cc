@@ -64,6 +64,8 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
   }
 }
 
+std::string DemoTask() { return std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json"; }
+
 // The cells of each row of index.html's first table (the diameters), by diameter.
 std::map<int32_t, std::vector<std::string>> OverviewRows(const std::string& html) {
   const std::string table = html.substr(0, html.find("</table>"));
@@ -91,10 +93,7 @@ TEST(BestCommandsTest, RenderBestShowsTheRunsOptionsWithTheirBound) {
   } cases[] = {{"band", true}, {"radial", false}};
   for (const auto& c : cases) {
     testing::TempDatabase database;
-    ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
-                          "/demo/demo_task.json")
-                  .exit_code,
-              0);
+    ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
     const std::string run =
         std::string("run ") + c.method + " " + database.path() + " 1 --threads 2 --d-fin 220";
     ASSERT_EQ(RunMillplan(run).exit_code, 0) << c.method;
