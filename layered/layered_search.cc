@@ -13,10 +13,47 @@ constexpr double kCubicMmPerCubicM = 1e9;
 // Slack for the floating square roots when a position is turned in the
 // pattern's favour (the bound); the search takes no slack.
 constexpr double kEpsilon = 1e-9;
-// The band bound's coarse grid: about this many band ends across the section.
-constexpr int32_t kGridPoints = 48;
+// The band bound's finest grid: about this many band ends across the section
+// (its two coarser grids a third and a ninth as many).
+constexpr int32_t kGridPoints = 144;
 // The most band stacks the band bound solves exactly after its grid.
 constexpr size_t kMostRefined = 1500;
+
+// Band stacks (LayerPlanner::BandBound) at the points of a grid of band ends,
+// from `first` + 1 up to `last` in even steps, each solved when first asked.
+// The stack only grows with either end, so the grid point at or above both
+// ends bounds the stack there, and the one at or below is bounded by it.
+class BandGrid {
+ public:
+  BandGrid(int32_t first, int32_t last, int32_t points)
+      : first_(first),
+        step_(std::max(1, (last - first) / std::max(points, 1))),
+        count_((last - first) / step_ + 2),
+        values_(static_cast<size_t>(count_) * count_, -1.0) {}
+
+  template <typename Band>
+  double Above(int32_t a, int32_t b, const Band& band) {
+    return At(Up(a), Up(b), band);
+  }
+  template <typename Band>
+  double Below(int32_t a, int32_t b, const Band& band) {
+    return At(Down(a), Down(b), band);
+  }
+
+ private:
+  int32_t Up(int32_t end) const { return (end - first_ - 1 + step_ - 1) / step_; }
+  int32_t Down(int32_t end) const { return (end - first_ - 1) / step_; }
+
+  template <typename Band>
+  double At(int32_t i, int32_t j, const Band& band) {
+    double& value = values_[static_cast<size_t>(i) * count_ + j];
+    if (value < 0.0) value = band(first_ + 1 + i * step_, first_ + 1 + j * step_);
+    return value;
+  }
+
+  int32_t first_, step_, count_;
+  std::vector<double> values_;  // [i][j], -1 until solved
+};
 
 // How a planner turns the roundings to the half-millimetre grid.
 enum class Rounding {
@@ -184,13 +221,14 @@ class LayerPlanner {
   // mirrored, at most the stack from M + k2. A layer of the band holds boards
   // inside the band and inside their chords; the band's part of the widest
   // half-chord c is min(xhi, c) + min(-xlo, c) long, in half-millimetres less
-  // than min(H + 1, c2) + min(M + 1, c2), c2 = 2c. So each band layer is worth at most the whole-chord layer and at most NestedFill of
-  // that room, and the band's layers, a stack, at most BandLayers(H + 1, M + 1).
-  // That stack only grows with either end, so where it is taken at the next
-  // point of a coarse grid above both ends it bounds them too: the grid gives
-  // every pair of cuts an upper value, and pairs are then taken exactly, most
-  // promising first, until no pair left can beat the best exact one (or
-  // kMostRefined stacks have been solved: then the best value left counts).
+  // than min(H + 1, c2) + min(M + 1, c2), c2 = 2c. So each band layer is
+  // worth at most the whole-chord layer and at most NestedFill of that room,
+  // and the band's layers, a stack, at most BandLayers(H + 1, M + 1). That
+  // stack only grows with either end, so taken at a grid point at or above
+  // both ends it bounds them too (BandGrid): the grids give every pair of
+  // cuts an upper value, and pairs are then taken exactly, most promising
+  // first, until no pair left can beat the best exact one (or kMostRefined
+  // stacks have been solved: then the best value left counts).
   // The largest sum over H and M bounds every such pattern; a band over the
   // whole section, without columns, is the layered pattern.
   double BandBound(std::vector<std::pair<double, std::pair<int32_t, int32_t>>>* cuts = nullptr) {
@@ -218,20 +256,13 @@ class LayerPlanner {
       }
       return found->second;
     };
-    const int32_t grid = std::max(1, (outer2_ + 1 - first) / kGridPoints);
-    const int32_t points = (outer2_ + 1 - first) / grid + 2;
-    std::vector<double> on_grid(static_cast<size_t>(points) * points, -1.0);
-    // The band stack at the grid points i and j (ends first + 1 + i x grid).
-    const auto at = [&](int32_t i, int32_t j) {
-      double& value = on_grid[static_cast<size_t>(i) * points + j];
-      if (value < 0.0) value = band(first + 1 + i * grid, first + 1 + j * grid);
-      return value;
-    };
-    const auto above = [&](int32_t end) { return (end - first - 1 + grid - 1) / grid; };
-    const auto below = [&](int32_t end) { return (end - first - 1) / grid; };
+    BandGrid coarsest(first, outer2_ + 1, kGridPoints / 9);
+    BandGrid coarse(first, outer2_ + 1, kGridPoints / 3);
+    BandGrid fine(first, outer2_ + 1, kGridPoints);
 
-    // Every pair's upper value from the grid, and the best value the grid's
-    // points below the ends prove the exact bound reaches.
+    // Every pair's upper value from the grids (each finer one only where the
+    // coarser ones leave the pair a chance), and the best value the finest
+    // grid's points below the ends prove the exact bound reaches.
     struct Pair {
       double most;
       int32_t high, low;
@@ -242,9 +273,11 @@ class LayerPlanner {
       const double right = stack_from(high + kerf2);
       for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
         const double columns = right + stack_from(low + kerf2);
-        const double most = columns + at(above(high + 1), above(low + 1));
+        if (columns + coarsest.Above(high + 1, low + 1, band) <= reached) continue;
+        if (columns + coarse.Above(high + 1, low + 1, band) <= reached) continue;
+        const double most = columns + fine.Above(high + 1, low + 1, band);
         if (most <= reached) continue;
-        reached = std::max(reached, columns + at(below(high + 1), below(low + 1)));
+        reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
         pairs.push_back({most, high, low});
       }
     }
