@@ -16,6 +16,9 @@ constexpr double kEpsilon = 1e-9;
 // The band bound's finest grid: about this many band ends across the section
 // (its two coarser grids a third and a ninth as many).
 constexpr int32_t kGridPoints = 144;
+// Pairs of cuts the band bound keeps for the search, below the least value
+// it has proved it reaches: a share of it.
+constexpr double kCutsMargin = 0.03;
 // The most band stacks the band bound solves exactly after its grid.
 constexpr size_t kMostRefined = 1500;
 
@@ -273,35 +276,39 @@ class LayerPlanner {
       const double right = stack_from(high + kerf2);
       for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
         const double columns = right + stack_from(low + kerf2);
-        if (columns + coarsest.Above(high + 1, low + 1, band) <= reached) continue;
-        if (columns + coarse.Above(high + 1, low + 1, band) <= reached) continue;
+        const double worth = reached * (1 - kCutsMargin);
+        if (columns + coarsest.Above(high + 1, low + 1, band) <= worth) continue;
+        if (columns + coarse.Above(high + 1, low + 1, band) <= worth) continue;
         const double most = columns + fine.Above(high + 1, low + 1, band);
-        if (most <= reached) continue;
+        if (most <= worth) continue;
         reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
         pairs.push_back({most, high, low});
       }
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.most > y.most; });
     double best = stack[0];
-    std::map<int32_t, std::pair<double, int32_t>> per_high;  // high -> (value, low)
     size_t refined = 0;
-    for (const Pair& pair : pairs) {
+    for (Pair& pair : pairs) {
       if (pair.most <= best) break;
-      double value = pair.most;
       if (refined < kMostRefined) {
         const size_t before = solved.size();
-        value = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
-                band(pair.high + 1, pair.low + 1);
+        pair.most = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
+                    band(pair.high + 1, pair.low + 1);
         refined += solved.size() - before;
       }
-      best = std::max(best, value);
-      auto& [most_here, low_here] = per_high.try_emplace(pair.high, 0.0, pair.low).first->second;
-      if (value > most_here) {
-        most_here = value;
-        low_here = pair.low;
-      }
+      best = std::max(best, pair.most);
     }
     if (cuts != nullptr) {
+      // Per right cut the most any left cut may bring, solved or not: where
+      // the search tries bands with columns.
+      std::map<int32_t, std::pair<double, int32_t>> per_high;  // high -> (value, low)
+      for (const Pair& pair : pairs) {
+        auto& [most_here, low_here] = per_high.try_emplace(pair.high, 0.0, pair.low).first->second;
+        if (pair.most > most_here) {
+          most_here = pair.most;
+          low_here = pair.low;
+        }
+      }
       for (const auto& [high, found] : per_high) cuts->push_back({found.first, {high, found.second}});
     }
     return best;
@@ -563,7 +570,7 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 
 // How many pairs of cuts the search tries, the most promising by the bound,
 // and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 4;
+constexpr size_t kBandTries = 8;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
