@@ -16,9 +16,6 @@ constexpr double kEpsilon = 1e-9;
 // The band bound's finest grid: about this many band ends across the section
 // (its two coarser grids a third and a ninth as many).
 constexpr int32_t kGridPoints = 144;
-// Pairs of cuts the band bound keeps for the search, below the least value
-// it has proved it reaches: a share of it.
-constexpr double kCutsMargin = 0.03;
 // The most band stacks the band bound solves exactly after its grid.
 constexpr size_t kMostRefined = 1500;
 
@@ -271,16 +268,26 @@ class LayerPlanner {
       int32_t high, low;
     };
     std::vector<Pair> pairs;
+    // Per right cut (from `first`) the left cut of the most a pair may bring as
+    // far as it was worked out, solved or not: where the search tries bands
+    // with columns.
+    std::vector<std::pair<double, int32_t>> per_high(outer2_ - first + 1, {0.0, 0});
+    const auto keep = [&](int32_t high, int32_t low, double most) {
+      std::pair<double, int32_t>& here = per_high[high - first];
+      if (most > here.first) here = {most, low};
+    };
     double reached = stack[0];
     for (int32_t high = first; high <= outer2_; ++high) {
       const double right = stack_from(high + kerf2);
       for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
         const double columns = right + stack_from(low + kerf2);
-        const double worth = reached * (1 - kCutsMargin);
-        if (columns + coarsest.Above(high + 1, low + 1, band) <= worth) continue;
-        if (columns + coarse.Above(high + 1, low + 1, band) <= worth) continue;
-        const double most = columns + fine.Above(high + 1, low + 1, band);
-        if (most <= worth) continue;
+        double most = columns + coarsest.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + coarse.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + fine.Above(high + 1, low + 1, band);
+        if (most <= reached) {
+          keep(high, low, most);
+          continue;
+        }
         reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
         pairs.push_back({most, high, low});
       }
@@ -299,17 +306,11 @@ class LayerPlanner {
       best = std::max(best, pair.most);
     }
     if (cuts != nullptr) {
-      // Per right cut the most any left cut may bring, solved or not: where
-      // the search tries bands with columns.
-      std::map<int32_t, std::pair<double, int32_t>> per_high;  // high -> (value, low)
-      for (const Pair& pair : pairs) {
-        auto& [most_here, low_here] = per_high.try_emplace(pair.high, 0.0, pair.low).first->second;
-        if (pair.most > most_here) {
-          most_here = pair.most;
-          low_here = pair.low;
-        }
+      for (const Pair& pair : pairs) keep(pair.high, pair.low, pair.most);
+      for (int32_t high = first; high <= outer2_; ++high) {
+        const auto& [most, low] = per_high[high - first];
+        if (most > 0.0) cuts->push_back({most, {high, low}});
       }
-      for (const auto& [high, found] : per_high) cuts->push_back({found.first, {high, found.second}});
     }
     return best;
   }
@@ -570,7 +571,7 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 
 // How many pairs of cuts the search tries, the most promising by the bound,
 // and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 8;
+constexpr size_t kBandTries = 4;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
