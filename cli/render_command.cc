@@ -5,10 +5,13 @@
 #include <iostream>
 #include <memory>
 
+#include "best/best_report.h"
 #include "cli/commands.h"
 #include "cli/report_arguments.h"
 #include "cli/saw_arguments.h"
+#include "launch/task_loader.h"
 #include "report/render_report.h"
+#include "report/report_workbook.h"
 #include "report/task_schemes.h"
 
 namespace millplan::cli {
@@ -19,17 +22,32 @@ struct RenderOptions {
   std::string out_dir;
   SawArguments saw;
   bool workbook = true;  // options.xlsx beside index.html
+  bool best = false;     // the best-value options, searched now, in place of the rows
 };
+
+// The best-value options of the task, searched now with the stored settings,
+// drawn and listed with their figures.
+report::RenderedFiles RenderBest(const RenderOptions& options) {
+  const ReportArguments& a = options.arguments;
+  const report::TaskReport report =
+      best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
+                           MachineSettingsOf(options.saw));
+  report::RenderedFiles files = report::WriteReport(report, options.out_dir);
+  if (options.workbook) files.workbook = report::WriteReportWorkbook(report, options.out_dir);
+  return files;
+}
 
 int RunRender(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   try {
     const report::RenderedFiles files =
-        report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir, options.workbook,
-                           MachineSettingsOf(options.saw));
+        options.best ? RenderBest(options)
+                     : report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir,
+                                          options.workbook, MachineSettingsOf(options.saw));
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
-                << " has no rows in moving: nothing to draw (run it first)\n";
+                << (options.best ? " has no best-value option at any diameter: nothing to draw\n"
+                                 : " has no rows in moving: nothing to draw (run it first)\n");
       return 1;
     }
     std::cout << std::filesystem::absolute(files.index).lexically_normal().string() << "\n";
@@ -61,6 +79,11 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
       ->required();
   AddSawArguments(*render, options->saw);
   AddWorkbookFlag(*render, options->workbook);
+  render->add_flag("--best", options->best,
+                   "Draw the best-value options, searched now with the stored settings as run "
+                   "--best writes them, in place of the rows in moving; index.html adds per "
+                   "diameter the rules' value, the gain and, for band saws, the bound and best / "
+                   "bound");
   render->callback([options, &exit_code] { exit_code = RunRender(*options); });
 }
 

@@ -13,6 +13,47 @@ constexpr double kCubicMmPerCubicM = 1e9;
 // Slack for the floating square roots when a position is turned in the
 // pattern's favour (the bound); the search takes no slack.
 constexpr double kEpsilon = 1e-9;
+// The band bound's finest grid: about this many band ends across the section
+// (its two coarser grids a third and a ninth as many).
+constexpr int32_t kGridPoints = 144;
+// The most band stacks the band bound solves exactly after its grid.
+constexpr size_t kMostRefined = 1500;
+
+// Band stacks (LayerPlanner::BandBound) at the points of a grid of band ends,
+// from `first` + 1 up to `last` in even steps, each solved when first asked.
+// The stack only grows with either end, so the grid point at or above both
+// ends bounds the stack there, and the one at or below is bounded by it.
+class BandGrid {
+ public:
+  BandGrid(int32_t first, int32_t last, int32_t points)
+      : first_(first),
+        step_(std::max(1, (last - first) / std::max(points, 1))),
+        count_((last - first) / step_ + 2),
+        values_(static_cast<size_t>(count_) * count_, -1.0) {}
+
+  template <typename Band>
+  double Above(int32_t a, int32_t b, const Band& band) {
+    return At(Up(a), Up(b), band);
+  }
+  template <typename Band>
+  double Below(int32_t a, int32_t b, const Band& band) {
+    return At(Down(a), Down(b), band);
+  }
+
+ private:
+  int32_t Up(int32_t end) const { return (end - first_ - 1 + step_ - 1) / step_; }
+  int32_t Down(int32_t end) const { return (end - first_ - 1) / step_; }
+
+  template <typename Band>
+  double At(int32_t i, int32_t j, const Band& band) {
+    double& value = values_[static_cast<size_t>(i) * count_ + j];
+    if (value < 0.0) value = band(first_ + 1 + i * step_, first_ + 1 + j * step_);
+    return value;
+  }
+
+  int32_t first_, step_, count_;
+  std::vector<double> values_;  // [i][j], -1 until solved
+};
 
 // How a planner turns the roundings to the half-millimetre grid.
 enum class Rounding {
@@ -91,6 +132,7 @@ class LayerPlanner {
     values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
+    tails_.resize(layers_.size());
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -177,18 +219,18 @@ class LayerPlanner {
   // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
   // are worth at most the relaxed stack from H + k2; the columns before xlo,
   // mirrored, at most the stack from M + k2. A layer of the band holds boards
-  // inside the band and inside their chords, so their extents with a kerf
-  // each sum to at most the part of the band inside the widest chord, plus a
-  // kerf. That part is no longer than in a band of the same width centred on
-  // the axis, nor than in the band's two rays, [xlo, inf) and (-inf, xhi].
-  // So each band layer is worth at most the whole-chord layer and at most the
-  // best fill of that room by its boards, lengths aside (a knapsack over the
-  // relaxed steps, never longer than the true ones), and the band's layers,
-  // a stack, at most the stack programme on those values, for each of the
-  // three rooms: the least of Centred(H + M + 2), Ray(M + 1) and Ray(H + 1)
-  // (a ray mirrored is a ray). The largest sum over H and M bounds every such
-  // pattern; a band over the whole section, without columns, is the layered
-  // pattern.
+  // inside the band and inside their chords; the band's part of the widest
+  // half-chord c is min(xhi, c) + min(-xlo, c) long, in half-millimetres less
+  // than min(H + 1, c2) + min(M + 1, c2), c2 = 2c. So each band layer is
+  // worth at most the whole-chord layer and at most NestedFill of that room,
+  // and the band's layers, a stack, at most BandLayers(H + 1, M + 1). That
+  // stack only grows with either end, so taken at a grid point at or above
+  // both ends it bounds them too (BandGrid): the grids give every pair of
+  // cuts an upper value, and pairs are then taken exactly, most promising
+  // first, until no pair left can beat the best exact one (or kMostRefined
+  // stacks have been solved: then the best value left counts).
+  // The largest sum over H and M bounds every such pattern; a band over the
+  // whole section, without columns, is the layered pattern.
   double BandBound(std::vector<std::pair<double, std::pair<int32_t, int32_t>>>* cuts = nullptr) {
     const std::vector<double> stack = Stack(nullptr);
     const int32_t count = static_cast<int32_t>(stack.size()) - 1;
@@ -198,30 +240,77 @@ class LayerPlanner {
     };
     const int32_t kerf2 = KerfSteps(kerf_);
     const int32_t first = -outer2_ - kerf2;  // H or M below it adds nothing
-    // Per band width in half-millimetres; wider than the section is the whole stack.
-    std::vector<double> centred(2 * outer2_ + 1);
-    for (int32_t w2 = 0; w2 <= 2 * outer2_; ++w2) {
-      centred[w2] = BandLayers([w2](double c2) { return std::min<double>(w2, 2 * c2); });
-    }
-    // Per end t (half-millimetres) of a ray reaching to t / 2, from first + 1 on.
-    std::vector<double> rays(outer2_ - first + 2);
-    for (size_t i = 0; i < rays.size(); ++i) {
-      const int32_t t = first + 1 + static_cast<int32_t>(i);
-      rays[i] = BandLayers([t](double c2) { return c2 + std::min<double>(t, c2); });
-    }
-    const auto ray = [&](int32_t t) { return rays[std::min<size_t>(t - first - 1, rays.size() - 1)]; };
-    double best = stack[0];
+    // Band ends past the section's largest half-chord change nothing.
+    const auto clip = [&](int32_t end) { return std::min(end, outer2_ + 1); };
+    std::map<std::pair<int32_t, int32_t>, double> solved;
+    const auto band = [&](int32_t a, int32_t b) {
+      a = clip(a);
+      b = clip(b);
+      if (a > b) std::swap(a, b);  // the stack is the same mirrored
+      auto found = solved.find({a, b});
+      if (found == solved.end()) {
+        const double value = BandLayers([a, b](double c2) {
+          return std::min<double>(a, c2) + std::min<double>(b, c2);
+        });
+        found = solved.emplace(std::pair{a, b}, value).first;
+      }
+      return found->second;
+    };
+    BandGrid coarsest(first, outer2_ + 1, kGridPoints / 9);
+    BandGrid coarse(first, outer2_ + 1, kGridPoints / 3);
+    BandGrid fine(first, outer2_ + 1, kGridPoints);
+
+    // Every pair's upper value from the grids (each finer one only where the
+    // coarser ones leave the pair a chance), and the best value the finest
+    // grid's points below the ends prove the exact bound reaches.
+    struct Pair {
+      double most;
+      int32_t high, low;
+    };
+    std::vector<Pair> pairs;
+    // Per right cut (from `first`) the left cut of the most a pair may bring as
+    // far as it was worked out, solved or not: where the search tries bands
+    // with columns.
+    std::vector<std::pair<double, int32_t>> per_high(outer2_ - first + 1, {0.0, 0});
+    const auto keep = [&](int32_t high, int32_t low, double most) {
+      std::pair<double, int32_t>& here = per_high[high - first];
+      if (most > here.first) here = {most, low};
+    };
+    double reached = stack[0];
     for (int32_t high = first; high <= outer2_; ++high) {
       const double right = stack_from(high + kerf2);
-      std::pair<double, std::pair<int32_t, int32_t>> best_here{0.0, {high, outer2_}};
       for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
-        const double band = std::min({centred[std::min(high + low + 2, 2 * outer2_)],
-                                      ray(low + 1), ray(high + 1)});
-        const double total = right + stack_from(low + kerf2) + band;
-        if (total > best_here.first) best_here = {total, {high, low}};
+        const double columns = right + stack_from(low + kerf2);
+        double most = columns + coarsest.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + coarse.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + fine.Above(high + 1, low + 1, band);
+        if (most <= reached) {
+          keep(high, low, most);
+          continue;
+        }
+        reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
+        pairs.push_back({most, high, low});
       }
-      best = std::max(best, best_here.first);
-      if (cuts != nullptr) cuts->push_back(best_here);
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.most > y.most; });
+    double best = stack[0];
+    size_t refined = 0;
+    for (Pair& pair : pairs) {
+      if (pair.most <= best) break;
+      if (refined < kMostRefined) {
+        const size_t before = solved.size();
+        pair.most = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
+                    band(pair.high + 1, pair.low + 1);
+        refined += solved.size() - before;
+      }
+      best = std::max(best, pair.most);
+    }
+    if (cuts != nullptr) {
+      for (const Pair& pair : pairs) keep(pair.high, pair.low, pair.most);
+      for (int32_t high = first; high <= outer2_; ++high) {
+        const auto& [most, low] = per_high[high - first];
+        if (most > 0.0) cuts->push_back({most, {high, low}});
+      }
     }
     return best;
   }
@@ -285,6 +374,15 @@ class LayerPlanner {
     return best[0];
   }
 
+  // BandLayers' value of the layer `thickness` mm across at u2 in `room2`
+  // half-millimetres of the band (0: no such layer).
+  double BandLayer(int32_t thickness, int32_t u2, double room2) {
+    for (size_t n = 0; n < layers_.size(); ++n) {
+      if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, room2);
+    }
+    return 0.0;
+  }
+
   const Layer& layer(size_t n) const { return layers_[n]; }
 
   // The distance (half-millimetres) a layer whose outer face lies u2 from the
@@ -300,14 +398,43 @@ class LayerPlanner {
   template <typename Room>
   double BandLayers(const Room& room) {
     const auto value = [&](size_t n, int32_t u2) {
-      const double whole = LayerValue(n, ValuedAt(u2));
-      if (whole <= 0.0) return 0.0;
-      const double free = room(Chord2(n, ValuedAt(u2))) + 2 * kerf_;
-      if (free < 0.0) return 0.0;
-      const std::vector<double>& fill = Fill(n);
-      return std::min(whole, fill[std::min(fill.size() - 1, static_cast<size_t>(free + kEpsilon))]);
+      return BandLayerValue(n, u2, room(Chord2(n, ValuedAt(u2))));
     };
     return StackOf(value, nullptr)[0];
+  }
+
+  // A band layer `n` at u2 in room2 half-millimetres of the band: at most the
+  // whole-chord layer and at most NestedFill of the room and a kerf.
+  double BandLayerValue(size_t n, int32_t u2, double room2) {
+    const double whole = LayerValue(n, ValuedAt(u2));
+    if (whole <= 0.0) return 0.0;
+    const double free = room2 + 2 * kerf_;
+    if (free < 0.0) return 0.0;
+    return std::min(whole, NestedFill(n, ValuedAt(u2), static_cast<int32_t>(free + kEpsilon)));
+  }
+
+  // The best fill of `room` half-millimetres (a kerf past its end included)
+  // by layer `n`'s boards, each taking its step, where the boards of each
+  // length take no more room, with their kerfs, than their own full chord at
+  // u2 half-millimetres from the axis plus a kerf.
+  //
+  // Why this bounds a band layer. In a band between two cuts a board of
+  // length len lies inside I(len), the band's part of its own chord. Chords
+  // are centred on the axis, so these parts are nested: take the lengths in
+  // the order of their chords, narrowest first. Laid side by side from one
+  // end in that order, a kerf apart, the boards still fit, and those of the
+  // first j lengths end within |I| plus a kerf of that end, I the j-th part
+  // (they all lay in it), |I| <= 2 c(len); all of them within the band's
+  // room (BandBound) plus a kerf. By the floor rule of LayerPlanner each
+  // board's step then ends within its cap, floor(2 x (2 c + kerf))
+  // half-millimetres, and the whole fill within `room`: a prefix programme
+  // over the room with each board's end held to its own cap is worth at
+  // least the band layer. Below the least cap no cap binds and it is Fill;
+  // above the largest it no longer grows.
+  double NestedFill(size_t n, int32_t u2, int32_t room) {
+    const NestedTail& tail = NestedTailOf(n, u2);
+    if (room < tail.from) return Fill(n)[std::max(room, 0)];
+    return tail.values[std::min<size_t>(room - tail.from, tail.values.size() - 1)];
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
@@ -339,6 +466,51 @@ class LayerPlanner {
     return fill;
   }
 
+  // NestedFill of layer n at u2 from `from` on; below `from` it equals Fill.
+  struct NestedTail {
+    int32_t from = 0;
+    std::vector<double> values;  // [room - from], the last for every larger room
+  };
+
+  const NestedTail& NestedTailOf(size_t n, int32_t u2) {
+    std::vector<NestedTail>& tails = tails_[n];
+    if (tails.empty()) tails.resize(outer2_ + 1);
+    NestedTail& tail = tails[u2];
+    if (!tail.values.empty()) return tail;
+    const Layer& layer = layers_[n];
+    const double u = u2 / 2.0;
+    // Per piece the end its step may reach in the room: twice its full chord
+    // plus a kerf, half-millimetres (-1: it does not fit at u).
+    std::vector<int32_t> cap(layer.pieces.size(), -1);
+    int32_t least = std::numeric_limits<int32_t>::max(), most = 0;
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      const Piece& piece = layer.pieces[p];
+      if (u < piece.radius) {
+        const double c = std::sqrt(piece.radius * piece.radius - u * u);
+        cap[p] = static_cast<int32_t>(std::floor(4 * c + 2 * kerf_ + kEpsilon));
+      }
+      least = std::min(least, cap[p]);
+      most = std::max(most, cap[p]);
+    }
+    const std::vector<double>& fill = Fill(n);
+    tail.from = std::max(0, std::min(least, most));
+    std::vector<double> best(most + 1, 0.0);
+    for (int32_t room = 0; room <= most; ++room) {
+      if (room <= tail.from) {
+        best[room] = fill[room];
+        continue;
+      }
+      best[room] = best[room - 1];
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        const int32_t step = layer.pieces[p].step;
+        if (room > cap[p] || step > room) continue;
+        best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
+      }
+    }
+    tail.values.assign(best.begin() + tail.from, best.end());
+    return tail;
+  }
+
   // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
   int32_t KerfSteps(double kerf) const {
     return rounding_ == Rounding::kSound ? static_cast<int32_t>(std::ceil(2 * kerf - kEpsilon))
@@ -366,6 +538,7 @@ class LayerPlanner {
   std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
   std::vector<std::vector<double>> fills_;   // [layer][room]: the band bound's fills, on demand
   std::vector<std::vector<double>> chords_;  // [layer][u2]: Chord2, -1 until computed
+  std::vector<std::vector<NestedTail>> tails_;  // [layer][u2]: NestedFill, on demand
 };
 
 }  // namespace
@@ -467,6 +640,11 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
 
 double LayeredBound(const LayeredTask& task) {
   return LayerPlanner(task, Rounding::kRelaxed).BandBound();
+}
+
+double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double room) {
+  LayerPlanner planner(task, Rounding::kRelaxed);
+  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)), 2 * room);
 }
 
 }  // namespace millplan::layered

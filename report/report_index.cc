@@ -51,8 +51,28 @@ const OptionMeasures& FirstMeasures(const DiameterReport& diameter) {
   return diameter.options.front().measures;
 }
 
-TableColumns<DiameterReport> OverviewColumns() {
-  return {
+// Best-value reports: the rules' value, the gain on it and, for band saws,
+// the bound and the share of it the best option takes.
+void AddBestColumns(TableColumns<DiameterReport>& columns) {
+  const auto value = [](const DiameterReport& d) { return FirstMeasures(d).value; };
+  columns.push_back({"rules' value, price × m³",
+                     [](const DiameterReport& d) { return Fixed(d.best.rules_value, 3); }});
+  columns.push_back({"gain on the rules, %", [value](const DiameterReport& d) {
+                       return d.best.rules_value > 0
+                                  ? Fixed(100.0 * (value(d) / d.best.rules_value - 1), 2)
+                                  : std::string("-");
+                     }});
+  columns.push_back({"bound, price × m³", [](const DiameterReport& d) {
+                       return d.best.bound > 0 ? Fixed(d.best.bound, 3) : std::string("-");
+                     }});
+  columns.push_back({"best / bound, %", [value](const DiameterReport& d) {
+                       return d.best.bound > 0 ? Fixed(100.0 * value(d) / d.best.bound, 1)
+                                               : std::string("-");
+                     }});
+}
+
+TableColumns<DiameterReport> OverviewColumns(bool best_mode) {
+  TableColumns<DiameterReport> columns = {
       {"Ø, mm", [](const DiameterReport& d) { return std::to_string(d.job.d_main); },
        [](const DiameterReport& d) {
          return "<a href=\"#" + Anchor(d.job.d_main) + "\">" + std::to_string(d.job.d_main) +
@@ -65,6 +85,8 @@ TableColumns<DiameterReport> OverviewColumns() {
        [](const DiameterReport& d) { return Fixed(100.0 * FirstMeasures(d).yield, 1); }},
       CheckColumn<DiameterReport>(DiameterFindings),
   };
+  if (best_mode) AddBestColumns(columns);
+  return columns;
 }
 
 TableColumns<OptionReport> OptionColumns() {
@@ -124,12 +146,30 @@ void DiameterSection(std::ostream& html, const DiameterReport& diameter) {
 // Diameters of the task that have no option here, so that none is simply missing.
 void WithoutRows(std::ostream& html, const TaskReport& report) {
   if (report.without_rows.empty()) return;
-  html << "<p class=\"without-rows\">Diameters of the task without rows in moving (no option "
-          "fitted, or no run reached them): ";
+  html << (report.best_mode
+               ? "<p class=\"without-rows\">Diameters of the task without a best-value option "
+                 "(no option fitted, or the search failed): "
+               : "<p class=\"without-rows\">Diameters of the task without rows in moving (no "
+                 "option fitted, or no run reached them): ");
   for (size_t i = 0; i < report.without_rows.size(); ++i) {
     html << (i > 0 ? ", " : "") << report.without_rows[i];
   }
   html << " mm.</p>\n";
+}
+
+// What the best-value columns mean, for a planner.
+void BestNote(std::ostream& html, Method method) {
+  html << "<p class=\"note best\">Best-value mode: these options are searched in memory with the "
+          "stored settings, as millplan run --best writes them, not the rules' rows. Rules' "
+          "value: the rules' best option at the diameter; gain: vers 0 over it.";
+  if (method == Method::kBand) {
+    html << " Bound: no band-saw pattern of the kind searched (a band of layers between two "
+            "parallel cuts, columns beyond them, each board inside the log's section at its own "
+            "length) earns more; best / bound: the share of it vers 0 takes. At 97 % no such "
+            "pattern earns more than about 3 % above it; a larger gap says more may be left, not "
+            "that it is.";
+  }
+  html << "</p>\n";
 }
 
 }  // namespace
@@ -140,7 +180,7 @@ std::string IndexHtml(const TaskReport& report) {
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Task "
        << report.task.nn_task << ", " << method << "</title>\n<style>" << kStyle
        << "</style>\n</head>\n<body>\n<h1>Task " << report.task.nn_task << ": sawing schemes, "
-       << method << "</h1>\n";
+       << method << (report.best_mode ? ", best-value mode" : "") << "</h1>\n";
   if (report.diameters.empty()) {
     html << "<p>The task has no result rows.</p>\n";
   } else {
@@ -159,7 +199,8 @@ std::string IndexHtml(const TaskReport& report) {
             "the log; saw lines: the passes and, on a band saw, the edger's lines; time per log: "
             "loading, turns and passes on the main saw (millplan's machine model, see the "
             "README); value per saw-hour: the value over that time.</p>\n";
-    html << HtmlTable(OverviewColumns(), report.diameters);
+    if (report.best_mode) BestNote(html, report.method);
+    html << HtmlTable(OverviewColumns(report.best_mode), report.diameters);
     WithoutRows(html, report);
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
   }

@@ -22,9 +22,16 @@ struct OptionReport {
   OptionSawTime saw_time;  // on the saw of the report's method
 };
 
+// What the best-value mode found beside a diameter's options.
+struct BestFigures {
+  double rules_value = 0.0;  // the rules' best option as written (0: none)
+  double bound = 0.0;        // band saws: at least every pattern searched (0: no bound)
+};
+
 struct DiameterReport {
   DiameterJob job;
   std::vector<OptionReport> options;  // ascending `vers`: the optimiser's rank
+  BestFigures best;                   // a best-value report only
 };
 
 // The order of sizes in legends and colours: thickness, width, length.
@@ -44,6 +51,9 @@ struct TaskReport {
   std::vector<DiameterReport> diameters;
   std::vector<int32_t> without_rows;  // diameters of the task without rows, ascending
   SizePalette palette;
+  // The options are the best-value mode's, searched in memory, and each
+  // diameter holds its BestFigures.
+  bool best_mode = false;
 };
 
 // Every option's findings come from the full check under `rules`, its saw

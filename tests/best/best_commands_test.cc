@@ -1,9 +1,11 @@
 // The best-value mode on the command line: `run --best` writes its rows as a
-// run does, and they pass the full check; `plan --best` plans from it.
+// run does, and they pass the full check; `render --best` shows the same
+// options with their bound; `plan --best` plans from it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -59,6 +61,71 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
     SQLite::Statement span(database.db(), "select max(nn) - min(nn) + 1, count(*) from moving");
     ASSERT_TRUE(span.executeStep());
     EXPECT_EQ(span.getColumn(0).getInt(), span.getColumn(1).getInt());
+  }
+}
+
+std::string DemoTask() { return std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json"; }
+
+// The cells of each row of index.html's first table (the diameters), by diameter.
+std::map<int32_t, std::vector<std::string>> OverviewRows(const std::string& html) {
+  const std::string table = html.substr(0, html.find("</table>"));
+  std::map<int32_t, std::vector<std::string>> rows;
+  const std::regex row("<tr><td><a href=\"#d([0-9]+)\">[0-9]+</a></td>(.*?)</tr>");
+  const std::regex cell("<td[^>]*>([^<]*)</td>");
+  for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator();
+       ++r) {
+    std::vector<std::string>& cells = rows[std::stoi((*r)[1])];
+    const std::string rest = (*r)[2];
+    for (auto c = std::sregex_iterator(rest.begin(), rest.end(), cell);
+         c != std::sregex_iterator(); ++c) {
+      cells.push_back((*c)[1]);
+    }
+  }
+  return rows;
+}
+
+// The page of a best run: the options run --best writes, with the rules'
+// value, the gain, and for band saws the bound and best / bound per diameter.
+TEST(BestCommandsTest, RenderBestShowsTheRunsOptionsWithTheirBound) {
+  static const struct {
+    const char* method;
+    bool bounded;
+  } cases[] = {{"band", true}, {"radial", false}};
+  for (const auto& c : cases) {
+    testing::TempDatabase database;
+    ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
+    const std::string run =
+        std::string("run ") + c.method + " " + database.path() + " 1 --threads 2 --d-fin 220";
+    ASSERT_EQ(RunMillplan(run).exit_code, 0) << c.method;
+    const std::map<int32_t, double> rules = BestValues(database.path());
+    ASSERT_EQ(RunMillplan(run + " --best").exit_code, 0) << c.method;
+    const std::map<int32_t, double> best = BestValues(database.path());
+    const std::filesystem::path out = database.folder() / "best";
+    const testing::CommandResult render = RunMillplan(std::string("render ") + c.method + " " +
+                                                      database.path() + " 1 --best --no-xlsx --out " +
+                                                      out.string());
+    ASSERT_EQ(render.exit_code, 0) << render.printed();
+    const std::string html = testing::ReadText(out / "index.html");
+    EXPECT_NE(html.find("best-value mode"), std::string::npos);
+    const std::map<int32_t, std::vector<std::string>> rows = OverviewRows(html);
+    ASSERT_EQ(rows.size(), best.size()) << c.method;
+    for (const auto& [d_main, cells] : rows) {
+      const std::string where = std::string(c.method) + " " + std::to_string(d_main);
+      // options, value, yield, check, rules' value, gain %, bound, best / bound %
+      ASSERT_EQ(cells.size(), 8u) << where;
+      EXPECT_NEAR(std::stod(cells[1]), best.at(d_main), 5e-4) << where;
+      EXPECT_EQ(cells[3], "ok") << where;
+      EXPECT_NEAR(std::stod(cells[4]), rules.at(d_main), 5e-4) << where;
+      if (c.bounded) {
+        EXPECT_GE(std::stod(cells[6]), std::stod(cells[1])) << where;
+        EXPECT_GT(std::stod(cells[7]), 0.0) << where;
+        EXPECT_LE(std::stod(cells[7]), 100.0) << where;
+      } else {
+        EXPECT_EQ(cells[6], "-") << where;
+        EXPECT_EQ(cells[7], "-") << where;
+      }
+      EXPECT_TRUE(std::filesystem::exists(out / ("d" + std::to_string(d_main) + "_v0.svg")));
+    }
   }
 }
 

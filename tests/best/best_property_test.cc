@@ -4,8 +4,8 @@
 // log's best option fails a test of the larger log (a sapwood circle or large
 // end that does not grow, a core that grows into it); and every option of
 // the best-value mode passes the full check. Band saws: the bound is at least
-// every sound option found, and how often the rules' best lies outside the
-// layered family (above its bound) is printed. The rules' options that fail
+// every sound option found, the rules' own among them (the bound's sums in
+// another order aside), and how often the rules' best reaches it is printed. The rules' options that fail
 // the check are counted and the first of each kind printed. A failure prints
 // its seed.
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
   std::map<report::FindingKind, int32_t> refusals;  // why a larger log earns less
   std::map<report::FindingKind, int32_t> unsound;   // the rules' own options failing the check
   int32_t exact_options = 0;
-  int32_t outside_layered = 0;  // band saws: diameters whose rules' best beats every layered pattern
+  int32_t reaching = 0;  // band saws: diameters whose rules' best reaches the family's bound
   for (uint64_t seed = v.first_seed; seed < v.first_seed + static_cast<uint64_t>(tasks); ++seed) {
     TaskGenerator generator(seed);
     const int nn = database.ImportTask(generator.Task(static_cast<int32_t>(seed % 100000) + 1).dump());
@@ -154,7 +154,10 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
       if (method == Method::kBand) {
         ASSERT_GE(here.bound, value) << Where(seed, v, here.job);
         const layered::LayeredTask layers{here.job, context.sizes, context.task, context.w_cutt};
-        if (sound_exact[here.job.d_main] > layered::LayeredBound(layers)) ++outside_layered;
+        // The rules' patterns are bands with columns; rounding aside, none earns more.
+        const double family = layered::LayeredBound(layers);
+        ASSERT_LE(sound_exact[here.job.d_main], family * (1 + 1e-9)) << Where(seed, v, here.job);
+        if (sound_exact[here.job.d_main] >= family * (1 - 1e-9)) ++reaching;
       }
       for (const best::BestOption& option : here.options) {
         const std::vector<report::Finding> found =
@@ -185,8 +188,7 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
   std::cout << "; the rules' options failing the check, of " << exact_options << ", by kind:";
   for (const auto& [kind, count] : unsound) std::cout << " " << KindName(kind) << " x" << count;
   if (v.program.method == Method::kBand) {
-    std::cout << "; diameters whose rules' best beats the layered family's bound: "
-              << outside_layered;
+    std::cout << "; diameters whose rules' best reaches the family's bound: " << reaching;
   }
   std::cout << "\n";
 }

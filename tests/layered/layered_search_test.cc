@@ -97,6 +97,28 @@ TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
   EXPECT_TRUE(CheckPattern(pattern, task).empty());
 }
 
+// One layer of a band, worked by hand: a log of 100 mm at its small end and
+// 300 mm at its large end, 4 m long, so that a 2 m board's chord at the axis
+// is 200 mm and a 4 m board's 100 mm; boards 20 thick, A 50 wide and 4 m long
+// (0.004), B 30 wide and 2 m long (0.0012); the layer at the axis in 150 mm of
+// a band such as [-50, 100]. Without a kerf two A fill their 100 mm and one B
+// lies beyond them (0.0092); three A (0.012) would need 150 mm of the A
+// chord. A kerf of 2 leaves room for one A (102 > 100) and three B beside it
+// (0.0076). Both are laid as said, so a bound any tighter falls below them.
+TEST(LayeredSearchTest, BandLayerKeepsLongBoardsToTheirChord) {
+  const std::vector<SizeItem> sizes = {Size(1, 20, 50, 4000), Size(2, 20, 30, 2000)};
+  const struct {
+    const char* name;
+    double kerf;
+    double bound;
+  } cases[] = {{"no kerf", 0.0, 2 * 0.004 + 0.0012}, {"kerf 2", 2.0, 0.004 + 3 * 0.0012}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, 150.0), c.bound,
+                1e-12)
+        << c.name;
+  }
+}
+
 // Logs of 100 to 700 mm with a few sizes each, reproducible from their seed.
 layered::LayeredTask GeneratedLog(uint64_t seed) {
   testing::SeededChoices choose(seed);

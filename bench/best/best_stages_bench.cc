@@ -1,0 +1,171 @@
+// What each stage of the band saw's best-value mode costs and brings, per
+// diameter: the rules' search, the wider pass (kBandWiderFactor times the
+// options) and the layered search with its bound, each on one worker, CPU
+// time against the rules' search; the best sound option of the rules alone,
+// with the layered search, and with both (the wider pass's own gain is what
+// it adds over the other two); best / bound.
+//
+//   best_stages_bench [--lists N] [--from MM] [--to MM] [--step MM] [--lafet] [TASK.json ...]
+//
+// Without tasks: the demo, the field report's lumber list
+// (bench/tasks/lumber_task.json), the log rule's list and N (default 6)
+// generated lumber lists (tests/bandsaw/lumber_lists.h), every 50 mm from 100
+// to 700 mm.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "best/best_search.h"
+#include "best/best_selection.h"
+#include "engine/run_preparation.h"
+#include "launch/program_variant.h"
+#include "tests/bandsaw/lumber_lists.h"
+#include "tests/support/temp_database.h"
+
+namespace millplan {
+namespace {
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct Options {
+  int32_t lists = 6;
+  int32_t from = 100, to = 700, step = 50;
+  bool lafet = false;
+  std::vector<std::string> tasks;
+};
+
+// The most valuable sound option of `candidates` (one diameter), 0 when none.
+double BestValue(const best::DiameterCandidates& candidates, const TaskContext& context) {
+  const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
+      {candidates}, best::RulesOf(Method::kBand, context), context.task, 1, {});
+  return chosen.front().options.empty() ? 0.0 : chosen.front().options.front().value;
+}
+
+struct Totals {
+  int32_t diameters = 0, wider_gains = 0;
+  double rules = 0, with_layered = 0, with_all = 0;
+  double rules_s = 0, wider_s = 0, layered_s = 0;
+  std::vector<double> of_bound;
+};
+
+void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals) {
+  const std::vector<DiameterJob> one = {job};
+  double start = CpuSeconds();
+  const best::PassRows exact = best::RunSearchPass(context, Method::kBand, one, 1);
+  const double rules_s = CpuSeconds() - start;
+
+  const int32_t depth = context.depth;
+  context.depth = best::ContextDepth(
+      Method::kBand, best::WiderOptions(Method::kBand, best::OptionsSetting(Method::kBand, context)));
+  start = CpuSeconds();
+  const best::PassRows wider = best::RunSearchPass(context, Method::kBand, one, 1);
+  const double wider_s = CpuSeconds() - start;
+  context.depth = depth;
+
+  std::vector<best::DiameterCandidates> candidates =
+      best::GroupCandidates(Method::kBand, context, one, exact.rows, {});
+  const double rules = BestValue(candidates.front(), context);
+  start = CpuSeconds();
+  best::AddLayeredSearch(candidates, context, context.w_cutt, 1);
+  const double layered_s = CpuSeconds() - start;
+  const double with_layered = BestValue(candidates.front(), context);
+  candidates.front().wider =
+      best::GroupCandidates(Method::kBand, context, one, wider.rows, {}).front().exact;
+  const double with_all = BestValue(candidates.front(), context);
+  const double bound = std::max(candidates.front().layered_bound, with_all);
+
+  const double floor_s = 1e-4;  // a clock tick's worth, so that ratios stay finite
+  const double gain = with_layered > 0 ? with_all / with_layered - 1 : 0.0;
+  std::printf("%4d  %8.4f  %8.1fx  %8.1fx  %9.4f  %9.4f  %9.4f  %+8.3f%%  %8.4f\n", job.d_main,
+              rules_s, wider_s / std::max(rules_s, floor_s), layered_s / std::max(rules_s, floor_s),
+              rules, with_layered, with_all, 100 * gain, bound > 0 ? with_all / bound : 0.0);
+  std::fflush(stdout);
+  ++totals.diameters;
+  if (with_all > with_layered + 1e-9) ++totals.wider_gains;
+  totals.rules += rules;
+  totals.with_layered += with_layered;
+  totals.with_all += with_all;
+  totals.rules_s += rules_s;
+  totals.wider_s += wider_s;
+  totals.layered_s += layered_s;
+  if (bound > 0) totals.of_bound.push_back(with_all / bound);
+}
+
+void BenchTask(const std::string& name, TaskContext& context, const Options& options) {
+  std::printf("%s: %zu sizes, kerf %.1f, %d options%s\n", name.c_str(), context.sizes.size(),
+              context.w_cutt, context.depth, context.lafet ? ", lafet" : "");
+  std::printf("   d  rules CPU s  wider  layered  rules val  +layered   +wider   wider adds  "
+              "best/bound\n");
+  Totals totals;
+  for (int32_t d = options.from; d <= options.to; d += options.step) {
+    if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d)) {
+      BenchDiameter(context, *job, totals);
+    }
+  }
+  if (totals.diameters == 0) return;
+  std::sort(totals.of_bound.begin(), totals.of_bound.end());
+  std::printf("  total: rules %.4f, +layered %.4f (%+.3f%%), +wider %.4f (%+.3f%%), wider gains at "
+              "%d of %d; CPU s rules %.3f, wider %.3f (%.1fx), layered %.3f (%.1fx); best/bound "
+              "median %.4f\n\n",
+              totals.rules, totals.with_layered, 100 * (totals.with_layered / totals.rules - 1),
+              totals.with_all, 100 * (totals.with_all / totals.with_layered - 1),
+              totals.wider_gains, totals.diameters, totals.rules_s, totals.wider_s,
+              totals.wider_s / totals.rules_s, totals.layered_s, totals.layered_s / totals.rules_s,
+              totals.of_bound.empty() ? 0.0 : totals.of_bound[totals.of_bound.size() / 2]);
+}
+
+}  // namespace
+}  // namespace millplan
+
+int main(int argc, char** argv) {
+  using namespace millplan;
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const auto number = [&] { return static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10)); };
+    if (std::strcmp(argv[i], "--lists") == 0 && i + 1 < argc) {
+      options.lists = number();
+    } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
+      options.from = number();
+    } else if (std::strcmp(argv[i], "--to") == 0 && i + 1 < argc) {
+      options.to = number();
+    } else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc) {
+      options.step = std::max(1, number());
+    } else if (std::strcmp(argv[i], "--lafet") == 0) {
+      options.lafet = true;
+    } else {
+      options.tasks.push_back(argv[i]);
+    }
+  }
+  const bool defaults = options.tasks.empty();
+  if (defaults) {
+    for (const char* task : {"/demo/demo_task.json", "/bench/tasks/lumber_task.json",
+                             "/bench/tasks/log_rule_task.json"}) {
+      options.tasks.push_back(std::string(MILLPLAN_SOURCE_DIR) + task);
+    }
+  }
+  for (const std::string& path : options.tasks) {
+    testing::TaskFixture fixture(path, BandVariant());
+    TaskContext& context = fixture.context();
+    context.lafet = options.lafet;
+    PrepareRunContext(BandVariant(), context);
+    BenchTask(path.substr(path.rfind('/') + 1), context, options);
+  }
+  if (!defaults) return 0;
+  std::vector<int32_t> diameters;
+  for (int32_t d = 100; d <= 700; d += 10) diameters.push_back(d);
+  for (int32_t seed = 1; seed <= options.lists; ++seed) {
+    TaskContext list = testing::LumberListGenerator(static_cast<uint64_t>(seed))
+                           .List(diameters, options.lafet);
+    BenchTask("lumber list " + std::to_string(seed), list, options);
+  }
+  return 0;
+}

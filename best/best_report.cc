@@ -1,0 +1,33 @@
+#include "best/best_report.h"
+
+#include <algorithm>
+
+#include "best/best_search.h"
+#include "best/best_selection.h"
+#include "report/geometry_check.h"
+
+namespace millplan::best {
+
+report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
+                                  int32_t threads, const sawtime::MachineSettings& machine) {
+  const TaskBestOptions found = RunBestModeOnTask(db_path, nn_task, method, threads);
+  report::TaskReport report =
+      report::MakeTaskReport(BestSchemes(method, found.task, found.run.diameters),
+                             report::ReadCheckRules(db_path, nn_task, method), machine);
+  report.best_mode = true;
+  for (report::DiameterReport& diameter : report.diameters) {
+    for (const BestDiameter& searched : found.run.diameters) {
+      if (searched.job.d_main == diameter.job.d_main) {
+        diameter.best = {searched.exact_value, searched.bound};
+      }
+    }
+  }
+  for (const BestDiameter& searched : found.run.diameters) {
+    if (searched.options.empty()) report.without_rows.push_back(searched.job.d_main);
+  }
+  for (const auto& [d_main, why] : found.run.failures) report.without_rows.push_back(d_main);
+  std::sort(report.without_rows.begin(), report.without_rows.end());
+  return report;
+}
+
+}  // namespace millplan::best
