@@ -4,8 +4,10 @@
 # task with several diameters on two threads, for each method.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tests
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=thread \
+bash scripts/install-deps.sh unit-tests
+# -O1 -g1: line numbers for the reports, a fifth of the compile time of -O2 -g.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
+  -DMILLPLAN_SANITIZE=thread \
   -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target millplan engine_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
