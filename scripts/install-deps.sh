@@ -4,7 +4,7 @@
 # the packages the project needs.
 #
 #   bash scripts/install-deps.sh command-line  # build and run millplan (no Qt: the demo)
-#   bash scripts/install-deps.sh unit-tests  # millplan and GoogleTest: the sanitizer stage
+#   bash scripts/install-deps.sh unit-tests  # millplan, GoogleTest, python3: the sanitizer stage
 #   bash scripts/install-deps.sh programs   # build and run bandplan, spokeplan and millplan
 #   bash scripts/install-deps.sh package    # the programs, and their Debian package
 #   bash scripts/install-deps.sh tests      # everything: the package, tests, benchmarks, fuzzing
@@ -35,7 +35,7 @@ spreadsheet=(libreoffice-calc-nogui python3-openpyxl)
 
 case $set_name in
   command-line) packages=("${command_line[@]}") ;;
-  unit-tests) packages=("${command_line[@]}" libgtest-dev libgmock-dev) ;;
+  unit-tests) packages=("${command_line[@]}" libgtest-dev libgmock-dev python3) ;;
   programs) packages=("${programs[@]}") ;;
   package) packages=("${programs[@]}" "${package[@]}") ;;
   tests) packages=("${programs[@]}" "${package[@]}" "${tests[@]}")
