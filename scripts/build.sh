@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 type=${BUILD_TYPE:-Release}
 configure() {  # GUI TESTS BENCHMARKS
-  cmake -S . -B build -DCMAKE_BUILD_TYPE="$type" -DMILLPLAN_BUILD_GUI="$1" \
-    -DMILLPLAN_BUILD_TESTS="$2" -DMILLPLAN_BUILD_BENCHMARKS="$3" >/dev/null
+  bash scripts/configure.sh build -DCMAKE_BUILD_TYPE="$type" -DMILLPLAN_BUILD_GUI="$1" \
+    -DMILLPLAN_BUILD_TESTS="$2" -DMILLPLAN_BUILD_BENCHMARKS="$3"
 }
 case ${1:-all} in
   millplan)

@@ -12,11 +12,11 @@
 set -euo pipefail
 set_name=${1:-tests}
 
-# The compiler and CMake; SQLite and SQLiteCpp, CLI11, nlohmann-json, CBC (the MIP
+# The compiler, CMake and Ninja; SQLite and SQLiteCpp, CLI11, nlohmann-json, CBC (the MIP
 # solver of the production plan) and zlib1g-dev, whose -lz CBC's pkg-config files name
 # without their package depending on it; libxlsxwriter writes the .xlsx workbooks of
 # render, compare and plan; help2man writes millplan's manual page from its help.
-command_line=(cmake g++ make pkg-config libsqlitecpp-dev libsqlite3-dev libcli11-dev
+command_line=(cmake ninja-build g++ make pkg-config libsqlitecpp-dev libsqlite3-dev libcli11-dev
               nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev help2man)
 # Qt 6 Widgets, the window of bandplan and spokeplan: two thirds of the programs' packages
 # (about 130 of 210 on a fresh system), so the demo, which needs only millplan, goes without.
@@ -24,10 +24,11 @@ programs=("${command_line[@]}" qt6-base-dev)
 # cpack's Debian generator: dpkg-shlibdeps (dpkg-dev) fills Depends, file finds the programs.
 package=(dpkg-dev file)
 # GoogleTest, Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
-# libclang-rt-dev: the fuzz targets (libFuzzer); chromium: the tests load the report
-# pages in a real browser, headless; time: /usr/bin/time for the comparison's benchmark;
-# python3-openpyxl: the tests read the workbooks back.
-tests=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 clang libclang-rt-dev
+# libclang-rt-dev: the fuzz targets (libFuzzer); llvm: llvm-symbolizer, without which a
+# fuzz finding's report shows addresses instead of functions and lines; chromium: the
+# tests load the report pages in a real browser, headless; time: /usr/bin/time for the
+# comparison's benchmark; python3-openpyxl: the tests read the workbooks back.
+tests=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 clang libclang-rt-dev llvm
        chromium time python3-openpyxl)
 # LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
 # in it. Apart from `tests`, since it takes minutes to install.
