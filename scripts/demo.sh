@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs, then runs the main job on the bundled demo task with both
+# Builds millplan (without the window, so Qt is not needed), then runs the main job,
+# the same search bandplan and spokeplan run, on the bundled demo task with both
 # methods, each in its own millstock.db under out/demo/, draws the results and
 # plans the demo yard's logs for the demo order from the band-saw options, also
 # within the band saw's hours: three shifts that bind, and one that cannot fill it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh programs
+bash scripts/build.sh millplan
 bin=build/bin
 for method in band radial; do
   dir=out/demo/$method

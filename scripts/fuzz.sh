@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 bash scripts/install-deps.sh tests
 
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=address,undefined \
+bash scripts/configure.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
+  -DMILLPLAN_SANITIZE=address,undefined \
   -DMILLPLAN_BUILD_FUZZERS=ON -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_TESTS=OFF \
-  -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
+  -DMILLPLAN_BUILD_BENCHMARKS=OFF
 targets=(task_file_fuzzer task_database_fuzzer plan_inputs_fuzzer)
 cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)"
 

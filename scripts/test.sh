@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, stage by stage: the test set of packages,
-# the build in build/, the ThreadSanitizer pass of the run scheduler, the fuzz
-# targets for 30 s each, then the whole suite. Each stage prints its name when it
-# starts and its time and CPU time when it ends, and the last line sums them up,
-# so that a slow run shows where its time went.
+# Builds everything and runs every test, stage by stage: the packages, the
+# ThreadSanitizer pass of the run scheduler, the build in build/, the fuzz targets
+# for 30 s each, then the whole suite. Each stage prints its name when it starts
+# and its time and CPU time when it ends, and the last line sums them up, so that
+# a slow run shows where its time went.
+#
+# Installing the packages is mostly dpkg waiting on the disk, so, as root, the
+# packages only the later stages need (Qt, chromium, clang, ...) install in the
+# background while the sanitizer stage compiles: on a fresh machine that hides a
+# minute and a half.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 summary=()
 cpu_file=$(mktemp)
-trap 'rm -f "$cpu_file"' EXIT
 # Sets cpu to the CPU seconds (user and system) of every child process ended so
 # far; `times` runs in this shell, not in a subshell, to see them.
 children_cpu() {
@@ -36,9 +40,37 @@ run_suite() {
   (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 }
 
-stage install bash scripts/install-deps.sh tests
+# The rest of the packages install in the background; their output is shown when
+# they are waited for. A failing stage still waits for them: dpkg is not left
+# half done behind the script.
+install_log=$(mktemp)
+install_pid=
+trap '[ -z "$install_pid" ] || wait "$install_pid" || true; rm -f "$cpu_file" "$install_log"' EXIT
+install_rest_in_background() {
+  install_started=$SECONDS
+  bash scripts/install-deps.sh tests >"$install_log" 2>&1 &
+  install_pid=$!
+}
+wait_for_install() {
+  local status=0
+  wait "$install_pid" || status=$?
+  install_pid=
+  cat "$install_log"
+  echo "(beside the sanitizer stage: the install took $((SECONDS - install_started)) s)"
+  return "$status"
+}
+
+stage install bash scripts/install-deps.sh unit-tests
+if [ "$(id -u)" -eq 0 ]; then
+  install_rest_in_background
+  stage sanitizers bash scripts/tsan.sh
+  stage install-rest wait_for_install
+else
+  # apt-get needs root: the first missing package stops here with the command to run.
+  stage install-rest bash scripts/install-deps.sh tests
+  stage sanitizers bash scripts/tsan.sh
+fi
 stage build bash scripts/build.sh
-stage sanitizers bash scripts/tsan.sh
 stage fuzz bash scripts/fuzz.sh 30
 stage tests run_suite
 printf -v stages '%s, ' "${summary[@]}"

@@ -1,20 +1,16 @@
 #!/usr/bin/env bash
-# Builds the command line and the scheduler's tests with ThreadSanitizer in
-# build-tsan/ and runs them: the scheduler's tests and a whole run of the demo
-# task with several diameters on two threads, for each method.
+# Builds the run engine's tests with ThreadSanitizer in build-tsan/ and runs
+# them: the scheduler's tests and whole runs of the demo task (diameters
+# 200-300) with the real optimisers and the `moving` writer on two workers, for
+# each method, which must write what one worker writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tests
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMILLPLAN_SANITIZE=thread \
-  -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target millplan engine_test
+bash scripts/install-deps.sh unit-tests
+# -O1 -g1: line numbers for the reports, at less compile time than -O2 -g.
+bash scripts/configure.sh build-tsan -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DMILLPLAN_SANITIZE=thread \
+  -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j"$(nproc)" --target engine_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 build-tsan/tests/engine_test --gtest_brief=1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for method in band radial; do
-  build-tsan/bin/millplan init "$work/$method.db"
-  build-tsan/bin/millplan import "$work/$method.db" demo/demo_task.json >/dev/null
-  build-tsan/bin/millplan run "$method" "$work/$method.db" 1 --d-start 200 --d-fin 300 --threads 2 >/dev/null
-done
-echo "ThreadSanitizer: the scheduler's tests and both demo runs are clean"
+echo "ThreadSanitizer: the run engine's tests, whole runs on two workers among them, are clean"

@@ -4,14 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/main_thread_queue.h"
 #include "engine/memory_row_writer.h"
 #include "engine/moving_writer.h"
+#include "engine/optimiser_runners.h"
 #include "launch/program_variant.h"
 #include "tests/support/temp_database.h"
 
@@ -194,6 +197,45 @@ TEST(RunSchedulerTest, CombinationLimitIsHandedToTheMainThread) {
   front.queue.RunUntil([&] { return !front.limit_stops.empty(); });
   EXPECT_EQ(front.limit_stops, std::vector<int32_t>{200});
   EXPECT_TRUE(writer.rows().empty());
+}
+
+// The task's rows of `moving` without their numbers `nn`, which follow the
+// order in which the diameters finish.
+using UnnumberedRow = std::tuple<int, int, int, int, int, int>;
+std::multiset<UnnumberedRow> UnnumberedRows(SQLite::Database& db) {
+  SQLite::Statement query(db, "select nn_mov, d_main, topx, leftx, turn, vers from moving");
+  std::multiset<UnnumberedRow> rows;
+  while (query.executeStep()) {
+    rows.insert({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                 query.getColumn(2).getInt(), query.getColumn(3).getInt(),
+                 query.getColumn(4).getInt(), query.getColumn(5).getInt()});
+  }
+  return rows;
+}
+
+// Whole runs of the demo task with the real optimisers and the `moving` writer,
+// as `millplan run` does them; the sanitizer stage runs this under
+// ThreadSanitizer. Two workers must write what one writes.
+TEST(RunSchedulerTest, TwoWorkersWriteTheRowsOneWorkerWrites) {
+  for (const ProgramVariant* variant : {&BandVariant(), &RadialVariant()}) {
+    std::multiset<UnnumberedRow> rows_by_workers[2];
+    for (const int32_t workers : {1, 2}) {
+      testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
+                                   *variant);
+      TaskContext& context = fixture.context();
+      context.d_start = 200;
+      context.d_fin = 300;
+      context.processor_count = workers;
+      MovingTableWriter writer(context);
+      writer.PrepareMoving();
+      const RunResult result = RunAll(context, writer, RunnerFor(variant->method));
+      ASSERT_TRUE(result.closed) << variant->program_name;
+      EXPECT_EQ(result.finished.size(), 11u) << variant->program_name;
+      rows_by_workers[workers - 1] = UnnumberedRows(fixture.database().db());
+    }
+    EXPECT_FALSE(rows_by_workers[0].empty()) << variant->program_name;
+    EXPECT_EQ(rows_by_workers[0], rows_by_workers[1]) << variant->program_name;
+  }
 }
 
 }  // namespace

@@ -33,12 +33,38 @@ CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
+namespace {
+
+// The test process's guard folder, removed when the process ends (by its own
+// exit only: a forked child that exits normally must not take it away).
+class GuardFolder {
+ public:
+  GuardFolder()
+      : owner_(getpid()),
+        path_(std::filesystem::temp_directory_path() /
+              ("millplan-test-guard-" + std::to_string(owner_))) {
+    std::filesystem::create_directories(path_);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  }
+  ~GuardFolder() {
+    std::error_code ignored;
+    if (getpid() == owner_) std::filesystem::remove_all(path_, ignored);
+  }
+  GuardFolder(const GuardFolder&) = delete;
+  GuardFolder& operator=(const GuardFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  pid_t owner_;
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
 std::string OwnGuardFolder() {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("millplan-test-guard-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  return folder.string();
+  static const GuardFolder folder;
+  return folder.path().string();
 }
 
 CommandResult RunMillplan(const std::string& arguments) {

@@ -18,7 +18,8 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& command);
 
 // A private folder for the single-instance guard of this test process's
-// optimisers, so that tests running side by side do not refuse each other.
+// optimisers, so that tests running side by side do not refuse each other;
+// removed when the process ends.
 std::string OwnGuardFolder();
 
 // `millplan` with the given arguments (the program the tests were built
