@@ -35,10 +35,11 @@ echo "== and what taking demo/demo_new_order.csv too would do"
 echo "== the same plan within three 8 h shifts of the band saw: fewer logs, faster options"
 "$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
   --order demo/demo_order.csv --method band --shift-hours 8 --shifts 3 --out out/demo/band/report
-echo "== within one shift the order cannot be filled: exit 3 with the hours that would fill it"
+echo "== within one shift the order cannot be filled: exit 3 with the hours that would fill it;"
+echo "== the solver held to 3 s, so the plan shows how far from proven it is"
 status=0
 "$bin/millplan" plan out/demo/band/millstock.db 1 --logs demo/demo_logs.csv \
-  --order demo/demo_order.csv --method band --shift-hours 8 || status=$?
+  --order demo/demo_order.csv --method band --shift-hours 8 --time-limit 3 || status=$?
 if [ "$status" -ne 3 ]; then
   echo "expected exit code 3, got $status" >&2
   exit 1

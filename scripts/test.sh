@@ -56,6 +56,7 @@ wait_for_install() {
   wait "$install_pid" || status=$?
   install_pid=
   cat "$install_log"
+  # Its CPU time counts in the stage during which it ended, mostly `sanitizers`.
   echo "(beside the sanitizer stage: the install took $((SECONDS - install_started)) s)"
   return "$status"
 }
