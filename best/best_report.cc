@@ -15,14 +15,11 @@ report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, M
       report::MakeTaskReport(BestSchemes(method, found.task, found.run.diameters),
                              report::ReadCheckRules(db_path, nn_task, method), machine);
   report.best_mode = true;
-  for (report::DiameterReport& diameter : report.diameters) {
-    for (const BestDiameter& searched : found.run.diameters) {
-      if (searched.job.d_main == diameter.job.d_main) {
-        diameter.best = {searched.exact_value, searched.bound};
-      }
-    }
-  }
   for (const BestDiameter& searched : found.run.diameters) {
+    const auto listed = std::find_if(
+        report.diameters.begin(), report.diameters.end(),
+        [&](const report::DiameterReport& d) { return d.job.d_main == searched.job.d_main; });
+    if (listed != report.diameters.end()) listed->best = {searched.exact_value, searched.bound};
     if (searched.options.empty()) report.without_rows.push_back(searched.job.d_main);
   }
   for (const auto& [d_main, why] : found.run.failures) report.without_rows.push_back(d_main);

@@ -23,20 +23,22 @@ command_line=(cmake ninja-build g++ make pkg-config libsqlitecpp-dev libsqlite3-
 programs=("${command_line[@]}" qt6-base-dev)
 # cpack's Debian generator: dpkg-shlibdeps (dpkg-dev) fills Depends, file finds the programs.
 package=(dpkg-dev file)
-# GoogleTest, Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
+# GoogleTest, and python3, which the tests' configuration finds: what the sanitizer stage needs.
+unit_tests=(libgtest-dev libgmock-dev python3)
+# Google Benchmark; sqlite3 and python3: the hostile-value sweep; clang,
 # libclang-rt-dev: the fuzz targets (libFuzzer); llvm: llvm-symbolizer, without which a
 # fuzz finding's report shows addresses instead of functions and lines; chromium: the
 # tests load the report pages in a real browser, headless; time: /usr/bin/time for the
 # comparison's benchmark; python3-openpyxl: the tests read the workbooks back.
-tests=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 clang libclang-rt-dev llvm
-       chromium time python3-openpyxl)
+tests=("${unit_tests[@]}" libbenchmark-dev sqlite3 clang libclang-rt-dev llvm chromium time
+       python3-openpyxl)
 # LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
 # in it. Apart from `tests`, since it takes minutes to install.
 spreadsheet=(libreoffice-calc-nogui python3-openpyxl)
 
 case $set_name in
   command-line) packages=("${command_line[@]}") ;;
-  unit-tests) packages=("${command_line[@]}" libgtest-dev libgmock-dev python3) ;;
+  unit-tests) packages=("${command_line[@]}" "${unit_tests[@]}") ;;
   programs) packages=("${programs[@]}") ;;
   package) packages=("${programs[@]}" "${package[@]}") ;;
   tests) packages=("${programs[@]}" "${package[@]}" "${tests[@]}")
