@@ -91,7 +91,7 @@ void AddSawTimeColumns(const Variant variant, size_t column, std::vector<ColumnO
                  timed([](const report::OptionSawTime& t) { return t.value_per_hour; })});
 }
 
-std::vector<ColumnOf<KerfRow>> KerfColumns(const Comparison& comparison, const KerfSummary& kerf) {
+std::vector<ColumnOf<KerfRow>> KerfSheetColumns(const Comparison& comparison, const KerfSummary& kerf) {
   std::vector<ColumnOf<KerfRow>> columns{
       {{"d_main", "Ø, mm"}, [](const KerfRow& row) { return Number(row.diameter->job.d_main); }}};
   std::string values;  // the variants' value cells, for the best of them
@@ -146,7 +146,7 @@ workbook::Table KerfTable(const Comparison& comparison, size_t kerf_index) {
     rows.push_back({&comparison, &diameter, kerf_index});
   }
   return workbook::MakeTable("Kerf " + std::to_string(kerf.kerf) + " mm",
-                             KerfColumns(comparison, kerf), rows);
+                             KerfSheetColumns(comparison, kerf), rows);
 }
 
 std::filesystem::path WriteComparisonWorkbook(const Comparison& comparison,

@@ -128,7 +128,7 @@ StageCosts LogCountCosts(const PlanProblem& problem) {
                  PerLog(problem, [](const YardDiameter&, const PlanOption&) { return 1.0; }));
 }
 
-double Hours(const PlanOption& option) { return option.seconds / 3600.0; }
+double OptionHours(const PlanOption& option) { return option.seconds / 3600.0; }
 
 // The fewest boards short, nothing else: a whole number, so the search may
 // stop once its bound is within one board of the plan.
@@ -164,7 +164,7 @@ StageCosts SawTimeCosts(const PlanProblem& problem) {
 // per hour than the rate.
 std::vector<std::vector<double>> ValueOverRate(const PlanProblem& problem, double rate) {
   return PerLog(problem, [rate](const YardDiameter&, const PlanOption& option) {
-    return option.value - rate * Hours(option);
+    return option.value - rate * OptionHours(option);
   });
 }
 
@@ -456,7 +456,7 @@ std::pair<double, double> ValueAndHours(const PlanProblem& problem, const PlanLo
   for (size_t d = 0; d < logs.size(); ++d) {
     for (size_t v = 0; v < logs[d].size(); ++v) {
       value += logs[d][v] * problem.diameters[d].options[v].value;
-      hours += logs[d][v] * Hours(problem.diameters[d].options[v]);
+      hours += logs[d][v] * OptionHours(problem.diameters[d].options[v]);
     }
   }
   return {value, hours};

@@ -9,23 +9,23 @@ using workbook::Number;
 using workbook::Total;
 
 // Per log of an option line: a plan saws every log of an option alike.
-double PerLog(double amount, int32_t logs) { return logs > 0 ? amount / logs : 0.0; }
+double AveragePerLog(double amount, int32_t logs) { return logs > 0 ? amount / logs : 0.0; }
 
-std::vector<ColumnOf<OptionLine>> OptionColumns() {
+std::vector<ColumnOf<OptionLine>> OptionSheetColumns() {
   return {
       {{"d_main", "Ø, mm"}, [](const OptionLine& l) { return Number(l.d_main); }},
       {{"vers", "option (vers)"}, [](const OptionLine& l) { return Number(l.vers); }},
       {{"logs", "logs", 0, "", Total::kSum}, [](const OptionLine& l) { return Number(l.logs); }},
       {{"boards_per_log", "boards per log"},
-       [](const OptionLine& l) { return Number(PerLog(static_cast<double>(l.boards), l.logs)); }},
+       [](const OptionLine& l) { return Number(AveragePerLog(static_cast<double>(l.boards), l.logs)); }},
       {{"boards", "boards", 0, "{logs}*{boards_per_log}", Total::kSum},
        [](const OptionLine& l) { return Number(static_cast<double>(l.boards)); }},
       {{"value_per_log", "value per log, price × m³", 3},
-       [](const OptionLine& l) { return Number(PerLog(l.value, l.logs)); }},
+       [](const OptionLine& l) { return Number(AveragePerLog(l.value, l.logs)); }},
       {{"value", "value, price × m³", 3, "{logs}*{value_per_log}", Total::kSum},
        [](const OptionLine& l) { return Number(l.value); }},
       {{"log_price", "price of a log, price × m³", 3},
-       [](const OptionLine& l) { return Number(PerLog(l.log_cost, l.logs)); }},
+       [](const OptionLine& l) { return Number(AveragePerLog(l.log_cost, l.logs)); }},
       {{"log_cost", "log cost, price × m³", 3, "{logs}*{log_price}", Total::kSum},
        [](const OptionLine& l) { return Number(l.log_cost); }},
       {{"profit", "profit, price × m³", 3, "{value}-{log_cost}", Total::kSum},
@@ -34,7 +34,7 @@ std::vector<ColumnOf<OptionLine>> OptionColumns() {
 }
 
 // Saw time of the options on the saw of their method.
-std::vector<ColumnOf<OptionLine>> SawTimeColumns() {
+std::vector<ColumnOf<OptionLine>> SawTimeSheetColumns() {
   return {
       {{"seconds_per_log", "saw time per log, s", 1},
        [](const OptionLine& l) { return Number(l.seconds_per_log); }},
@@ -43,7 +43,7 @@ std::vector<ColumnOf<OptionLine>> SawTimeColumns() {
   };
 }
 
-std::vector<ColumnOf<ShiftTotal>> ShiftColumns() {
+std::vector<ColumnOf<ShiftTotal>> ShiftSheetColumns() {
   return {
       {{"totals", "totals"}, [](const ShiftTotal& t) { return Cell{t.name}; }},
       {{"logs", "logs", 1}, [](const ShiftTotal& t) { return Number(t.logs); }},
@@ -57,7 +57,7 @@ std::vector<ColumnOf<ShiftTotal>> ShiftColumns() {
 
 // The size of an order line in its three columns, as the order file gives it.
 template <typename Line>
-std::vector<ColumnOf<Line>> SizeColumns() {
+std::vector<ColumnOf<Line>> SizeSheetColumns() {
   return {
       {{"h", "h, mm"}, [](const Line& l) { return Number(l.h); }},
       {{"w", "w, mm"}, [](const Line& l) { return Number(l.w); }},
@@ -65,8 +65,8 @@ std::vector<ColumnOf<Line>> SizeColumns() {
   };
 }
 
-std::vector<ColumnOf<SizeFill>> FillColumns() {
-  std::vector<ColumnOf<SizeFill>> columns = SizeColumns<SizeFill>();
+std::vector<ColumnOf<SizeFill>> FillSheetColumns() {
+  std::vector<ColumnOf<SizeFill>> columns = SizeSheetColumns<SizeFill>();
   columns.insert(
       columns.end(),
       {
@@ -82,7 +82,7 @@ std::vector<ColumnOf<SizeFill>> FillColumns() {
   return columns;
 }
 
-std::vector<ColumnOf<DiameterLogs>> LogsColumns() {
+std::vector<ColumnOf<DiameterLogs>> LogsSheetColumns() {
   return {
       {{"d_main", "Ø, mm"}, [](const DiameterLogs& d) { return Number(d.d_main); }},
       {{"yard", "in the yard, logs", 0, "", Total::kSum},
@@ -94,9 +94,9 @@ std::vector<ColumnOf<DiameterLogs>> LogsColumns() {
   };
 }
 
-std::vector<ColumnOf<LineCost>> CostingColumns(Objective objective) {
+std::vector<ColumnOf<LineCost>> CostingSheetColumns(Objective objective) {
   const std::string worth = WorthName(objective);
-  std::vector<ColumnOf<LineCost>> columns = SizeColumns<LineCost>();
+  std::vector<ColumnOf<LineCost>> columns = SizeSheetColumns<LineCost>();
   columns.insert(
       columns.end(),
       {
@@ -126,7 +126,7 @@ struct Figure {
   double with = 0.0;
 };
 
-std::vector<ColumnOf<Figure>> FigureColumns() {
+std::vector<ColumnOf<Figure>> FigureSheetColumns() {
   return {
       {{"figure", "figure"}, [](const Figure& f) { return Cell{f.name}; }},
       {{"now", "current order", 3}, [](const Figure& f) { return Number(f.now); }},
@@ -136,7 +136,7 @@ std::vector<ColumnOf<Figure>> FigureColumns() {
   };
 }
 
-std::vector<ColumnOf<DiameterChange>> ChangeColumns() {
+std::vector<ColumnOf<DiameterChange>> ChangeSheetColumns() {
   return {
       {{"d_main", "Ø, mm"}, [](const DiameterChange& c) { return Number(c.d_main); }},
       {{"sawn_now", "logs now", 0, "", Total::kSum},
@@ -157,28 +157,28 @@ std::vector<ColumnOf<DiameterChange>> ChangeColumns() {
 
 workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix,
                              bool timed) {
-  std::vector<ColumnOf<OptionLine>> columns = OptionColumns();
+  std::vector<ColumnOf<OptionLine>> columns = OptionSheetColumns();
   if (timed) {
-    const std::vector<ColumnOf<OptionLine>> saw_time = SawTimeColumns();
+    const std::vector<ColumnOf<OptionLine>> saw_time = SawTimeSheetColumns();
     columns.insert(columns.end(), saw_time.begin(), saw_time.end());
   }
   return workbook::MakeTable("Plan" + suffix, columns, summary.options);
 }
 
 workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts) {
-  return workbook::MakeTable("Shift totals", ShiftColumns(), ShiftTotals(summary, shifts));
+  return workbook::MakeTable("Shift totals", ShiftSheetColumns(), ShiftTotals(summary, shifts));
 }
 
 workbook::Table FillTable(const PlanSummary& summary, const std::string& suffix) {
-  return workbook::MakeTable("Order fill" + suffix, FillColumns(), summary.fills);
+  return workbook::MakeTable("Order fill" + suffix, FillSheetColumns(), summary.fills);
 }
 
 workbook::Table LogsTable(const PlanSummary& summary, const std::string& suffix) {
-  return workbook::MakeTable("Logs" + suffix, LogsColumns(), summary.diameters);
+  return workbook::MakeTable("Logs" + suffix, LogsSheetColumns(), summary.diameters);
 }
 
 workbook::Table CostingTable(Objective objective, const OrderCosting& costing) {
-  return workbook::MakeTable("Costing", CostingColumns(objective), costing.lines);
+  return workbook::MakeTable("Costing", CostingSheetColumns(objective), costing.lines);
 }
 
 workbook::Table WhatIfTable(const PlanSummary& now, const PlanSummary& with) {
@@ -191,11 +191,11 @@ workbook::Table WhatIfTable(const PlanSummary& now, const PlanSummary& with) {
       {"boards short", static_cast<double>(now.boards_short),
        static_cast<double>(with.boards_short)},
   };
-  return workbook::MakeTable("What-if", FigureColumns(), figures);
+  return workbook::MakeTable("What-if", FigureSheetColumns(), figures);
 }
 
 workbook::Table ChangesTable(const WhatIf& what_if) {
-  return workbook::MakeTable("Changes, new order", ChangeColumns(), what_if.changes);
+  return workbook::MakeTable("Changes, new order", ChangeSheetColumns(), what_if.changes);
 }
 
 std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSummary& summary,

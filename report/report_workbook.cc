@@ -12,7 +12,7 @@ struct OptionRow {
 };
 
 // The columns of sheet "Options"; a new figure of an option is one more entry.
-std::vector<ColumnOf<OptionRow>> OptionColumns() {
+std::vector<ColumnOf<OptionRow>> OptionSheetColumns() {
   return {
       {{"d_main", "Ø, mm"}, [](const OptionRow& r) { return Number(r.job->d_main); }},
       {{"vers", "option (vers)"}, [](const OptionRow& r) { return Number(r.option->option.vers); }},
@@ -51,7 +51,7 @@ workbook::Table OptionsTable(const TaskReport& report) {
   for (const DiameterReport& diameter : report.diameters) {
     for (const OptionReport& option : diameter.options) rows.push_back({&diameter.job, &option});
   }
-  return workbook::MakeTable("Options", OptionColumns(), rows);
+  return workbook::MakeTable("Options", OptionSheetColumns(), rows);
 }
 
 std::filesystem::path WriteReportWorkbook(const TaskReport& report,

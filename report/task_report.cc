@@ -14,7 +14,7 @@ constexpr std::array<const char*, 12> kFills = {"#8dd3c7", "#ffffb3", "#bebada",
                                                 "#bc80bd", "#ccebc5", "#ffed6f", "#a6cee3"};
 
 // The sizes the schemes use, each once.
-std::vector<SizeItem> SizesUsed(const TaskSchemes& schemes) {
+std::vector<SizeItem> SizesOfTask(const TaskSchemes& schemes) {
   std::map<int32_t, SizeItem> sizes;
   for (const DiameterSchemes& diameter : schemes.diameters) {
     for (const SchemeOption& option : diameter.options) {
@@ -56,7 +56,7 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules,
   report.method = schemes.method;
   report.task = schemes.task;
   report.without_rows = schemes.without_rows;
-  report.palette = MakeSizePalette(SizesUsed(schemes));
+  report.palette = MakeSizePalette(SizesOfTask(schemes));
   for (const DiameterSchemes& diameter : schemes.diameters) {
     DiameterReport& entry = report.diameters.emplace_back();
     entry.job = diameter.job;
