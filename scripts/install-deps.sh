@@ -15,12 +15,13 @@ set_name=${1:-tests}
 # The compiler, CMake and Ninja; SQLite and SQLiteCpp, CLI11, nlohmann-json, CBC (the MIP
 # solver of the production plan) and zlib1g-dev, whose -lz CBC's pkg-config files name
 # without their package depending on it; libxlsxwriter writes the .xlsx workbooks of
-# render, compare and plan; help2man writes millplan's manual page from its help.
-command_line=(cmake ninja-build g++ make pkg-config libsqlitecpp-dev libsqlite3-dev libcli11-dev
-              nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev help2man)
+# render, compare and plan.
+command_line=(cmake ninja-build g++ pkg-config libsqlitecpp-dev libsqlite3-dev libcli11-dev
+              nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev)
 # Qt 6 Widgets, the window of bandplan and spokeplan: two thirds of the programs' packages
-# (about 130 of 210 on a fresh system), so the demo, which needs only millplan, goes without.
-programs=("${command_line[@]}" qt6-base-dev)
+# (about 130 of 210 on a fresh system), so the demo, which needs only millplan, goes without;
+# help2man writes millplan's manual page from its help (with Perl, 6 more packages).
+programs=("${command_line[@]}" qt6-base-dev help2man)
 # cpack's Debian generator: dpkg-shlibdeps (dpkg-dev) fills Depends, file finds the programs.
 package=(dpkg-dev file)
 # GoogleTest, and python3, which the tests' configuration finds: what the sanitizer stage needs.
