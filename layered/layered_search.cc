@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace millplan::layered {
 namespace {
@@ -132,7 +133,6 @@ class LayerPlanner {
     values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
-    tails_.resize(layers_.size());
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -219,11 +219,10 @@ class LayerPlanner {
   // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
   // are worth at most the relaxed stack from H + k2; the columns before xlo,
   // mirrored, at most the stack from M + k2. A layer of the band holds boards
-  // inside the band and inside their chords; the band's part of the widest
-  // half-chord c is min(xhi, c) + min(-xlo, c) long, in half-millimetres less
-  // than min(H + 1, c2) + min(M + 1, c2), c2 = 2c. So each band layer is
-  // worth at most the whole-chord layer and at most NestedFill of that room,
-  // and the band's layers, a stack, at most BandLayers(H + 1, M + 1). That
+  // inside the band and inside their chords, so it is worth at most the
+  // whole-chord layer and at most NestedFill(H + 1, M + 1), which holds each
+  // board to the band's part of its own chord; the band's layers, a stack,
+  // at most BandLayers(H + 1, M + 1). That
   // stack only grows with either end, so taken at a grid point at or above
   // both ends it bounds them too (BandGrid): the grids give every pair of
   // cuts an upper value, and pairs are then taken exactly, most promising
@@ -249,10 +248,7 @@ class LayerPlanner {
       if (a > b) std::swap(a, b);  // the stack is the same mirrored
       auto found = solved.find({a, b});
       if (found == solved.end()) {
-        const double value = BandLayers([a, b](double c2) {
-          return std::min<double>(a, c2) + std::min<double>(b, c2);
-        });
-        found = solved.emplace(std::pair{a, b}, value).first;
+        found = solved.emplace(std::pair{a, b}, BandLayers(a, b)).first;
       }
       return found->second;
     };
@@ -374,11 +370,12 @@ class LayerPlanner {
     return best[0];
   }
 
-  // BandLayers' value of the layer `thickness` mm across at u2 in `room2`
-  // half-millimetres of the band (0: no such layer).
-  double BandLayer(int32_t thickness, int32_t u2, double room2) {
+  // BandLayers' value of the layer `thickness` mm across at u2 in a band
+  // reaching `right` half-millimetres right of the axis and `left` left of it
+  // (0: no such layer).
+  double BandLayer(int32_t thickness, int32_t u2, int32_t right, int32_t left) {
     for (size_t n = 0; n < layers_.size(); ++n) {
-      if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, room2);
+      if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, right, left);
     }
     return 0.0;
   }
@@ -392,49 +389,83 @@ class LayerPlanner {
   }
 
  private:
-  // The relaxed stack of a band's layers, each worth at most its whole-chord
-  // value and the best fill of the room `room`(c2) leaves it, c2 its widest
-  // half-chord in half-millimetres (see BandBound).
-  template <typename Room>
-  double BandLayers(const Room& room) {
-    const auto value = [&](size_t n, int32_t u2) {
-      return BandLayerValue(n, u2, room(Chord2(n, ValuedAt(u2))));
-    };
+  // The relaxed stack of the layers of a band reaching `right` and `left`
+  // half-millimetres from the axis, each worth at most its whole-chord value
+  // and NestedFill (see BandBound).
+  double BandLayers(int32_t right, int32_t left) {
+    const auto value = [&](size_t n, int32_t u2) { return BandLayerValue(n, u2, right, left); };
     return StackOf(value, nullptr)[0];
   }
 
-  // A band layer `n` at u2 in room2 half-millimetres of the band: at most the
-  // whole-chord layer and at most NestedFill of the room and a kerf.
-  double BandLayerValue(size_t n, int32_t u2, double room2) {
+  // A band layer `n` at u2: at most the whole-chord layer and at most NestedFill.
+  double BandLayerValue(size_t n, int32_t u2, int32_t right, int32_t left) {
     const double whole = LayerValue(n, ValuedAt(u2));
     if (whole <= 0.0) return 0.0;
-    const double free = room2 + 2 * kerf_;
-    if (free < 0.0) return 0.0;
-    return std::min(whole, NestedFill(n, ValuedAt(u2), static_cast<int32_t>(free + kEpsilon)));
+    return std::min(whole, NestedFill(n, ValuedAt(u2), right, left));
   }
 
-  // The best fill of `room` half-millimetres (a kerf past its end included)
-  // by layer `n`'s boards, each taking its step, where the boards of each
-  // length take no more room, with their kerfs, than their own full chord at
-  // u2 half-millimetres from the axis plus a kerf.
+  // The best fill of layer `n`'s boards at u2 half-millimetres from the axis
+  // in a band reaching `right` and `left` half-millimetres from it, each board
+  // taking its step, where the boards of each length take no more room, with
+  // their kerfs, than the band's part of their own chord plus a kerf.
   //
-  // Why this bounds a band layer. In a band between two cuts a board of
-  // length len lies inside I(len), the band's part of its own chord. Chords
-  // are centred on the axis, so these parts are nested: take the lengths in
-  // the order of their chords, narrowest first. Laid side by side from one
-  // end in that order, a kerf apart, the boards still fit, and those of the
-  // first j lengths end within |I| plus a kerf of that end, I the j-th part
-  // (they all lay in it), |I| <= 2 c(len); all of them within the band's
-  // room (BandBound) plus a kerf. By the floor rule of LayerPlanner each
-  // board's step then ends within its cap, floor(2 x (2 c + kerf))
-  // half-millimetres, and the whole fill within `room`: a prefix programme
-  // over the room with each board's end held to its own cap is worth at
-  // least the band layer. Below the least cap no cap binds and it is Fill;
-  // above the largest it no longer grows.
-  double NestedFill(size_t n, int32_t u2, int32_t room) {
-    const NestedTail& tail = NestedTailOf(n, u2);
-    if (room < tail.from) return Fill(n)[std::max(room, 0)];
-    return tail.values[std::min<size_t>(room - tail.from, tail.values.size() - 1)];
+  // Why this bounds a band layer. In a band [xlo, xhi] a board of length len
+  // lies inside I(len), the band's part of its own chord [-c, c], of length
+  // min(xhi, c) + min(-xlo, c). Chords are centred on the axis, so these
+  // parts are nested: take the lengths in the order of their chords, narrowest
+  // first. Laid side by side from one end in that order, a kerf apart, the
+  // boards still fit, and those of the first j lengths end within |I| plus a
+  // kerf of that end, I the j-th part (they all lay in it). By the floor rule
+  // of LayerPlanner each board's step then ends within its cap,
+  // floor(2 x (|I| + kerf)) half-millimetres, and 2 |I| < min(H + 1, 2c) +
+  // min(M + 1, 2c) with H + 1 = `right`, M + 1 = `left` (BandBound): a prefix
+  // programme with each board's end held to its own cap is worth at least the
+  // band layer. Below the least cap no cap binds and it is Fill.
+  double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
+    const Layer& layer = layers_[n];
+    // Band ends past the widest chord change nothing: keep one key for them.
+    const int32_t widest = static_cast<int32_t>(std::ceil(Chord2(n, u2)));
+    right = std::min(right, widest);
+    left = std::min(left, widest);
+    if (right > left) std::swap(right, left);  // the caps are the same mirrored
+    const uint64_t key = (static_cast<uint64_t>(n) << 48) | (static_cast<uint64_t>(u2) << 32) |
+                         (static_cast<uint64_t>(static_cast<uint16_t>(right)) << 16) |
+                         static_cast<uint16_t>(left);
+    const auto found = nested_.find(key);
+    if (found != nested_.end()) return found->second;
+    // Per piece the end its step may reach: twice the band's part of its chord
+    // plus a kerf, half-millimetres (-1: it does not fit at u).
+    const double u = u2 / 2.0;
+    std::vector<int32_t> cap(layer.pieces.size(), -1);
+    int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      const Piece& piece = layer.pieces[p];
+      if (u < piece.radius) {
+        const double c2 = 2 * std::sqrt(piece.radius * piece.radius - u * u);
+        cap[p] = static_cast<int32_t>(std::floor(std::min<double>(right, c2) +
+                                                 std::min<double>(left, c2) + 2 * kerf_ + kEpsilon));
+      }
+      least = std::min(least, cap[p]);
+      most = std::max(most, cap[p]);
+    }
+    const std::vector<double>& fill = Fill(n);
+    double value = 0.0;
+    if (most >= 0) {
+      const int32_t from = std::max(0, least);
+      std::vector<double> best(fill.begin(), fill.begin() + std::min<size_t>(from, most) + 1);
+      best.resize(most + 1, 0.0);
+      for (int32_t room = from + 1; room <= most; ++room) {
+        best[room] = best[room - 1];
+        for (size_t p = 0; p < layer.pieces.size(); ++p) {
+          const int32_t step = layer.pieces[p].step;
+          if (room > cap[p] || step > room) continue;
+          best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
+        }
+      }
+      value = best[most];
+    }
+    nested_.emplace(key, value);
+    return value;
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
@@ -466,51 +497,6 @@ class LayerPlanner {
     return fill;
   }
 
-  // NestedFill of layer n at u2 from `from` on; below `from` it equals Fill.
-  struct NestedTail {
-    int32_t from = 0;
-    std::vector<double> values;  // [room - from], the last for every larger room
-  };
-
-  const NestedTail& NestedTailOf(size_t n, int32_t u2) {
-    std::vector<NestedTail>& tails = tails_[n];
-    if (tails.empty()) tails.resize(outer2_ + 1);
-    NestedTail& tail = tails[u2];
-    if (!tail.values.empty()) return tail;
-    const Layer& layer = layers_[n];
-    const double u = u2 / 2.0;
-    // Per piece the end its step may reach in the room: twice its full chord
-    // plus a kerf, half-millimetres (-1: it does not fit at u).
-    std::vector<int32_t> cap(layer.pieces.size(), -1);
-    int32_t least = std::numeric_limits<int32_t>::max(), most = 0;
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      const Piece& piece = layer.pieces[p];
-      if (u < piece.radius) {
-        const double c = std::sqrt(piece.radius * piece.radius - u * u);
-        cap[p] = static_cast<int32_t>(std::floor(4 * c + 2 * kerf_ + kEpsilon));
-      }
-      least = std::min(least, cap[p]);
-      most = std::max(most, cap[p]);
-    }
-    const std::vector<double>& fill = Fill(n);
-    tail.from = std::max(0, std::min(least, most));
-    std::vector<double> best(most + 1, 0.0);
-    for (int32_t room = 0; room <= most; ++room) {
-      if (room <= tail.from) {
-        best[room] = fill[room];
-        continue;
-      }
-      best[room] = best[room - 1];
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
-        const int32_t step = layer.pieces[p].step;
-        if (room > cap[p] || step > room) continue;
-        best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
-      }
-    }
-    tail.values.assign(best.begin() + tail.from, best.end());
-    return tail;
-  }
-
   // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
   int32_t KerfSteps(double kerf) const {
     return rounding_ == Rounding::kSound ? static_cast<int32_t>(std::ceil(2 * kerf - kEpsilon))
@@ -538,7 +524,7 @@ class LayerPlanner {
   std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
   std::vector<std::vector<double>> fills_;   // [layer][room]: the band bound's fills, on demand
   std::vector<std::vector<double>> chords_;  // [layer][u2]: Chord2, -1 until computed
-  std::vector<std::vector<NestedTail>> tails_;  // [layer][u2]: NestedFill, on demand
+  std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
 };
 
 }  // namespace
@@ -642,9 +628,12 @@ double LayeredBound(const LayeredTask& task) {
   return LayerPlanner(task, Rounding::kRelaxed).BandBound();
 }
 
-double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double room) {
+double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
+                      double high) {
   LayerPlanner planner(task, Rounding::kRelaxed);
-  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)), 2 * room);
+  // One band's ends, not a grid cell of them as in BandBound: rounded up, no more.
+  const auto half_mm = [](double x) { return static_cast<int32_t>(std::ceil(2 * x - kEpsilon)); };
+  return planner.BandLayer(thickness, half_mm(u), half_mm(high), half_mm(-low));
 }
 
 }  // namespace millplan::layered
