@@ -132,7 +132,8 @@ class LayerPlanner {
     }
     values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
     fills_.resize(layers_.size());
-    chords_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
+    chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
+    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -393,7 +394,13 @@ class LayerPlanner {
   // half-millimetres from the axis, each worth at most its whole-chord value
   // and NestedFill (see BandBound).
   double BandLayers(int32_t right, int32_t left) {
-    const auto value = [&](size_t n, int32_t u2) { return BandLayerValue(n, u2, right, left); };
+    // Each layer at each distance once: the stack asks for it above and below the axis.
+    std::vector<std::vector<double>> values(layers_.size(), std::vector<double>(outer2_ + 2, -1.0));
+    const auto value = [&](size_t n, int32_t u2) {
+      double& known = values[n][u2];
+      if (known < 0.0) known = BandLayerValue(n, u2, right, left);
+      return known;
+    };
     return StackOf(value, nullptr)[0];
   }
 
@@ -420,78 +427,108 @@ class LayerPlanner {
   // floor(2 x (|I| + kerf)) half-millimetres, and 2 |I| < min(H + 1, 2c) +
   // min(M + 1, 2c) with H + 1 = `right`, M + 1 = `left` (BandBound): a prefix
   // programme with each board's end held to its own cap is worth at least the
-  // band layer. Below the least cap no cap binds and it is Fill.
+  // band layer. Below the least cap no cap binds and it is the Fill of the
+  // boards that fit at u.
   double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
-    const Layer& layer = layers_[n];
     // Band ends past the widest chord change nothing: keep one key for them.
-    const int32_t widest = static_cast<int32_t>(std::ceil(Chord2(n, u2)));
+    int32_t& widest = widest_[n][u2];
+    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2)));
     right = std::min(right, widest);
     left = std::min(left, widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
+    const Layer& layer = layers_[n];
+    // Per piece the end its step may reach: twice the band's part of its chord
+    // plus a kerf, half-millimetres.
+    const std::vector<double>& chords = PieceChords2(n, u2);
+    std::vector<int32_t>& cap = cap_;  // -1: the board has no room
+    std::vector<bool>& fits = fits_;
+    cap.assign(layer.pieces.size(), -1);
+    fits.assign(layer.pieces.size(), false);
+    int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      if (!(chords[p] > 0.0)) continue;
+      cap[p] = static_cast<int32_t>(std::floor(std::min<double>(right, chords[p]) +
+                                               std::min<double>(left, chords[p]) + 2 * kerf_ +
+                                               kEpsilon));
+      if (cap[p] < layer.pieces[p].step) continue;  // no room for it in the band
+      fits[p] = true;
+      least = std::min(least, cap[p]);
+      most = std::max(most, cap[p]);
+    }
+    if (most < 0) return 0.0;
+    // Up to the least cap the boards that fit at u take any room: their Fill.
+    const std::vector<double>& fill = Fill(n, fits);
+    if (least == most) return fill[most];
+    // Where no two steps fit between the least cap and the last, at most one
+    // board ends past the least cap: the best is that board, as late as its
+    // cap lets it end, after the Fill before it (Fill only grows with room).
+    int32_t shortest = std::numeric_limits<int32_t>::max();
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      if (cap[p] > least) shortest = std::min(shortest, layer.pieces[p].step);
+    }
+    if (most - least < shortest) {
+      double value = fill[least];
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        const int32_t end = std::min(cap[p], most);
+        if (cap[p] > least && end >= layer.pieces[p].step) {
+          value = std::max(value, fill[end - layer.pieces[p].step] + layer.pieces[p].value);
+        }
+      }
+      return value;
+    }
     const uint64_t key = (static_cast<uint64_t>(n) << 48) | (static_cast<uint64_t>(u2) << 32) |
                          (static_cast<uint64_t>(static_cast<uint16_t>(right)) << 16) |
                          static_cast<uint16_t>(left);
     const auto found = nested_.find(key);
     if (found != nested_.end()) return found->second;
-    // Per piece the end its step may reach: twice the band's part of its chord
-    // plus a kerf, half-millimetres (-1: it does not fit at u).
-    const double u = u2 / 2.0;
-    std::vector<int32_t> cap(layer.pieces.size(), -1);
-    int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      const Piece& piece = layer.pieces[p];
-      if (u < piece.radius) {
-        const double c2 = 2 * std::sqrt(piece.radius * piece.radius - u * u);
-        cap[p] = static_cast<int32_t>(std::floor(std::min<double>(right, c2) +
-                                                 std::min<double>(left, c2) + 2 * kerf_ + kEpsilon));
+    const int32_t from = std::max(0, least);
+    std::vector<double>& best = best_;
+    best.assign(fill.begin(), fill.begin() + from + 1);
+    best.resize(most + 1, 0.0);
+    for (int32_t room = from + 1; room <= most; ++room) {
+      best[room] = best[room - 1];
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        const int32_t step = layer.pieces[p].step;
+        if (room > cap[p] || step > room) continue;
+        best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
       }
-      least = std::min(least, cap[p]);
-      most = std::max(most, cap[p]);
     }
-    const std::vector<double>& fill = Fill(n);
-    double value = 0.0;
-    if (most >= 0) {
-      const int32_t from = std::max(0, least);
-      std::vector<double> best(fill.begin(), fill.begin() + std::min<size_t>(from, most) + 1);
-      best.resize(most + 1, 0.0);
-      for (int32_t room = from + 1; room <= most; ++room) {
-        best[room] = best[room - 1];
-        for (size_t p = 0; p < layer.pieces.size(); ++p) {
-          const int32_t step = layer.pieces[p].step;
-          if (room > cap[p] || step > room) continue;
-          best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
-        }
-      }
-      value = best[most];
-    }
-    nested_.emplace(key, value);
-    return value;
+    nested_.emplace(key, best[most]);
+    return best[most];
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
   double Chord2(size_t n, int32_t u2) {
-    double& chord = chords_[n][u2];
-    if (chord >= 0.0) return chord;
-    const double u = u2 / 2.0;
-    double widest = 0.0;
-    for (const Piece& piece : layers_[n].pieces) {
-      if (u < piece.radius) widest = std::max(widest, std::sqrt(piece.radius * piece.radius - u * u));
-    }
-    chord = 2 * widest;
-    return chord;
+    const std::vector<double>& chords = PieceChords2(n, u2);
+    return chords.empty() ? 0.0 : *std::max_element(chords.begin(), chords.end());
   }
 
-  // Per room in half-millimetres the best fill of layer `n`'s boards, each
-  // taking its step, lengths and chords aside.
-  const std::vector<double>& Fill(size_t n) {
-    std::vector<double>& fill = fills_[n];
+  // Per piece of layer `n` twice its half-chord at u2 half-millimetres from
+  // the axis (0 where it does not fit).
+  const std::vector<double>& PieceChords2(size_t n, int32_t u2) {
+    std::vector<double>& chords = chords_[n][u2];
+    if (!chords.empty() || layers_[n].pieces.empty()) return chords;
+    const double u = u2 / 2.0;
+    for (const Piece& piece : layers_[n].pieces) {
+      chords.push_back(u < piece.radius ? 2 * std::sqrt(piece.radius * piece.radius - u * u) : 0.0);
+    }
+    return chords;
+  }
+
+  // Per room in half-millimetres the best fill of layer `n`'s boards that
+  // `fits` marks, each taking its step, lengths and chords aside.
+  const std::vector<double>& Fill(size_t n, const std::vector<bool>& fits) {
+    std::vector<double>& fill = fills_[n][fits];
     if (!fill.empty()) return fill;
     const int32_t most = 4 * outer2_ + 2 * KerfSteps(kerf_) + 2;
     fill.assign(most + 1, 0.0);
+    const std::vector<Piece>& pieces = layers_[n].pieces;
     for (int32_t room = 1; room <= most; ++room) {
       fill[room] = fill[room - 1];
-      for (const Piece& piece : layers_[n].pieces) {
-        if (piece.step <= room) fill[room] = std::max(fill[room], fill[room - piece.step] + piece.value);
+      for (size_t p = 0; p < pieces.size(); ++p) {
+        if (fits[p] && pieces[p].step <= room) {
+          fill[room] = std::max(fill[room], fill[room - pieces[p].step] + pieces[p].value);
+        }
       }
     }
     return fill;
@@ -522,8 +559,14 @@ class LayerPlanner {
   std::vector<Layer> layers_;  // ascending thickness
   int32_t outer2_ = 0;         // the largest section radius, half-millimetres, rounded up
   std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
-  std::vector<std::vector<double>> fills_;   // [layer][room]: the band bound's fills, on demand
-  std::vector<std::vector<double>> chords_;  // [layer][u2]: Chord2, -1 until computed
+  // [layer][boards that fit][room]: the band bound's fills, on demand
+  std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
+  // NestedFill's working space, kept between calls.
+  std::vector<int32_t> cap_;
+  std::vector<bool> fits_;
+  std::vector<double> best_;
+  std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
+  std::vector<std::vector<int32_t>> widest_;  // [layer][u2]: Chord2 rounded up, -1 until known
   std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
 };
 
