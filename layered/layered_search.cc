@@ -423,16 +423,21 @@ class LayerPlanner {
   // first. Laid side by side from one end in that order, a kerf apart, the
   // boards still fit, and those of the first j lengths end within |I| plus a
   // kerf of that end, I the j-th part (they all lay in it). By the floor rule
-  // of LayerPlanner each board's step then ends within its cap,
-  // floor(2 x (|I| + kerf)) half-millimetres, and 2 |I| < min(H + 1, 2c) +
-  // min(M + 1, 2c) with H + 1 = `right`, M + 1 = `left` (BandBound): a prefix
-  // programme with each board's end held to its own cap is worth at least the
-  // band layer. Below the least cap no cap binds and it is the Fill of the
+  // of LayerPlanner each board's step, an integer, is at most its real extent
+  // plus a kerf, so the steps of the first j lengths sum to at most
+  // 2 (|I| + kerf) <= reach = min(H + 1, 2c) + min(M + 1, 2c) + 2 kerf, with
+  // H + 1 = `right`, M + 1 = `left` (BandBound; 2c on the relaxed grid is at
+  // least the true chord). Where an end takes part in the min, 2 xhi < H + 1
+  // (or -2 xlo < M + 1) makes that strict, and an integer strictly below reach
+  // is at most ceil(reach) - 1; otherwise at most floor(reach): the cap. A
+  // prefix programme with each board's end held to its own cap is worth at
+  // least the band layer. Below the least cap no cap binds and it is the Fill of the
   // boards that fit at u.
   double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
-    // Band ends past the widest chord change nothing: keep one key for them.
+    // Band ends past the widest chord change nothing: keep one key for them
+    // (one past it, so that no cap takes such an end for one that binds).
     int32_t& widest = widest_[n][u2];
-    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2)));
+    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
     right = std::min(right, widest);
     left = std::min(left, widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
@@ -447,9 +452,12 @@ class LayerPlanner {
     int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
     for (size_t p = 0; p < layer.pieces.size(); ++p) {
       if (!(chords[p] > 0.0)) continue;
-      cap[p] = static_cast<int32_t>(std::floor(std::min<double>(right, chords[p]) +
-                                               std::min<double>(left, chords[p]) + 2 * kerf_ +
-                                               kEpsilon));
+      const double reach = std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) +
+                           2 * kerf_;
+      // Where a band end binds, the steps' integer sum stays strictly below reach.
+      const bool binds = right <= chords[p] || left <= chords[p];
+      cap[p] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
+                     : static_cast<int32_t>(std::floor(reach + kEpsilon));
       if (cap[p] < layer.pieces[p].step) continue;  // no room for it in the band
       fits[p] = true;
       least = std::min(least, cap[p]);
@@ -674,9 +682,10 @@ double LayeredBound(const LayeredTask& task) {
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
                       double high) {
   LayerPlanner planner(task, Rounding::kRelaxed);
-  // One band's ends, not a grid cell of them as in BandBound: rounded up, no more.
-  const auto half_mm = [](double x) { return static_cast<int32_t>(std::ceil(2 * x - kEpsilon)); };
-  return planner.BandLayer(thickness, half_mm(u), half_mm(high), half_mm(-low));
+  // The band's ends as BandBound takes them: H + 1 and M + 1.
+  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)),
+                           static_cast<int32_t>(std::floor(2 * high)) + 1,
+                           static_cast<int32_t>(std::floor(-2 * low)) + 1);
 }
 
 }  // namespace millplan::layered

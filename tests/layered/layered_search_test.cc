@@ -105,11 +105,11 @@ TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
 //    lies beyond them (0.0092); three A (0.012) would need 150 mm of the A
 //    chord. A kerf of 2 leaves room for one A (102 > 100) and three B beside
 //    it (0.0076).
-//  - In the band [0, 82] with a kerf of 2 only the 50 mm right of the axis
-//    hold an A: A on [0, 50] and B on [52, 82] (0.0052) fill it exactly, so a
-//    bound that held either length half a millimetre shorter would fall to
-//    one A (0.004) or two B (0.0024); counting the A's whole chord would give
-//    two A (0.008).
+//  - In the band [-0.25, 81.75] with a kerf of 2 only 50.25 mm of it hold an
+//    A: A on [-0.25, 49.75] and B on [51.75, 81.75] (0.0052) fill it exactly,
+//    so a bound that held either length half a millimetre shorter would fall
+//    to one A (0.004) or two B (0.0024); counting the A's whole chord would
+//    give two A (0.008).
 // All are laid as said, so a bound any tighter falls below them.
 TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
   const std::vector<SizeItem> sizes = {Size(1, 20, 50, 4000), Size(2, 20, 30, 2000)};
@@ -119,7 +119,7 @@ TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
     double bound;
   } cases[] = {{"no kerf", 0.0, -50.0, 100.0, 2 * 0.004 + 0.0012},
                {"kerf 2", 2.0, -50.0, 100.0, 0.004 + 3 * 0.0012},
-               {"off the axis", 2.0, 0.0, 82.0, 0.004 + 0.0012}};
+               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012}};
   for (const auto& c : cases) {
     EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, c.low, c.high),
                 c.bound, 1e-12)
