@@ -608,7 +608,7 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 
 // How many pairs of cuts the search tries, the most promising by the bound,
 // and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 4;
+constexpr size_t kBandTries = 12;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
