@@ -134,6 +134,7 @@ class LayerPlanner {
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
     widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
+    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -464,8 +465,11 @@ class LayerPlanner {
       most = std::max(most, cap[p]);
     }
     if (most < 0) return 0.0;
-    // Up to the least cap the boards that fit at u take any room: their Fill.
-    const std::vector<double>& fill = Fill(n, fits);
+    // Up to the least cap the boards that fit at u take any room: their Fill
+    // (at one distance mostly the same boards from one band to the next).
+    LastFill& last = last_fills_[n][u2];
+    if (last.fill == nullptr || last.fits != fits) last = {fits, &Fill(n, fits)};
+    const std::vector<double>& fill = *last.fill;
     if (least == most) return fill[most];
     // Where no two steps fit between the least cap and the last, at most one
     // board ends past the least cap: the best is that board, as late as its
@@ -569,6 +573,13 @@ class LayerPlanner {
   std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
   // [layer][boards that fit][room]: the band bound's fills, on demand
   std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
+  // Per layer and distance the boards that last fitted there and their Fill
+  // (the map's nodes stay put).
+  struct LastFill {
+    std::vector<bool> fits;
+    const std::vector<double>* fill = nullptr;
+  };
+  std::vector<std::vector<LastFill>> last_fills_;
   // NestedFill's working space, kept between calls.
   std::vector<int32_t> cap_;
   std::vector<bool> fits_;
