@@ -432,8 +432,8 @@ class LayerPlanner {
   // (or -2 xlo < M + 1) makes that strict, and an integer strictly below reach
   // is at most ceil(reach) - 1; otherwise at most floor(reach): the cap. A
   // prefix programme with each board's end held to its own cap is worth at
-  // least the band layer. Below the least cap no cap binds and it is the Fill of the
-  // boards that fit at u.
+  // least the band layer. Below the least cap no cap binds and it is the Fill
+  // of the boards that fit at u.
   double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
     // Band ends past the widest chord change nothing: keep one key for them
     // (one past it, so that no cap takes such an end for one that binds).
