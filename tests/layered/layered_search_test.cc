@@ -216,6 +216,71 @@ class RandomPattern {
   double radius_;
 };
 
+// The band layer's programme written out plainly: every length's boards
+// held, with those of narrower chords, to the band's part of their chord
+// plus a kerf (half a millimetre less where a band end binds), one prefix
+// programme over the room. Against it the bound's shortcuts (fills of the
+// boards that fit, one board past the least cap, the memo), on layers of
+// generated logs at random distances in random bands; the whole-chord layer
+// caps both, so the band reaching past the log stands in for it.
+double PlainBandLayer(const layered::LayeredTask& task, int32_t thickness, double u, double low,
+                      double high) {
+  const double kerf2 = std::floor(2 * task.kerf + 1e-9);
+  const int32_t right = static_cast<int32_t>(std::floor(2 * high)) + 1;
+  const int32_t left = static_cast<int32_t>(std::floor(-2 * low)) + 1;
+  const double valued = std::max(0, static_cast<int32_t>(std::ceil(2 * u - 1e-9)) - 1) / 2.0;
+  struct Board {
+    int32_t step, cap;
+    double value;
+  };
+  std::vector<Board> boards;
+  int32_t most = 0;
+  for (const SizeItem& size : task.sizes) {
+    const double r = report::SectionRadius(task.job, size.l);
+    if (size.l > task.job.l || valued >= r) continue;
+    const double c2 = 2 * std::sqrt(r * r - valued * valued);
+    const double reach = std::min<double>(right, c2) + std::min<double>(left, c2) + 2 * task.kerf;
+    const int32_t cap = right <= c2 || left <= c2 ? static_cast<int32_t>(std::ceil(reach - 1e-9)) - 1
+                                                  : static_cast<int32_t>(std::floor(reach + 1e-9));
+    const double value = layered::BoardValue(size, task.task);
+    if (size.h == thickness) boards.push_back({static_cast<int32_t>(2 * size.w + kerf2), cap, value});
+    if (size.w == thickness && size.w != size.h) {
+      boards.push_back({static_cast<int32_t>(2 * size.h + kerf2), cap, value});
+    }
+    most = std::max(most, cap);
+  }
+  std::vector<double> best(std::max(most, 0) + 1, 0.0);
+  for (int32_t room = 1; room <= most; ++room) {
+    best[room] = best[room - 1];
+    for (const Board& board : boards) {
+      if (room <= board.cap && board.step <= room) {
+        best[room] = std::max(best[room], best[room - board.step] + board.value);
+      }
+    }
+  }
+  return best.back();
+}
+
+TEST(LayeredSearchTest, BandLayersAsThePlainProgrammeHasThem) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    const layered::LayeredTask task = GeneratedLog(seed);
+    testing::SeededChoices choose(seed * 104729);
+    const double radius = task.job.d_ext / 2.0;
+    for (int32_t round = 0; round < 20; ++round) {
+      const SizeItem& size = choose.Pick(task.sizes);
+      const int32_t thickness = choose.Chance(50) ? size.h : size.w;
+      const double u = radius * choose.Between(0, 1000) / 1000.0;
+      const double low = -radius * choose.Between(-200, 1100) / 1000.0;
+      const double high = low + 2 * radius * choose.Between(0, 1100) / 1000.0;
+      const double whole = layered::BandLayerBound(task, thickness, u, -2 * radius, 2 * radius);
+      EXPECT_NEAR(layered::BandLayerBound(task, thickness, u, low, high),
+                  std::min(whole, PlainBandLayer(task, thickness, u, low, high)), 1e-12)
+          << "log of seed " << seed << ", layer " << thickness << " at " << u << " in [" << low
+          << ", " << high << "]";
+    }
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
