@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace millplan::layered {
 namespace {
@@ -131,8 +132,9 @@ class LayerPlanner {
     }
     values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
     fills_.resize(layers_.size());
-    chords_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
-    tails_.resize(layers_.size());
+    chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
+    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
+    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -219,11 +221,10 @@ class LayerPlanner {
   // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
   // are worth at most the relaxed stack from H + k2; the columns before xlo,
   // mirrored, at most the stack from M + k2. A layer of the band holds boards
-  // inside the band and inside their chords; the band's part of the widest
-  // half-chord c is min(xhi, c) + min(-xlo, c) long, in half-millimetres less
-  // than min(H + 1, c2) + min(M + 1, c2), c2 = 2c. So each band layer is
-  // worth at most the whole-chord layer and at most NestedFill of that room,
-  // and the band's layers, a stack, at most BandLayers(H + 1, M + 1). That
+  // inside the band and inside their chords, so it is worth at most the
+  // whole-chord layer and at most NestedFill(H + 1, M + 1), which holds each
+  // board to the band's part of its own chord; the band's layers, a stack,
+  // at most BandLayers(H + 1, M + 1). That
   // stack only grows with either end, so taken at a grid point at or above
   // both ends it bounds them too (BandGrid): the grids give every pair of
   // cuts an upper value, and pairs are then taken exactly, most promising
@@ -249,10 +250,7 @@ class LayerPlanner {
       if (a > b) std::swap(a, b);  // the stack is the same mirrored
       auto found = solved.find({a, b});
       if (found == solved.end()) {
-        const double value = BandLayers([a, b](double c2) {
-          return std::min<double>(a, c2) + std::min<double>(b, c2);
-        });
-        found = solved.emplace(std::pair{a, b}, value).first;
+        found = solved.emplace(std::pair{a, b}, BandLayers(a, b)).first;
       }
       return found->second;
     };
@@ -374,11 +372,12 @@ class LayerPlanner {
     return best[0];
   }
 
-  // BandLayers' value of the layer `thickness` mm across at u2 in `room2`
-  // half-millimetres of the band (0: no such layer).
-  double BandLayer(int32_t thickness, int32_t u2, double room2) {
+  // BandLayers' value of the layer `thickness` mm across at u2 in a band
+  // reaching `right` half-millimetres right of the axis and `left` left of it
+  // (0: no such layer).
+  double BandLayer(int32_t thickness, int32_t u2, int32_t right, int32_t left) {
     for (size_t n = 0; n < layers_.size(); ++n) {
-      if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, room2);
+      if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, right, left);
     }
     return 0.0;
   }
@@ -392,114 +391,113 @@ class LayerPlanner {
   }
 
  private:
-  // The relaxed stack of a band's layers, each worth at most its whole-chord
-  // value and the best fill of the room `room`(c2) leaves it, c2 its widest
-  // half-chord in half-millimetres (see BandBound).
-  template <typename Room>
-  double BandLayers(const Room& room) {
+  // The relaxed stack of the layers of a band reaching `right` and `left`
+  // half-millimetres from the axis, each worth at most its whole-chord value
+  // and NestedFill (see BandBound).
+  double BandLayers(int32_t right, int32_t left) {
+    // Each layer at each distance once: the stack asks for it above and below the axis.
+    std::vector<std::vector<double>> values(layers_.size(), std::vector<double>(outer2_ + 2, -1.0));
     const auto value = [&](size_t n, int32_t u2) {
-      return BandLayerValue(n, u2, room(Chord2(n, ValuedAt(u2))));
+      double& known = values[n][u2];
+      if (known < 0.0) known = BandLayerValue(n, u2, right, left);
+      return known;
     };
     return StackOf(value, nullptr)[0];
   }
 
-  // A band layer `n` at u2 in room2 half-millimetres of the band: at most the
-  // whole-chord layer and at most NestedFill of the room and a kerf.
-  double BandLayerValue(size_t n, int32_t u2, double room2) {
+  // A band layer `n` at u2: at most the whole-chord layer and at most NestedFill.
+  double BandLayerValue(size_t n, int32_t u2, int32_t right, int32_t left) {
     const double whole = LayerValue(n, ValuedAt(u2));
     if (whole <= 0.0) return 0.0;
-    const double free = room2 + 2 * kerf_;
-    if (free < 0.0) return 0.0;
-    return std::min(whole, NestedFill(n, ValuedAt(u2), static_cast<int32_t>(free + kEpsilon)));
+    return std::min(whole, NestedFill(n, ValuedAt(u2), right, left));
   }
 
-  // The best fill of `room` half-millimetres (a kerf past its end included)
-  // by layer `n`'s boards, each taking its step, where the boards of each
-  // length take no more room, with their kerfs, than their own full chord at
-  // u2 half-millimetres from the axis plus a kerf.
+  // The best fill of layer `n`'s boards at u2 half-millimetres from the axis
+  // in a band reaching `right` and `left` half-millimetres from it, each board
+  // taking its step, where the boards of each length take no more room, with
+  // their kerfs, than the band's part of their own chord plus a kerf.
   //
-  // Why this bounds a band layer. In a band between two cuts a board of
-  // length len lies inside I(len), the band's part of its own chord. Chords
-  // are centred on the axis, so these parts are nested: take the lengths in
-  // the order of their chords, narrowest first. Laid side by side from one
-  // end in that order, a kerf apart, the boards still fit, and those of the
-  // first j lengths end within |I| plus a kerf of that end, I the j-th part
-  // (they all lay in it), |I| <= 2 c(len); all of them within the band's
-  // room (BandBound) plus a kerf. By the floor rule of LayerPlanner each
-  // board's step then ends within its cap, floor(2 x (2 c + kerf))
-  // half-millimetres, and the whole fill within `room`: a prefix programme
-  // over the room with each board's end held to its own cap is worth at
-  // least the band layer. Below the least cap no cap binds and it is Fill;
-  // above the largest it no longer grows.
-  double NestedFill(size_t n, int32_t u2, int32_t room) {
-    const NestedTail& tail = NestedTailOf(n, u2);
-    if (room < tail.from) return Fill(n)[std::max(room, 0)];
-    return tail.values[std::min<size_t>(room - tail.from, tail.values.size() - 1)];
-  }
-
-  // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
-  double Chord2(size_t n, int32_t u2) {
-    double& chord = chords_[n][u2];
-    if (chord >= 0.0) return chord;
-    const double u = u2 / 2.0;
-    double widest = 0.0;
-    for (const Piece& piece : layers_[n].pieces) {
-      if (u < piece.radius) widest = std::max(widest, std::sqrt(piece.radius * piece.radius - u * u));
-    }
-    chord = 2 * widest;
-    return chord;
-  }
-
-  // Per room in half-millimetres the best fill of layer `n`'s boards, each
-  // taking its step, lengths and chords aside.
-  const std::vector<double>& Fill(size_t n) {
-    std::vector<double>& fill = fills_[n];
-    if (!fill.empty()) return fill;
-    const int32_t most = 4 * outer2_ + 2 * KerfSteps(kerf_) + 2;
-    fill.assign(most + 1, 0.0);
-    for (int32_t room = 1; room <= most; ++room) {
-      fill[room] = fill[room - 1];
-      for (const Piece& piece : layers_[n].pieces) {
-        if (piece.step <= room) fill[room] = std::max(fill[room], fill[room - piece.step] + piece.value);
-      }
-    }
-    return fill;
-  }
-
-  // NestedFill of layer n at u2 from `from` on; below `from` it equals Fill.
-  struct NestedTail {
-    int32_t from = 0;
-    std::vector<double> values;  // [room - from], the last for every larger room
-  };
-
-  const NestedTail& NestedTailOf(size_t n, int32_t u2) {
-    std::vector<NestedTail>& tails = tails_[n];
-    if (tails.empty()) tails.resize(outer2_ + 1);
-    NestedTail& tail = tails[u2];
-    if (!tail.values.empty()) return tail;
+  // Why this bounds a band layer. In a band [xlo, xhi] a board of length len
+  // lies inside I(len), the band's part of its own chord [-c, c], of length
+  // min(xhi, c) + min(-xlo, c). Chords are centred on the axis, so these
+  // parts are nested: take the lengths in the order of their chords, narrowest
+  // first. Laid side by side from one end in that order, a kerf apart, the
+  // boards still fit, and those of the first j lengths end within |I| plus a
+  // kerf of that end, I the j-th part (they all lay in it). By the floor rule
+  // of LayerPlanner each board's step, an integer, is at most its real extent
+  // plus a kerf, so the steps of the first j lengths sum to at most
+  // 2 (|I| + kerf) <= reach = min(H + 1, 2c) + min(M + 1, 2c) + 2 kerf, with
+  // H + 1 = `right`, M + 1 = `left` (BandBound; 2c on the relaxed grid is at
+  // least the true chord). Where an end takes part in the min, 2 xhi < H + 1
+  // (or -2 xlo < M + 1) makes that strict, and an integer strictly below reach
+  // is at most ceil(reach) - 1; otherwise at most floor(reach): the cap. A
+  // prefix programme with each board's end held to its own cap is worth at
+  // least the band layer. Below the least cap no cap binds and it is the Fill
+  // of the boards that fit at u.
+  double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
+    // Band ends past the widest chord change nothing: keep one key for them
+    // (one past it, so that no cap takes such an end for one that binds).
+    int32_t& widest = widest_[n][u2];
+    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
+    right = std::min(right, widest);
+    left = std::min(left, widest);
+    if (right > left) std::swap(right, left);  // the caps are the same mirrored
     const Layer& layer = layers_[n];
-    const double u = u2 / 2.0;
-    // Per piece the end its step may reach in the room: twice its full chord
-    // plus a kerf, half-millimetres (-1: it does not fit at u).
-    std::vector<int32_t> cap(layer.pieces.size(), -1);
-    int32_t least = std::numeric_limits<int32_t>::max(), most = 0;
+    // Per piece the end its step may reach: twice the band's part of its chord
+    // plus a kerf, half-millimetres.
+    const std::vector<double>& chords = PieceChords2(n, u2);
+    std::vector<int32_t>& cap = cap_;  // -1: the board has no room
+    std::vector<bool>& fits = fits_;
+    cap.assign(layer.pieces.size(), -1);
+    fits.assign(layer.pieces.size(), false);
+    int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
     for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      const Piece& piece = layer.pieces[p];
-      if (u < piece.radius) {
-        const double c = std::sqrt(piece.radius * piece.radius - u * u);
-        cap[p] = static_cast<int32_t>(std::floor(4 * c + 2 * kerf_ + kEpsilon));
-      }
+      if (!(chords[p] > 0.0)) continue;
+      const double reach = std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) +
+                           2 * kerf_;
+      // Where a band end binds, the steps' integer sum stays strictly below reach.
+      const bool binds = right <= chords[p] || left <= chords[p];
+      cap[p] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
+                     : static_cast<int32_t>(std::floor(reach + kEpsilon));
+      if (cap[p] < layer.pieces[p].step) continue;  // no room for it in the band
+      fits[p] = true;
       least = std::min(least, cap[p]);
       most = std::max(most, cap[p]);
     }
-    const std::vector<double>& fill = Fill(n);
-    tail.from = std::max(0, std::min(least, most));
-    std::vector<double> best(most + 1, 0.0);
-    for (int32_t room = 0; room <= most; ++room) {
-      if (room <= tail.from) {
-        best[room] = fill[room];
-        continue;
+    if (most < 0) return 0.0;
+    // Up to the least cap the boards that fit at u take any room: their Fill
+    // (at one distance mostly the same boards from one band to the next).
+    LastFill& last = last_fills_[n][u2];
+    if (last.fill == nullptr || last.fits != fits) last = {fits, &Fill(n, fits)};
+    const std::vector<double>& fill = *last.fill;
+    if (least == most) return fill[most];
+    // Where no two steps fit between the least cap and the last, at most one
+    // board ends past the least cap: the best is that board, as late as its
+    // cap lets it end, after the Fill before it (Fill only grows with room).
+    int32_t shortest = std::numeric_limits<int32_t>::max();
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      if (cap[p] > least) shortest = std::min(shortest, layer.pieces[p].step);
+    }
+    if (most - least < shortest) {
+      double value = fill[least];
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        const int32_t end = std::min(cap[p], most);
+        if (cap[p] > least && end >= layer.pieces[p].step) {
+          value = std::max(value, fill[end - layer.pieces[p].step] + layer.pieces[p].value);
+        }
       }
+      return value;
+    }
+    const uint64_t key = (static_cast<uint64_t>(n) << 48) | (static_cast<uint64_t>(u2) << 32) |
+                         (static_cast<uint64_t>(static_cast<uint16_t>(right)) << 16) |
+                         static_cast<uint16_t>(left);
+    const auto found = nested_.find(key);
+    if (found != nested_.end()) return found->second;
+    const int32_t from = std::max(0, least);
+    std::vector<double>& best = best_;
+    best.assign(fill.begin(), fill.begin() + from + 1);
+    best.resize(most + 1, 0.0);
+    for (int32_t room = from + 1; room <= most; ++room) {
       best[room] = best[room - 1];
       for (size_t p = 0; p < layer.pieces.size(); ++p) {
         const int32_t step = layer.pieces[p].step;
@@ -507,8 +505,45 @@ class LayerPlanner {
         best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
       }
     }
-    tail.values.assign(best.begin() + tail.from, best.end());
-    return tail;
+    nested_.emplace(key, best[most]);
+    return best[most];
+  }
+
+  // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
+  double Chord2(size_t n, int32_t u2) {
+    const std::vector<double>& chords = PieceChords2(n, u2);
+    return chords.empty() ? 0.0 : *std::max_element(chords.begin(), chords.end());
+  }
+
+  // Per piece of layer `n` twice its half-chord at u2 half-millimetres from
+  // the axis (0 where it does not fit).
+  const std::vector<double>& PieceChords2(size_t n, int32_t u2) {
+    std::vector<double>& chords = chords_[n][u2];
+    if (!chords.empty() || layers_[n].pieces.empty()) return chords;
+    const double u = u2 / 2.0;
+    for (const Piece& piece : layers_[n].pieces) {
+      chords.push_back(u < piece.radius ? 2 * std::sqrt(piece.radius * piece.radius - u * u) : 0.0);
+    }
+    return chords;
+  }
+
+  // Per room in half-millimetres the best fill of layer `n`'s boards that
+  // `fits` marks, each taking its step, lengths and chords aside.
+  const std::vector<double>& Fill(size_t n, const std::vector<bool>& fits) {
+    std::vector<double>& fill = fills_[n][fits];
+    if (!fill.empty()) return fill;
+    const int32_t most = 4 * outer2_ + 2 * KerfSteps(kerf_) + 2;
+    fill.assign(most + 1, 0.0);
+    const std::vector<Piece>& pieces = layers_[n].pieces;
+    for (int32_t room = 1; room <= most; ++room) {
+      fill[room] = fill[room - 1];
+      for (size_t p = 0; p < pieces.size(); ++p) {
+        if (fits[p] && pieces[p].step <= room) {
+          fill[room] = std::max(fill[room], fill[room - pieces[p].step] + pieces[p].value);
+        }
+      }
+    }
+    return fill;
   }
 
   // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
@@ -536,9 +571,22 @@ class LayerPlanner {
   std::vector<Layer> layers_;  // ascending thickness
   int32_t outer2_ = 0;         // the largest section radius, half-millimetres, rounded up
   std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
-  std::vector<std::vector<double>> fills_;   // [layer][room]: the band bound's fills, on demand
-  std::vector<std::vector<double>> chords_;  // [layer][u2]: Chord2, -1 until computed
-  std::vector<std::vector<NestedTail>> tails_;  // [layer][u2]: NestedFill, on demand
+  // [layer][boards that fit][room]: the band bound's fills, on demand
+  std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
+  // Per layer and distance the boards that last fitted there and their Fill
+  // (the map's nodes stay put).
+  struct LastFill {
+    std::vector<bool> fits;
+    const std::vector<double>* fill = nullptr;
+  };
+  std::vector<std::vector<LastFill>> last_fills_;
+  // NestedFill's working space, kept between calls.
+  std::vector<int32_t> cap_;
+  std::vector<bool> fits_;
+  std::vector<double> best_;
+  std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
+  std::vector<std::vector<int32_t>> widest_;  // [layer][u2]: Chord2 rounded up, -1 until known
+  std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
 };
 
 }  // namespace
@@ -571,7 +619,7 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 
 // How many pairs of cuts the search tries, the most promising by the bound,
 // and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 4;
+constexpr size_t kBandTries = 12;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
@@ -642,9 +690,13 @@ double LayeredBound(const LayeredTask& task) {
   return LayerPlanner(task, Rounding::kRelaxed).BandBound();
 }
 
-double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double room) {
+double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
+                      double high) {
   LayerPlanner planner(task, Rounding::kRelaxed);
-  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)), 2 * room);
+  // The band's ends as BandBound takes them: H + 1 and M + 1.
+  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)),
+                           static_cast<int32_t>(std::floor(2 * high)) + 1,
+                           static_cast<int32_t>(std::floor(-2 * low)) + 1);
 }
 
 }  // namespace millplan::layered

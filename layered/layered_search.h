@@ -75,9 +75,11 @@ double LayeredBound(const LayeredTask& task);
 
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,
-// in `room` mm of the band inside the widest chord, each board inside its own
-// chord, so that long boards never count the room only short ones reach.
-double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double room);
+// in the band from `low` to `high` mm along it (the axis at 0), each board
+// inside the band's part of its own chord, so that long boards never count
+// the room only short ones reach.
+double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
+                      double high);
 
 // Price x m³ of one board of `size` under the task's allowances.
 double BoardValue(const SizeItem& size, const TaskRow& task);

@@ -154,9 +154,12 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
       if (method == Method::kBand) {
         ASSERT_GE(here.bound, value) << Where(seed, v, here.job);
         const layered::LayeredTask layers{here.job, context.sizes, context.task, context.w_cutt};
-        // The rules' patterns are bands with columns; rounding aside, none earns more.
+        // The rules' patterns are bands with columns; rounding aside, none earns
+        // more. Lafet blocks are not: their boards are held to a shorter length's section.
         const double family = layered::LayeredBound(layers);
-        ASSERT_LE(sound_exact[here.job.d_main], family * (1 + 1e-9)) << Where(seed, v, here.job);
+        if (!context.lafet) {
+          ASSERT_LE(sound_exact[here.job.d_main], family * (1 + 1e-9)) << Where(seed, v, here.job);
+        }
         if (sound_exact[here.job.d_main] >= family * (1 - 1e-9)) ++reaching;
       }
       for (const best::BestOption& option : here.options) {

@@ -100,21 +100,29 @@ TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
 // One layer of a band, worked by hand: a log of 100 mm at its small end and
 // 300 mm at its large end, 4 m long, so that a 2 m board's chord at the axis
 // is 200 mm and a 4 m board's 100 mm; boards 20 thick, A 50 wide and 4 m long
-// (0.004), B 30 wide and 2 m long (0.0012); the layer at the axis in 150 mm of
-// a band such as [-50, 100]. Without a kerf two A fill their 100 mm and one B
-// lies beyond them (0.0092); three A (0.012) would need 150 mm of the A
-// chord. A kerf of 2 leaves room for one A (102 > 100) and three B beside it
-// (0.0076). Both are laid as said, so a bound any tighter falls below them.
-TEST(LayeredSearchTest, BandLayerKeepsLongBoardsToTheirChord) {
+// (0.004), B 30 wide and 2 m long (0.0012); the layer at the axis.
+//  - In the band [-50, 100] without a kerf two A fill their 100 mm and one B
+//    lies beyond them (0.0092); three A (0.012) would need 150 mm of the A
+//    chord. A kerf of 2 leaves room for one A (102 > 100) and three B beside
+//    it (0.0076).
+//  - In the band [-0.25, 81.75] with a kerf of 2 only 50.25 mm of it hold an
+//    A: A on [-0.25, 49.75] and B on [51.75, 81.75] (0.0052) fill it exactly,
+//    so a bound that held either length half a millimetre shorter would fall
+//    to one A (0.004) or two B (0.0024); counting the A's whole chord would
+//    give two A (0.008).
+// All are laid as said, so a bound any tighter falls below them.
+TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
   const std::vector<SizeItem> sizes = {Size(1, 20, 50, 4000), Size(2, 20, 30, 2000)};
   const struct {
     const char* name;
-    double kerf;
+    double kerf, low, high;
     double bound;
-  } cases[] = {{"no kerf", 0.0, 2 * 0.004 + 0.0012}, {"kerf 2", 2.0, 0.004 + 3 * 0.0012}};
+  } cases[] = {{"no kerf", 0.0, -50.0, 100.0, 2 * 0.004 + 0.0012},
+               {"kerf 2", 2.0, -50.0, 100.0, 0.004 + 3 * 0.0012},
+               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, 150.0), c.bound,
-                1e-12)
+    EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, c.low, c.high),
+                c.bound, 1e-12)
         << c.name;
   }
 }
@@ -207,6 +215,71 @@ class RandomPattern {
   testing::SeededChoices& choose_;
   double radius_;
 };
+
+// The band layer's programme written out plainly: every length's boards
+// held, with those of narrower chords, to the band's part of their chord
+// plus a kerf (half a millimetre less where a band end binds), one prefix
+// programme over the room. Against it the bound's shortcuts (fills of the
+// boards that fit, one board past the least cap, the memo), on layers of
+// generated logs at random distances in random bands; the whole-chord layer
+// caps both, so the band reaching past the log stands in for it.
+double PlainBandLayer(const layered::LayeredTask& task, int32_t thickness, double u, double low,
+                      double high) {
+  const double kerf2 = std::floor(2 * task.kerf + 1e-9);
+  const int32_t right = static_cast<int32_t>(std::floor(2 * high)) + 1;
+  const int32_t left = static_cast<int32_t>(std::floor(-2 * low)) + 1;
+  const double valued = std::max(0, static_cast<int32_t>(std::ceil(2 * u - 1e-9)) - 1) / 2.0;
+  struct Board {
+    int32_t step, cap;
+    double value;
+  };
+  std::vector<Board> boards;
+  int32_t most = 0;
+  for (const SizeItem& size : task.sizes) {
+    const double r = report::SectionRadius(task.job, size.l);
+    if (size.l > task.job.l || valued >= r) continue;
+    const double c2 = 2 * std::sqrt(r * r - valued * valued);
+    const double reach = std::min<double>(right, c2) + std::min<double>(left, c2) + 2 * task.kerf;
+    const int32_t cap = right <= c2 || left <= c2 ? static_cast<int32_t>(std::ceil(reach - 1e-9)) - 1
+                                                  : static_cast<int32_t>(std::floor(reach + 1e-9));
+    const double value = layered::BoardValue(size, task.task);
+    if (size.h == thickness) boards.push_back({static_cast<int32_t>(2 * size.w + kerf2), cap, value});
+    if (size.w == thickness && size.w != size.h) {
+      boards.push_back({static_cast<int32_t>(2 * size.h + kerf2), cap, value});
+    }
+    most = std::max(most, cap);
+  }
+  std::vector<double> best(std::max(most, 0) + 1, 0.0);
+  for (int32_t room = 1; room <= most; ++room) {
+    best[room] = best[room - 1];
+    for (const Board& board : boards) {
+      if (room <= board.cap && board.step <= room) {
+        best[room] = std::max(best[room], best[room - board.step] + board.value);
+      }
+    }
+  }
+  return best.back();
+}
+
+TEST(LayeredSearchTest, BandLayersAsThePlainProgrammeHasThem) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    const layered::LayeredTask task = GeneratedLog(seed);
+    testing::SeededChoices choose(seed * 104729);
+    const double radius = task.job.d_ext / 2.0;
+    for (int32_t round = 0; round < 20; ++round) {
+      const SizeItem& size = choose.Pick(task.sizes);
+      const int32_t thickness = choose.Chance(50) ? size.h : size.w;
+      const double u = radius * choose.Between(0, 1000) / 1000.0;
+      const double low = -radius * choose.Between(-200, 1100) / 1000.0;
+      const double high = low + 2 * radius * choose.Between(0, 1100) / 1000.0;
+      const double whole = layered::BandLayerBound(task, thickness, u, -2 * radius, 2 * radius);
+      EXPECT_NEAR(layered::BandLayerBound(task, thickness, u, low, high),
+                  std::min(whole, PlainBandLayer(task, thickness, u, low, high)), 1e-12)
+          << "log of seed " << seed << ", layer " << thickness << " at " << u << " in [" << low
+          << ", " << high << "]";
+    }
+  }
+}
 
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
