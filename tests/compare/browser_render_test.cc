@@ -1,4 +1,5 @@
-// The comparison page, the render index and a plan page in a real browser: Debian's
+// The comparison page, the render index (of the rules' rows and of the best-value
+// options) and a plan page in a real browser: Debian's
 // chromium loads each page headless and takes a screenshot, which must not be
 // blank, and the browser must log no error from the page. Every file the
 // pages link must exist, and every drawing must be well-formed SVG. The pages
@@ -143,6 +144,10 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
                         (folder / "render").string())
                 .exit_code,
             0);
+  // The best-value options, searched now, with the rules' value, gain and bound per diameter.
+  const CommandResult best = RunMillplan("render band " + db + " " + std::to_string(nn) +
+                                         " --best --out " + (folder / "best").string());
+  ASSERT_EQ(best.exit_code, 0) << best.printed();
   const CommandResult compared = RunMillplan("compare " + db + " " + std::to_string(nn) +
                                              " --out " + (folder / "compare").string() + range);
   ASSERT_EQ(compared.exit_code, 0) << compared.err;
@@ -163,6 +168,7 @@ TEST(BrowserRenderTest, ComparisonAndRenderPagesShowInChromiumWithoutErrors) {
     const char* png;
   } pages[] = {{folder / "compare" / "compare.html", "compare.png"},
                {folder / "render" / "index.html", "render-index.png"},
+               {folder / "best" / "index.html", "render-best-index.png"},
                {folder / "plan" / "plan.html", "plan.png"}};
   for (const auto& p : pages) {
     SCOPED_TRACE(p.page.string());
