@@ -618,8 +618,11 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 }
 
 // How many pairs of cuts the search tries, the most promising by the bound,
-// and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 12;
+// and how far apart (half-millimetres) their right cuts lie at least. Near
+// its top the bound is flat (many pairs within a hair of it), so its order
+// barely tells which pair the board-true packing favours; a try is one band
+// stack, little beside the bound's own.
+constexpr size_t kBandTries = 16;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
