@@ -618,8 +618,11 @@ void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, 
 }
 
 // How many pairs of cuts the search tries, the most promising by the bound,
-// and how far apart (half-millimetres) their right cuts lie at least.
-constexpr size_t kBandTries = 12;
+// and how far apart (half-millimetres) their right cuts lie at least. Near
+// its top the bound is flat (many pairs within a hair of it), so its order
+// barely tells which pair the board-true packing favours; a try is one band
+// stack, little beside the bound's own.
+constexpr size_t kBandTries = 16;
 constexpr int32_t kBandSpacing = 10;
 
 }  // namespace
@@ -640,7 +643,7 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
   const double most = LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
   if (bound != nullptr) *bound = most;
   std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<int32_t> tried;
+  std::vector<std::pair<int32_t, int32_t>> tried;  // (high, low)
   std::vector<int32_t> choice;
   const std::vector<double> stack = planner.Stack(&choice);
   const int32_t kerf2 = planner.kerf_steps();
@@ -653,11 +656,13 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
     if (tried.size() >= kBandTries || most_here <= best.value) break;
     const int32_t high = cut.first;
     const int32_t low = std::max(cut.second, -high);  // the band from -low to high
-    if (std::any_of(tried.begin(), tried.end(),
-                    [high](int32_t t) { return std::abs(t - high) < kBandSpacing; })) {
+    // The mirror image of a pair tried (its cuts swapped) packs the same.
+    if (std::any_of(tried.begin(), tried.end(), [high, low](const auto& t) {
+          return std::abs(t.first - high) < kBandSpacing || t == std::pair{low, high};
+        })) {
       continue;
     }
-    tried.push_back(high);
+    tried.push_back({high, low});
     std::vector<int32_t> band_choice;
     const double value = stack_from(high + kerf2) + stack_from(low + kerf2) +
                          planner.BandStack(-low, high, &band_choice);
