@@ -28,5 +28,5 @@ case ${1:-all} in
     bash scripts/install-deps.sh tests
     configure ON ON ON
     cmake --build build -j"$(nproc)" ;;
-  *) echo "usage: $0 [programs|millplan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [all|programs|millplan]" >&2; exit 2 ;;
 esac

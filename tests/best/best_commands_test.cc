@@ -29,6 +29,8 @@ std::map<int32_t, double> BestValues(const std::string& db_path) {
   return values;
 }
 
+std::string DemoTask() { return std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json"; }
+
 TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
   static const struct {
     const char* method;
@@ -37,10 +39,7 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
   } cases[] = {{"band", "--lafet", Method::kBand}, {"radial", "--board-center", Method::kRadial}};
   for (const auto& c : cases) {
     testing::TempDatabase database;
-    ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
-                          "/demo/demo_task.json")
-                  .exit_code,
-              0);
+    ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
     const std::string run = std::string("run ") + c.method + " " + database.path() +
                             " 1 --threads 2 --d-fin 300 " + c.options;
     ASSERT_EQ(RunMillplan(run).exit_code, 0) << c.method;
@@ -63,8 +62,6 @@ TEST(BestCommandsTest, RunBestWritesSoundRowsWorthAtLeastTheRules) {
     EXPECT_EQ(span.getColumn(0).getInt(), span.getColumn(1).getInt());
   }
 }
-
-std::string DemoTask() { return std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json"; }
 
 // The cells of each row of index.html's first table (the diameters), by diameter.
 std::map<int32_t, std::vector<std::string>> OverviewRows(const std::string& html) {
@@ -198,10 +195,7 @@ TEST(BestCommandsTest, PlanBestDrawsTheOptionsItPlannedAndLinksThem) {
 
 TEST(BestCommandsTest, CompareBestNeverLetsAThinnerBladeEarnLess) {
   testing::TempDatabase database;
-  ASSERT_EQ(RunMillplan("import " + database.path() + " " + MILLPLAN_SOURCE_DIR +
-                        "/demo/demo_task.json")
-                .exit_code,
-            0);
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
   const std::string out = (database.folder() / "compare").string();
   const testing::CommandResult result =
       RunMillplan("compare " + database.path() + " 1 --out " + out +
