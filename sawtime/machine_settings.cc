@@ -1,5 +1,6 @@
 #include "sawtime/machine_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -83,7 +84,10 @@ std::string SetOne(MachineSettings& settings, std::string_view setting, const st
   const auto [number_text, unit] = NumberAndUnit(value);
   const std::optional<double> number = text::DecimalNumber(number_text);
   const char* own_unit = UnitOf(found->quantity);
-  if (!number || (!unit.empty() && unit != "s" && unit != "m/min")) {
+  const bool unit_is_a_word = std::all_of(unit.begin(), unit.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/';
+  });
+  if (!number || !unit_is_a_word) {
     throw SettingError(prefix + ": " + text::Excerpt(value) + " is not a decimal number in " +
                        own_unit);
   }
