@@ -172,8 +172,8 @@ double SecondsPerLog(const SawWork& work, const SawSettings& saw, int32_t log_le
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << seconds / 3600.0 << " h per log ("
          << work.passes << " passes, " << work.turns << " turns of a " << metres
-         << " m log at " << SettingsText(saw) << "): a log would take a day or more, "
-         << "which no saw's settings give";
+         << " m log at " << SettingsText(saw) << "): a log would take a day or more; "
+         << "no mill saws that slowly";
     throw SettingError(text.str());
   }
   return seconds;

@@ -135,7 +135,7 @@ SAW_FILE_CASES = [
     ("a missing file", "MISSING", ""),
 ]
 DIGITS = "7" * 100000
-# Options of every subcommand: (subcommand, arguments after DB TASK or DB, the
+# Options of every subcommand: (subcommand, arguments after its positionals, the
 # option that must be named, words of the message). Each is refused with exit 2.
 OPTION_CASES = [
     ("plan", ["--saw", "band.feed=1e-320"], "--saw", "band.feed"),
@@ -172,6 +172,7 @@ OPTION_CASES = [
     ("compare", ["--out", "OUT", "--kerf", "3,0x4"], "--kerf", "0x4"),
     ("compare", ["--out", "OUT", "--depth", "1e1"], "--depth", "1e1"),
     ("render", ["--out", "OUT", "--saw", "band.feed=1e-300"], "--saw", "band.feed"),
+    ("init", [""], "DB", "an empty path names no database file"),
 ]
 # Output folders: (kind, --out, words); every subcommand refuses each with exit 2
 # before any work.
@@ -278,7 +279,8 @@ def cases(sweep):
         path = sweep.write(f"saw-{n}.txt", content)
         yield f"plan --saw-file: {name}", plan_timed + ["--saw-file", path], path, 2, words
     starts = {"plan": plan_timed, "run": ["run", "band", sweep.db, "1"],
-              "compare": ["compare", sweep.db, "1"], "render": ["render", "band", sweep.db, "1"]}
+              "compare": ["compare", sweep.db, "1"], "render": ["render", "band", sweep.db, "1"],
+              "init": ["init"]}
     for n, (command, options, option, words) in enumerate(OPTION_CASES):
         options = [os.path.join(sweep.folder, f"out-{n}") if o == "OUT" else o for o in options]
         shown = " ".join(options)[:60].encode("ascii", "backslashreplace").decode()
