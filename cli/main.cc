@@ -19,11 +19,13 @@ constexpr int kUsageError = 2;
 // Shown under --help and in the manual page; every subcommand keeps to it.
 constexpr char kExitCodes[] = R"(Exit codes:
   0  success
-  1  data or settings refused, a diameter failed, or check found faulty boards
-  2  usage error: an unknown subcommand, option or value, an input file that
-     is missing, a folder or unreadable (every subcommand), a line of an
-     input file that cannot be used (plan), rows of moving that check,
-     render or plan cannot read
+  1  data or settings refused, a diameter failed, a file that cannot be
+     written, or check found faulty boards
+  2  usage error: an unknown subcommand, option or value, an output folder
+     that is empty, a file or a link to nothing, an input file that is
+     missing, a folder or unreadable (every subcommand), a line of an input
+     file that cannot be used (plan), rows of moving that check, render or
+     plan cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";
