@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/out_option.h"
 #include "cli/saw_arguments.h"
 #include "compare/compare_page.h"
 #include "compare/compare_saw_time.h"
@@ -17,6 +18,7 @@
 #include "compare/comparison_table.h"
 #include "compare/comparison_workbook.h"
 #include "launch/task_loader.h"
+#include "report/output_file.h"
 
 namespace millplan::cli {
 namespace {
@@ -120,6 +122,13 @@ int RunCompare(CompareArguments a) {
   } catch (const compare::CompareError& e) {
     progress.Finish();
     std::cerr << "millplan compare: " << e.what() << "\n";
+  } catch (const report::OutputError& e) {
+    progress.Finish();
+    std::cerr << "millplan compare: " << e.what() << "\n";
+  } catch (const sawtime::SettingError& e) {  // settings under which a log takes a day
+    progress.Finish();
+    std::cerr << "millplan compare: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     progress.Finish();
     std::cerr << "millplan compare: " << a.db_path << ": " << e.what() << "\n";
@@ -141,8 +150,8 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
       ->required()
       ->check(CLI::ExistingFile);
   command->add_option("TASK", a->nn_task, "Task number")->required();
-  command->add_option("--out", a->out_dir,
-                      "Folder for compare.html, compare.csv, compare.xlsx and the drawings")
+  AddOutOption(*command, a->out_dir,
+               "Folder for compare.html, compare.csv, compare.xlsx and the drawings")
       ->required();
   AddWorkbookFlag(*command, a->workbook);
   command->add_option("--d-start", a->options.d_start,

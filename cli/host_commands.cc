@@ -71,7 +71,13 @@ void AddHostCommands(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<HostOptions>();
 
   CLI::App* init = app.add_subcommand("init", "Create the five tables with one default settings row");
-  init->add_option("DB", options->db_path, "Database file (created when missing)")->required();
+  init->add_option("DB", options->db_path, "Database file (created when missing)")
+      ->required()
+      ->check(CLI::Validator(  // SQLite takes an empty name as a database in memory
+          [](const std::string& path) {
+            return path.empty() ? std::string("an empty path names no database file") : "";
+          },
+          "", "a file name"));
   init->callback([options, &exit_code] { exit_code = RunInit(*options); });
 
   CLI::App* import = app.add_subcommand(

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/version.h"
+#include "text/excerpt.h"
 #include "text/input_file.h"
 
 namespace {
@@ -17,11 +19,13 @@ constexpr int kUsageError = 2;
 // Shown under --help and in the manual page; every subcommand keeps to it.
 constexpr char kExitCodes[] = R"(Exit codes:
   0  success
-  1  data or settings refused, a diameter failed, or check found faulty boards
-  2  usage error: an unknown subcommand, option or value, an input file that
-     is missing, a folder or unreadable (every subcommand), a line of an
-     input file that cannot be used (plan), rows of moving that check,
-     render or plan cannot read
+  1  data or settings refused, a diameter failed, a file that cannot be
+     written, or check found faulty boards
+  2  usage error: an unknown subcommand, option or value, an output folder
+     that is empty, a file or a link to nothing, an input file that is
+     missing, a folder or unreadable (every subcommand), a line of an input
+     file that cannot be used (plan), rows of moving that check, render or
+     plan cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";
@@ -35,15 +39,18 @@ std::string SubcommandNames(const CLI::App& app) {
 }
 
 // What was wrong, in words: CLI11 names a bad option or value of a subcommand
-// well, but reports an unknown subcommand as a missing one.
+// well, but reports an unknown subcommand as a missing one. CLI11 quotes the
+// value it refuses raw, so its message is made printable and short.
 std::string DescribeUsageError(const CLI::App& app, const CLI::ParseError& error) {
   const std::vector<CLI::App*> chosen = app.get_subcommands();
-  if (!chosen.empty()) return chosen.front()->get_name() + ": " + error.what();
+  if (!chosen.empty()) {
+    return chosen.front()->get_name() + ": " + millplan::text::PrintableMessage(error.what());
+  }
   const std::vector<std::string> rest = app.remaining();
   if (rest.empty()) return "a subcommand is required: one of " + SubcommandNames(app);
-  if (rest.front().starts_with('-')) return "unknown option \"" + rest.front() + "\"";
-  return "unknown subcommand \"" + rest.front() + "\"; the subcommands are " +
-         SubcommandNames(app);
+  if (rest.front().starts_with('-')) return "unknown option " + millplan::text::Excerpt(rest.front());
+  return "unknown subcommand " + millplan::text::Excerpt(rest.front()) +
+         "; the subcommands are " + SubcommandNames(app);
 }
 
 // "millplan plan: " for a message of the subcommand that ran.
@@ -68,6 +75,7 @@ int main(int argc, char** argv) {
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
+  millplan::cli::HoldNumbersToDecimal(app);
   // The subcommands run inside parse(): whatever they do not handle ends here,
   // with a message and the code of the table above, never as an abort.
   try {
@@ -79,10 +87,10 @@ int main(int argc, char** argv) {
               << "Run \"millplan --help\" or \"millplan SUBCOMMAND --help\" for the usage.\n";
     return kUsageError;
   } catch (const millplan::text::InputFileError& error) {
-    std::cerr << CommandPrefix(app) << error.what() << "\n";
+    std::cerr << CommandPrefix(app) << millplan::text::PrintableMessage(error.what()) << "\n";
     return kUsageError;
   } catch (const std::exception& error) {
-    std::cerr << CommandPrefix(app) << error.what() << "\n";
+    std::cerr << CommandPrefix(app) << millplan::text::PrintableMessage(error.what()) << "\n";
     return kRefused;
   } catch (...) {
     std::cerr << CommandPrefix(app) << "failed for a reason it could not name\n";

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/out_option.h"
 #include "cli/saw_arguments.h"
 #include "launch/task_loader.h"
 #include "plan/plan_costing.h"
@@ -254,9 +255,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   plan->add_option("--what-if", options->what_if_path,
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
-  plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
-                   "drawings to, which the page links; with --best the plan draws its options there");
+  AddOutOption(*plan, options->out_dir,
+               "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
+               "drawings to, which the page links; with --best the plan draws its options there");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "

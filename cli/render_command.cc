@@ -7,6 +7,7 @@
 
 #include "best/best_report.h"
 #include "cli/commands.h"
+#include "cli/out_option.h"
 #include "cli/report_arguments.h"
 #include "cli/saw_arguments.h"
 #include "launch/task_loader.h"
@@ -74,8 +75,7 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
       "Draw every option of every diameter as an SVG to scale with a 3-D view beside it and "
       "write index.html with values and yields; prints the path of index.html");
   AddReportArguments(*render, options->arguments);
-  render->add_option("--out", options->out_dir,
-                     "Folder for the drawings, index.html and options.xlsx")
+  AddOutOption(*render, options->out_dir, "Folder for the drawings, index.html and options.xlsx")
       ->required();
   AddSawArguments(*render, options->saw);
   AddWorkbookFlag(*render, options->workbook);

@@ -1,6 +1,8 @@
 #include "cli/saw_arguments.h"
 
-#include <fstream>
+#include <sstream>
+
+#include "text/input_file.h"
 
 namespace millplan::cli {
 
@@ -18,12 +20,11 @@ void AddSawArguments(CLI::App& command, SawArguments& arguments) {
 sawtime::MachineSettings MachineSettingsOf(const SawArguments& arguments) {
   sawtime::MachineSettings settings = sawtime::DefaultMachineSettings();
   if (!arguments.file.empty()) {
-    std::ifstream in(arguments.file);
-    if (!in) throw sawtime::SettingError("cannot read " + arguments.file);
+    std::istringstream in(text::ReadInputFile(arguments.file));
     sawtime::ApplySettingsFile(settings, in, arguments.file);
   }
   for (const std::string& setting : arguments.settings) {
-    sawtime::ApplySetting(settings, setting, "--saw " + setting);
+    sawtime::ApplySetting(settings, setting, "--saw");
   }
   return settings;
 }

@@ -19,7 +19,8 @@ struct SawArguments {
 void AddSawArguments(CLI::App& command, SawArguments& arguments);
 
 // The defaults, then the file's lines, then each --saw. A refusal is thrown
-// as sawtime::SettingError naming the option or the file's line.
+// as sawtime::SettingError naming the option or the file's line, a file that
+// cannot be read as text::InputFileError.
 sawtime::MachineSettings MachineSettingsOf(const SawArguments& arguments);
 
 }  // namespace millplan::cli

@@ -1,12 +1,11 @@
 #include "compare/compare_page.h"
 
-#include <fstream>
 #include <functional>
 #include <sstream>
-#include <stdexcept>
 
 #include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
+#include "report/output_file.h"
 #include "report/render_report.h"
 #include "report/table_columns.h"
 #include "report/text_format.h"
@@ -251,13 +250,6 @@ std::string Header(const Comparison& comparison) {
   return text.str();
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 // A CSV field; names hold commas.
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -382,7 +374,7 @@ std::string CompareCsv(const Comparison& comparison) {
 
 ComparisonFiles WriteComparison(const Comparison& comparison,
                                 const std::filesystem::path& out_dir) {
-  std::filesystem::create_directories(out_dir);
+  report::MakeOutputFolder(out_dir);
   ComparisonFiles files;
   for (const DiameterComparison& diameter : comparison.diameters) {
     for (size_t c = 0; c < comparison.columns.size(); ++c) {
@@ -396,9 +388,9 @@ ComparisonFiles WriteComparison(const Comparison& comparison,
     }
   }
   files.table = out_dir / "compare.csv";
-  WriteFile(files.table, CompareCsv(comparison));
+  report::WriteOutputFile(files.table, CompareCsv(comparison));
   files.page = out_dir / "compare.html";
-  WriteFile(files.page, CompareHtml(comparison));
+  report::WriteOutputFile(files.page, CompareHtml(comparison));
   return files;
 }
 

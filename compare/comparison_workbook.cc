@@ -1,4 +1,5 @@
 #include "compare/comparison_workbook.h"
+#include "report/output_file.h"
 
 #include <array>
 #include <string>
@@ -155,7 +156,7 @@ std::filesystem::path WriteComparisonWorkbook(const Comparison& comparison,
   for (size_t k = 0; k < comparison.summaries.size(); ++k) {
     workbook::WriteTable(book, KerfTable(comparison, k));
   }
-  book.Close();
+  report::WriteOutputFile(book.path(), book.Close());
   return book.path();
 }
 

@@ -19,7 +19,7 @@ namespace millplan::compare {
 workbook::Table KerfTable(const Comparison& comparison, size_t kerf_index);
 
 // Writes out_dir / "compare.xlsx" (the folder must exist) and returns its
-// path. Failures are thrown (workbook::WorkbookError).
+// path. Failures are thrown (workbook::WorkbookError; writing it: report::OutputError).
 std::filesystem::path WriteComparisonWorkbook(const Comparison& comparison,
                                               const std::filesystem::path& out_dir);
 

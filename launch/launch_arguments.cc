@@ -1,6 +1,8 @@
 #include "launch/launch_arguments.h"
 
-#include <charconv>
+#include <limits>
+
+#include "text/decimal.h"
 
 namespace millplan {
 
@@ -16,16 +18,14 @@ bool TokenMatches(std::string_view given, std::string_view expected) {
 }
 
 std::optional<int32_t> ParseInteger(std::string_view text) {
-  // One sign at most: from_chars takes a minus but no plus, so a plus is
-  // dropped here, and only when a digit follows ("+-1" is no integer).
-  if (text.size() > 1 && text.front() == '+' && text[1] >= '0' && text[1] <= '9') {
-    text.remove_prefix(1);
+  // The decimal reader every number from outside goes through: one sign at
+  // most ("+-1" is no integer), digits only.
+  const std::optional<int64_t> value = text::WholeDecimal(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
   }
-  int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  return static_cast<int32_t>(*value);
 }
 
 }  // namespace millplan

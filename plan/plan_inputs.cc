@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "text/decimal.h"
 #include "text/excerpt.h"
 
 namespace millplan::plan {
@@ -245,43 +244,28 @@ class LineChecker {
     return line_.values[index] && !line_.values[index]->empty();
   }
 
-  // The field as a whole number from `least` to `most`.
+  // The field as a whole number from `least` to `most`, written in decimal.
   int32_t WholeNumber(size_t index, int32_t least, int32_t most) const {
     const std::string& name = fields_.names[index];
     const std::string& text = *line_.values[index];
-    int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty()) Refuse(name, "empty");
-    const bool whole = stop == end && (error == std::errc() ||
-                                       error == std::errc::result_out_of_range);
-    if (!whole) Refuse(name, text::Excerpt(text) + " is not a whole number");
-    if (error == std::errc::result_out_of_range ? text.front() == '-' : value < least) {
-      Refuse(name, text::Excerpt(text) + " is below " + std::to_string(least));
-    }
-    if (error == std::errc::result_out_of_range || value > most) {
-      Refuse(name, text::Excerpt(text) + " is above " + std::to_string(most));
-    }
-    return value;
+    const std::optional<int64_t> value = text::WholeDecimal(text);
+    if (!value) Refuse(name, text::Excerpt(text) + " is not a whole decimal number");
+    if (*value < least) Refuse(name, text::Excerpt(text) + " is below " + std::to_string(least));
+    if (*value > most) Refuse(name, text::Excerpt(text) + " is above " + std::to_string(most));
+    return static_cast<int32_t>(*value);
   }
 
-  // The field as a finite number from 0 to `most`.
+  // The field as a finite decimal number from 0 to `most`.
   double NonNegativeNumber(size_t index, double most) const {
     const std::string& name = fields_.names[index];
     const std::string& text = *line_.values[index];
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty()) Refuse(name, "empty");
-    if (error == std::errc::result_out_of_range && stop == end) {
-      Refuse(name, text::Excerpt(text) + " lies outside 0 ... " + NumberText(most));
-    }
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
-      Refuse(name, text::Excerpt(text) + " is not a number");
-    }
-    if (value < 0.0) Refuse(name, text::Excerpt(text) + " is below 0");
-    if (value > most) Refuse(name, text::Excerpt(text) + " is above " + NumberText(most));
-    return value;
+    const std::optional<double> value = text::DecimalNumber(text);
+    if (!value) Refuse(name, text::Excerpt(text) + " is not a decimal number");
+    if (*value < 0.0) Refuse(name, text::Excerpt(text) + " is below 0");
+    if (*value > most) Refuse(name, text::Excerpt(text) + " is above " + NumberText(most));
+    return *value;
   }
 
  private:

@@ -1,12 +1,11 @@
 #include "plan/plan_report.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 
+#include "report/output_file.h"
 #include "report/render_report.h"
 #include "report/table_columns.h"
 #include "report/task_report.h"
@@ -38,13 +37,6 @@ std::string SolverLines(const PlanSolution& solution) {
     out << " in " << Fixed(stage.seconds, 2) << " s\n";
   }
   return out.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 template <typename Item>
@@ -603,10 +595,10 @@ std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSumma
                                      const PlanSolution& solution,
                                      const std::filesystem::path& out_dir,
                                      const PlanQuestions& questions) {
-  std::filesystem::create_directories(out_dir);
-  WriteFile(out_dir / "plan.csv", PlanCsv(summary, questions, heading));
+  report::MakeOutputFolder(out_dir);
+  report::WriteOutputFile(out_dir / "plan.csv", PlanCsv(summary, questions, heading));
   const std::filesystem::path page = out_dir / "plan.html";
-  WriteFile(page, PlanHtml(heading, summary, solution, questions));
+  report::WriteOutputFile(page, PlanHtml(heading, summary, solution, questions));
   return page;
 }
 
@@ -614,7 +606,7 @@ std::vector<std::filesystem::path> WriteSawnDrawings(const report::TaskReport& s
                                                      const std::string& prefix,
                                                      const PlanSummary& summary,
                                                      const std::filesystem::path& out_dir) {
-  std::filesystem::create_directories(out_dir);
+  report::MakeOutputFolder(out_dir);
   std::vector<std::filesystem::path> pictures;
   for (const report::DiameterReport& diameter : searched.diameters) {
     for (const report::OptionReport& option : diameter.options) {

@@ -87,7 +87,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution, const PlanQuestions& questions = {});
 
 // Writes plan.csv and plan.html into out_dir (created when missing); returns
-// the path of plan.html. Failures to write are thrown (std::runtime_error).
+// the path of plan.html. Failures to write are thrown as OutputError
+// (report/output_file.h).
 std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSummary& summary,
                                      const PlanSolution& solution,
                                      const std::filesystem::path& out_dir,

@@ -1,4 +1,5 @@
 #include "plan/plan_workbook.h"
+#include "report/output_file.h"
 
 namespace millplan::plan {
 namespace {
@@ -225,7 +226,7 @@ std::filesystem::path WritePlanWorkbook(const PlanHeading& heading, const PlanSu
   for (const workbook::Table& table : PlanTables(heading, summary, questions)) {
     workbook::WriteTable(book, table);
   }
-  book.Close();
+  report::WriteOutputFile(book.path(), book.Close());
   return book.path();
 }
 

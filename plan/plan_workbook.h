@@ -38,7 +38,7 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
                                         const PlanQuestions& questions = {});
 
 // Writes out_dir / "plan.xlsx" (the folder must exist) and returns its path.
-// Failures are thrown (workbook::WorkbookError).
+// Failures are thrown (workbook::WorkbookError; writing it: report::OutputError).
 std::filesystem::path WritePlanWorkbook(const PlanHeading& heading, const PlanSummary& summary,
                                         const std::filesystem::path& out_dir,
                                         const PlanQuestions& questions = {});

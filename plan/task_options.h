@@ -49,7 +49,7 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
 
 // The task's best-value options for `method` with its stored settings,
 // searched in memory (`moving` is neither read nor written), timed on
-// `machine`. A refused setting is thrown as std::runtime_error.
+// `machine`. A refused setting is thrown as sawtime::SettingError.
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
                             int32_t threads,
                             const sawtime::MachineSettings& machine =

@@ -1,5 +1,7 @@
 #include "report/option_saw_time.h"
 
+#include <string>
+
 namespace millplan::report {
 
 std::vector<sawtime::SawnBoard> SawnBoards(const SchemeOption& option) {
@@ -15,7 +17,13 @@ OptionSawTime SawTimeOf(Method method, const SchemeOption& option, const Diamete
                         double kerf, const sawtime::MachineSettings& machine, double value) {
   OptionSawTime time;
   time.work = sawtime::WorkOf(method, SawnBoards(option), kerf, job.l);
-  time.seconds_per_log = sawtime::SecondsPerLog(time.work, machine.For(method), job.l);
+  try {
+    time.seconds_per_log = sawtime::SecondsPerLog(time.work, machine.For(method), job.l);
+  } catch (const sawtime::SettingError& e) {
+    throw sawtime::SettingError("the " + std::string(MethodName(method)) +
+                                " saw's settings: diameter " + std::to_string(job.d_main) +
+                                " mm, option " + std::to_string(option.vers) + ": " + e.what());
+  }
   if (time.seconds_per_log > 0.0) time.value_per_hour = value * 3600.0 / time.seconds_per_log;
   return time;
 }

@@ -1,36 +1,24 @@
 #include "report/render_report.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include "report/log_view_3d.h"
+#include "report/output_file.h"
 #include "report/report_index.h"
 #include "report/report_workbook.h"
 #include "report/scheme_svg.h"
 
 namespace millplan::report {
-namespace {
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-}  // namespace
 
 OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
                                    const OptionReport& option, const SizePalette& palette,
                                    const std::filesystem::path& out_dir) {
   const OptionDrawings drawings{out_dir / option.picture, out_dir / View3dFileName(option.picture)};
-  WriteFile(drawings.picture, SchemeSvg(method, job, option, palette));
-  WriteFile(drawings.view_3d, LogView3dSvg(method, job, option, palette));
+  WriteOutputFile(drawings.picture, SchemeSvg(method, job, option, palette));
+  WriteOutputFile(drawings.view_3d, LogView3dSvg(method, job, option, palette));
   return drawings;
 }
 
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir) {
-  std::filesystem::create_directories(out_dir);
+  MakeOutputFolder(out_dir);
   RenderedFiles files;
   for (const DiameterReport& diameter : report.diameters) {
     for (const OptionReport& option : diameter.options) {
@@ -41,7 +29,7 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
     }
   }
   files.index = out_dir / "index.html";
-  WriteFile(files.index, IndexHtml(report));
+  WriteOutputFile(files.index, IndexHtml(report));
   return files;
 }
 

@@ -24,13 +24,15 @@ struct OptionDrawings {
 };
 
 // Writes both drawings of one option into out_dir, replacing earlier ones of
-// the same names. Failures to write are thrown (std::runtime_error).
+// the same names. Failures to write are thrown as OutputError
+// (report/output_file.h).
 OptionDrawings WriteOptionDrawings(Method method, const DiameterJob& job,
                                    const OptionReport& option, const SizePalette& palette,
                                    const std::filesystem::path& out_dir);
 
 // Creates out_dir when missing and writes the drawings of every option and the index, replacing
-// earlier ones of the same names. Failures to write are thrown (std::runtime_error).
+// earlier ones of the same names. Failures to write are thrown as OutputError
+// (report/output_file.h).
 RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path& out_dir);
 
 // Loads the task's schemes from the database file and writes their report,

@@ -1,4 +1,5 @@
 #include "report/report_workbook.h"
+#include "report/output_file.h"
 
 namespace millplan::report {
 namespace {
@@ -58,7 +59,7 @@ std::filesystem::path WriteReportWorkbook(const TaskReport& report,
                                           const std::filesystem::path& out_dir) {
   workbook::Workbook book(out_dir / "options.xlsx");
   workbook::WriteTable(book, OptionsTable(report));
-  book.Close();
+  WriteOutputFile(book.path(), book.Close());
   return book.path();
 }
 

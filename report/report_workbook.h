@@ -16,7 +16,7 @@ namespace millplan::report {
 workbook::Table OptionsTable(const TaskReport& report);
 
 // Writes out_dir / "options.xlsx" (the folder must exist) and returns its
-// path. Failures are thrown (workbook::WorkbookError).
+// path. Failures are thrown (workbook::WorkbookError; writing it: report::OutputError).
 std::filesystem::path WriteReportWorkbook(const TaskReport& report,
                                           const std::filesystem::path& out_dir);
 

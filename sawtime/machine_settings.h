@@ -39,17 +39,29 @@ struct MachineSettings {
 //   radial saw:   feed 12 m/min, return 40 m/min, set 4 s, turn 10 s, load 45 s.
 MachineSettings DefaultMachineSettings();
 
-// A setting that cannot be used; the message names it and why.
+// The bounds of a setting. A speed below 1 m/min is one given in m/s, or no
+// saw's; at 1 m/min a pass along a 20 m log (the longest a task may hold)
+// takes 40 minutes, so every time per log is finite. A time above an hour is
+// one given in minutes.
+inline constexpr double kLeastSpeed = 1.0;      // m/min
+inline constexpr double kMostSpeed = 1000.0;    // m/min
+inline constexpr double kMostSeconds = 3600.0;  // s, of set, turn and load
+
+// A setting that cannot be used, or settings under which a log would take a
+// day or more; the message names the setting, the option or the file's line.
 class SettingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Sets one KEY=VALUE[UNIT]. Speeds must lie in (0, 1000] m/min, times in
-// [0, 3600] s. `where` prefixes the message ("--saw", "mill.txt line 3").
+// Sets one KEY=VALUE[UNIT]. The number is decimal (text/decimal.h); speeds
+// must lie in [1, 1000] m/min, times in [0, 3600] s. `where` prefixes the
+// message ("--saw", "mill.txt line 3"), which quotes the setting only as a
+// short printable excerpt.
 void ApplySetting(MachineSettings& settings, const std::string& setting, const std::string& where);
 
-// Applies every line of a settings file in turn.
+// Applies every line of a settings file in turn (a byte-order mark before the
+// first is passed over); a key given on two lines is refused.
 void ApplySettingsFile(MachineSettings& settings, std::istream& in, const std::string& file);
 
 // "feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace millplan::sawtime {
 namespace {
@@ -165,7 +167,16 @@ double SecondsPerLog(const SawWork& work, const SawSettings& saw, int32_t log_le
   const double metres = log_length / 1000.0;
   const double pass = metres / saw.feed * kSecondsPerMinute +
                       metres / saw.return_speed * kSecondsPerMinute + saw.set_seconds;
-  return saw.load_seconds + work.turns * saw.turn_seconds + work.passes * pass;
+  const double seconds = saw.load_seconds + work.turns * saw.turn_seconds + work.passes * pass;
+  if (!(seconds < kMostSecondsPerLog)) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << seconds / 3600.0 << " h per log ("
+         << work.passes << " passes, " << work.turns << " turns of a " << metres
+         << " m log at " << SettingsText(saw) << "): a log would take a day or more; "
+         << "no mill saws that slowly";
+    throw SettingError(text.str());
+  }
+  return seconds;
 }
 
 }  // namespace millplan::sawtime

@@ -66,7 +66,12 @@ struct SawWork {
 SawWork WorkOf(Method method, const std::vector<SawnBoard>& boards, double kerf,
                int32_t log_length);
 
-// Seconds one log takes on the main saw.
+// A log takes less than a day on any saw: a time per log beyond it comes from
+// settings no mill has, and a plan of such logs means nothing.
+inline constexpr double kMostSecondsPerLog = 86400.0;
+
+// Seconds one log takes on the main saw; a day or more is refused as
+// SettingError giving the time, the work and the settings.
 double SecondsPerLog(const SawWork& work, const SawSettings& saw, int32_t log_length);
 
 }  // namespace millplan::sawtime

@@ -17,4 +17,11 @@ inline constexpr std::size_t kExcerptBytes = 40;
 // cut after `most` bytes of the value with "... (N bytes)" added.
 std::string Excerpt(std::string_view bytes, std::size_t most = kExcerptBytes);
 
+// A message made by a library that quotes outside text raw (CLI11 echoes a
+// value it refuses): every byte outside printable ASCII written as \xNN, and
+// every word (a run without spaces) longer than `most_word` bytes cut to its
+// first kExcerptBytes with "... (N bytes)". Printable text passes unchanged,
+// excerpts included.
+std::string PrintableMessage(std::string_view message, std::size_t most_word = 200);
+
 }  // namespace millplan::text

@@ -1,8 +1,13 @@
 #include "workbook/workbook.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace millplan::workbook {
@@ -47,13 +52,23 @@ void Sheet::ColumnWidth(uint16_t col, double characters) {
 void Sheet::FreezeRows(uint32_t rows) { worksheet_freeze_panes(sheet_, rows, 0); }
 
 Workbook::Workbook(std::filesystem::path path) : path_(std::move(path)) {
-  book_ = workbook_new(path_.c_str());
-  if (book_ == nullptr) throw WorkbookError("cannot start the workbook " + path_.string());
+  memory_file_ = memfd_create("workbook", MFD_CLOEXEC);
+  if (memory_file_ < 0) {
+    throw WorkbookError("cannot start the workbook " + path_.string() + ": " +
+                        std::strerror(errno));
+  }
+  // libxlsxwriter opens the file by name when it closes the workbook.
+  book_ = workbook_new(("/proc/self/fd/" + std::to_string(memory_file_)).c_str());
+  if (book_ == nullptr) {
+    ::close(memory_file_);
+    throw WorkbookError("cannot start the workbook " + path_.string());
+  }
 }
 
 Workbook::~Workbook() {
   // Not closed: an error came first, and nothing is written.
   if (book_ != nullptr) lxw_workbook_free(book_);
+  ::close(memory_file_);
 }
 
 lxw_workbook* Workbook::Open() const {
@@ -85,15 +100,31 @@ lxw_format* Workbook::Format(CellStyle style) {
   return format;
 }
 
-void Workbook::Close() {
+std::string Workbook::Close() {
   lxw_workbook* book = Open();
-  // workbook_close frees the workbook whether or not the file could be written.
+  // workbook_close frees the workbook whether or not the file could be made.
   book_ = nullptr;
   formats_.clear();
   const lxw_error error = workbook_close(book);
   if (error != LXW_NO_ERROR) {
-    throw WorkbookError("cannot write " + path_.string() + ": " + lxw_strerror(error));
+    throw WorkbookError("cannot make " + path_.string() + ": " + lxw_strerror(error));
   }
+  struct stat made {};
+  if (::fstat(memory_file_, &made) != 0) {
+    throw WorkbookError("cannot make " + path_.string() + ": " + std::strerror(errno));
+  }
+  std::string bytes(static_cast<size_t>(made.st_size), '\0');
+  for (size_t read = 0; read < bytes.size();) {
+    const ssize_t got = ::pread(memory_file_, bytes.data() + read, bytes.size() - read,
+                                static_cast<off_t>(read));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      throw WorkbookError("cannot make " + path_.string() + ": " +
+                          (got < 0 ? std::strerror(errno) : "the file ended early"));
+    }
+    read += static_cast<size_t>(got);
+  }
+  return bytes;
 }
 
 }  // namespace millplan::workbook

@@ -1,8 +1,10 @@
-// A spreadsheet file (.xlsx) written through libxlsxwriter. The workbook owns
-// its sheets and cell formats; Close() writes the file. A workbook destroyed
-// without Close() writes nothing, so a report that fails half-way leaves no
-// half-written file of its own. Every failure is thrown as WorkbookError
-// naming the file (or the sheet). Not for use from several threads.
+// A spreadsheet file (.xlsx) made through libxlsxwriter. The workbook owns
+// its sheets and cell formats; Close() gives the file's bytes, made in memory,
+// for the caller's file writer to write (the one that says why a write
+// failed, which libxlsxwriter does not). A workbook destroyed without Close()
+// gives nothing, so a report that fails half-way leaves no half-written file.
+// Every failure is thrown as WorkbookError naming the file (or the sheet).
+// Not for use from several threads.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,7 @@ class Sheet {
 
 class Workbook {
  public:
+  // `path` names the file the bytes are for, in messages.
   explicit Workbook(std::filesystem::path path);
   ~Workbook();
   Workbook(const Workbook&) = delete;
@@ -66,8 +69,8 @@ class Workbook {
 
   // A new sheet at the end. Names are unique, 1 to 31 characters, none of []:*?/\.
   Sheet AddSheet(const std::string& name);
-  // Writes the file, replacing an earlier one; the workbook is closed afterwards.
-  void Close();
+  // The file's bytes; the workbook is closed afterwards.
+  [[nodiscard]] std::string Close();
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -76,7 +79,8 @@ class Workbook {
   lxw_format* Format(CellStyle style);
   lxw_workbook* Open() const;  // throws once closed
 
-  std::filesystem::path path_;
+  std::filesystem::path path_;  // the file's name, for messages
+  int memory_file_ = -1;        // the file in memory libxlsxwriter writes to
   lxw_workbook* book_ = nullptr;
   std::map<std::pair<int, bool>, lxw_format*> formats_;  // owned by book_
 };

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Hands `millplan plan` and `millplan import` hostile input files: the yard
-(--logs), the order (--order) and the new order (--what-if) of plan, and the
-task file of import.
+"""Hands `millplan` hostile input files and options: the yard (--logs), the
+order (--order) and the new order (--what-if) of plan, the task file of
+import, the saw settings (--saw-file and --saw), the numbers of every
+subcommand's options, the output folders (--out) of render, compare and plan,
+and a full disk under them.
 
 Every case is input no planner means: each must end within the time limit
 with its expected exit code (never 0, never a signal), print a message that
-names the file (and the line or field where there is one), keep its error
-stream short and printable (no NUL, no raw bytes, no echoed megabyte), and
-leave the database exactly as it was.
+names the file, option or folder (and the line or field where there is one),
+keep its error stream short and printable (no NUL, no raw bytes, no echoed
+megabyte), and leave the database exactly as it was.
+
+The full disk is a small tmpfs mounted for the sweep; where mounting is
+refused (not root) those cases are skipped, and the sweep says so.
 
 usage: input_file_sweep.py MILLPLAN [--timeout S] [--verbose]
 """
@@ -109,6 +114,76 @@ IMPORT_CASES = [
     ("a missing file", "MISSING", 2, ""),
 ]
 
+# Saw files of --saw-file: (kind, content, words). Each is refused with exit 2.
+SAW_FILE_CASES = [
+    ("a megabyte line of digits", b"7" * (1 << 20) + b"\n", "line 1"),
+    ("a megabyte of digits as a value", b"band.feed=" + b"7" * (1 << 20) + b"\n", "line 1: band.feed"),
+    ("a terminal title", b"band.feed=\x1b]0;pwned\x07\n", "line 1: band.feed"),
+    ("a NUL in a value", b"band.feed=3\x000\n", "line 1: band.feed"),
+    ("binary", bytes(range(256)) * 16, "line 1"),
+    ("bytes that are no UTF-8", b"\xff\xfe=\x80\n", "line 1"),
+    ("a key given twice", b"band.feed=30\nband.turn=8\nband.feed=31\n", "line 3: band.feed is given twice"),
+    ("hexadecimal", b"band.feed=0x10\n", "line 1: band.feed"),
+    ("a hexadecimal float", b"band.turn=0x1p3\n", "line 1: band.turn"),
+    ("inf", b"band.feed=inf\n", "line 1: band.feed"),
+    ("nan", b"band.set=nan\n", "line 1: band.set"),
+    ("a feed of 1e-320", b"band.feed=1e-320\n", "line 1: band.feed"),
+    ("a feed of 1e-300", b"band.feed=1e-300\n", "line 1: band.feed"),
+    ("a time beyond a double", b"band.load=1e400\n", "line 1: band.load"),
+    ("an unknown key after a byte-order mark", b"\xef\xbb\xbfband.speed=3\n", "line 1: unknown key \"band.speed\""),
+    ("a folder", "FOLDER", "directory"),
+    ("a missing file", "MISSING", ""),
+]
+DIGITS = "7" * 100000
+# Options of every subcommand: (subcommand, arguments after its positionals, the
+# option that must be named, words of the message). Each is refused with exit 2.
+OPTION_CASES = [
+    ("plan", ["--saw", "band.feed=1e-320"], "--saw", "band.feed"),
+    ("plan", ["--saw", "band.feed=1e-300", "--objective", "value-per-hour"], "--saw", "band.feed"),
+    ("plan", ["--saw", "band.feed=" + DIGITS], "--saw", "(100000 bytes)"),
+    ("plan", ["--saw", "band.feed=30\x1b[31m"], "--saw", "\\x1B[31m"),
+    ("plan", ["--saw", "band.feed=3\x1b]0;pwned\x07"], "--saw", "\\x07"),
+    ("plan", ["--saw", "\ufeffband.feed=30"], "--saw", "unknown key"),
+    ("plan", ["--saw", "band.feed=0x10"], "--saw", "0x10"),
+    ("plan", ["--saw", "radial.turn=inf"], "--saw", "radial.turn"),
+    ("plan", ["--shift-hours", "0x10"], "--shift-hours", "0x10"),
+    ("plan", ["--shift-hours", "0x1p3"], "--shift-hours", "0x1p3"),
+    ("plan", ["--shift-hours", "inf"], "--shift-hours", "inf"),
+    ("plan", ["--shift-hours", "nan"], "--shift-hours", "nan"),
+    ("plan", ["--shift-hours", "1e400"], "--shift-hours", "1e400"),
+    ("plan", ["--shift-hours", " 8"], "--shift-hours", "8"),
+    ("plan", ["--shift-hours", "0"], "--shift-hours", "0"),
+    ("plan", ["--shift-hours", "24.5"], "--shift-hours", "24.5"),
+    ("plan", ["--shift-hours", DIGITS], "--shift-hours", "(100000 bytes)"),
+    ("plan", ["--shift-hours", "8", "--shifts", "0x2"], "--shifts", "0x2"),
+    ("plan", ["--shift-hours", "8", "--shifts", "1.5"], "--shifts", "1.5"),
+    ("plan", ["--shift-hours", "8", "--shifts", "1e3"], "--shifts", "1e3"),
+    ("plan", ["--shift-hours", "8", "--shifts", "99999999999"], "--shifts", "99999999999"),
+    ("plan", ["--time-limit", "0x10"], "--time-limit", "0x10"),
+    ("plan", ["--time-limit", "inf"], "--time-limit", "inf"),
+    ("plan", ["--objective", "\x1b[2J" + DIGITS], "--objective", "\\x1B[2J"),
+    ("run", ["--depth", "0x3"], "--depth", "0x3"),
+    ("run", ["--d-fin", "0x12c"], "--d-fin", "0x12c"),
+    ("run", ["--kerf", "inf"], "--kerf", "inf"),
+    ("run", ["--kerf", "0x1p1"], "--kerf", "0x1p1"),
+    ("run", ["--threads", "0x2"], "--threads", "0x2"),
+    ("run", ["--busy-timeout", "nan"], "--busy-timeout", "nan"),
+    ("run", ["--saw", "band.feed=1e-320"], "--saw", "band.feed"),
+    ("compare", ["--out", "OUT", "--kerf", "3,0x4"], "--kerf", "0x4"),
+    ("compare", ["--out", "OUT", "--depth", "1e1"], "--depth", "1e1"),
+    ("render", ["--out", "OUT", "--saw", "band.feed=1e-300"], "--saw", "band.feed"),
+    ("init", [""], "DB", "an empty path names no database file"),
+]
+# Output folders: (kind, --out, words); every subcommand refuses each with exit 2
+# before any work.
+OUT_CASES = [
+    ("an empty path", "", "an empty path names no folder"),
+    ("a file", "FILE", "it is a file, not a folder"),
+    ("a folder below a file", "FILE/out", "it is a file, not a folder"),
+    ("a link to nothing", "DANGLING", "which does not exist"),
+    ("a folder below a link to nothing", "DANGLING/out", "which does not exist"),
+]
+
 
 def snapshot(db):
     with sqlite3.connect(db) as con:
@@ -199,6 +274,57 @@ def cases(sweep):
     for n, (name, content, code, words) in enumerate(IMPORT_CASES):
         path = sweep.write(f"task-{n}.json", content)
         yield f"import: {name}", ["import", sweep.db, path], path, code, words
+    plan_timed = plan + ["--logs", sweep.logs, "--order", sweep.order, "--method", "band"]
+    for n, (name, content, words) in enumerate(SAW_FILE_CASES):
+        path = sweep.write(f"saw-{n}.txt", content)
+        yield f"plan --saw-file: {name}", plan_timed + ["--saw-file", path], path, 2, words
+    starts = {"plan": plan_timed, "run": ["run", "band", sweep.db, "1"],
+              "compare": ["compare", sweep.db, "1"], "render": ["render", "band", sweep.db, "1"],
+              "init": ["init"]}
+    for n, (command, options, option, words) in enumerate(OPTION_CASES):
+        options = [os.path.join(sweep.folder, f"out-{n}") if o == "OUT" else o for o in options]
+        shown = " ".join(options)[:60].encode("ascii", "backslashreplace").decode()
+        yield f"{command} {shown}", starts[command] + options, option, 2, words
+    sweep.write("a-file", b"x")
+    dangling = os.path.join(sweep.folder, "dangling")
+    if not os.path.lexists(dangling):
+        os.symlink(os.path.join(sweep.folder, "nowhere"), dangling)
+    places = {"FILE": os.path.join(sweep.folder, "a-file"), "DANGLING": dangling}
+    for name, out, words in OUT_CASES:
+        first, _, rest = out.partition("/")
+        out = os.path.join(places[first], rest) if first in places else out
+        for command in ("render", "compare", "plan"):
+            yield f"{command} --out {name}", starts[command] + ["--out", out], "--out", 2, words
+
+
+def full_disk_cases(sweep, disk):
+    """render, compare and plan writing to a disk that fills: exit 1, the file
+    named and the reason in words."""
+    starts = {"render": ["render", "band", sweep.db, "1"],
+              "compare": ["compare", sweep.db, "1", "--d-start", "200", "--d-fin", "230"],
+              "plan": ["plan", sweep.db, "1", "--logs", sweep.logs, "--order", sweep.order]}
+    for command, start in starts.items():
+        yield f"{command} on a full disk", start + ["--out", os.path.join(disk, command)], disk, 1, \
+            "the disk is full"
+
+
+class SmallDisk:
+    """A tmpfs of 64 KB for the sweep's full disk, or None where mounting is refused."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "full-disk")
+        os.makedirs(self.path)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.path],
+                              capture_output=True)
+        self.mounted = done.returncode == 0
+        self.why = done.stderr.decode(errors="replace").strip()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.mounted:
+            subprocess.run(["umount", self.path], check=False)
 
 
 def main():
@@ -207,11 +333,16 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory() as folder, SmallDisk(folder) as disk:
         sweep = Sweep(args.millplan, folder, args.timeout)
         failures = []
         count = 0
-        for name, arguments, path, code, words in cases(sweep):
+        every = list(cases(sweep))
+        if disk.mounted:
+            every += list(full_disk_cases(sweep, disk.path))
+        else:
+            print(f"the full-disk cases are skipped: a small tmpfs cannot be mounted ({disk.why})")
+        for name, arguments, path, code, words in every:
             count += 1
             problem = sweep.case(name, arguments, path, code, words)
             if problem:
@@ -220,7 +351,7 @@ def main():
                 print(problem or f"{name}: ok", flush=True)
     for failure in failures:
         print("FAIL", failure)
-    print(f"{count - len(failures)} of {count} hostile input files refused cleanly")
+    print(f"{count - len(failures)} of {count} hostile input files, options and folders refused cleanly")
     return 1 if failures else 0
 
 

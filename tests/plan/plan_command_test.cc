@@ -195,6 +195,9 @@ TEST_F(PlanCommandTest, SawTimeOptionsAreRefusedWithExitTwo) {
       {"--method band --shifts 2", "--shifts needs --shift-hours"},
       {"--method band --best radial", "name different methods"},
       {"--method band --saw band.feed=30m/s", "band.feed is in m/min"},
+      {"--method band --saw band.feed=1e-320", "band.feed: \"1e-320\" m/min is no speed of a saw"},
+      {"--method band --shift-hours 0x10", "--shift-hours: \"0x10\" is not a decimal number"},
+      {"--method band --shift-hours 8 --shifts 0x2", "--shifts: \"0x2\" is not a whole decimal"},
   };
   for (const auto& c : cases) {
     const CommandResult result = Plan("200,1\n", "50,200,4000,0\n", c.options);

@@ -133,5 +133,26 @@ TEST(SawWorkTest, SecondsPerLogByHand) {
   }
 }
 
+// The slowest saw the settings admit, on the longest log a task may hold: a
+// pass of 20 m at 1 m/min there and back is 2400 s, with 3600 s of setting
+// 6000 s. Eleven passes, three turns of an hour and an hour's loading take
+// 80400 s; twelve take a day and are refused with the figures.
+TEST(SawWorkTest, ALogThatWouldTakeADayIsRefused) {
+  const SawSettings slowest{kLeastSpeed, kLeastSpeed, kMostSeconds, kMostSeconds, kMostSeconds};
+  EXPECT_DOUBLE_EQ(SecondsPerLog({11, 0, 3, 0, 11}, slowest, 20000), 80400.0);
+  SawSettings a_bit_faster = slowest;
+  a_bit_faster.load_seconds -= 0.5;
+  EXPECT_DOUBLE_EQ(SecondsPerLog({12, 0, 3, 0, 12}, a_bit_faster, 20000), 86399.5);
+  try {
+    SecondsPerLog({12, 0, 3, 0, 12}, slowest, 20000);
+    ADD_FAILURE() << "a day per log was taken";
+  } catch (const SettingError& e) {
+    EXPECT_NE(std::string(e.what()).find("24.0 h per log (12 passes, 3 turns of a 20.0 m log at "
+                                         "feed 1 m/min"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace millplan::sawtime

@@ -30,5 +30,17 @@ TEST(ExcerptTest, CutsALongValueAndSaysHowLongItWas) {
   EXPECT_EQ(Excerpt("abcdef", 3), "\"abc\"... (6 bytes)");
 }
 
+TEST(ExcerptTest, APrintableMessageEscapesAndCutsWhatALibraryQuotedRaw) {
+  const std::string digits(100000, '7');
+  EXPECT_EQ(PrintableMessage("METHOD: b\x1B]0;x\x07 not in {band,radial}"),
+            "METHOD: b\\x1B]0;x\\x07 not in {band,radial}");
+  EXPECT_EQ(PrintableMessage("METHOD: " + digits + " not in {band}"),
+            "METHOD: " + std::string(kExcerptBytes, '7') + "... (100000 bytes) not in {band}");
+  EXPECT_EQ(PrintableMessage(std::string("a\0b", 3)), "a\\x00b");
+  // Its own excerpts, however many bytes they escape, pass unchanged.
+  const std::string quoted = "--saw: " + Excerpt(std::string(100, '\x1B')) + " is no number";
+  EXPECT_EQ(PrintableMessage(quoted), quoted);
+}
+
 }  // namespace
 }  // namespace millplan::text

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,10 +41,16 @@ class WorkbookTest : public ::testing::Test {
     return json::parse(text);
   }
 
+  // The workbook's bytes as the file its path names.
+  static void Save(Workbook& book) {
+    const std::string bytes = book.Close();
+    std::ofstream(book.path(), std::ios::binary) << bytes;
+  }
+
   static json WrittenTable(const std::filesystem::path& path, const Table& table) {
     Workbook book(path);
     WriteTable(book, table);
-    book.Close();
+    Save(book);
     return Read(path).at(0);
   }
 
@@ -163,7 +170,7 @@ TEST_F(WorkbookTest, FaultsAreNamedAndAWorkbookNotClosedWritesNothing) {
     try {
       Workbook book(path);
       write(book);
-      book.Close();
+      Save(book);
     } catch (const WorkbookError& e) {
       return e.what();
     }
@@ -198,18 +205,15 @@ TEST_F(WorkbookTest, FaultsAreNamedAndAWorkbookNotClosedWritesNothing) {
   }
 }
 
-TEST_F(WorkbookTest, AFileThatCannotBeWrittenIsNamedOnClose) {
+TEST_F(WorkbookTest, CloseGivesTheFileOnceAndWritesNothingItself) {
   const std::filesystem::path path = Path("missing-folder") / "plan.xlsx";
   Workbook book(path);
   WriteTable(book, OptionTable());
-  try {
-    book.Close();
-    FAIL() << "closed without its folder";
-  } catch (const WorkbookError& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot write " + path.string()), std::string::npos)
-        << e.what();
-  }
+  const std::string bytes = book.Close();
+  EXPECT_TRUE(bytes.starts_with("PK\x03\x04")) << "not a zip file";
+  EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
   EXPECT_THROW(book.AddSheet("Later"), WorkbookError);
+  EXPECT_THROW((void)book.Close(), WorkbookError);
 }
 
 }  // namespace
