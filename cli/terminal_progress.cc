@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/run_scheduler.h"
-#include "radial/radial_job.h"
+#include "job/combination_limit.h"
 
 namespace millplan::cli {
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/memory_row_writer.h"
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
+#include "job/combination_limit.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
-#include "radial/radial_job.h"
 
 namespace millplan::compare {
 namespace {

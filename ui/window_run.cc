@@ -14,7 +14,7 @@
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
-#include "radial/radial_job.h"
+#include "job/combination_limit.h"
 #include "ui/desktop.h"
 #include "ui/launch_sequence.h"
 #include "ui/plan_form.h"
