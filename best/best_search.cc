@@ -1,60 +1,33 @@
 #include "best/best_search.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
-#include <tuple>
 
 #include "engine/memory_row_writer.h"
+#include "engine/parallel_runner.h"
 #include "engine/run_preparation.h"
-#include "job/combination_limit.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
 
 namespace millplan::best {
-namespace {
-
-std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
-  std::sort(rows.begin(), rows.end(), [](const MovingRow& a, const MovingRow& b) {
-    return std::tie(a.d_main, a.vers, a.nn) < std::tie(b.d_main, b.vers, b.nn);
-  });
-  return rows;
-}
-
-}  // namespace
-
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
                        const std::function<void()>& unit_done, SearchEngine engine) {
   const JobRunner runner = RunnerFor(method, engine);
   MemoryRowWriter writer(context.task.nn_task);
   PassRows pass;
-  // Largest diameters first, so that no long one is left alone at the end.
-  std::atomic<size_t> next{0};
-  std::mutex failures_guard;
-  auto work = [&](int32_t slot) {
-    for (size_t i = next++; i < jobs.size(); i = next++) {
-      const DiameterJob& job = jobs[jobs.size() - 1 - i];
-      std::string failure;
-      try {
-        if (runner(context, job, slot, writer) == JobOutcome::kCombinationLimit) {
-          failure = CombinationLimitMessage(job.d_main);
-        }
-      } catch (const std::exception& e) {
-        failure = e.what();  // the diameter's phase was rolled back: it has no rows
-      } catch (...) {
-        failure = "unknown error";
-      }
-      std::lock_guard<std::mutex> lock(failures_guard);
-      if (!failure.empty()) pass.failures[job.d_main] = failure;
-      if (unit_done) unit_done();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work, slot);
-  for (std::thread& worker : workers) worker.join();
-  pass.rows = SortedRows(writer.rows());
+  std::vector<int32_t> d_mains;
+  for (const DiameterJob& job : jobs) d_mains.push_back(job.d_main);
+  RunLargestFirst(
+      d_mains, threads,
+      [&](std::size_t unit, int32_t slot) {
+        return RunJobInMemory(runner, context, jobs[unit], slot, writer);
+      },
+      [&](std::size_t unit, const UnitFailure& failure) {
+        // A failed diameter's phase was rolled back: it has no rows.
+        if (failure) pass.failures[jobs[unit].d_main] = *failure;
+        if (unit_done) unit_done();
+      });
+  pass.rows = writer.rows_by_diameter();
   return pass;
 }
 
@@ -75,7 +48,7 @@ SearchRows RunBestSearches(TaskContext& context, Method method,
                            int32_t threads, const SearchProgress& progress, SearchEngine engine) {
   const bool wider_pass = wider_options > OptionsSetting(method, context);
   const int32_t total = (wider_pass ? 2 : 1) * static_cast<int32_t>(jobs.size());
-  int32_t done = 0;  // under RunPass's lock
+  int32_t done = 0;  // the calling thread's only
   auto unit_done = [&] {
     ++done;
     if (progress) progress(done, total);
@@ -109,9 +82,12 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
   }
   std::vector<DiameterCandidates> candidates =
       GroupCandidates(method, context, searched, rows.exact, rows.wider);
-  if (method == Method::kBand) AddLayeredSearch(candidates, context, context.w_cutt, threads);
+  std::map<int32_t, std::string> failures = rows.failures;
+  if (method == Method::kBand) {
+    failures.merge(AddLayeredSearch(candidates, context, context.w_cutt, threads));
+  }
   return {SelectBestOptions(candidates, RulesOf(method, context), context.task, options, {}),
-          rows.failures};
+          std::move(failures)};
 }
 
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,

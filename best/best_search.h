@@ -41,7 +41,8 @@ struct PassRows {
 };
 
 // One search of `jobs` with the context as it stands, on `threads` workers,
-// largest diameters first. `unit_done` is called after each diameter, under a lock.
+// largest diameters first. `unit_done` is called on the calling thread after
+// each diameter.
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
                        const std::function<void()>& unit_done = {},
@@ -53,7 +54,7 @@ struct SearchRows {
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 
-// Called on the worker that finished a unit (under a lock): units done, units in all.
+// Called on the calling thread as each unit ends: units done, units in all.
 using SearchProgress = std::function<void(int32_t done, int32_t total)>;
 
 // Runs `jobs` with the exact depth of `context`, then, when `wider_options`

@@ -1,12 +1,11 @@
 #include "best/best_selection.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <set>
-#include <thread>
 #include <tuple>
 
+#include "engine/parallel_runner.h"
 #include "layered/layered_search.h"
 #include "report/option_measures.h"
 
@@ -132,21 +131,29 @@ report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32
   return option;
 }
 
-void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskContext& context,
-                      double kerf, int32_t threads) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    // Largest diameters first, so that no long one is left alone at the end.
-    for (size_t i = next++; i < candidates.size(); i = next++) {
-      DiameterCandidates& here = candidates[candidates.size() - 1 - i];
-      const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
-      const layered::LayeredPattern pattern = layered::SearchLayered(task, &here.layered_bound);
-      if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work);
-  for (std::thread& worker : workers) worker.join();
+std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>& candidates,
+                                                const TaskContext& context, double kerf,
+                                                int32_t threads, const LayeredSearch& search) {
+  std::vector<int32_t> d_mains;
+  for (const DiameterCandidates& here : candidates) d_mains.push_back(here.job.d_main);
+  std::map<int32_t, std::string> failures;
+  RunLargestFirst(
+      d_mains, threads,
+      [&](std::size_t unit, int32_t) -> UnitFailure {
+        DiameterCandidates& here = candidates[unit];
+        const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
+        const layered::LayeredPattern pattern = search(task, &here.layered_bound);
+        if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
+        return std::nullopt;
+      },
+      [&](std::size_t unit, const UnitFailure& failure) {
+        if (failure) failures[candidates[unit].job.d_main] = *failure;
+      });
+  // A diameter whose layered search failed has no options, as one whose rules' search failed.
+  std::erase_if(candidates, [&](const DiameterCandidates& here) {
+    return failures.count(here.job.d_main) > 0;
+  });
+  return failures;
 }
 
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {

@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "job/diameter_job.h"
@@ -75,10 +78,17 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
 // A layered pattern as the band saw's rows at diameter `d_main`, `vers` 0.
 report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32_t d_main);
 
+// The layered search of one diameter with its bound (layered::SearchLayered).
+using LayeredSearch =
+    std::function<layered::LayeredPattern(const layered::LayeredTask& task, double* bound)>;
+
 // Band saws: the layered search and its bound at every diameter of
-// `candidates`, on `threads` workers, with the task's sizes and `kerf`.
-void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskContext& context,
-                      double kerf, int32_t threads);
+// `candidates`, on `threads` workers, with the task's sizes and `kerf`. A
+// diameter whose search failed is taken out of `candidates` and returned:
+// diameter (mm) -> why it has no options.
+std::map<int32_t, std::string> AddLayeredSearch(
+    std::vector<DiameterCandidates>& candidates, const TaskContext& context, double kerf,
+    int32_t threads, const LayeredSearch& search = layered::SearchLayered);
 
 // The options of `diameters` as rows, by diameter, rank and board.
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters);

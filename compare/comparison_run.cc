@@ -1,18 +1,14 @@
 #include "compare/comparison_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
-#include <tuple>
 
 #include "best/best_search.h"
 #include "best/best_selection.h"
-#include "engine/main_thread_queue.h"
 #include "engine/memory_row_writer.h"
 #include "engine/optimiser_runners.h"
+#include "engine/parallel_runner.h"
 #include "engine/run_preparation.h"
-#include "job/combination_limit.h"
 #include "launch/cutting_database.h"
 #include "launch/task_loader.h"
 
@@ -97,63 +93,29 @@ void RefuseSettings(const TaskContext& context) {
                          : std::string("the saw kerf w_cutt in parameters1 is negative"));
 }
 
-// Every (column, diameter) pair, the largest diameters first: they take the
-// longest, and started early they do not hold up the end of the comparison.
-std::vector<Unit> MakeUnits(const std::vector<std::unique_ptr<Lane>>& lanes,
-                            const std::vector<DiameterJob>& jobs) {
-  std::vector<Unit> units;
-  for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
-    for (size_t lane = 0; lane < lanes.size(); ++lane) units.push_back({lane, *job});
-  }
-  return units;
-}
-
-std::vector<MovingRow> SortedRows(std::vector<MovingRow> rows) {
-  std::sort(rows.begin(), rows.end(), [](const MovingRow& a, const MovingRow& b) {
-    return std::tie(a.d_main, a.vers, a.nn) < std::tie(b.d_main, b.vers, b.nn);
-  });
-  return rows;
-}
-
-// Shares out the units among `threads` workers and hands every finished unit
-// to the calling thread, which runs the progress until the last one.
+// Shares out every (column, diameter) pair among `threads` workers, the
+// largest diameters first, and hands every finished unit to the progress on
+// the calling thread.
 void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>& units,
               int32_t threads, CompareProgress& progress) {
-  MainThreadQueue queue;
-  std::atomic<size_t> next{0};
-  size_t handed_over = 0;  // the calling thread's only
-  auto work = [&](int32_t slot) {
-    for (size_t i = next++; i < units.size(); i = next++) {
-      const Unit& unit = units[i];
-      Lane& lane = *lanes[unit.lane];
-      const int32_t d_main = unit.job.d_main;
-      std::string failure;
-      try {
-        if (lane.runner(lane.context, unit.job, slot, lane.writer) ==
-            JobOutcome::kCombinationLimit) {
-          failure = CombinationLimitMessage(d_main);
-        }
-      } catch (const std::exception& e) {
-        // The writer's phase has rolled the diameter back; its rows are absent.
-        failure = e.what();
-      } catch (...) {
-        failure = "unknown error";
-      }
-      queue.RunAndWait([&] {
-        if (failure.empty()) {
-          progress.UnitFinished(lane.column, d_main);
+  std::vector<int32_t> d_mains;
+  for (const Unit& unit : units) d_mains.push_back(unit.job.d_main);
+  RunLargestFirst(
+      d_mains, threads,
+      [&](std::size_t u, int32_t slot) {
+        Lane& lane = *lanes[units[u].lane];
+        return RunJobInMemory(lane.runner, lane.context, units[u].job, slot, lane.writer);
+      },
+      [&](std::size_t u, const UnitFailure& failure) {
+        Lane& lane = *lanes[units[u].lane];
+        const int32_t d_main = units[u].job.d_main;
+        if (failure) {
+          lane.failures[d_main] = *failure;
+          progress.UnitFailed(lane.column, d_main, *failure);
         } else {
-          lane.failures[d_main] = failure;
-          progress.UnitFailed(lane.column, d_main, failure);
+          progress.UnitFinished(lane.column, d_main);
         }
-        ++handed_over;
       });
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int32_t slot = 0; slot < threads; ++slot) workers.emplace_back(work, slot);
-  queue.RunUntil([&] { return handed_over == units.size(); });
-  for (std::thread& worker : workers) worker.join();
 }
 
 // The best-value rows of every column: per variant the kerfs from the
@@ -176,7 +138,7 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
       ColumnRows& column = run.columns[c];
       std::vector<MovingRow> wider;
       for (const std::unique_ptr<Lane>& lane : lanes) {
-        if (lane->wider && lane->column == column.column) wider = SortedRows(lane->writer.rows());
+        if (lane->wider && lane->column == column.column) wider = lane->writer.rows_by_diameter();
       }
       std::vector<DiameterJob> searched;
       for (const DiameterJob& job : jobs) {
@@ -187,7 +149,8 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
       std::vector<best::DiameterCandidates> candidates =
           best::GroupCandidates(method, run.context, searched, column.rows, wider);
       if (method == Method::kBand) {
-        best::AddLayeredSearch(candidates, run.context, column.column.kerf, threads);
+        column.failures.merge(
+            best::AddLayeredSearch(candidates, run.context, column.column.kerf, threads));
       }
       thicker.push_back(
           best::SelectBestOptions(candidates, rules, run.context.task, options, thicker));
@@ -253,13 +216,16 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     }
   }
 
-  const std::vector<Unit> units = MakeUnits(lanes, jobs);
+  std::vector<Unit> units;
+  for (const DiameterJob& job : jobs) {
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) units.push_back({lane, job});
+  }
   progress.Begin(static_cast<int32_t>(units.size()), threads);
   RunUnits(lanes, units, threads, progress);
   run.units = static_cast<int32_t>(units.size());
   for (const std::unique_ptr<Lane>& lane : lanes) {
     if (!lane->wider) {
-      run.columns.push_back({lane->column, SortedRows(lane->writer.rows()), {}, lane->failures});
+      run.columns.push_back({lane->column, lane->writer.rows_by_diameter(), {}, lane->failures});
     }
   }
   run.best = options.best;

@@ -1,25 +1,12 @@
 #include "engine/run_scheduler.h"
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 
+#include "engine/job_call.h"
 #include "engine/run_preparation.h"
 
 namespace millplan {
-namespace {
-
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
-
 RunScheduler::RunScheduler(TaskContext& context, RowWriter& writer, JobRunner runner,
                            RunFrontEnd& front_end)
     : context_(context),
@@ -107,26 +94,18 @@ bool RunScheduler::stalled() const {
 }
 
 void RunScheduler::Execute(DiameterJob job, int32_t slot_index) {
-  JobOutcome outcome = JobOutcome::kDone;
-  std::exception_ptr error;
-  try {
-    outcome = runner_(context_, job, slot_index, writer_);
-  } catch (...) {
-    // The writer's output phase has already rolled the diameter back and
-    // released the output guard; the error is carried to the main thread.
-    error = std::current_exception();
-  }
-  if (outcome == JobOutcome::kCombinationLimit) {
+  const JobResult result = RunJob(runner_, context_, job, slot_index, writer_);
+  if (result.outcome == JobOutcome::kCombinationLimit) {
     front_end_.RunOnMainThreadAndWait([this, &job] { front_end_.StopForCombinationLimit(job.d_main); });
     return;
   }
   WorkerSlot& slot = slots_[static_cast<std::size_t>(slot_index)];
   entries_[static_cast<std::size_t>(slot.entry_index)].done = 1;
   slot.d_main = 0;
-  front_end_.RunOnMainThreadAndWait([this, &job, &error] {
-    if (error) {
+  front_end_.RunOnMainThreadAndWait([this, &job, &result] {
+    if (result.error) {
       ++failed_count_;
-      front_end_.ShowWorkerError(job.d_main, Describe(error));
+      front_end_.ShowWorkerError(job.d_main, *result.error);
     }
     DiameterDone();
   });

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
 namespace millplan::best {
 namespace {
 
@@ -84,6 +88,36 @@ TEST(BestSelectionTest, CarriesAThickerKerfsOptionToAThinnerOne) {
       SelectBestOptions({{Job(200, 232), {}, {}}}, {Method::kRadial, false, false, 6.0, {}},
                         TaskRow{}, 1, {best});
   EXPECT_TRUE(thicker_kerf[0].options.empty());
+}
+
+// The layered pass runs on the in-memory pool: a search that throws fails its
+// diameter alone, which leaves the candidates; the others keep their patterns.
+TEST(BestSelectionTest, AFailingLayeredSearchFailsItsDiameterAlone) {
+  std::vector<DiameterCandidates> candidates = {{Job(200, 232), {}, {}}, {Job(210, 242), {}, {}}};
+  TaskContext context;
+  context.sizes = {{25, 100, 3000, 1, false, 1, 0, 1.0}};
+  const auto search = [](const layered::LayeredTask& task, double* bound) {
+    if (task.job.d_main == 210) throw std::runtime_error("out of memory");
+    return layered::SearchLayered(task, bound);
+  };
+  const std::map<int32_t, std::string> failures =
+      AddLayeredSearch(candidates, context, 3.0, 2, search);
+  EXPECT_EQ(failures, (std::map<int32_t, std::string>{{210, "out of memory"}}));
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_EQ(candidates[0].job.d_main, 200);
+  EXPECT_EQ(candidates[0].layered.size(), 1u);
+  EXPECT_GT(candidates[0].layered_bound, 0.0);
+
+  // As a front end ends on it: with the message and an exit code, not an abort.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto front_end = [&] {
+    std::vector<DiameterCandidates> all = {{Job(200, 232), {}, {}}, {Job(210, 242), {}, {}}};
+    for (const auto& [d_main, why] : AddLayeredSearch(all, context, 3.0, 2, search)) {
+      std::cerr << "diameter " << d_main << " failed: " << why << "\n";
+    }
+    std::exit(1);
+  };
+  EXPECT_EXIT(front_end(), ::testing::ExitedWithCode(1), "diameter 210 failed: out of memory");
 }
 
 }  // namespace
