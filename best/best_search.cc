@@ -39,10 +39,6 @@ int32_t WiderOptions(Method method, int32_t options) {
   return method == Method::kBand ? WiderDepth(options, kBandWiderFactor) : options;
 }
 
-int32_t ContextDepth(Method method, int32_t options) {
-  return method == Method::kBand ? options : options - 1;
-}
-
 SearchRows RunBestSearches(TaskContext& context, Method method,
                            const std::vector<DiameterJob>& jobs, int32_t wider_options,
                            int32_t threads, const SearchProgress& progress, SearchEngine engine) {
@@ -53,21 +49,21 @@ SearchRows RunBestSearches(TaskContext& context, Method method,
     ++done;
     if (progress) progress(done, total);
   };
-  PassRows exact = RunSearchPass(context, method, jobs, threads, unit_done, engine);
-  if (!wider_pass) return {std::move(exact.rows), {}, std::move(exact.failures)};
+  PassRows rules = RunSearchPass(context, method, jobs, threads, unit_done, engine);
+  if (!wider_pass) return {std::move(rules.rows), {}, std::move(rules.failures)};
   const int32_t depth = context.depth;
   context.depth = ContextDepth(method, wider_options);
   PassRows wider = RunSearchPass(context, method, jobs, threads, unit_done, engine);
   context.depth = depth;
-  // A diameter the wider search could not finish still has its exact options.
-  return {std::move(exact.rows), std::move(wider.rows), std::move(exact.failures)};
+  // A diameter the wider search could not finish still has the rules' options.
+  return {std::move(rules.rows), std::move(wider.rows), std::move(rules.failures)};
 }
 
 int32_t OptionsSetting(Method method, const TaskContext& context) {
   return method == Method::kBand ? context.depth : context.depth + 1;
 }
 
-report::CheckRules RulesOf(Method method, const TaskContext& context) {
+report::CheckRules RunRules(Method method, const TaskContext& context) {
   return {method, context.lafet, context.board_center, context.w_cutt, context.sizes};
 }
 
@@ -81,12 +77,12 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
     if (rows.failures.count(job.d_main) == 0) searched.push_back(job);
   }
   std::vector<DiameterCandidates> candidates =
-      GroupCandidates(method, context, searched, rows.exact, rows.wider);
+      GroupCandidates(method, context, searched, rows.rules, rows.wider);
   std::map<int32_t, std::string> failures = rows.failures;
   if (method == Method::kBand) {
     failures.merge(AddLayeredSearch(candidates, context, context.w_cutt, threads));
   }
-  return {SelectBestOptions(candidates, RulesOf(method, context), context.task, options, {}),
+  return {SelectBestOptions(candidates, RunRules(method, context), context.task, options, {}),
           std::move(failures)};
 }
 

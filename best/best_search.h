@@ -1,4 +1,4 @@
-// The searches behind the best-value mode: the exact optimiser at the task's
+// The searches behind the best-value mode: the rules' optimiser at the task's
 // depth and the same optimiser kept wider, at a larger depth, and for band
 // saws the layered search with its bound, every diameter in memory on worker
 // threads. Nothing is written to the database.
@@ -31,10 +31,6 @@ int32_t WiderDepth(int32_t options, int32_t factor);
 // The same with this method's factor; equal to `options` when there is no wider pass.
 int32_t WiderOptions(Method method, int32_t options);
 
-// The context's depth field for a "maximum number of options" setting: band
-// saws keep the setting, the radial method the setting minus 1.
-int32_t ContextDepth(Method method, int32_t options);
-
 struct PassRows {
   std::vector<MovingRow> rows;              // by diameter, `vers` and `nn`
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
@@ -49,7 +45,7 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
                        SearchEngine engine = SearchEngine::kFast);
 
 struct SearchRows {
-  std::vector<MovingRow> exact;  // by diameter, `vers` and `nn`
+  std::vector<MovingRow> rules;  // the rules' options, by diameter, `vers` and `nn`
   std::vector<MovingRow> wider;  // likewise
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
@@ -57,7 +53,7 @@ struct SearchRows {
 // Called on the calling thread as each unit ends: units done, units in all.
 using SearchProgress = std::function<void(int32_t done, int32_t total)>;
 
-// Runs `jobs` with the exact depth of `context`, then, when `wider_options`
+// Runs `jobs` with the depth of `context` (the rules' options), then, when `wider_options`
 // exceeds the task's setting, with `wider_options` options, each on `threads`
 // workers. The context's depth is changed for the wider pass and restored;
 // nothing else is written.
@@ -70,7 +66,7 @@ SearchRows RunBestSearches(TaskContext& context, Method method,
 int32_t OptionsSetting(Method method, const TaskContext& context);
 
 // The full check's rules for the rows of a run of `method` with `context`'s settings.
-report::CheckRules RulesOf(Method method, const TaskContext& context);
+report::CheckRules RunRules(Method method, const TaskContext& context);
 
 struct BestModeRun {
   std::vector<BestDiameter> diameters;      // ascending, the failed ones left out

@@ -28,7 +28,7 @@ std::vector<RowKey> KeyOf(const report::SchemeOption& option) {
 struct Candidate {
   const report::SchemeOption* scheme = nullptr;
   double value = 0.0;
-  Source source = Source::kExact;
+  Source source = Source::kRules;
   int32_t from_d_main = 0;
   double from_kerf = 0.0;
 };
@@ -70,7 +70,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
   for (const DiameterCandidates& here : diameters) {
     const DiameterJob& job = here.job;
     std::vector<Candidate> candidates;
-    AddSearched(candidates, here.exact, Source::kExact, job, task, rules.kerf);
+    AddSearched(candidates, here.rules, Source::kRules, job, task, rules.kerf);
     AddSearched(candidates, here.wider, Source::kWider, job, task, rules.kerf);
     AddSearched(candidates, here.layered, Source::kLayered, job, task, rules.kerf);
     for (auto below = chosen.rbegin(); below != chosen.rend(); ++below) {
@@ -87,7 +87,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     BestDiameter& best = chosen.emplace_back();
     best.job = job;
     for (const Candidate& c : candidates) {
-      if (c.source == Source::kExact) best.exact_value = std::max(best.exact_value, c.value);
+      if (c.source == Source::kRules) best.rules_value = std::max(best.rules_value, c.value);
     }
     std::set<std::vector<RowKey>> taken;
     for (const Candidate& c : candidates) {
@@ -171,10 +171,10 @@ std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {
 
 std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext& context,
                                                 const std::vector<DiameterJob>& jobs,
-                                                const std::vector<MovingRow>& exact,
+                                                const std::vector<MovingRow>& rules,
                                                 const std::vector<MovingRow>& wider) {
-  const report::TaskSchemes exact_schemes =
-      report::GroupTaskSchemes(method, context, context.sizes, exact);
+  const report::TaskSchemes rules_schemes =
+      report::GroupTaskSchemes(method, context, context.sizes, rules);
   const report::TaskSchemes wider_schemes =
       report::GroupTaskSchemes(method, context, context.sizes, wider);
   auto options_of = [](const report::TaskSchemes& schemes, int32_t d_main) {
@@ -186,7 +186,7 @@ std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext
   std::vector<DiameterCandidates> candidates;
   for (const DiameterJob& job : jobs) {
     candidates.push_back(
-        {job, options_of(exact_schemes, job.d_main), options_of(wider_schemes, job.d_main)});
+        {job, options_of(rules_schemes, job.d_main), options_of(wider_schemes, job.d_main)});
   }
   return candidates;
 }

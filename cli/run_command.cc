@@ -226,14 +226,14 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
-    const char* source = top.source == best::Source::kExact     ? "the rules"
+    const char* source = top.source == best::Source::kRules     ? "the rules"
                          : top.source == best::Source::kWider   ? "the wider search"
                          : top.source == best::Source::kLayered ? "the layered search"
                                                                 : "a smaller log";
     std::cout << std::setw(5) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
-              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.exact_value
+              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.rules_value
               << std::setw(12) << top.value << std::setprecision(1) << std::setw(10)
-              << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0);
+              << (diameter.rules_value > 0 ? 100 * (top.value / diameter.rules_value - 1) : 0.0);
     if (diameter.bound > 0) {
       std::cout << std::setprecision(4) << std::setw(19) << diameter.bound << std::setprecision(1)
                 << std::setw(15) << 100 * top.value / diameter.bound;

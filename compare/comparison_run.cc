@@ -145,7 +145,7 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
         if (column.failures.count(job.d_main) == 0) searched.push_back(job);
       }
       const Method method = MethodOf(variant);
-      const report::CheckRules rules = RulesOf(column.column, run.context.sizes);
+      const report::CheckRules rules = ColumnRules(column.column, run.context.sizes);
       std::vector<best::DiameterCandidates> candidates =
           best::GroupCandidates(method, run.context, searched, column.rows, wider);
       if (method == Method::kBand) {
@@ -211,7 +211,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     const int32_t wider = best::WiderOptions(MethodOf(column.variant), settings.depth);
     if (options.best && wider > settings.depth) {
       TaskContext wider_context = LaneContext(db_path, nn_task, column, settings, threads);
-      wider_context.depth = best::ContextDepth(MethodOf(column.variant), wider);
+      wider_context.depth = ContextDepth(MethodOf(column.variant), wider);
       lanes.push_back(std::make_unique<Lane>(column, std::move(wider_context), true));
     }
   }
@@ -233,7 +233,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   return run;
 }
 
-report::CheckRules RulesOf(const Column& column, const std::vector<SizeItem>& sizes) {
+report::CheckRules ColumnRules(const Column& column, const std::vector<SizeItem>& sizes) {
   const Method method = MethodOf(column.variant);
   const bool flag = VariantFlag(column.variant);
   return {method, flag && method == Method::kBand, flag && method == Method::kRadial,

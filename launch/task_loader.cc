@@ -97,7 +97,7 @@ void MirrorSettings(const ProgramVariant& variant, const SettingsRow& stored,
   const SettingsRow settings = AtControlPositions(variant.method, stored);
   context.d_start = settings.d_start;
   context.d_fin = settings.d_fin;
-  context.depth = ContextDepth(variant, settings.depth);
+  context.depth = ContextDepth(variant.method, settings.depth);
   context.w_cutt = static_cast<double>(settings.w_cutt);
   if (variant.method == Method::kBand) {
     context.lafet = settings.lafet;

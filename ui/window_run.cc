@@ -59,7 +59,7 @@ void WindowRun::Run() {
   const ProgramVariant& variant = form_.variant();
   context.d_fin = form_.d2().position();
   context.d_start = form_.d1().position();
-  context.depth = ContextDepth(variant, form_.d3().position());
+  context.depth = ContextDepth(variant.method, form_.d3().position());
   if (*largest < form_.d2().position()) {
     // The finish diameter drops to the task's largest, stored like a click on d2.
     form_.d2().SetPosition(*largest);

@@ -42,7 +42,7 @@ std::vector<double> RulesSoundBest(TaskContext& context, const std::vector<Diame
                                    const best::PassRows& exact) {
   const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
       best::GroupCandidates(Method::kBand, context, jobs, exact.rows, {}),
-      best::RulesOf(Method::kBand, context), context.task, 1, {});
+      best::RunRules(Method::kBand, context), context.task, 1, {});
   std::vector<double> values;
   for (const best::BestDiameter& d : chosen) {
     values.push_back(d.options.empty() ? 0.0 : d.options.front().value);
@@ -59,7 +59,7 @@ double Median(std::vector<double> values) {
 
 const char* SourceName(best::Source source) {
   switch (source) {
-    case best::Source::kExact: return "rules";
+    case best::Source::kRules: return "rules";
     case best::Source::kWider: return "wider";
     case best::Source::kLayered: return "layered";
     case best::Source::kCarried: return "carried";

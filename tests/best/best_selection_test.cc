@@ -49,9 +49,9 @@ TEST(BestSelectionTest, CarriesASmallerLogsBetterOptionUpWhereItFits) {
   EXPECT_EQ(best[1].options[0].from_d_main, 200);
   EXPECT_EQ(best[1].options[0].scheme.vers, 0);
   EXPECT_EQ(best[1].options[0].scheme.boards[0].row.d_main, 420);
-  EXPECT_EQ(best[1].options[1].source, Source::kExact);
+  EXPECT_EQ(best[1].options[1].source, Source::kRules);
   EXPECT_EQ(best[1].options[1].scheme.boards[0].row.vers, 1);
-  EXPECT_DOUBLE_EQ(best[1].exact_value, 0.0075);
+  EXPECT_DOUBLE_EQ(best[1].rules_value, 0.0075);
   EXPECT_TRUE(best[2].options.empty()) << "the boards reach past a 55 mm radius";
   EXPECT_TRUE(best[3].options.empty()) << "every option crosses the core";
 }
@@ -64,7 +64,7 @@ TEST(BestSelectionTest, KeepsDistinctOptionsAndPrefersTheRulesOnATie) {
   const std::vector<DiameterCandidates> diameters = {{Job(200, 232), {a}, {same_as_a, b}}};
   const std::vector<BestDiameter> best = SelectBestOptions(diameters, kRules, TaskRow{}, 5, {});
   ASSERT_EQ(best[0].options.size(), 2u);
-  EXPECT_EQ(best[0].options[0].source, Source::kExact);
+  EXPECT_EQ(best[0].options[0].source, Source::kRules);
   EXPECT_EQ(best[0].options[1].source, Source::kWider);
   EXPECT_EQ(best[0].options[1].scheme.boards[0].row.topx, 60);
   EXPECT_EQ(BestRows(best).size(), 2u);
