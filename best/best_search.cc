@@ -90,31 +90,16 @@ TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, M
                                   int32_t threads) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
   TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
-  if (!context.has_sizes()) {
-    throw std::runtime_error("task " + std::to_string(nn_task) + " has no board sizes in table mov");
+  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
+    throw std::runtime_error(RefusalText(*refusal));
   }
   const bool band = method == Method::kBand;
   const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
-  if (!settings) throw std::runtime_error("table parameters1 holds no settings row");
+  if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
   MirrorSettings(program, *settings, context);
-  if (const std::optional<int32_t> largest = LargestDiameter(context)) {
-    context.d_fin = std::min(context.d_fin, *largest);
-  }
-  if (RefuseRun(context)) {
-    throw std::runtime_error("the stored settings cannot start a run (start above finish, or a "
-                             "negative kerf)");
-  }
-  PrepareRunContext(program, context);
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : RunDiameters(context)) {
-    const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
-    if (!job) {
-      throw std::runtime_error("the task's diameters (table circ) hold no single row for diameter " +
-                               std::to_string(d_main));
-    }
-    jobs.push_back(*job);
-  }
-  return {context.task, RunBestMode(context, method, jobs, threads)};
+  const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kRefused);
+  if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));
+  return {context.task, RunBestMode(context, method, prepared.jobs(), threads)};
 }
 
 }  // namespace millplan::best

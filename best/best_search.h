@@ -79,9 +79,9 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
                         int32_t threads, const SearchProgress& progress = {});
 
 // The task's best-value options with its stored settings, as `millplan run
-// --best` would write them, without writing anything: the finish diameter
-// drops to the task's largest, a refused setting or a diameter without its
-// `circ` row is thrown (std::runtime_error).
+// --best` would write them, without writing anything: the run is prepared as
+// every run is (PrepareRun), and its refusal, a diameter without its `circ`
+// row included, is thrown in the command line's words (std::runtime_error).
 struct TaskBestOptions {
   TaskRow task;
   BestModeRun run;

@@ -48,11 +48,10 @@ void CheckRange(const char* option, SettingsField field, int32_t value) {
   }
 }
 
-// The stored settings with the options applied; the finish diameter drops to
-// the task's largest as a run drops it (here without storing it).
+// The stored settings with the options applied.
 SettingsRow ComparedSettings(const TaskContext& base, const CompareOptions& options) {
   std::optional<SettingsRow> stored = base.database->ReadSettings(true, true);
-  if (!stored) throw CompareError("table parameters1 holds no settings row");
+  if (!stored) throw CompareError(RefusalText({RunRefusal::Kind::kNoSettings, base.task.nn_task}));
   SettingsRow settings = *stored;
   if (options.d_start) CheckRange("--d-start", SettingsField::kDStart, *options.d_start);
   if (options.d_fin) CheckRange("--d-fin", SettingsField::kDFin, *options.d_fin);
@@ -61,13 +60,15 @@ SettingsRow ComparedSettings(const TaskContext& base, const CompareOptions& opti
   settings.d_start = options.d_start.value_or(settings.d_start);
   settings.d_fin = options.d_fin.value_or(settings.d_fin);
   settings.depth = options.depth.value_or(settings.depth);
-  const std::optional<int32_t> largest = LargestDiameter(base);
-  if (!largest) {
-    throw CompareError("task " + std::to_string(base.task.nn_task) +
-                       " has no diameters in table circ");
-  }
-  settings.d_fin = std::min(settings.d_fin, *largest);
   return settings;
+}
+
+// The run prepared as every run is (the finish diameter dropped to the task's
+// largest, here without storing it): its jobs, or its refusal thrown.
+std::vector<DiameterJob> PreparedJobs(const ProgramVariant& program, TaskContext& context) {
+  const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kRefused);
+  if (prepared.refusal) throw CompareError(RefusalText(*prepared.refusal));
+  return prepared.jobs();
 }
 
 TaskContext LaneContext(const std::string& db_path, int32_t nn_task, const Column& column,
@@ -78,19 +79,10 @@ TaskContext LaneContext(const std::string& db_path, int32_t nn_task, const Colum
   settings.lafet = VariantFlag(column.variant);
   settings.board_center = VariantFlag(column.variant);
   MirrorSettings(program, settings, context);
-  PrepareRunContext(program, context);
+  PreparedJobs(program, context);  // the same jobs as the comparison's own
   // The optimisers write through the in-memory writer and read only the context.
   context.database.reset();
   return context;
-}
-
-void RefuseSettings(const TaskContext& context) {
-  const std::optional<RunRefusal> refusal = RefuseRun(context);
-  if (!refusal) return;
-  throw CompareError(*refusal == RunRefusal::kStartAboveFinish
-                         ? "the start diameter " + std::to_string(context.d_start) +
-                               " is above the finish diameter " + std::to_string(context.d_fin)
-                         : std::string("the saw kerf w_cutt in parameters1 is negative"));
 }
 
 // Shares out every (column, diameter) pair among `threads` workers, the
@@ -121,9 +113,7 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
 // The best-value rows of every column: per variant the kerfs from the
 // thickest down, so that a thinner kerf can take over a thicker one's options.
 void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lane>>& lanes,
-                       int32_t threads) {
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : run.diameters) jobs.push_back(*MakeDiameterJob(run.context, d_main));
+                       const std::vector<DiameterJob>& jobs, int32_t threads) {
   const int32_t options = run.context.depth;  // the band saw's context: the setting itself
   for (const Variant variant : kVariants) {
     std::vector<size_t> columns;
@@ -177,25 +167,14 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   const int32_t threads = std::max(options.threads, 1);
   ComparisonRun run;
   run.context = LoadTaskContext(BandVariant(), 0, nn_task, db_path, threads);
-  if (!run.context.has_sizes()) {
-    if (!run.context.database->ReadTaskRow(nn_task)) throw CompareError(MissingTaskText(nn_task));
-    throw CompareError("task " + std::to_string(nn_task) + " has no board sizes in table mov");
+  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(run.context)) {
+    throw CompareError(RefusalText(*refusal));
   }
   const SettingsRow settings = ComparedSettings(run.context, options);
   MirrorSettings(BandVariant(), settings, run.context);
-  RefuseSettings(run.context);
+  const std::vector<DiameterJob> jobs = PreparedJobs(BandVariant(), run.context);
   run.context.database.reset();
-
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : RunDiameters(run.context)) {
-    const std::optional<DiameterJob> job = MakeDiameterJob(run.context, d_main);
-    if (!job) {
-      throw CompareError("the task's diameters (table circ) hold no single row for diameter " +
-                         std::to_string(d_main));
-    }
-    jobs.push_back(*job);
-    run.diameters.push_back(d_main);
-  }
+  for (const DiameterJob& job : jobs) run.diameters.push_back(job.d_main);
 
   // Each kerf once, in the order given.
   std::vector<int32_t> kerfs;
@@ -206,7 +185,6 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   std::vector<std::unique_ptr<Lane>> lanes;
   for (const Column& column : ComparisonColumns(kerfs)) {
     TaskContext context = LaneContext(db_path, nn_task, column, settings, threads);
-    RefuseSettings(context);
     lanes.push_back(std::make_unique<Lane>(column, std::move(context)));
     const int32_t wider = best::WiderOptions(MethodOf(column.variant), settings.depth);
     if (options.best && wider > settings.depth) {
@@ -229,7 +207,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     }
   }
   run.best = options.best;
-  if (run.best) ChooseBestOptions(run, lanes, threads);
+  if (run.best) ChooseBestOptions(run, lanes, jobs, threads);
   return run;
 }
 

@@ -21,12 +21,12 @@ RunScheduler::~RunScheduler() {
   }
 }
 
-void RunScheduler::BuildEntries() {
-  const int32_t count = RunDiameterCount(context_);
-  entries_ = std::vector<DiameterEntry>(static_cast<std::size_t>(count < 0 ? 0 : count));
+void RunScheduler::BuildEntries(const std::vector<RunDiameter>& diameters) {
+  entries_ = std::vector<DiameterEntry>(diameters.size());
   context_.label_diameter = context_.d_start;
   for (std::size_t k = 0; k < entries_.size(); ++k) {
-    entries_[k].d_main = context_.label_diameter;
+    entries_[k].d_main = diameters[k].d_main;
+    entries_[k].job = diameters[k].job;
     entries_[k].label_index = static_cast<int32_t>(k);
     context_.label_diameter += 10;
   }
@@ -40,7 +40,7 @@ void RunScheduler::StartWaitingDiameters() {
     WorkerSlot& slot = slots_[i];
     if (slot.busy != 0) continue;
     DiameterEntry& entry = entries_[static_cast<std::size_t>(next_entry_)];
-    const std::optional<DiameterJob> job = MakeDiameterJob(context_, entry.d_main);
+    const std::optional<DiameterJob>& job = entry.job;
     if (!job) {
       // The diameter stays next in line; every later completion tries it again.
       front_end_.ShowDataError(entry.d_main);

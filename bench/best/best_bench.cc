@@ -53,11 +53,8 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
   TaskContext& context = fixture.context();
   const Method method = v.program.method;
   (method == Method::kBand ? context.lafet : context.board_center) = v.flag;
-  PrepareRunContext(v.program, context);
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : RunDiameters(context)) {
-    if (auto job = MakeDiameterJob(context, d_main)) jobs.push_back(*job);
-  }
+  const std::vector<DiameterJob> jobs =
+      PrepareRun(v.program, context, MissingDiameters::kInTheRun).jobs();
   const auto exact_start = std::chrono::steady_clock::now();
   const best::PassRows exact = best::RunSearchPass(context, method, jobs, threads);
   const double exact_seconds = Seconds(exact_start);

@@ -92,11 +92,8 @@ int main(int argc, char** argv) {
   testing::TaskFixture fixture(task_path, BandVariant());
   TaskContext& context = fixture.context();
   context.lafet = lafet;
-  PrepareRunContext(BandVariant(), context);
-  std::vector<DiameterJob> all;
-  for (const int32_t d_main : RunDiameters(context)) {
-    if (auto job = MakeDiameterJob(context, d_main)) all.push_back(*job);
-  }
+  const std::vector<DiameterJob> all =
+      PrepareRun(BandVariant(), context, MissingDiameters::kInTheRun).jobs();
 
   std::printf("band saw%s, kerf %.1f, %d options\n", lafet ? " lafet" : "", context.w_cutt,
               context.depth);

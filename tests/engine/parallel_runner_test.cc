@@ -139,7 +139,7 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
     MemoryRowWriter writer(1);
     ExitingFrontEnd front;
     RunScheduler scheduler(context, writer, ThrowingRunner, front);
-    scheduler.BuildEntries();
+    scheduler.BuildEntries(RunDiameters(context));
     scheduler.StartWaitingDiameters();
     front.queue.RunUntil([&] { return front.finished; });
     std::exit(scheduler.failed_count() == 1 ? 1 : 0);
