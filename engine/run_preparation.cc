@@ -43,16 +43,15 @@ std::vector<RunDiameter> RunDiameters(const TaskContext& context) {
 }
 
 std::string RefusalText(const RunRefusal& refusal) {
-  const std::string task = "task " + std::to_string(refusal.nn_task);
   switch (refusal.kind) {
     case RunRefusal::Kind::kNoTask:
       return MissingTaskText(refusal.nn_task);
     case RunRefusal::Kind::kNoSizes:
-      return task + " has no board sizes in table mov";
+      return NoSizesText(refusal.nn_task);
     case RunRefusal::Kind::kNoSettings:
       return "table parameters1 holds no settings row";
     case RunRefusal::Kind::kNoDiameters:
-      return task + " has no diameters in table circ";
+      return NoDiametersText(refusal.nn_task);
     case RunRefusal::Kind::kStartAboveFinish:
       return "the start diameter " + std::to_string(refusal.d_start) +
              " is above the finish diameter " + std::to_string(refusal.d_fin);
@@ -62,7 +61,7 @@ std::string RefusalText(const RunRefusal& refusal) {
       return "the task's diameters (table circ) hold no single row for diameter " +
              std::to_string(refusal.d_main);
   }
-  return task + " cannot be run";
+  return "task " + std::to_string(refusal.nn_task) + " cannot be run";
 }
 
 std::optional<RunRefusal> RefuseTaskWithoutSizes(const TaskContext& context) {
