@@ -57,8 +57,8 @@ struct BestDiameter {
 // One diameter's options from the two searches, each as its optimiser wrote them.
 struct DiameterCandidates {
   DiameterJob job;
-  std::vector<report::SchemeOption> rules;
-  std::vector<report::SchemeOption> wider;
+  std::vector<report::SchemeOption> rules;  // the rules' options: the optimiser at the task's depth
+  std::vector<report::SchemeOption> wider;  // the same optimiser keeping more options
   std::vector<report::SchemeOption> layered{};  // band saws: the layered search's best, if any
   double layered_bound = 0.0;                 // band saws: the layered family's bound (0: none)
 };
