@@ -138,11 +138,15 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
     context.circ_rows.push_back({.d_main = 200, .d_ext = 230});
     MemoryRowWriter writer(1);
     ExitingFrontEnd front;
-    RunScheduler scheduler(context, writer, ThrowingRunner, front);
-    scheduler.BuildEntries(RunDiameters(context));
-    scheduler.StartWaitingDiameters();
-    front.queue.RunUntil([&] { return front.finished; });
-    std::exit(scheduler.failed_count() == 1 ? 1 : 0);
+    int32_t failed = 0;
+    {
+      RunScheduler scheduler(context, writer, ThrowingRunner, front);
+      scheduler.BuildEntries(RunDiameters(context));
+      scheduler.StartWaitingDiameters();
+      front.queue.RunUntil([&] { return front.finished; });
+      failed = scheduler.failed_count();
+    }  // the workers are joined
+    std::exit(failed == 1 ? 1 : 0);
   };
   EXPECT_EXIT(scheduled(), ::testing::ExitedWithCode(1), "diameter 200 failed: disk full at 200");
 }
