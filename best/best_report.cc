@@ -19,7 +19,7 @@ report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, M
     const auto listed = std::find_if(
         report.diameters.begin(), report.diameters.end(),
         [&](const report::DiameterReport& d) { return d.job.d_main == searched.job.d_main; });
-    if (listed != report.diameters.end()) listed->best = {searched.exact_value, searched.bound};
+    if (listed != report.diameters.end()) listed->best = {searched.rules_value, searched.bound};
     if (searched.options.empty()) report.without_rows.push_back(searched.job.d_main);
   }
   for (const auto& [d_main, why] : found.run.failures) report.without_rows.push_back(d_main);

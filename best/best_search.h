@@ -1,4 +1,4 @@
-// The searches behind the best-value mode: the exact optimiser at the task's
+// The searches behind the best-value mode: the rules' optimiser at the task's
 // depth and the same optimiser kept wider, at a larger depth, and for band
 // saws the layered search with its bound, every diameter in memory on worker
 // threads. Nothing is written to the database.
@@ -31,32 +31,29 @@ int32_t WiderDepth(int32_t options, int32_t factor);
 // The same with this method's factor; equal to `options` when there is no wider pass.
 int32_t WiderOptions(Method method, int32_t options);
 
-// The context's depth field for a "maximum number of options" setting: band
-// saws keep the setting, the radial method the setting minus 1.
-int32_t ContextDepth(Method method, int32_t options);
-
 struct PassRows {
   std::vector<MovingRow> rows;              // by diameter, `vers` and `nn`
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 
 // One search of `jobs` with the context as it stands, on `threads` workers,
-// largest diameters first. `unit_done` is called after each diameter, under a lock.
+// largest diameters first. `unit_done` is called on the calling thread after
+// each diameter.
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
                        const std::function<void()>& unit_done = {},
                        SearchEngine engine = SearchEngine::kFast);
 
 struct SearchRows {
-  std::vector<MovingRow> exact;  // by diameter, `vers` and `nn`
+  std::vector<MovingRow> rules;  // the rules' options, by diameter, `vers` and `nn`
   std::vector<MovingRow> wider;  // likewise
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 
-// Called on the worker that finished a unit (under a lock): units done, units in all.
+// Called on the calling thread as each unit ends: units done, units in all.
 using SearchProgress = std::function<void(int32_t done, int32_t total)>;
 
-// Runs `jobs` with the exact depth of `context`, then, when `wider_options`
+// Runs `jobs` with the depth of `context` (the rules' options), then, when `wider_options`
 // exceeds the task's setting, with `wider_options` options, each on `threads`
 // workers. The context's depth is changed for the wider pass and restored;
 // nothing else is written.
@@ -69,7 +66,7 @@ SearchRows RunBestSearches(TaskContext& context, Method method,
 int32_t OptionsSetting(Method method, const TaskContext& context);
 
 // The full check's rules for the rows of a run of `method` with `context`'s settings.
-report::CheckRules RulesOf(Method method, const TaskContext& context);
+report::CheckRules RunRules(Method method, const TaskContext& context);
 
 struct BestModeRun {
   std::vector<BestDiameter> diameters;      // ascending, the failed ones left out
@@ -82,9 +79,9 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
                         int32_t threads, const SearchProgress& progress = {});
 
 // The task's best-value options with its stored settings, as `millplan run
-// --best` would write them, without writing anything: the finish diameter
-// drops to the task's largest, a refused setting or a diameter without its
-// `circ` row is thrown (std::runtime_error).
+// --best` would write them, without writing anything: the run is prepared as
+// every run is (PrepareRun), and its refusal, a diameter without its `circ`
+// row included, is thrown in the command line's words (std::runtime_error).
 struct TaskBestOptions {
   TaskRow task;
   BestModeRun run;

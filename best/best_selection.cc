@@ -1,12 +1,11 @@
 #include "best/best_selection.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <set>
-#include <thread>
 #include <tuple>
 
+#include "engine/parallel_runner.h"
 #include "layered/layered_search.h"
 #include "report/option_measures.h"
 
@@ -29,7 +28,7 @@ std::vector<RowKey> KeyOf(const report::SchemeOption& option) {
 struct Candidate {
   const report::SchemeOption* scheme = nullptr;
   double value = 0.0;
-  Source source = Source::kExact;
+  Source source = Source::kRules;
   int32_t from_d_main = 0;
   double from_kerf = 0.0;
 };
@@ -71,7 +70,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
   for (const DiameterCandidates& here : diameters) {
     const DiameterJob& job = here.job;
     std::vector<Candidate> candidates;
-    AddSearched(candidates, here.exact, Source::kExact, job, task, rules.kerf);
+    AddSearched(candidates, here.rules, Source::kRules, job, task, rules.kerf);
     AddSearched(candidates, here.wider, Source::kWider, job, task, rules.kerf);
     AddSearched(candidates, here.layered, Source::kLayered, job, task, rules.kerf);
     for (auto below = chosen.rbegin(); below != chosen.rend(); ++below) {
@@ -88,7 +87,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     BestDiameter& best = chosen.emplace_back();
     best.job = job;
     for (const Candidate& c : candidates) {
-      if (c.source == Source::kExact) best.exact_value = std::max(best.exact_value, c.value);
+      if (c.source == Source::kRules) best.rules_value = std::max(best.rules_value, c.value);
     }
     std::set<std::vector<RowKey>> taken;
     for (const Candidate& c : candidates) {
@@ -132,21 +131,29 @@ report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32
   return option;
 }
 
-void AddLayeredSearch(std::vector<DiameterCandidates>& candidates, const TaskContext& context,
-                      double kerf, int32_t threads) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    // Largest diameters first, so that no long one is left alone at the end.
-    for (size_t i = next++; i < candidates.size(); i = next++) {
-      DiameterCandidates& here = candidates[candidates.size() - 1 - i];
-      const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
-      const layered::LayeredPattern pattern = layered::SearchLayered(task, &here.layered_bound);
-      if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
-    }
-  };
-  std::vector<std::thread> workers;
-  for (int32_t slot = 0; slot < std::max(threads, 1); ++slot) workers.emplace_back(work);
-  for (std::thread& worker : workers) worker.join();
+std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>& candidates,
+                                                const TaskContext& context, double kerf,
+                                                int32_t threads, const LayeredSearch& search) {
+  std::vector<int32_t> d_mains;
+  for (const DiameterCandidates& here : candidates) d_mains.push_back(here.job.d_main);
+  std::map<int32_t, std::string> failures;
+  RunLargestFirst(
+      d_mains, threads,
+      [&](std::size_t unit, int32_t) -> UnitFailure {
+        DiameterCandidates& here = candidates[unit];
+        const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
+        const layered::LayeredPattern pattern = search(task, &here.layered_bound);
+        if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
+        return std::nullopt;
+      },
+      [&](std::size_t unit, const UnitFailure& failure) {
+        if (failure) failures[candidates[unit].job.d_main] = *failure;
+      });
+  // A diameter whose layered search failed has no options, as one whose rules' search failed.
+  std::erase_if(candidates, [&](const DiameterCandidates& here) {
+    return failures.count(here.job.d_main) > 0;
+  });
+  return failures;
 }
 
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {
@@ -164,10 +171,10 @@ std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters) {
 
 std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext& context,
                                                 const std::vector<DiameterJob>& jobs,
-                                                const std::vector<MovingRow>& exact,
+                                                const std::vector<MovingRow>& rules,
                                                 const std::vector<MovingRow>& wider) {
-  const report::TaskSchemes exact_schemes =
-      report::GroupTaskSchemes(method, context, context.sizes, exact);
+  const report::TaskSchemes rules_schemes =
+      report::GroupTaskSchemes(method, context, context.sizes, rules);
   const report::TaskSchemes wider_schemes =
       report::GroupTaskSchemes(method, context, context.sizes, wider);
   auto options_of = [](const report::TaskSchemes& schemes, int32_t d_main) {
@@ -179,7 +186,7 @@ std::vector<DiameterCandidates> GroupCandidates(Method method, const TaskContext
   std::vector<DiameterCandidates> candidates;
   for (const DiameterJob& job : jobs) {
     candidates.push_back(
-        {job, options_of(exact_schemes, job.d_main), options_of(wider_schemes, job.d_main)});
+        {job, options_of(rules_schemes, job.d_main), options_of(wider_schemes, job.d_main)});
   }
   return candidates;
 }

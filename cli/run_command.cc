@@ -226,14 +226,14 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
-    const char* source = top.source == best::Source::kExact     ? "the rules"
+    const char* source = top.source == best::Source::kRules     ? "the rules"
                          : top.source == best::Source::kWider   ? "the wider search"
                          : top.source == best::Source::kLayered ? "the layered search"
                                                                 : "a smaller log";
     std::cout << std::setw(5) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
-              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.exact_value
+              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.rules_value
               << std::setw(12) << top.value << std::setprecision(1) << std::setw(10)
-              << (diameter.exact_value > 0 ? 100 * (top.value / diameter.exact_value - 1) : 0.0);
+              << (diameter.rules_value > 0 ? 100 * (top.value / diameter.rules_value - 1) : 0.0);
     if (diameter.bound > 0) {
       std::cout << std::setprecision(4) << std::setw(19) << diameter.bound << std::setprecision(1)
                 << std::setw(15) << 100 * top.value / diameter.bound;
@@ -263,21 +263,19 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
 // `run --best`: both searches in memory, the choice per diameter, then the
 // rows through the same writer as a run: numbered from the highest `nn`, the
 // task's earlier rows replaced, one transaction per diameter.
-int RunBest(Method method, TaskContext& context) {
+int RunBest(Method method, TaskContext& context, const PreparedRun& prepared) {
   std::cout << "best-value mode: these rows are the best-value options, not the rules' own; "
                "the programs the host starts write the rules' rows\n";
   const auto start = std::chrono::steady_clock::now();
   int exit_code = 0;
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : RunDiameters(context)) {
-    if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main)) {
-      jobs.push_back(*job);
-    } else {
-      std::cerr << "millplan run: diameter " << d_main
-                << " has no single row in table circ; it was left out\n";
-      exit_code = 1;
-    }
+  for (const RunDiameter& diameter : prepared.diameters) {
+    if (diameter.job) continue;
+    const RunRefusal missing{RunRefusal::Kind::kMissingDiameter, context.task.nn_task, 0, 0,
+                             diameter.d_main};
+    std::cerr << "millplan run: " << RefusalText(missing) << "; it was left out\n";
+    exit_code = 1;
   }
+  const std::vector<DiameterJob> jobs = prepared.jobs();
   const bool interactive = isatty(STDERR_FILENO) != 0;
   const best::BestModeRun run = best::RunBestMode(
       context, method, jobs, context.processor_count, [interactive](int32_t done, int32_t total) {
@@ -330,35 +328,25 @@ int Run(const RunOptions& options) {
   if (const std::optional<std::string> why = db.WhyNotWritable()) {
     throw RunError("the results cannot be written to " + options.db_path + ": " + *why);
   }
-  if (!context.has_sizes()) {
-    if (!db.ReadTaskRow(options.nn_task)) throw RunError(MissingTaskText(options.nn_task));
-    throw RunError("task " + std::to_string(options.nn_task) + " has no board sizes in table mov");
+  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
+    throw RunError(RefusalText(*refusal));
   }
   const std::optional<SettingsRow> stored = db.ReadSettings(band, !band);
-  if (!stored) throw RunError("table parameters1 holds no settings row");
+  if (!stored) throw RunError(RefusalText({RunRefusal::Kind::kNoSettings, options.nn_task}));
   const SettingsRow settings = WithOptions(options, variant, *stored);
   ValidateSettings(variant, settings);
   MirrorSettings(variant, settings, context);
 
-  const std::optional<int32_t> largest = LargestDiameter(context);
-  if (!largest) {
-    throw RunError("task " + std::to_string(options.nn_task) + " has no diameters in table circ");
+  const PreparedRun prepared = PrepareRun(variant, context, MissingDiameters::kInTheRun);
+  const std::optional<RunRefusal>& refusal = prepared.refusal;
+  if (refusal && refusal->kind == RunRefusal::Kind::kNoDiameters) {
+    throw RunError(RefusalText(*refusal));
   }
-  const bool capped = *largest < context.d_fin;
-  if (capped) {
-    // The finish diameter drops to the task's largest as far as the window's
-    // d2 goes, and is stored below as d2 stores it.
-    const ControlRange d2 = ControlRangeOf(SettingsField::kDFin, variant.method);
-    context.d_fin = std::clamp(*largest, d2.low, d2.high);
-  }
+  // The finish diameter drops to the task's largest as far as the window's d2
+  // goes, and is stored below as d2 stores it.
+  const bool capped = prepared.finish_capped;
   PrintSettings(options, variant.method, settings, context, capped);
-  if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
-    throw RunError(*refusal == RunRefusal::kStartAboveFinish
-                       ? "the start diameter " + std::to_string(context.d_start) +
-                             " is above the finish diameter " + std::to_string(context.d_fin)
-                       : std::string("the saw kerf w_cutt in parameters1 is negative"));
-  }
-  PrepareRunContext(variant, context);
+  if (refusal) throw RunError(RefusalText(*refusal));
   if (const std::optional<std::string> why =
           RowNumberShortage(db.ReadHighestMovingNn(), MostRunRows(context))) {
     throw RunError(*why);
@@ -368,20 +356,20 @@ int Run(const RunOptions& options) {
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
   if (options.best) {
-    const int best_exit_code = RunBest(variant.method, context);
+    const int best_exit_code = RunBest(variant.method, context, prepared);
     PrintSawTime(options, variant.method, settings.w_cutt, machine);
     return best_exit_code;
   }
   MovingTableWriter writer(context);
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
-                            RunDiameterCount(context));
+                            static_cast<int32_t>(prepared.diameters.size()));
   ReportDatabaseWaits(context, progress);
   writer.PrepareMoving();
   int exit_code = 0;
   {
     RunScheduler scheduler(context, writer, RunnerFor(variant.method, options.engine), progress);
-    scheduler.BuildEntries();
+    scheduler.BuildEntries(prepared.diameters);
     scheduler.StartWaitingDiameters();
     progress.queue().RunUntil([&] {
       return progress.run_finished() || scheduler.stalled() || progress.limit_diameter() != 0;

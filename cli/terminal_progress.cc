@@ -4,8 +4,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
-#include "radial/radial_job.h"
+#include "job/combination_limit.h"
 
 namespace millplan::cli {
 namespace {
@@ -69,8 +70,9 @@ void TerminalProgress::DiameterFinished(const DiameterEntry& entry) {
 void TerminalProgress::ShowDataError(int32_t d_main) {
   if (!data_errors_.insert(d_main).second) return;
   ClearBar();
-  err_ << "millplan run: the task's diameters (table circ) hold no single row for diameter "
-       << d_main << "; it and the diameters after it are not computed\n";
+  const RunRefusal missing{RunRefusal::Kind::kMissingDiameter, 0, 0, 0, d_main};
+  err_ << "millplan run: " << RefusalText(missing)
+       << "; it and the diameters after it are not computed\n";
   DrawBar();
 }
 

@@ -83,6 +83,6 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
 
 // What the full check holds the rows of `column` to: its method, variant flag
 // and kerf, and the task's sizes.
-report::CheckRules RulesOf(const Column& column, const std::vector<SizeItem>& sizes);
+report::CheckRules ColumnRules(const Column& column, const std::vector<SizeItem>& sizes);
 
 }  // namespace millplan::compare

@@ -234,7 +234,7 @@ Comparison Compare(const ComparisonRun& run, const sawtime::MachineSettings& mac
             report::MeasureOption(*option, diameter.job, comparison.task);
         cell.best = report::OptionReport{
             *option, measures,
-            report::CheckOptionFully(*option, diameter.job, RulesOf(column, run.context.sizes)),
+            report::CheckOptionFully(*option, diameter.job, ColumnRules(column, run.context.sizes)),
             DrawingFileName(column, d_main),
             report::SawTimeOf(MethodOf(column.variant), *option, diameter.job, column.kerf,
                               machine, measures.value)};

@@ -1,5 +1,8 @@
 #include "engine/memory_row_writer.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace millplan {
 
 class MemoryRowWriter::Phase : public OutputPhase {
@@ -29,6 +32,14 @@ class MemoryRowWriter::Phase : public OutputPhase {
 
 std::unique_ptr<OutputPhase> MemoryRowWriter::BeginOutput() {
   return std::make_unique<Phase>(*this);
+}
+
+std::vector<MovingRow> MemoryRowWriter::rows_by_diameter() const {
+  std::vector<MovingRow> sorted = rows_;
+  std::sort(sorted.begin(), sorted.end(), [](const MovingRow& a, const MovingRow& b) {
+    return std::tie(a.d_main, a.vers, a.nn) < std::tie(b.d_main, b.vers, b.nn);
+  });
+  return sorted;
 }
 
 }  // namespace millplan

@@ -18,6 +18,9 @@ class MemoryRowWriter : public RowWriter {
 
   // The committed rows in `nn` order. Not to be called while phases are open.
   const std::vector<MovingRow>& rows() const { return rows_; }
+  // The same by diameter, option (`vers`) and `nn`: the order a run's rows
+  // have whichever worker finished first.
+  std::vector<MovingRow> rows_by_diameter() const;
 
  private:
   class Phase;

@@ -6,6 +6,7 @@
 
 #include "job/diameter_job.h"
 #include "launch/cutting_database.h"
+#include "launch/task_loader.h"
 #include "launch/task_validation.h"
 
 namespace millplan {
@@ -32,18 +33,91 @@ int32_t RunDiameterCount(const TaskContext& context) {
   return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
 }
 
-std::vector<int32_t> RunDiameters(const TaskContext& context) {
-  std::vector<int32_t> diameters;
+std::vector<RunDiameter> RunDiameters(const TaskContext& context) {
+  std::vector<RunDiameter> diameters;
   for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
-    diameters.push_back(context.d_start + 10 * k);
+    const int32_t d_main = context.d_start + 10 * k;
+    diameters.push_back({d_main, MakeDiameterJob(context, d_main)});
   }
   return diameters;
 }
 
-std::optional<RunRefusal> RefuseRun(const TaskContext& context) {
-  if (context.d_fin < context.d_start) return RunRefusal::kStartAboveFinish;
-  if (context.w_cutt < 0) return RunRefusal::kNegativeKerf;
-  return std::nullopt;
+std::string RefusalText(const RunRefusal& refusal) {
+  switch (refusal.kind) {
+    case RunRefusal::Kind::kNoTask:
+      return MissingTaskText(refusal.nn_task);
+    case RunRefusal::Kind::kNoSizes:
+      return NoSizesText(refusal.nn_task);
+    case RunRefusal::Kind::kNoSettings:
+      return "table parameters1 holds no settings row";
+    case RunRefusal::Kind::kNoDiameters:
+      return NoDiametersText(refusal.nn_task);
+    case RunRefusal::Kind::kStartAboveFinish:
+      return "the start diameter " + std::to_string(refusal.d_start) +
+             " is above the finish diameter " + std::to_string(refusal.d_fin);
+    case RunRefusal::Kind::kNegativeKerf:
+      return "the saw kerf w_cutt in parameters1 is negative";
+    case RunRefusal::Kind::kMissingDiameter:
+      return "the task's diameters (table circ) hold no single row for diameter " +
+             std::to_string(refusal.d_main);
+  }
+  return "task " + std::to_string(refusal.nn_task) + " cannot be run";
+}
+
+std::optional<RunRefusal> RefuseTaskWithoutSizes(const TaskContext& context) {
+  if (context.has_sizes()) return std::nullopt;
+  const int32_t nn_task = context.task.nn_task;
+  // A context loaded for a task that does not exist stops before its task row.
+  const bool missing = context.database && !context.database->ReadTaskRow(nn_task);
+  return RunRefusal{missing ? RunRefusal::Kind::kNoTask : RunRefusal::Kind::kNoSizes, nn_task};
+}
+
+std::vector<DiameterJob> PreparedRun::jobs() const {
+  std::vector<DiameterJob> found;
+  for (const RunDiameter& diameter : diameters) {
+    if (diameter.job) found.push_back(*diameter.job);
+  }
+  return found;
+}
+
+PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
+                       MissingDiameters missing) {
+  PreparedRun run;
+  const int32_t nn_task = context.task.nn_task;
+  run.refusal = RefuseTaskWithoutSizes(context);
+  if (run.refusal) return run;
+  const std::optional<int32_t> largest = LargestDiameter(context);
+  if (!largest) {
+    run.refusal = RunRefusal{RunRefusal::Kind::kNoDiameters, nn_task};
+    return run;
+  }
+  if (*largest < context.d_fin) {
+    // As the window's d2 takes the largest diameter: within its range, so a
+    // task of logs below 100 mm runs from 100 mm and meets no job there.
+    const ControlRange d2 = ControlRangeOf(SettingsField::kDFin, variant.method);
+    context.d_fin = std::clamp(*largest, d2.low, d2.high);
+    run.finish_capped = true;
+  }
+  if (context.d_fin < context.d_start) {
+    run.refusal = RunRefusal{RunRefusal::Kind::kStartAboveFinish, nn_task, context.d_start,
+                             context.d_fin};
+    return run;
+  }
+  if (context.w_cutt < 0) {
+    run.refusal = RunRefusal{RunRefusal::Kind::kNegativeKerf, nn_task};
+    return run;
+  }
+  PrepareRunContext(variant, context);
+  run.diameters = RunDiameters(context);
+  if (missing == MissingDiameters::kRefused) {
+    for (const RunDiameter& diameter : run.diameters) {
+      if (diameter.job) continue;
+      run.refusal = RunRefusal{RunRefusal::Kind::kMissingDiameter, nn_task, 0, 0, diameter.d_main};
+      run.diameters.clear();
+      return run;
+    }
+  }
+  return run;
 }
 
 void PrepareRunContext(const ProgramVariant& variant, TaskContext& context) {
@@ -70,8 +144,8 @@ int64_t MostRunRows(const TaskContext& context) {
   const int64_t options = std::max<int64_t>(int64_t{context.depth} + 1, 0);
   if (smallest_face == std::numeric_limits<int64_t>::max() || options == 0) return 0;
   int64_t rows = 0;
-  for (const int32_t d_main : RunDiameters(context)) {
-    const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
+  for (const RunDiameter& diameter : RunDiameters(context)) {
+    const std::optional<DiameterJob>& job = diameter.job;
     if (!job) continue;  // never started
     const int64_t log = std::max({job->d_main, job->d_ext, job->sapwood_diameter, 1});
     rows += options * (log * log / smallest_face + 1);

@@ -1,5 +1,6 @@
-// The steps of the Run command that do not depend on the window: the finish
-// diameter's cap, the per-run context fields and the list of diameters.
+// The run service's preparation: what every front end (the window, `millplan
+// run`, the best-value mode, the comparison, the plan) does to turn a task and
+// its settings into the jobs of a run, or into a refusal it words itself.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/run_front_end.h"
+#include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
 #include "launch/task_context.h"
@@ -29,15 +31,73 @@ std::optional<int32_t> LargestDiameter(const TaskContext& context);
 // (integer division; 0 or less when the start lies above the finish).
 int32_t RunDiameterCount(const TaskContext& context);
 
-// The diameters of a run in ascending order: d_start, d_start + 10, ... (mm).
-std::vector<int32_t> RunDiameters(const TaskContext& context);
-
-// Why the mirrored settings cannot start a run.
-enum class RunRefusal {
-  kStartAboveFinish,
-  kNegativeKerf,  // a kerf stored below 0 would keep the searches from ending
+// One diameter of a run and its job.
+struct RunDiameter {
+  int32_t d_main = 0;              // mm
+  std::optional<DiameterJob> job;  // none: the task holds no single `circ` row for it
 };
-std::optional<RunRefusal> RefuseRun(const TaskContext& context);
+
+// The diameters of a run in ascending order, d_start, d_start + 10, ... up to
+// d_fin, each with its job (MakeDiameterJob).
+std::vector<RunDiameter> RunDiameters(const TaskContext& context);
+
+// Why a task and its settings make no run. Each front end words it: the
+// window in its message boxes, the command line with RefusalText.
+struct RunRefusal {
+  enum class Kind {
+    kNoTask,            // table tasks has no row for the task
+    kNoSizes,           // table mov has no usable board size for it
+    kNoSettings,        // table parameters1 holds no row
+    kNoDiameters,       // table circ has no row for it
+    kStartAboveFinish,  // after the finish diameter's cap
+    kNegativeKerf,      // a kerf stored below 0 would keep the searches from ending
+    kMissingDiameter,   // a diameter of the run has no single row in table circ
+  };
+  Kind kind = Kind::kNoTask;
+  int32_t nn_task = 0;
+  int32_t d_start = 0;  // mm, kStartAboveFinish
+  int32_t d_fin = 0;    // mm, kStartAboveFinish
+  int32_t d_main = 0;   // mm, kMissingDiameter
+};
+
+// The command line's words for a refusal ("task 5 has no board sizes in table mov").
+std::string RefusalText(const RunRefusal& refusal);
+
+// A task without usable sizes: kNoTask when the context's database has no row
+// of `tasks` for it, else kNoSizes. Nothing for a task with sizes.
+std::optional<RunRefusal> RefuseTaskWithoutSizes(const TaskContext& context);
+
+// How a run takes a diameter that the task does not describe.
+enum class MissingDiameters {
+  kInTheRun,  // the run reaches it and stops there (the scheduler tells the front end)
+  kRefused,   // it refuses the run: a run in memory needs every diameter
+};
+
+// A run as prepared, or why there is none.
+struct PreparedRun {
+  std::optional<RunRefusal> refusal;   // set: no run
+  bool finish_capped = false;          // d_fin dropped to the task's largest diameter
+  std::vector<RunDiameter> diameters;  // empty when refused
+
+  // The jobs of the diameters that have one, in run order.
+  std::vector<DiameterJob> jobs() const;
+};
+
+// The one preparation of a run, for every front end and every run in memory,
+// from the task and the settings mirrored in the context: read from the
+// database, or a value built in memory (any sizes and prices; without a
+// database the caller fills `lafet_sizes`). In order:
+//   1. a task without sizes or without diameters is refused;
+//   2. `d_fin` drops to the task's largest diameter, as far as the window's
+//      finish control goes (finish_capped; a front end that stores settings
+//      stores it, as the window's d2 does), even when step 3 refuses;
+//   3. a start above the finish and a negative kerf are refused;
+//   4. the per-run fields are set (PrepareRunContext);
+//   5. the diameters and their jobs; with kRefused the first diameter
+//      without a job refuses the run.
+// Failures of the database in step 4 are thrown (SQLite::Exception, DataError).
+PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
+                       MissingDiameters missing);
 
 // Per-run fields: the radial method's `deviation_limit` = 1; band saws with
 // `lafet` on reload the unflagged sizes, ordered by width, then thickness, and

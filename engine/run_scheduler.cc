@@ -1,25 +1,12 @@
 #include "engine/run_scheduler.h"
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 
+#include "engine/job_call.h"
 #include "engine/run_preparation.h"
 
 namespace millplan {
-namespace {
-
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
-
 RunScheduler::RunScheduler(TaskContext& context, RowWriter& writer, JobRunner runner,
                            RunFrontEnd& front_end)
     : context_(context),
@@ -34,12 +21,12 @@ RunScheduler::~RunScheduler() {
   }
 }
 
-void RunScheduler::BuildEntries() {
-  const int32_t count = RunDiameterCount(context_);
-  entries_ = std::vector<DiameterEntry>(static_cast<std::size_t>(count < 0 ? 0 : count));
+void RunScheduler::BuildEntries(const std::vector<RunDiameter>& diameters) {
+  entries_ = std::vector<DiameterEntry>(diameters.size());
   context_.label_diameter = context_.d_start;
   for (std::size_t k = 0; k < entries_.size(); ++k) {
-    entries_[k].d_main = context_.label_diameter;
+    entries_[k].d_main = diameters[k].d_main;
+    entries_[k].job = diameters[k].job;
     entries_[k].label_index = static_cast<int32_t>(k);
     context_.label_diameter += 10;
   }
@@ -53,7 +40,7 @@ void RunScheduler::StartWaitingDiameters() {
     WorkerSlot& slot = slots_[i];
     if (slot.busy != 0) continue;
     DiameterEntry& entry = entries_[static_cast<std::size_t>(next_entry_)];
-    const std::optional<DiameterJob> job = MakeDiameterJob(context_, entry.d_main);
+    const std::optional<DiameterJob>& job = entry.job;
     if (!job) {
       // The diameter stays next in line; every later completion tries it again.
       front_end_.ShowDataError(entry.d_main);
@@ -107,26 +94,18 @@ bool RunScheduler::stalled() const {
 }
 
 void RunScheduler::Execute(DiameterJob job, int32_t slot_index) {
-  JobOutcome outcome = JobOutcome::kDone;
-  std::exception_ptr error;
-  try {
-    outcome = runner_(context_, job, slot_index, writer_);
-  } catch (...) {
-    // The writer's output phase has already rolled the diameter back and
-    // released the output guard; the error is carried to the main thread.
-    error = std::current_exception();
-  }
-  if (outcome == JobOutcome::kCombinationLimit) {
+  const JobResult result = RunJob(runner_, context_, job, slot_index, writer_);
+  if (result.outcome == JobOutcome::kCombinationLimit) {
     front_end_.RunOnMainThreadAndWait([this, &job] { front_end_.StopForCombinationLimit(job.d_main); });
     return;
   }
   WorkerSlot& slot = slots_[static_cast<std::size_t>(slot_index)];
   entries_[static_cast<std::size_t>(slot.entry_index)].done = 1;
   slot.d_main = 0;
-  front_end_.RunOnMainThreadAndWait([this, &job, &error] {
-    if (error) {
+  front_end_.RunOnMainThreadAndWait([this, &job, &result] {
+    if (result.error) {
       ++failed_count_;
-      front_end_.ShowWorkerError(job.d_main, Describe(error));
+      front_end_.ShowWorkerError(job.d_main, *result.error);
     }
     DiameterDone();
   });

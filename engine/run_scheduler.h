@@ -11,12 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/run_front_end.h"
+#include "engine/run_preparation.h"
 #include "job/diameter_job.h"
 #include "job/job_runner.h"
 #include "job/row_writer.h"
@@ -27,6 +28,7 @@ namespace millplan {
 // One diameter of the run, in run order.
 struct DiameterEntry {
   int32_t d_main = 0;
+  std::optional<DiameterJob> job;  // none: the task does not describe the diameter
   int32_t label_index = 0;     // the front end's handle of the diameter's progress label
   std::atomic<int32_t> done{0};  // 1 once the diameter's worker has finished
 };
@@ -49,9 +51,9 @@ class RunScheduler {
   RunScheduler(const RunScheduler&) = delete;
   RunScheduler& operator=(const RunScheduler&) = delete;
 
-  // The entries d_start, d_start + 10, ... up to d_fin from the context.
-  // The front end may then set each entry's label_index.
-  void BuildEntries();
+  // The entries of a prepared run's diameters (PrepareRun, or RunDiameters of
+  // the context). The front end may then set each entry's label_index.
+  void BuildEntries(const std::vector<RunDiameter>& diameters);
   // Starts waiting diameters in the free slots, in entry order.
   void StartWaitingDiameters();
   // Main thread, for a finished worker: frees one finished slot, then starts

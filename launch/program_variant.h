@@ -13,18 +13,17 @@ struct ProgramVariant {
   const char* program_name;    // "Bandplan" or "Spokeplan"
   const char* version_line;    // shown in the window's first about line
   const char* caption_prefix;  // window caption before the task number
-  // The radial method keeps the "maximum number of options" minus 1 in the context.
-  int32_t depth_offset;
 };
 
 const ProgramVariant& BandVariant();
 const ProgramVariant& RadialVariant();
 
-// The context's `depth` for a stored "maximum number of options".
-inline int32_t ContextDepth(const ProgramVariant& variant, int32_t stored_depth) {
+// The context's `depth` for a "maximum number of options" setting: band saws
+// keep the setting, the radial method the setting minus 1.
+inline int32_t ContextDepth(Method method, int32_t options) {
+  if (method == Method::kBand) return options;
   // Saturates at the lowest int rather than wrapping round to the highest.
-  if (stored_depth < INT32_MIN + variant.depth_offset) return INT32_MIN;
-  return stored_depth - variant.depth_offset;
+  return options == INT32_MIN ? INT32_MIN : options - 1;
 }
 
 }  // namespace millplan

@@ -61,10 +61,10 @@ void CheckStoredTask(CuttingDatabase& db, int32_t nn_task) {
   // from, or a diameter whose job it cannot make (one row per diameter).
   const std::string task_name = "task " + std::to_string(nn_task);
   if (task.sizes.empty()) {
-    throw DataError(task_name + " has no board sizes in table mov (a size with a zero dimension "
-                    "or price is left out)");
+    throw DataError(NoSizesText(nn_task) +
+                    " (a size with a zero dimension or price is left out)");
   }
-  if (task.circ_rows.empty()) throw DataError(task_name + " has no diameters in table circ");
+  if (task.circ_rows.empty()) throw DataError(NoDiametersText(nn_task));
   std::set<int32_t> diameters;
   for (const CircRow& circ : task.circ_rows) {
     if (!diameters.insert(circ.d_main).second) {
@@ -83,6 +83,14 @@ std::string MissingTaskText(int32_t nn_task) {
          std::to_string(nn_task);
 }
 
+std::string NoSizesText(int32_t nn_task) {
+  return "task " + std::to_string(nn_task) + " has no board sizes in table mov";
+}
+
+std::string NoDiametersText(int32_t nn_task) {
+  return "task " + std::to_string(nn_task) + " has no diameters in table circ";
+}
+
 int32_t LogicalProcessorCount() {
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1 : static_cast<int32_t>(count);
@@ -97,7 +105,7 @@ void MirrorSettings(const ProgramVariant& variant, const SettingsRow& stored,
   const SettingsRow settings = AtControlPositions(variant.method, stored);
   context.d_start = settings.d_start;
   context.d_fin = settings.d_fin;
-  context.depth = ContextDepth(variant, settings.depth);
+  context.depth = ContextDepth(variant.method, settings.depth);
   context.w_cutt = static_cast<double>(settings.w_cutt);
   if (variant.method == Method::kBand) {
     context.lafet = settings.lafet;

@@ -34,6 +34,10 @@ void CheckStoredTask(CuttingDatabase& db, int32_t nn_task);
 
 // "task 99 does not exist: table tasks has no row nn 99".
 std::string MissingTaskText(int32_t nn_task);
+// "task 5 has no board sizes in table mov".
+std::string NoSizesText(int32_t nn_task);
+// "task 5 has no diameters in table circ".
+std::string NoDiametersText(int32_t nn_task);
 
 // The number of logical processors of this machine, at least 1.
 int32_t LogicalProcessorCount();

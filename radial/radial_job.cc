@@ -66,10 +66,4 @@ std::vector<int32_t> RingSlotsNewestFirst(bool ring_wrapped, int32_t ring_next, 
   return slots;
 }
 
-std::string CombinationLimitMessage(int32_t d_main) {
-  return "Для завершения процесса оптимизации требуется слишком много ресурсов и времени "
-         "выполнения.\nОптимизация будет завершена на " +
-         std::to_string(d_main) + " диаметре";
-}
-
 }  // namespace millplan

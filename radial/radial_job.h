@@ -1,9 +1,7 @@
-// How a worker of Spokeplan runs the radial optimiser for one diameter, and
-// the text the operator is shown when a diameter needs too many stacks.
+// How a worker of Spokeplan runs the radial optimiser for one diameter.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "job/diameter_job.h"
@@ -40,8 +38,5 @@ JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
 // ring_next down to 0 and on from `depth` down; otherwise from ring_next - 1
 // down to 0.
 std::vector<int32_t> RingSlotsNewestFirst(bool ring_wrapped, int32_t ring_next, int32_t depth);
-
-// The message shown when the stopping diameter is d_main.
-std::string CombinationLimitMessage(int32_t d_main);
 
 }  // namespace millplan

@@ -275,7 +275,7 @@ void PlanForm::d2Click() {
 
 void PlanForm::d3Click() {
   if (StoreSetting(SettingsField::kDepth, d3_->position())) {
-    context_.depth = ContextDepth(variant_, settings_->depth);
+    context_.depth = ContextDepth(variant_.method, settings_->depth);
   }
 }
 

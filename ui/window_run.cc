@@ -14,7 +14,7 @@
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
-#include "radial/radial_job.h"
+#include "job/combination_limit.h"
 #include "ui/desktop.h"
 #include "ui/launch_sequence.h"
 #include "ui/plan_form.h"
@@ -46,8 +46,26 @@ WindowRun::~WindowRun() {
 
 void WindowRun::Run() {
   TaskContext& context = form_.context();
-  const std::optional<int32_t> largest = LargestDiameter(context);
-  if (!largest) return;  // the task has no diameters: Run does nothing
+  const ProgramVariant& variant = form_.variant();
+  context.d_fin = form_.d2().position();
+  context.d_start = form_.d1().position();
+  context.depth = ContextDepth(variant.method, form_.d3().position());
+  PreparedRun prepared;
+  try {
+    prepared = PrepareRun(variant, context, MissingDiameters::kInTheRun);
+  } catch (const SQLite::Exception& error) {  // DataError included
+    // Nothing was stored or searched; the settings can be changed and Run pressed again.
+    form_.desktop().ShowBox(
+        {kAttentionCaption, kDatabaseErrorPrefix + std::string(error.what()), BoxIcon::kError},
+        &form_);
+    return;
+  }
+  using Kind = RunRefusal::Kind;
+  const std::optional<RunRefusal>& refusal = prepared.refusal;
+  // The task has no diameters (the launch has refused one without sizes): Run does nothing.
+  if (refusal && refusal->kind != Kind::kStartAboveFinish && refusal->kind != Kind::kNegativeKerf) {
+    return;
+  }
   if (const std::optional<std::string> why = UnwritableDatabase(context)) {
     // Refused before anything is stored or searched: no result could be kept.
     form_.desktop().ShowBox({kAttentionCaption,
@@ -55,18 +73,13 @@ void WindowRun::Run() {
                             &form_);
     return;
   }
-
-  const ProgramVariant& variant = form_.variant();
-  context.d_fin = form_.d2().position();
-  context.d_start = form_.d1().position();
-  context.depth = ContextDepth(variant, form_.d3().position());
-  if (*largest < form_.d2().position()) {
+  if (prepared.finish_capped) {
     // The finish diameter drops to the task's largest, stored like a click on d2.
-    form_.d2().SetPosition(*largest);
+    form_.d2().SetPosition(context.d_fin);
     form_.d2Click();
   }
-  if (const std::optional<RunRefusal> refusal = RefuseRun(context)) {
-    const char* text = *refusal == RunRefusal::kStartAboveFinish
+  if (refusal) {
+    const char* text = refusal->kind == Kind::kStartAboveFinish
                            ? "Начальный диаметр  больше конечного"
                            : "Отрицательная толщина пропила в настройках задачи";
     form_.desktop().ShowBox({kAttentionCaption, text, BoxIcon::kError}, &form_);
@@ -87,7 +100,6 @@ void WindowRun::Run() {
   form_.DisableSettingsControls();
   ReportDatabaseWaits(context, *this);
   try {
-    PrepareRunContext(variant, context);
     writer_ = std::make_unique<MovingTableWriter>(context);
     writer_->PrepareMoving();
   } catch (const SQLite::Exception& error) {  // DataError included
@@ -98,7 +110,7 @@ void WindowRun::Run() {
     return;
   }
   scheduler_ = std::make_unique<RunScheduler>(context, *writer_, runner_, *this);
-  scheduler_->BuildEntries();
+  scheduler_->BuildEntries(prepared.diameters);
   LayOutProgressLabels();
   form_.label6().show();
   scheduler_->StartWaitingDiameters();

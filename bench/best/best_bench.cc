@@ -53,11 +53,8 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
   TaskContext& context = fixture.context();
   const Method method = v.program.method;
   (method == Method::kBand ? context.lafet : context.board_center) = v.flag;
-  PrepareRunContext(v.program, context);
-  std::vector<DiameterJob> jobs;
-  for (const int32_t d_main : RunDiameters(context)) {
-    if (auto job = MakeDiameterJob(context, d_main)) jobs.push_back(*job);
-  }
+  const std::vector<DiameterJob> jobs =
+      PrepareRun(v.program, context, MissingDiameters::kInTheRun).jobs();
   const auto exact_start = std::chrono::steady_clock::now();
   const best::PassRows exact = best::RunSearchPass(context, method, jobs, threads);
   const double exact_seconds = Seconds(exact_start);
@@ -67,7 +64,7 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
     const auto start = std::chrono::steady_clock::now();
     const int32_t wider_options =
         factor == 0 ? best::WiderOptions(method, options) : best::WiderDepth(options, factor);
-    context.depth = best::ContextDepth(method, wider_options);
+    context.depth = ContextDepth(method, wider_options);
     const best::PassRows wider = wider_options > options
                                      ? best::RunSearchPass(context, method, jobs, threads)
                                      : best::PassRows{};
@@ -76,36 +73,36 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
         best::GroupCandidates(method, context, jobs, exact.rows, wider.rows);
     if (method == Method::kBand) best::AddLayeredSearch(candidates, context, context.w_cutt, threads);
     const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
-        candidates, best::RulesOf(method, context), context.task, options, {});
+        candidates, best::RunRules(method, context), context.task, options, {});
     const double seconds = exact_seconds + Seconds(start);
-    std::vector<double> exact_values, best_values;
+    std::vector<double> rules_values, best_values;
     double gain = 0.0, gain_share = 0.0;
     int32_t gain_d = 0, from_wider = 0, from_layered = 0, carried = 0;
     for (const best::BestDiameter& d : chosen) {
       const double value = d.options.empty() ? 0.0 : d.options.front().value;
-      exact_values.push_back(d.exact_value);
+      rules_values.push_back(d.rules_value);
       best_values.push_back(value);
-      if (value - d.exact_value > gain) {
-        gain = value - d.exact_value;
-        gain_share = d.exact_value > 0 ? gain / d.exact_value : 0.0;
+      if (value - d.rules_value > gain) {
+        gain = value - d.rules_value;
+        gain_share = d.rules_value > 0 ? gain / d.rules_value : 0.0;
         gain_d = d.job.d_main;
       }
       if (!d.options.empty() && d.options.front().source == best::Source::kWider) ++from_wider;
       if (!d.options.empty() && d.options.front().source == best::Source::kLayered) ++from_layered;
       if (!d.options.empty() && d.options.front().source == best::Source::kCarried) ++carried;
     }
-    double exact_total = 0, best_total = 0;
+    double rules_total = 0, best_total = 0;
     for (size_t i = 0; i < chosen.size(); ++i) {
-      exact_total += exact_values[i];
+      rules_total += rules_values[i];
       best_total += best_values[i];
     }
     std::printf(
         "%-26s %-16s x%-2d exact %8.4f best %8.4f (+%5.2f%%)  largest gain %.4f (+%.1f%%) at %d  "
         "drops %d -> %d  best from wider %d, layered %d, carried %d  time %.2f s / %.2f s = "
         "%.2fx\n",
-        task_path.substr(task_path.rfind('/') + 1).c_str(), v.name, factor, exact_total,
-        best_total, exact_total > 0 ? 100 * (best_total / exact_total - 1) : 0.0, gain,
-        100 * gain_share, gain_d, Drops(exact_values), Drops(best_values), from_wider,
+        task_path.substr(task_path.rfind('/') + 1).c_str(), v.name, factor, rules_total,
+        best_total, rules_total > 0 ? 100 * (best_total / rules_total - 1) : 0.0, gain,
+        100 * gain_share, gain_d, Drops(rules_values), Drops(best_values), from_wider,
         from_layered, carried,
         seconds, exact_seconds, seconds / exact_seconds);
     std::fflush(stdout);

@@ -46,7 +46,7 @@ struct Options {
 // The most valuable sound option of `candidates` (one diameter), 0 when none.
 double BestValue(const best::DiameterCandidates& candidates, const TaskContext& context) {
   const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
-      {candidates}, best::RulesOf(Method::kBand, context), context.task, 1, {});
+      {candidates}, best::RunRules(Method::kBand, context), context.task, 1, {});
   return chosen.front().options.empty() ? 0.0 : chosen.front().options.front().value;
 }
 
@@ -64,7 +64,7 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
   const double rules_s = CpuSeconds() - start;
 
   const int32_t depth = context.depth;
-  context.depth = best::ContextDepth(
+  context.depth = ContextDepth(
       Method::kBand, best::WiderOptions(Method::kBand, best::OptionsSetting(Method::kBand, context)));
   start = CpuSeconds();
   const best::PassRows wider = best::RunSearchPass(context, Method::kBand, one, 1);
@@ -79,7 +79,7 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
   const double layered_s = CpuSeconds() - start;
   const double with_layered = BestValue(candidates.front(), context);
   candidates.front().wider =
-      best::GroupCandidates(Method::kBand, context, one, wider.rows, {}).front().exact;
+      best::GroupCandidates(Method::kBand, context, one, wider.rows, {}).front().rules;
   const double with_all = BestValue(candidates.front(), context);
   const double bound = std::max(candidates.front().layered_bound, with_all);
 

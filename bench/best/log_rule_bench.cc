@@ -42,7 +42,7 @@ std::vector<double> RulesSoundBest(TaskContext& context, const std::vector<Diame
                                    const best::PassRows& exact) {
   const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
       best::GroupCandidates(Method::kBand, context, jobs, exact.rows, {}),
-      best::RulesOf(Method::kBand, context), context.task, 1, {});
+      best::RunRules(Method::kBand, context), context.task, 1, {});
   std::vector<double> values;
   for (const best::BestDiameter& d : chosen) {
     values.push_back(d.options.empty() ? 0.0 : d.options.front().value);
@@ -59,7 +59,7 @@ double Median(std::vector<double> values) {
 
 const char* SourceName(best::Source source) {
   switch (source) {
-    case best::Source::kExact: return "rules";
+    case best::Source::kRules: return "rules";
     case best::Source::kWider: return "wider";
     case best::Source::kLayered: return "layered";
     case best::Source::kCarried: return "carried";
@@ -92,11 +92,8 @@ int main(int argc, char** argv) {
   testing::TaskFixture fixture(task_path, BandVariant());
   TaskContext& context = fixture.context();
   context.lafet = lafet;
-  PrepareRunContext(BandVariant(), context);
-  std::vector<DiameterJob> all;
-  for (const int32_t d_main : RunDiameters(context)) {
-    if (auto job = MakeDiameterJob(context, d_main)) all.push_back(*job);
-  }
+  const std::vector<DiameterJob> all =
+      PrepareRun(BandVariant(), context, MissingDiameters::kInTheRun).jobs();
 
   std::printf("band saw%s, kerf %.1f, %d options\n", lafet ? " lafet" : "", context.w_cutt,
               context.depth);

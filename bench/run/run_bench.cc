@@ -51,7 +51,7 @@ void BM_DemoRun(benchmark::State& state, const ProgramVariant& variant, bool to_
     QuietFrontEnd front;
     {
       RunScheduler scheduler(context, writer, RunnerFor(variant.method), front);
-      scheduler.BuildEntries();
+      scheduler.BuildEntries(RunDiameters(context));
       scheduler.StartWaitingDiameters();
       front.queue.RunUntil([&] { return front.finished || front.failed || scheduler.stalled(); });
     }

@@ -96,7 +96,7 @@ const char* KindName(report::FindingKind kind) {
 }
 
 const char* SourceName(best::Source source) {
-  return source == best::Source::kExact ? "the rules"
+  return source == best::Source::kRules ? "the rules"
          : source == best::Source::kWider   ? "the wider search"
          : source == best::Source::kLayered ? "the layered search"
                                             : "carried";
@@ -114,7 +114,7 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
     const int nn = database.ImportTask(generator.Task(static_cast<int32_t>(seed % 100000) + 1).dump());
     TaskContext context = testing::LoadRunContext(database.path(), v.program, nn);
     const Method method = v.program.method;
-    context.depth = best::ContextDepth(method, generator.Between(1, 3));
+    context.depth = ContextDepth(method, generator.Between(1, 3));
     context.w_cutt = generator.Pick<double>({0, 2, 3, 4.5});
     context.lafet = method == Method::kBand && v.flag;
     context.board_center = method == Method::kRadial && v.flag;
@@ -125,14 +125,14 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
     const best::BestModeRun run = best::RunBestMode(context, method, jobs, 1);
     ASSERT_TRUE(run.failures.empty()) << v.name << " task of seed " << seed << ": "
                                       << run.failures.begin()->second;
-    const report::CheckRules rules = best::RulesOf(method, context);
+    const report::CheckRules rules = best::RunRules(method, context);
     const best::SearchRows exact_rows =
         best::RunBestSearches(context, method, jobs, best::OptionsSetting(method, context), 1);
     // The rules' options that pass the full check, and what the others fail.
     std::map<int32_t, double> sound_exact;  // diameter -> value of the best sound option
     for (const best::DiameterCandidates& exact :
-         best::GroupCandidates(method, context, jobs, exact_rows.exact, {})) {
-      for (const report::SchemeOption& option : exact.exact) {
+         best::GroupCandidates(method, context, jobs, exact_rows.rules, {})) {
+      for (const report::SchemeOption& option : exact.rules) {
         ++exact_options;
         const std::vector<report::Finding> found = report::CheckOptionFully(option, exact.job, rules);
         if (!found.empty()) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
 namespace millplan::best {
 namespace {
 
@@ -45,9 +49,9 @@ TEST(BestSelectionTest, CarriesASmallerLogsBetterOptionUpWhereItFits) {
   EXPECT_EQ(best[1].options[0].from_d_main, 200);
   EXPECT_EQ(best[1].options[0].scheme.vers, 0);
   EXPECT_EQ(best[1].options[0].scheme.boards[0].row.d_main, 420);
-  EXPECT_EQ(best[1].options[1].source, Source::kExact);
+  EXPECT_EQ(best[1].options[1].source, Source::kRules);
   EXPECT_EQ(best[1].options[1].scheme.boards[0].row.vers, 1);
-  EXPECT_DOUBLE_EQ(best[1].exact_value, 0.0075);
+  EXPECT_DOUBLE_EQ(best[1].rules_value, 0.0075);
   EXPECT_TRUE(best[2].options.empty()) << "the boards reach past a 55 mm radius";
   EXPECT_TRUE(best[3].options.empty()) << "every option crosses the core";
 }
@@ -60,7 +64,7 @@ TEST(BestSelectionTest, KeepsDistinctOptionsAndPrefersTheRulesOnATie) {
   const std::vector<DiameterCandidates> diameters = {{Job(200, 232), {a}, {same_as_a, b}}};
   const std::vector<BestDiameter> best = SelectBestOptions(diameters, kRules, TaskRow{}, 5, {});
   ASSERT_EQ(best[0].options.size(), 2u);
-  EXPECT_EQ(best[0].options[0].source, Source::kExact);
+  EXPECT_EQ(best[0].options[0].source, Source::kRules);
   EXPECT_EQ(best[0].options[1].source, Source::kWider);
   EXPECT_EQ(best[0].options[1].scheme.boards[0].row.topx, 60);
   EXPECT_EQ(BestRows(best).size(), 2u);
@@ -84,6 +88,36 @@ TEST(BestSelectionTest, CarriesAThickerKerfsOptionToAThinnerOne) {
       SelectBestOptions({{Job(200, 232), {}, {}}}, {Method::kRadial, false, false, 6.0, {}},
                         TaskRow{}, 1, {best});
   EXPECT_TRUE(thicker_kerf[0].options.empty());
+}
+
+// The layered pass runs on the in-memory pool: a search that throws fails its
+// diameter alone, which leaves the candidates; the others keep their patterns.
+TEST(BestSelectionTest, AFailingLayeredSearchFailsItsDiameterAlone) {
+  std::vector<DiameterCandidates> candidates = {{Job(200, 232), {}, {}}, {Job(210, 242), {}, {}}};
+  TaskContext context;
+  context.sizes = {{25, 100, 3000, 1, false, 1, 0, 1.0}};
+  const auto search = [](const layered::LayeredTask& task, double* bound) {
+    if (task.job.d_main == 210) throw std::runtime_error("out of memory");
+    return layered::SearchLayered(task, bound);
+  };
+  const std::map<int32_t, std::string> failures =
+      AddLayeredSearch(candidates, context, 3.0, 2, search);
+  EXPECT_EQ(failures, (std::map<int32_t, std::string>{{210, "out of memory"}}));
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_EQ(candidates[0].job.d_main, 200);
+  EXPECT_EQ(candidates[0].layered.size(), 1u);
+  EXPECT_GT(candidates[0].layered_bound, 0.0);
+
+  // As a front end ends on it: with the message and an exit code, not an abort.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto front_end = [&] {
+    std::vector<DiameterCandidates> all = {{Job(200, 232), {}, {}}, {Job(210, 242), {}, {}}};
+    for (const auto& [d_main, why] : AddLayeredSearch(all, context, 3.0, 2, search)) {
+      std::cerr << "diameter " << d_main << " failed: " << why << "\n";
+    }
+    std::exit(1);
+  };
+  EXPECT_EXIT(front_end(), ::testing::ExitedWithCode(1), "diameter 210 failed: out of memory");
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST(HostileDataTest, OptimisersEndOnValuesTheChecksRefuse) {
       {"band, width -100", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].w = -100; }},
       // depth - 1 wrapped round, and depth + 1 again, to a ring of one slot (SIGSEGV).
       {"radial, depth -2^31", Method::kRadial, 200,
-       [](TaskContext& c) { c.depth = ContextDepth(RadialVariant(), INT32_MIN); }},
+       [](TaskContext& c) { c.depth = ContextDepth(Method::kRadial, INT32_MIN); }},
       // A price code beyond 32 bits was an undefined conversion.
       {"radial, price 1e12", Method::kRadial, 260,
        [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e12; }},

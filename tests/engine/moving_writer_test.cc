@@ -204,7 +204,7 @@ TEST(RowNumberTest, RunBoundCoversTheRowsWritten) {
     testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
                                  *variant);
     TaskContext& context = fixture.context();
-    context.depth = ContextDepth(*variant, 25);
+    context.depth = ContextDepth(variant->method, 25);
     for (int32_t d : {200, 300, 400}) {
       context.d_start = context.d_fin = d;
       const std::optional<DiameterJob> job = MakeDiameterJob(context, d);

@@ -79,7 +79,7 @@ RunResult RunAll(TaskContext& context, RowWriter& writer, JobRunner runner) {
   RunResult result;
   {
     RunScheduler scheduler(context, writer, std::move(runner), front);
-    scheduler.BuildEntries();
+    scheduler.BuildEntries(RunDiameters(context));
     scheduler.StartWaitingDiameters();
     front.queue.RunUntil([&] { return front.closed || scheduler.stalled(); });
     result.stalled = scheduler.stalled();
@@ -164,7 +164,7 @@ TEST(RunSchedulerTest, FailingWorkerRollsItsDiameterBackAndTheRunGoesOn) {
   RecordingFrontEnd front;
   {
     RunScheduler scheduler(context, writer, fail_on_220, front);
-    scheduler.BuildEntries();
+    scheduler.BuildEntries(RunDiameters(context));
     scheduler.StartWaitingDiameters();
     front.queue.RunUntil([&] { return front.closed || scheduler.stalled(); });
     EXPECT_EQ(scheduler.failed_count(), 1);
@@ -192,7 +192,7 @@ TEST(RunSchedulerTest, CombinationLimitIsHandedToTheMainThread) {
                            return JobOutcome::kCombinationLimit;
                          },
                          front);
-  scheduler.BuildEntries();
+  scheduler.BuildEntries(RunDiameters(context));
   scheduler.StartWaitingDiameters();
   front.queue.RunUntil([&] { return !front.limit_stops.empty(); });
   EXPECT_EQ(front.limit_stops, std::vector<int32_t>{200});

@@ -169,11 +169,5 @@ TEST(LayerEnumerationTest, CombinationLimitStopsBeforeAnyRow) {
   }
 }
 
-TEST(LayerEnumerationTest, CombinationLimitMessageNamesTheDiameter) {
-  EXPECT_EQ(CombinationLimitMessage(320),
-            "Для завершения процесса оптимизации требуется слишком много ресурсов и времени "
-            "выполнения.\nОптимизация будет завершена на 320 диаметре");
-}
-
 }  // namespace
 }  // namespace millplan

@@ -411,6 +411,26 @@ TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
   EXPECT_TRUE(ReadRows(database.db(), nn).empty());
 }
 
+// A worker whose diameter cannot be written (here a trigger of the host
+// refuses its rows) is told with its message; the other diameters keep their
+// rows and the run ends with exit code 1, not with an abort.
+TEST(RunEndToEndTest, AFailingWorkerIsToldAndTheCommandLineRunExitsOne) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  database.db().exec(
+      "create trigger refuse before insert on moving when new.d_main = 440 "
+      "begin select raise(abort, 'no room for diameter 220'); end");
+  const CommandResult result = RunMillplan("run band " + database.path() + " 6 --threads 2");
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find("diameter 220 failed, its rows were not written: no room for "
+                               "diameter 220"),
+            std::string::npos)
+      << result.output;
+  const RowsByDiameter rows = ReadRows(database.db(), nn);
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.count(220), 0u);
+}
+
 TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
   // No board of any option may leave the log over its own length, reach into
   // the core, overlap another or face one closer than the kerf, in any variant

@@ -151,7 +151,7 @@ TEST(PlanFormTest, StoredSettingsOutsideTheRangesOpenAtTheControlsEnds) {
     EXPECT_EQ(open.Spin("d3").position(), c.d3) << name;
     EXPECT_EQ(open.context.d_start, c.d1) << name;
     EXPECT_EQ(open.context.d_fin, c.d2) << name;
-    EXPECT_EQ(open.context.depth, ContextDepth(*c.variant, c.d3)) << name;
+    EXPECT_EQ(open.context.depth, ContextDepth(c.variant->method, c.d3)) << name;
     EXPECT_EQ(open.Stored("d_start"), c.stored.d_start) << name << ": nothing is stored";
   }
 }
