@@ -51,11 +51,13 @@ bool SameBoards(const std::vector<CountRow>& a, const std::vector<CountRow>& b) 
 
 }  // namespace
 
-void BandOptimizer::Run(RowWriter& writer) {
-  depth = context->depth;
+JobResult BandOptimizer::Run() {
+  depth = input->depth;
   // A depth below 1 asks for no option at all: nothing is searched or written.
   if (depth >= 1) Search();
-  WriteOptions(writer);
+  JobResult result;
+  WriteOptions(result);
+  return result;
 }
 
 void BandOptimizer::Search() {
@@ -142,7 +144,7 @@ void BandOptimizer::BuildPlainGroups() {
 
 void BandOptimizer::BuildLafetGroups() {
   groups.clear();
-  const std::vector<SizeItem>& sizes = context->lafet_sizes;
+  const std::vector<SizeItem>& sizes = input->lafet_sizes;
   for (size_t i = 0; i < sizes.size(); ++i) {
     const int32_t width = sizes[i].w;
     if (i > 0 && sizes[i - 1].w == width) {
@@ -263,8 +265,7 @@ int32_t BandOptimizer::ChooseOptions() {
   return chosen;
 }
 
-void BandOptimizer::WriteOptions(RowWriter& writer) {
-  std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
+void BandOptimizer::WriteOptions(JobResult& result) {
   for (int32_t k = 0; k < depth; ++k) {
     int32_t found = -1;
     double best_score = 0;
@@ -278,15 +279,14 @@ void BandOptimizer::WriteOptions(RowWriter& writer) {
       }
     }
     if (found < 0) continue;
-    WriteBlockBoards(*phase, k, found);
-    WriteSideBoards(*phase, k, 0, found);
-    WriteSideBoards(*phase, k, 1, found);
+    WriteBlockBoards(result, k, found);
+    WriteSideBoards(result, k, 0, found);
+    WriteSideBoards(result, k, 1, found);
     options[found].value = 0;
     options[found].side0_value = 0;
     options[found].side1_value = 0;
   }
   pool.clear();
-  phase->Commit();
 }
 
 }  // namespace millplan

@@ -56,7 +56,6 @@ int32_t IndexOf(const std::vector<int32_t>& values, int32_t value) {
 }
 
 void BandOptimizer::Init() {
-  slot = -1;
   w_count = h_count = l_count = 0;
   budget_factor = 15;
   budget = 131072;
@@ -70,16 +69,16 @@ void BandOptimizer::Prepare() {
   if (const int32_t multiplier = PoolMultiplier(job->d_main); multiplier > 0) {
     budget = budget_factor * multiplier;
   }
-  if (context->lafet) budget /= 5;
+  if (input->lafet) budget /= 5;
 
   // A log without length, or one whose large end is narrower than its sapwood
   // circle, has no sound frustum: no size fits it, so the job writes no block.
   const bool log_is_sound = job->l > 0 && job->d_ext >= job->sapwood_diameter;
   usable.clear();
-  for (const SizeItem& size : context->sizes) {
+  for (const SizeItem& size : input->sizes) {
     if (!log_is_sound || UsableLength(size.w / 2.0, size.h / 2.0) < size.l) continue;
     SizeItem copy = size;
-    copy.nn_task = context->task.nn_task;
+    copy.nn_task = input->task.nn_task;
     copy.mark = 0;
     usable.push_back(copy);
   }

@@ -4,11 +4,10 @@
 // first, as rows of `moving`.
 //
 // Life of an instance (one per diameter job, one worker thread, never reused):
-//   Init(); set context, kerf, job, slot (and engine); Prepare(); Run(writer).
+//   Init(); set input, kerf, job (and engine); Prepare(); Run().
 // The engine (BandEngine) chooses how the search is done, not what it finds.
-// The instance reads the shared TaskContext and DiameterJob and writes only
-// through the writer's output phase, which holds the output guard. It throws
-// nothing of its own; errors of the writer pass through Run.
+// The instance reads only its DiameterTask and returns the diameter's rows;
+// it throws nothing of its own.
 //
 // Every operation and field is public: the worker fills four fields, and the
 // tests drive single steps of the search on a state they set up. The results
@@ -24,8 +23,8 @@
 
 #include "bandsaw/band_records.h"
 #include "job/diameter_job.h"
-#include "job/row_writer.h"
-#include "launch/task_context.h"
+#include "job/diameter_task.h"
+#include "job/job_runner.h"
 
 namespace millplan {
 
@@ -46,8 +45,8 @@ class BandOptimizer {
   void Init();
   // Pool capacity, usable sizes, value lists and size table for the job.
   void Prepare();
-  // Enumerates, chooses the options, searches their sides and writes them.
-  void Run(RowWriter& writer);
+  // Enumerates, chooses the options, searches their sides and returns their rows.
+  JobResult Run();
 
   // --- Geometry of the log (a cone frustum from d_ext to sapwood_diameter) ---
   // Length of log over which the point (x, y) lies inside it; may be <= 0.
@@ -75,8 +74,8 @@ class BandOptimizer {
   void RemoveDuplicates();
   // Copies the best `depth` pool variants into options, marking them taken; returns how many.
   int32_t ChooseOptions();
-  // The output phase: writes the options by score, best first.
-  void WriteOptions(RowWriter& writer);
+  // The output: the options' rows by score, best first.
+  void WriteOptions(JobResult& result);
 
   // --- Block enumeration ---
   void EnumWidths(int32_t row);
@@ -193,15 +192,14 @@ class BandOptimizer {
   double FastPackLayer(int32_t side, LayerSlot& layer, double y);
 
   // --- Result rows ---
-  void WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) const;
-  void WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side, int32_t i) const;
+  void WriteBlockBoards(JobResult& result, int32_t k, int32_t i) const;
+  void WriteSideBoards(JobResult& result, int32_t k, int32_t side, int32_t i) const;
 
   // --- Fields ---
-  const TaskContext* context = nullptr;  // not owned
-  const DiameterJob* job = nullptr;      // not owned
+  const DiameterTask* input = nullptr;  // not owned
+  const DiameterJob* job = nullptr;     // not owned
   BandEngine engine = BandEngine::kReference;
   double kerf = 0.0;
-  int32_t slot = -1;  // the worker slot; not read by the optimiser
 
   // Prepare.
   std::vector<int32_t> h_values;  // ascending distinct thicknesses of the usable sizes
@@ -277,7 +275,7 @@ class BandOptimizer {
   // the chord are counted with the given gap between them.
   void SetRowLimits(CountRow& row, bool thickness_row, double gap);
   const SizeRow& SizeAt(int32_t h_index, int32_t l_index, int32_t w_index) const;
-  bool Lafet() const { return context->lafet; }
+  bool Lafet() const { return input->lafet; }
   PlanVariant& CurrentOption() { return options[cur_option]; }
   // The search: groups, their blocks, the options and their sides (the output is separate).
   void Search();
@@ -291,7 +289,7 @@ class BandOptimizer {
   // no size of the block's width.
   bool FillPlacedBoards(int32_t w_index);
   // The half-chord form of the side-1 rows of a lafet block two boards across.
-  void WriteHalfLayerBoards(OutputPhase& phase, int32_t k, const PlanVariant& option) const;
+  void WriteHalfLayerBoards(JobResult& result, int32_t k, const PlanVariant& option) const;
 };
 
 }  // namespace millplan

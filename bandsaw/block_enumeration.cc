@@ -85,7 +85,7 @@ void BandOptimizer::PlainBlockLeaf(double x) {
   const int32_t sapwood = job->sapwood_diameter;
   if (y == 0 || y >= job->d_ext || y * y + x * x > static_cast<double>(sapwood) * sapwood) return;
 
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   double value = 0;
   for (const CountRow& width : width_rows) {
     for (const CountRow& thickness : thick_rows) {
@@ -128,7 +128,7 @@ void BandOptimizer::LafetBlockLeaf(double x) {
   if (corner_length < job->l && !PlaceTaperedBoards(x, y, boards, w_index)) return;
   if (!FillPlacedBoards(w_index)) return;
 
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   const CountRow& width = width_rows[0];
   double value = 0;
   for (const PlaceRow& place : placed_rows) {

@@ -106,7 +106,7 @@ void BandOptimizer::FastEnumThicknesses(int32_t row, double x, double fixed_valu
 }
 
 void BandOptimizer::PrepareFastGroup() {
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   values_not_negative = true;
   for (const SizeItem& size : usable) {
     if (!(size.l + task.dl >= 0 && size.h + task.dh >= 0 && size.w + task.dw >= 0 &&
@@ -138,7 +138,7 @@ void BandOptimizer::PrepareBlockBound(double x) {
   bound.by_ratio.clear();
   if (!bound.on) return;
 
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   if (!Lafet()) {
     // One board of a thickness adds a term for every width row, as the leaf values it.
     for (size_t k = 0; k < rows; ++k) {
@@ -226,7 +226,7 @@ void BandOptimizer::FastPlainBlockLeaf(double x) {
   const int32_t sapwood = job->sapwood_diameter;
   if (y == 0 || y >= job->d_ext || y * y + x * x > static_cast<double>(sapwood) * sapwood) return;
 
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   const size_t rows = thick_rows.size();
   double value = 0;
   for (size_t j = 0; j < width_rows.size(); ++j) {

@@ -58,7 +58,7 @@ class ChordSearch {
   ChordSearch(const BandOptimizer& optimizer, int32_t side, const std::vector<LayerRow>& rows,
               double y)
       : optimizer_(optimizer), side_(side), rows_(rows), y_(y), counts_(rows.size(), 0) {
-    const TaskRow& task = optimizer.context->task;
+    const TaskRow& task = optimizer.input->task;
     std::vector<double> board_value;
     for (const LayerRow& row : rows) {
       // The value PlaceBoard adds, in its grouping.

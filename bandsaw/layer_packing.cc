@@ -61,7 +61,7 @@ void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, Lay
 BandOptimizer::Placement BandOptimizer::PlaceBoard(ChordPlacement& at, const LayerRow& row,
                                                    double y) const {
   // Boards go alternately to the two ends of the chord, working inward.
-  const TaskRow& task = context->task;
+  const TaskRow& task = input->task;
   const double w = row.sc_w;
   const double z = row.sc_h + y;
   const double len = row.sc_l;

@@ -16,7 +16,7 @@ constexpr double kNoLowerLimit = -2147483648.0;
 
 }  // namespace
 
-void BandOptimizer::WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) const {
+void BandOptimizer::WriteBlockBoards(JobResult& result, int32_t k, int32_t i) const {
   const PlanVariant& option = options[i];
   if (option.value <= -1 || option.width_list.empty()) return;
   const int32_t d_main = 2 * job->d_main;
@@ -32,7 +32,7 @@ void BandOptimizer::WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) c
               SizeAt(thickness.cc_index, LongestLengthIndex(thickness.cc_index, width.cc_index),
                      width.cc_index);
           for (int32_t b = 0; b < thickness.cc_n; ++b) {
-            phase.WriteMovingRow(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e),
+            result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e),
                                  true, k);
             e = e + thickness.cc_value + kerf;
           }
@@ -41,7 +41,7 @@ void BandOptimizer::WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) c
         for (const PlaceRow& place : option.placed_list) {
           if (place.h == 0) break;
           const SizeRow& size = SizeAt(place.h_index, place.l_index, width.cc_index);
-          phase.WriteMovingRow(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e), true,
+          result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e), true,
                                k);
           e = e + place.h + kerf;
         }
@@ -51,14 +51,14 @@ void BandOptimizer::WriteBlockBoards(OutputPhase& phase, int32_t k, int32_t i) c
   }
 }
 
-void BandOptimizer::WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side,
+void BandOptimizer::WriteSideBoards(JobResult& result, int32_t k, int32_t side,
                                     int32_t i) const {
   const PlanVariant& option = options[i];
   const std::optional<SideLayout>& layout = side == 0 ? option.side0_layout : option.side1_layout;
   if (!layout) return;
   const int32_t across = option.width_list.empty() ? 0 : option.width_list[0].cc_n;
   if (Lafet() && side == 1 && across == 2) {
-    WriteHalfLayerBoards(phase, k, option);
+    WriteHalfLayerBoards(result, k, option);
     return;
   }
   // Lafet, one board across: the first board keeps within the block's width
@@ -101,11 +101,11 @@ void BandOptimizer::WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side,
         }
         const int32_t nn_mov = static_cast<int32_t>(row.sc_nn);
         if (side == 0) {
-          phase.WriteMovingRow(nn_mov, d_main, Half(2 * (h + y0)), Half(2 * x), false, k);
-          phase.WriteMovingRow(nn_mov, d_main, Half(-2 * y0), Half(2 * x), false, k);
+          result.Add(nn_mov, d_main, Half(2 * (h + y0)), Half(2 * x), false, k);
+          result.Add(nn_mov, d_main, Half(-2 * y0), Half(2 * x), false, k);
         } else {
-          phase.WriteMovingRow(nn_mov, d_main, Half(-2 * x), Half(2 * y0), true, k);
-          phase.WriteMovingRow(nn_mov, d_main, Half(-2 * x), Half(-2 * (y0 + h)), true, k);
+          result.Add(nn_mov, d_main, Half(-2 * x), Half(2 * y0), true, k);
+          result.Add(nn_mov, d_main, Half(-2 * x), Half(-2 * (y0 + h)), true, k);
         }
       }
     }
@@ -113,7 +113,7 @@ void BandOptimizer::WriteSideBoards(OutputPhase& phase, int32_t k, int32_t side,
   }
 }
 
-void BandOptimizer::WriteHalfLayerBoards(OutputPhase& phase, int32_t k,
+void BandOptimizer::WriteHalfLayerBoards(JobResult& result, int32_t k,
                                          const PlanVariant& option) const {
   const int32_t d_main = 2 * job->d_main;
   double y0 = 0.5 * option.thick_extent + kerf;
@@ -128,10 +128,10 @@ void BandOptimizer::WriteHalfLayerBoards(OutputPhase& phase, int32_t k,
         const int32_t outer = Half(std::ceil(2 * (w + p)));
         const int32_t right = Half(2 * y0);
         const int32_t left = Half(-2 * (h + y0));
-        phase.WriteMovingRow(nn_mov, d_main, inner, right, true, k);
-        phase.WriteMovingRow(nn_mov, d_main, outer, right, true, k);
-        phase.WriteMovingRow(nn_mov, d_main, outer, left, true, k);
-        phase.WriteMovingRow(nn_mov, d_main, inner, left, true, k);
+        result.Add(nn_mov, d_main, inner, right, true, k);
+        result.Add(nn_mov, d_main, outer, right, true, k);
+        result.Add(nn_mov, d_main, outer, left, true, k);
+        result.Add(nn_mov, d_main, inner, left, true, k);
         p = p + w + kerf;
       }
     }

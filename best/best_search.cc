@@ -33,12 +33,12 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
   // Largest diameters first, so that no long one is left alone at the end.
   std::atomic<size_t> next{0};
   std::mutex failures_guard;
-  auto work = [&](int32_t slot) {
+  auto work = [&](int32_t /*slot*/) {
     for (size_t i = next++; i < jobs.size(); i = next++) {
       const DiameterJob& job = jobs[jobs.size() - 1 - i];
       std::string failure;
       try {
-        if (runner(context, job, slot, writer) == JobOutcome::kCombinationLimit) {
+        if (WriteJobRows(runner(MakeDiameterTask(context, job)), writer) == JobOutcome::kCombinationLimit) {
           failure = CombinationLimitMessage(job.d_main);
         }
       } catch (const std::exception& e) {

@@ -122,14 +122,14 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
   MainThreadQueue queue;
   std::atomic<size_t> next{0};
   size_t handed_over = 0;  // the calling thread's only
-  auto work = [&](int32_t slot) {
+  auto work = [&](int32_t /*slot*/) {
     for (size_t i = next++; i < units.size(); i = next++) {
       const Unit& unit = units[i];
       Lane& lane = *lanes[unit.lane];
       const int32_t d_main = unit.job.d_main;
       std::string failure;
       try {
-        if (lane.runner(lane.context, unit.job, slot, lane.writer) ==
+        if (WriteJobRows(lane.runner(MakeDiameterTask(lane.context, unit.job)), lane.writer) ==
             JobOutcome::kCombinationLimit) {
           failure = CombinationLimitMessage(d_main);
         }

@@ -110,7 +110,7 @@ void RunScheduler::Execute(DiameterJob job, int32_t slot_index) {
   JobOutcome outcome = JobOutcome::kDone;
   std::exception_ptr error;
   try {
-    outcome = runner_(context_, job, slot_index, writer_);
+    outcome = WriteJobRows(runner_(MakeDiameterTask(context_, job)), writer_);
   } catch (...) {
     // The writer's output phase has already rolled the diameter back and
     // released the output guard; the error is carried to the main thread.

@@ -47,9 +47,9 @@ TEST(BandBlockTest, PlainBlockValueIsThePriceWeightedVolumeWithAllowances) {
   };
   for (const auto& c : cases) {
     BandSetup setup({Size(25, 100, 3000)}, Log(300, 340, 4000), 3, 1);
-    setup.context.task.dh = c.dh;
-    setup.context.task.dw = c.dw;
-    setup.context.task.dl = c.dl;
+    setup.input.task.dh = c.dh;
+    setup.input.task.dw = c.dw;
+    setup.input.task.dl = c.dl;
     BandOptimizer& optimizer = setup.Prepared();
     optimizer.width_rows = {Count(100, 2)};
     optimizer.thick_rows = {Count(25, 3)};
