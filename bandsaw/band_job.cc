@@ -8,12 +8,7 @@ namespace millplan {
 namespace {
 
 JobResult RunWithEngine(BandEngine engine, const DiameterTask& task) {
-  auto optimizer = std::make_unique<BandOptimizer>();
-  optimizer->Init();
-  optimizer->engine = engine;
-  optimizer->kerf = task.kerf;
-  optimizer->job = &task.job;
-  optimizer->input = &task;
+  auto optimizer = std::make_unique<BandOptimizer>(task, engine);
   optimizer->Prepare();
   return optimizer->Run();
 }

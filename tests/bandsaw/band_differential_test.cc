@@ -244,7 +244,7 @@ class LayerGenerator : public testing::SeededChoices {
       layer.setup->input.task.dw = Between(0, 3);
       layer.setup->input.task.dl = Between(0, 50);
     }
-    BandOptimizer& optimizer = layer.setup->Prepared();
+    BandOptimizerPeer& optimizer = layer.setup->Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.cur_option = 0;
     optimizer.options[0].width_extent = Between(0, 600);
@@ -290,7 +290,7 @@ class LayerGenerator : public testing::SeededChoices {
  private:
   // The rows of one thickness at inner face y, as BuildLayer makes them, with
   // counts capped so that the enumeration stays small.
-  std::vector<LayerRow> Rows(const BandOptimizer& optimizer, double h, double y, double f2) {
+  std::vector<LayerRow> Rows(const BandOptimizerPeer& optimizer, double h, double y, double f2) {
     const bool few_prices = Chance(60);
     std::vector<LayerRow> rows;
     double leaves = 1;
@@ -343,8 +343,8 @@ TEST(BandDifferentialTest, GeneratedLayersPackAsTheEnumerationDoes) {
         layer.layer_best.push_back(best);
         layer.layer_mark.push_back(LayerRow{});
       }
-      c.setup->optimizer.engine = engine;
-      const double value = c.setup->optimizer.PackLayer(c.side, layer, c.y);
+      c.setup->optimizer->engine = engine;
+      const double value = c.setup->optimizer->PackLayer(c.side, layer, c.y);
       packings[engine == BandEngine::kFast] = PackingOf(layer, value);
     }
     ASSERT_EQ(packings[0], packings[1]) << "layer of seed " << seed << ", form " << c.form

@@ -271,7 +271,7 @@ TEST(BandRowsTest, LayerWithoutBoardsStillAdvancesTheStack) {
   } cases[] = {{"best counts all 0", {unused}}, {"no rows", {}}};
   for (const auto& c : cases) {
     testing::BandSetup setup({}, testing::Log(100, 100, 1000), 2);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.options[0].side0_layout = SideLayout{{10, c.first_layer}, {10, {board}}};
     JobResult result;

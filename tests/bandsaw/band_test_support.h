@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bandsaw/band_optimizer.h"
+#include "tests/bandsaw/band_optimizer_peer.h"
 #include "job/diameter_job.h"
 #include "job/diameter_task.h"
 
@@ -59,20 +61,20 @@ struct BandSetup {
     input.job = log;
   }
 
-  // Init, the worker's fields, Prepare; depth and the kept list as Run sets them.
-  BandOptimizer& Prepared() {
-    optimizer.Init();
-    optimizer.kerf = input.kerf;
-    optimizer.job = &input.job;
-    optimizer.input = &input;
-    optimizer.Prepare();
-    optimizer.depth = input.depth;
-    optimizer.kept.assign(input.depth, BlockVariant{});
-    return optimizer;
+  // An optimiser for the input as it stands, prepared; depth and the kept
+  // list as Run sets them. Its steps and state through the peer.
+  BandOptimizerPeer& Prepared(BandEngine engine = BandEngine::kReference) {
+    instance.emplace(input, engine);
+    optimizer.emplace(*instance);
+    optimizer->Prepare();
+    optimizer->depth = input.depth;
+    optimizer->kept.assign(input.depth, BlockVariant{});
+    return *optimizer;
   }
 
   DiameterTask input;
-  BandOptimizer optimizer;
+  std::optional<BandOptimizer> instance;
+  std::optional<BandOptimizerPeer> optimizer;
 };
 
 // A count row of a group list.
