@@ -38,7 +38,8 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
       const DiameterJob& job = jobs[jobs.size() - 1 - i];
       std::string failure;
       try {
-        if (WriteJobRows(runner(MakeDiameterTask(context, job)), writer) == JobOutcome::kCombinationLimit) {
+        if (WriteJobRows(runner(MakeDiameterTask(context, job)), writer) ==
+            JobOutcome::kCombinationLimit) {
           failure = CombinationLimitMessage(job.d_main);
         }
       } catch (const std::exception& e) {

@@ -5,10 +5,10 @@
 // One instance serves one DiameterTask on one worker thread and reads nothing
 // else. The worker drives it in a fixed order: Init; set the input; Prepare;
 // EnumerateLayers; SearchPairs; then EmitOption once per kept option, newest
-// first, into the diameter's result (see radial_job.h). Every table is allocated in Prepare at its largest size.
-// EnumerateLayersFast and SearchPairsFast reach the same vectors and the same
-// ring by shorter ways; the fast engine calls them instead, with the count
-// vectors stored on demand.
+// first, into the diameter's result (see radial_job.h). Every table is
+// allocated in Prepare at its largest size. EnumerateLayersFast and
+// SearchPairsFast reach the same vectors and the same ring by shorter ways;
+// the fast engine calls them instead, with the count vectors stored on demand.
 //
 // The result is defined to the last row: the 32-bit integer arithmetic, the
 // grouping of floating-point operations, strict against non-strict comparisons

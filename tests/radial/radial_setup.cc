@@ -90,7 +90,8 @@ std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& se
                                        JobOutcome* outcome, RadialCounters* counters) {
   MemoryRowWriter writer;
   RadialCounters did;
-  const JobOutcome result = WriteJobRows(RunRadialJobCounted(engine, MakeInput(setup), did), writer);
+  const JobOutcome result =
+      WriteJobRows(RunRadialJobCounted(engine, MakeInput(setup), did), writer);
   if (outcome != nullptr) *outcome = result;
   if (counters != nullptr) *counters = did;
   return writer.rows();
