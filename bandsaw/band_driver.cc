@@ -51,23 +51,25 @@ bool SameBoards(const std::vector<CountRow>& a, const std::vector<CountRow>& b) 
 
 }  // namespace
 
-void BandOptimizer::Run(RowWriter& writer) {
-  depth = context->depth;
+JobResult BandOptimizer::Run() {
+  blocks_.depth = input_->depth;
   // A depth below 1 asks for no option at all: nothing is searched or written.
-  if (depth >= 1) Search();
-  WriteOptions(writer);
+  if (blocks_.depth >= 1) Search();
+  JobResult result;
+  WriteOptions(result);
+  return result;
 }
 
 void BandOptimizer::Search() {
-  kept.assign(depth, BlockVariant{});
+  blocks_.kept.assign(blocks_.depth, BlockVariant{});
   if (Lafet()) {
     BuildLafetGroups();
   } else {
     BuildPlainGroups();
   }
-  pool.clear();
-  options.assign(depth + 1, PlanVariant{});
-  for (const BlockGroup& group : groups) EnumerateGroup(group);
+  blocks_.pool.clear();
+  blocks_.options.assign(blocks_.depth + 1, PlanVariant{});
+  for (const BlockGroup& group : blocks_.groups) EnumerateGroup(group);
   RemoveDuplicates();
   const int32_t chosen = ChooseOptions();
   if (Lafet()) {
@@ -75,8 +77,8 @@ void BandOptimizer::Search() {
   } else {
     // The variant without a central block: side layers on both sides of one
     // central kerf.
-    options[chosen].value = -1;
-    options[chosen].thick_extent = -kerf;
+    blocks_.options[chosen].value = -1;
+    blocks_.options[chosen].thick_extent = -kerf_;
     SearchSides(0);
   }
 }
@@ -84,17 +86,17 @@ void BandOptimizer::Search() {
 void BandOptimizer::BuildPlainGroups() {
   // Thickness set per width, from the sizes not flagged q. A thickness beyond
   // the 64th has no bit and so takes no part in any block.
-  std::vector<uint64_t> sets(w_count, 0);
-  for (const SizeItem& size : usable) {
+  std::vector<uint64_t> sets(sizes_.w_count, 0);
+  for (const SizeItem& size : sizes_.usable) {
     if (size.q) continue;
-    const int32_t bit = IndexOf(h_values, size.h);
+    const int32_t bit = IndexOf(sizes_.h_values, size.h);
     if (bit >= kSetBits) continue;
-    sets[IndexOf(w_values, size.w)] |= uint64_t{1} << bit;
+    sets[IndexOf(sizes_.w_values, size.w)] |= uint64_t{1} << bit;
   }
 
   std::vector<MaskEntry> entries;
-  for (int32_t j = 0; j < w_count; ++j) {
-    for (int32_t m = 0; m <= w_count - 1 - j; ++m) {
+  for (int32_t j = 0; j < sizes_.w_count; ++j) {
+    for (int32_t m = 0; m <= sizes_.w_count - 1 - j; ++m) {
       const uint64_t set = m == 0 ? sets[j] : (sets[j] & sets[j + m]);
       if (set == 0) continue;
       entries.push_back({set, j, false});
@@ -124,62 +126,62 @@ void BandOptimizer::BuildPlainGroups() {
     }
   }
 
-  groups.clear();
+  blocks_.groups.clear();
   for (size_t i = 0; i < sorted.size(); ++i) {
     if (i == 0 || sorted[i].set != sorted[i - 1].set) {
       BlockGroup group;
-      for (int32_t bit = 0; bit < h_count && bit < kSetBits; ++bit) {
+      for (int32_t bit = 0; bit < sizes_.h_count && bit < kSetBits; ++bit) {
         if (sorted[i].set & (uint64_t{1} << bit)) {
-          group.thick_rows.push_back(ValueRow(h_values[bit], bit));
+          group.thick_rows.push_back(ValueRow(sizes_.h_values[bit], bit));
         }
       }
-      groups.push_back(group);
+      blocks_.groups.push_back(group);
     }
     const int32_t f = sorted[i].width_index;
-    groups.back().width_rows.push_back(ValueRow(w_values[f], f));
+    blocks_.groups.back().width_rows.push_back(ValueRow(sizes_.w_values[f], f));
   }
 }
 
 void BandOptimizer::BuildLafetGroups() {
-  groups.clear();
-  const std::vector<SizeItem>& sizes = context->lafet_sizes;
+  blocks_.groups.clear();
+  const std::vector<SizeItem>& sizes = input_->lafet_sizes;
   for (size_t i = 0; i < sizes.size(); ++i) {
     const int32_t width = sizes[i].w;
     if (i > 0 && sizes[i - 1].w == width) {
       if (sizes[i - 1].h != sizes[i].h) {
-        const int32_t index = IndexOf(h_values, sizes[i].h);
-        groups.back().thick_rows.push_back(ValueRow(sizes[i].h, index < 0 ? 0 : index));
+        const int32_t index = IndexOf(sizes_.h_values, sizes[i].h);
+        blocks_.groups.back().thick_rows.push_back(ValueRow(sizes[i].h, index < 0 ? 0 : index));
       }
       continue;
     }
     BlockGroup group;
     // A width that no usable size has leaves the width list empty: the group
     // then yields no variant.
-    if (const int32_t index = IndexOf(w_values, width); index >= 0) {
+    if (const int32_t index = IndexOf(sizes_.w_values, width); index >= 0) {
       group.width_rows.push_back(ValueRow(width, index));
     }
-    const int32_t index = IndexOf(h_values, sizes[i].h);
+    const int32_t index = IndexOf(sizes_.h_values, sizes[i].h);
     group.thick_rows.push_back(ValueRow(sizes[i].h, index < 0 ? 0 : index));
-    groups.push_back(group);
+    blocks_.groups.push_back(group);
   }
 }
 
 void BandOptimizer::SetThicknessLimits() {
   // Thickness boards are counted with the kerf truncated to whole millimetres
   // (deliberate: widths use the full kerf).
-  const int32_t kt = static_cast<int32_t>(kerf);
-  for (CountRow& row : thick_rows) SetRowLimits(row, true, kt);
+  const int32_t kt = static_cast<int32_t>(kerf_);
+  for (CountRow& row : blocks_.thick_rows) SetRowLimits(row, true, kt);
 }
 
 void BandOptimizer::SetWidthLimits() {
-  for (CountRow& row : width_rows) SetRowLimits(row, false, kerf);
+  for (CountRow& row : blocks_.width_rows) SetRowLimits(row, false, kerf_);
 }
 
 void BandOptimizer::SetRowLimits(CountRow& row, bool thickness_row, double gap) {
   row.cc_cross_min = std::numeric_limits<int32_t>::max();
   row.cc_len_min = std::numeric_limits<int32_t>::max();
   row.cc_len_max = std::numeric_limits<int32_t>::min();
-  for (const SizeItem& size : usable) {
+  for (const SizeItem& size : sizes_.usable) {
     if ((thickness_row ? size.h : size.w) != row.cc_value) continue;
     const int32_t cross = thickness_row ? size.w : size.h;
     if (cross < row.cc_cross_min) row.cc_cross_min = cross;
@@ -201,29 +203,29 @@ void BandOptimizer::SetRowLimits(CountRow& row, bool thickness_row, double gap) 
 }
 
 void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
-  width_rows = group.width_rows;
-  thick_rows = group.thick_rows;
+  blocks_.width_rows = group.width_rows;
+  blocks_.thick_rows = group.thick_rows;
   SetThicknessLimits();
   SetWidthLimits();
-  if (engine == BandEngine::kFast) PrepareFastGroup();
-  const int32_t last_width = static_cast<int32_t>(width_rows.size()) - 1;
+  if (engine_ == BandEngine::kFast) PrepareFastGroup();
+  const int32_t last_width = static_cast<int32_t>(blocks_.width_rows.size()) - 1;
   if (!Lafet()) {
-    if (engine == BandEngine::kFast) {
+    if (engine_ == BandEngine::kFast) {
       FastEnumWidths(last_width);
     } else {
       EnumWidths(last_width);
     }
     return;
   }
-  thick_work = thick_rows;
+  blocks_.thick_work = blocks_.thick_rows;
   int32_t places = 0;
-  for (const CountRow& row : thick_rows) places += row.cc_max;
-  placed_rows.assign(places, PlaceRow{});
+  for (const CountRow& row : blocks_.thick_rows) places += row.cc_max;
+  blocks_.placed_rows.assign(places, PlaceRow{});
   // A lafet block has at most two boards across.
-  for (CountRow& row : width_rows) {
+  for (CountRow& row : blocks_.width_rows) {
     if (row.cc_max > 2) row.cc_max = 2;
   }
-  if (engine == BandEngine::kFast) {
+  if (engine_ == BandEngine::kFast) {
     FastEnumWidths(last_width);
   } else {
     EnumLafetWidths(last_width);
@@ -231,13 +233,13 @@ void BandOptimizer::EnumerateGroup(const BlockGroup& group) {
 }
 
 void BandOptimizer::RemoveDuplicates() {
-  for (size_t a = 0; a < pool.size(); ++a) {
-    const double value = pool[a].value;
-    for (size_t b = a + 1; b < pool.size(); ++b) {
-      if (pool[b].value != value) continue;
-      if (SameBoards(pool[a].width_list, pool[b].width_list) &&
-          SameBoards(pool[a].thick_list, pool[b].thick_list)) {
-        pool[a].value = -1;  // of two equivalent variants the earlier goes
+  for (size_t a = 0; a < blocks_.pool.size(); ++a) {
+    const double value = blocks_.pool[a].value;
+    for (size_t b = a + 1; b < blocks_.pool.size(); ++b) {
+      if (blocks_.pool[b].value != value) continue;
+      if (SameBoards(blocks_.pool[a].width_list, blocks_.pool[b].width_list) &&
+          SameBoards(blocks_.pool[a].thick_list, blocks_.pool[b].thick_list)) {
+        blocks_.pool[a].value = -1;  // of two equivalent variants the earlier goes
         break;
       }
     }
@@ -246,30 +248,29 @@ void BandOptimizer::RemoveDuplicates() {
 
 int32_t BandOptimizer::ChooseOptions() {
   int32_t chosen = 0;
-  for (int32_t k = 0; k < depth; ++k) {
+  for (int32_t k = 0; k < blocks_.depth; ++k) {
     int32_t best = -1;
     double best_value = -1;
-    for (size_t i = 0; i < pool.size(); ++i) {
-      if (pool[i].value > best_value) {
-        best_value = pool[i].value;
+    for (size_t i = 0; i < blocks_.pool.size(); ++i) {
+      if (blocks_.pool[i].value > best_value) {
+        best_value = blocks_.pool[i].value;
         best = static_cast<int32_t>(i);
       }
     }
     if (best < 0) break;
-    static_cast<BlockVariant&>(options[k]) = pool[best];
-    pool[best].value = -1;
+    static_cast<BlockVariant&>(blocks_.options[k]) = blocks_.pool[best];
+    blocks_.pool[best].value = -1;
     ++chosen;
   }
   return chosen;
 }
 
-void BandOptimizer::WriteOptions(RowWriter& writer) {
-  std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
-  for (int32_t k = 0; k < depth; ++k) {
+void BandOptimizer::WriteOptions(JobResult& result) {
+  for (int32_t k = 0; k < blocks_.depth; ++k) {
     int32_t found = -1;
     double best_score = 0;
-    for (int32_t i = 0; i < depth; ++i) {
-      const PlanVariant& option = options[i];
+    for (int32_t i = 0; i < blocks_.depth; ++i) {
+      const PlanVariant& option = blocks_.options[i];
       if (option.thick_extent == 0) break;
       const double score = option.value + 2 * option.side0_value + 2 * option.side1_value;
       if (score > best_score) {
@@ -278,15 +279,14 @@ void BandOptimizer::WriteOptions(RowWriter& writer) {
       }
     }
     if (found < 0) continue;
-    WriteBlockBoards(*phase, k, found);
-    WriteSideBoards(*phase, k, 0, found);
-    WriteSideBoards(*phase, k, 1, found);
-    options[found].value = 0;
-    options[found].side0_value = 0;
-    options[found].side1_value = 0;
+    WriteBlockBoards(result, k, found);
+    WriteSideBoards(result, k, 0, found);
+    WriteSideBoards(result, k, 1, found);
+    blocks_.options[found].value = 0;
+    blocks_.options[found].side0_value = 0;
+    blocks_.options[found].side1_value = 0;
   }
-  pool.clear();
-  phase->Commit();
+  blocks_.pool.clear();
 }
 
 }  // namespace millplan

@@ -7,30 +7,18 @@
 namespace millplan {
 namespace {
 
-JobOutcome RunWithEngine(BandEngine engine, const TaskContext& context, const DiameterJob& job,
-                         int32_t slot, RowWriter& writer) {
-  auto optimizer = std::make_unique<BandOptimizer>();
-  optimizer->Init();
-  optimizer->engine = engine;
-  optimizer->kerf = context.w_cutt;
-  optimizer->job = &job;
-  optimizer->slot = slot;
-  optimizer->context = &context;
+JobResult RunWithEngine(BandEngine engine, const DiameterTask& task) {
+  auto optimizer = std::make_unique<BandOptimizer>(task, engine);
   optimizer->Prepare();
-  optimizer->Run(writer);
-  return JobOutcome::kDone;
+  return optimizer->Run();
 }
 
 }  // namespace
 
-JobOutcome RunBandJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                      RowWriter& writer) {
-  return RunWithEngine(BandEngine::kFast, context, job, slot, writer);
-}
+JobResult RunBandJob(const DiameterTask& task) { return RunWithEngine(BandEngine::kFast, task); }
 
-JobOutcome RunBandJobReference(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                               RowWriter& writer) {
-  return RunWithEngine(BandEngine::kReference, context, job, slot, writer);
+JobResult RunBandJobReference(const DiameterTask& task) {
+  return RunWithEngine(BandEngine::kReference, task);
 }
 
 }  // namespace millplan

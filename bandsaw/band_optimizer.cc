@@ -55,48 +55,43 @@ int32_t IndexOf(const std::vector<int32_t>& values, int32_t value) {
   return -1;
 }
 
-void BandOptimizer::Init() {
-  slot = -1;
-  w_count = h_count = l_count = 0;
-  budget_factor = 15;
-  budget = 131072;
-  pool.clear();
-  kept_found = kept_full = kept_next = 0;
-  kept_worst = 0.0;
-  clamp_half = 0;
-}
+BandOptimizer::BandOptimizer(const DiameterTask& input, BandEngine engine)
+    : input_(&input), job_(&input.job), engine_(engine), kerf_(input.kerf) {}
 
 void BandOptimizer::Prepare() {
-  if (const int32_t multiplier = PoolMultiplier(job->d_main); multiplier > 0) {
-    budget = budget_factor * multiplier;
+  if (const int32_t multiplier = PoolMultiplier(job_->d_main); multiplier > 0) {
+    sizes_.budget = sizes_.budget_factor * multiplier;
   }
-  if (context->lafet) budget /= 5;
+  if (input_->lafet) sizes_.budget /= 5;
 
   // A log without length, or one whose large end is narrower than its sapwood
   // circle, has no sound frustum: no size fits it, so the job writes no block.
-  const bool log_is_sound = job->l > 0 && job->d_ext >= job->sapwood_diameter;
-  usable.clear();
-  for (const SizeItem& size : context->sizes) {
+  const bool log_is_sound = job_->l > 0 && job_->d_ext >= job_->sapwood_diameter;
+  sizes_.usable.clear();
+  for (const SizeItem& size : input_->sizes) {
     if (!log_is_sound || UsableLength(size.w / 2.0, size.h / 2.0) < size.l) continue;
     SizeItem copy = size;
-    copy.nn_task = context->task.nn_task;
+    copy.nn_task = input_->task.nn_task;
     copy.mark = 0;
-    usable.push_back(copy);
+    sizes_.usable.push_back(copy);
   }
-  usable_count = static_cast<int32_t>(usable.size());
+  sizes_.usable_count = static_cast<int32_t>(sizes_.usable.size());
 
-  h_values = DistinctValues(usable, [](const SizeItem& s) { return s.h; });
-  w_values = DistinctValues(usable, [](const SizeItem& s) { return s.w; });
-  l_values = DistinctValues(usable, [](const SizeItem& s) { return s.l; });
-  h_count = static_cast<int32_t>(h_values.size());
-  w_count = static_cast<int32_t>(w_values.size());
-  l_count = static_cast<int32_t>(l_values.size());
+  sizes_.h_values = DistinctValues(sizes_.usable, [](const SizeItem& s) { return s.h; });
+  sizes_.w_values = DistinctValues(sizes_.usable, [](const SizeItem& s) { return s.w; });
+  sizes_.l_values = DistinctValues(sizes_.usable, [](const SizeItem& s) { return s.l; });
+  sizes_.h_count = static_cast<int32_t>(sizes_.h_values.size());
+  sizes_.w_count = static_cast<int32_t>(sizes_.w_values.size());
+  sizes_.l_count = static_cast<int32_t>(sizes_.l_values.size());
 
-  size_table.assign(static_cast<size_t>(h_count) * l_count * w_count, SizeRow{});
-  for (const SizeItem& size : usable) {
-    SizeRow& row = size_table[(static_cast<size_t>(IndexOf(h_values, size.h)) * l_count +
-                               IndexOf(l_values, size.l)) * w_count +
-                              IndexOf(w_values, size.w)];
+  sizes_.size_table.assign(
+      static_cast<size_t>(sizes_.h_count) * sizes_.l_count * sizes_.w_count, SizeRow{});
+  for (const SizeItem& size : sizes_.usable) {
+    SizeRow& row = sizes_.size_table[(static_cast<size_t>(IndexOf(sizes_.h_values, size.h)) *
+                                          sizes_.l_count +
+                                      IndexOf(sizes_.l_values, size.l)) *
+                                         sizes_.w_count +
+                                     IndexOf(sizes_.w_values, size.w)];
     // A later size with the same three dimensions overwrites an earlier one.
     row = SizeRow{static_cast<double>(size.w), static_cast<double>(size.h),
                   static_cast<double>(size.l), size.stoim,
@@ -105,43 +100,45 @@ void BandOptimizer::Prepare() {
 }
 
 const SizeRow& BandOptimizer::SizeAt(int32_t h_index, int32_t l_index, int32_t w_index) const {
-  return size_table[(static_cast<size_t>(h_index) * l_count + l_index) * w_count + w_index];
+  return sizes_.size_table[(static_cast<size_t>(h_index) * sizes_.l_count + l_index) *
+                               sizes_.w_count +
+                           w_index];
 }
 
 int32_t BandOptimizer::LongestLengthIndex(int32_t h_index, int32_t w_index) const {
-  for (int32_t i = l_count - 1; i >= 0; --i) {
+  for (int32_t i = sizes_.l_count - 1; i >= 0; --i) {
     if (static_cast<int32_t>(SizeAt(h_index, i, w_index).sc_l) != 0) return i;
   }
   return -1;
 }
 
 int32_t BandOptimizer::UsableLength(double x, double y) const {
-  const double delta = (job->d_ext - job->sapwood_diameter) * 0.5;
-  const int32_t r0 = job->sapwood_diameter / 2;  // deliberately halved as an integer
+  const double delta = (job_->d_ext - job_->sapwood_diameter) * 0.5;
+  const int32_t r0 = job_->sapwood_diameter / 2;  // deliberately halved as an integer
   const double r = std::sqrt(x * x + y * y) - r0;
-  if (r <= 0) return job->l;
-  return CeilToInt(job->l * (delta - r) / delta);
+  if (r <= 0) return job_->l;
+  return CeilToInt(job_->l * (delta - r) / delta);
 }
 
 int32_t BandOptimizer::HalfChord(double a, double len) const {
   // Here the sapwood diameter is halved exactly (deliberate: UsableLength halves it as an integer).
-  const double delta = (job->d_ext - job->sapwood_diameter) * 0.5;
-  const double r = job->sapwood_diameter * 0.5 + delta - delta * len / job->l;
+  const double delta = (job_->d_ext - job_->sapwood_diameter) * 0.5;
+  const double r = job_->sapwood_diameter * 0.5 + delta - delta * len / job_->l;
   if (a >= r) return 0;
   return CeilToInt(std::sqrt(r * r - a * a));
 }
 
 int32_t BandOptimizer::RadiusWhole(double len) const {
   // Integer arithmetic throughout, every division truncating (deliberate).
-  const int32_t lg = job->l;
-  return job->sapwood_diameter / 2 +
-         ((lg - static_cast<int32_t>(len)) * ((job->d_ext - job->sapwood_diameter) / 2)) / lg;
+  const int32_t lg = job_->l;
+  return job_->sapwood_diameter / 2 +
+         ((lg - static_cast<int32_t>(len)) * ((job_->d_ext - job_->sapwood_diameter) / 2)) / lg;
 }
 
 double BandOptimizer::RadiusExact(double len) const {
-  const double d2_ext = job->d_ext / 2;  // both diameters deliberately halved as integers
-  const double d2_sap = job->sapwood_diameter / 2;
-  return d2_ext - (d2_ext - d2_sap) * len / job->l;
+  const double d2_ext = job_->d_ext / 2;  // both diameters deliberately halved as integers
+  const double d2_sap = job_->sapwood_diameter / 2;
+  return d2_ext - (d2_ext - d2_sap) * len / job_->l;
 }
 
 double BandOptimizer::AvailableHalfWidth(double a, double len) const {
@@ -151,11 +148,11 @@ double BandOptimizer::AvailableHalfWidth(double a, double len) const {
 }
 
 bool BandOptimizer::CornerInside(double x, double z, double len) const {
-  const double d2_ext = job->d_ext / 2;  // halved as integers, as in RadiusExact
-  const double d2_sap = job->sapwood_diameter / 2;
+  const double d2_ext = job_->d_ext / 2;  // halved as integers, as in RadiusExact
+  const double d2_sap = job_->sapwood_diameter / 2;
   const double dist = std::sqrt(x * x + z * z);
   if (dist >= d2_ext) return false;
-  if (dist >= d2_sap && job->l * (d2_ext - dist) / (d2_ext - d2_sap) < len) return false;
+  if (dist >= d2_sap && job_->l * (d2_ext - dist) / (d2_ext - d2_sap) < len) return false;
   return true;
 }
 

@@ -21,15 +21,15 @@ double BandOptimizer::ListExtent(const std::vector<CountRow>& rows) const {
     const int32_t n = row.cc_n;
     if (n <= 0) continue;
     const bool after_boards = extent > 0;
-    extent += n * row.cc_value + (n - 1) * kerf;
-    if (after_boards) extent += kerf;
+    extent += n * row.cc_value + (n - 1) * kerf_;
+    if (after_boards) extent += kerf_;
   }
   return extent;
 }
 
 void BandOptimizer::EnumWidths(int32_t row) {
   if (row >= 0) {
-    CountRow& count = width_rows[row];
+    CountRow& count = blocks_.width_rows[row];
     for (count.cc_n = 0; count.cc_n <= count.cc_max; ++count.cc_n) EnumWidths(row - 1);
     return;
   }
@@ -38,7 +38,7 @@ void BandOptimizer::EnumWidths(int32_t row) {
 
 void BandOptimizer::EnumLafetWidths(int32_t row) {
   if (row >= 0) {
-    CountRow& count = width_rows[row];
+    CountRow& count = blocks_.width_rows[row];
     for (count.cc_n = 0; count.cc_n <= count.cc_max; ++count.cc_n) EnumLafetWidths(row - 1);
     return;
   }
@@ -46,15 +46,15 @@ void BandOptimizer::EnumLafetWidths(int32_t row) {
 }
 
 void BandOptimizer::EnumWidthLeaf(bool lafet_block) {
-  const double x = ListExtent(width_rows);
-  if (x == 0 || x >= job->d_ext) return;
+  const double x = ListExtent(blocks_.width_rows);
+  if (x == 0 || x >= job_->d_ext) return;
 
-  kept_found = kept_full = kept_next = 0;
-  kept_worst = 0;
-  for (BlockVariant& entry : kept) entry.value = 0;
+  blocks_.kept_found = blocks_.kept_full = blocks_.kept_next = 0;
+  blocks_.kept_worst = 0;
+  for (BlockVariant& entry : blocks_.kept) entry.value = 0;
 
-  const int32_t last_thickness = static_cast<int32_t>(thick_rows.size()) - 1;
-  if (engine == BandEngine::kFast) {
+  const int32_t last_thickness = static_cast<int32_t>(blocks_.thick_rows.size()) - 1;
+  if (engine_ == BandEngine::kFast) {
     PrepareBlockBound(x);
     FastEnumThicknesses(last_thickness, x, 0.0);
   } else if (lafet_block) {
@@ -63,16 +63,16 @@ void BandOptimizer::EnumWidthLeaf(bool lafet_block) {
     EnumThicknesses(last_thickness, x);
   }
 
-  if (kept_found != 1) return;
-  for (BlockVariant& entry : kept) {
-    if (entry.value == 0 || static_cast<int32_t>(pool.size()) >= budget) break;
-    pool.push_back(std::move(entry));
+  if (blocks_.kept_found != 1) return;
+  for (BlockVariant& entry : blocks_.kept) {
+    if (entry.value == 0 || static_cast<int32_t>(blocks_.pool.size()) >= sizes_.budget) break;
+    blocks_.pool.push_back(std::move(entry));
   }
 }
 
 void BandOptimizer::EnumThicknesses(int32_t row, double x) {
   if (row >= 0) {
-    CountRow& count = thick_rows[row];
+    CountRow& count = blocks_.thick_rows[row];
     for (count.cc_n = 0; count.cc_n <= count.cc_max; ++count.cc_n) EnumThicknesses(row - 1, x);
     return;
   }
@@ -80,15 +80,15 @@ void BandOptimizer::EnumThicknesses(int32_t row, double x) {
 }
 
 void BandOptimizer::PlainBlockLeaf(double x) {
-  const double y = ListExtent(thick_rows);
+  const double y = ListExtent(blocks_.thick_rows);
   // The y by x rectangle, centred on the axis, must lie inside the small-end circle.
-  const int32_t sapwood = job->sapwood_diameter;
-  if (y == 0 || y >= job->d_ext || y * y + x * x > static_cast<double>(sapwood) * sapwood) return;
+  const int32_t sapwood = job_->sapwood_diameter;
+  if (y == 0 || y >= job_->d_ext || y * y + x * x > static_cast<double>(sapwood) * sapwood) return;
 
-  const TaskRow& task = context->task;
+  const TaskRow& task = input_->task;
   double value = 0;
-  for (const CountRow& width : width_rows) {
-    for (const CountRow& thickness : thick_rows) {
+  for (const CountRow& width : blocks_.width_rows) {
+    for (const CountRow& thickness : blocks_.thick_rows) {
       // A group pairs only widths and thicknesses that have a size together.
       const SizeRow& size = SizeAt(thickness.cc_index,
                                    LongestLengthIndex(thickness.cc_index, width.cc_index),
@@ -103,7 +103,7 @@ void BandOptimizer::PlainBlockLeaf(double x) {
 
 void BandOptimizer::EnumLafetThicknesses(int32_t row, double x) {
   if (row >= 0) {
-    CountRow& count = thick_rows[row];
+    CountRow& count = blocks_.thick_rows[row];
     for (count.cc_n = 0; count.cc_n <= count.cc_max; ++count.cc_n) {
       EnumLafetThicknesses(row - 1, x);
     }
@@ -113,25 +113,25 @@ void BandOptimizer::EnumLafetThicknesses(int32_t row, double x) {
 }
 
 void BandOptimizer::LafetBlockLeaf(double x) {
-  const double y = ListExtent(thick_rows);
-  if (y == 0 || y >= job->d_ext) return;
+  const double y = ListExtent(blocks_.thick_rows);
+  if (y == 0 || y >= job_->d_ext) return;
   const int32_t corner_length = UsableLength(x / 2, -y / 2);
-  if (corner_length < l_values[0]) return;
+  if (corner_length < sizes_.l_values[0]) return;
 
-  for (PlaceRow& place : placed_rows) place = PlaceRow{};
+  for (PlaceRow& place : blocks_.placed_rows) place = PlaceRow{};
   int32_t boards = 0;
-  for (size_t i = 0; i < thick_rows.size(); ++i) {
-    thick_work[i].cc_n = thick_rows[i].cc_n;
-    boards += thick_rows[i].cc_n;
+  for (size_t i = 0; i < blocks_.thick_rows.size(); ++i) {
+    blocks_.thick_work[i].cc_n = blocks_.thick_rows[i].cc_n;
+    boards += blocks_.thick_rows[i].cc_n;
   }
-  const int32_t w_index = width_rows[0].cc_index;
-  if (corner_length < job->l && !PlaceTaperedBoards(x, y, boards, w_index)) return;
+  const int32_t w_index = blocks_.width_rows[0].cc_index;
+  if (corner_length < job_->l && !PlaceTaperedBoards(x, y, boards, w_index)) return;
   if (!FillPlacedBoards(w_index)) return;
 
-  const TaskRow& task = context->task;
-  const CountRow& width = width_rows[0];
+  const TaskRow& task = input_->task;
+  const CountRow& width = blocks_.width_rows[0];
   double value = 0;
-  for (const PlaceRow& place : placed_rows) {
+  for (const PlaceRow& place : blocks_.placed_rows) {
     if (place.h == 0) continue;
     const SizeRow& size = SizeAt(place.h_index, place.l_index, w_index);
     const int64_t area = int64_t{place.h + task.dh} * (width.cc_value + task.dw) * width.cc_n;
@@ -146,10 +146,10 @@ bool BandOptimizer::PlaceTaperedBoards(double x, double y, int32_t boards, int32
   // does; a thickness whose longest size reaches it closes the face.
   auto step = [&](double edge, PlaceRow& place) {
     const int32_t usable_length = UsableLength(x / 2, edge);
-    for (CountRow& row : thick_work) {
+    for (CountRow& row : blocks_.thick_work) {
       if (row.cc_n == 0) continue;
       if (usable_length >= row.cc_len_max) return EdgeStep::kClosed;
-      for (int32_t i = l_count - 1; i >= 0; --i) {
+      for (int32_t i = sizes_.l_count - 1; i >= 0; --i) {
         const double length = SizeAt(row.cc_index, i, w_index).sc_l;
         if (length > 0 && length <= usable_length) {
           place = PlaceRow{row.cc_value, i, row.cc_index};
@@ -174,8 +174,8 @@ bool BandOptimizer::PlaceTaperedBoards(double x, double y, int32_t boards, int32
       const EdgeStep result = step(bottom, place);
       if (result == EdgeStep::kClosed) bottom_open = false;
       if (result == EdgeStep::kPlaced) {
-        placed_rows[next_bottom++] = place;
-        bottom += place.h + kerf;
+        blocks_.placed_rows[next_bottom++] = place;
+        bottom += place.h + kerf_;
         placed = true;
       }
     }
@@ -184,8 +184,8 @@ bool BandOptimizer::PlaceTaperedBoards(double x, double y, int32_t boards, int32
       const EdgeStep result = step(top, place);
       if (result == EdgeStep::kClosed) top_open = false;
       if (result == EdgeStep::kPlaced) {
-        placed_rows[next_top--] = place;
-        top -= place.h + kerf;
+        blocks_.placed_rows[next_top--] = place;
+        top -= place.h + kerf_;
         placed = true;
       }
     }
@@ -197,13 +197,13 @@ bool BandOptimizer::PlaceTaperedBoards(double x, double y, int32_t boards, int32
 }
 
 bool BandOptimizer::FillPlacedBoards(int32_t w_index) {
-  for (CountRow& row : thick_work) {
+  for (CountRow& row : blocks_.thick_work) {
     for (; row.cc_n > 0; --row.cc_n) {
       const int32_t l_index = LongestLengthIndex(row.cc_index, w_index);
       // A thickness without a size of the block's width cannot be cut here:
       // the block is dropped rather than written with a board of no size.
       if (l_index < 0) return false;
-      for (PlaceRow& place : placed_rows) {
+      for (PlaceRow& place : blocks_.placed_rows) {
         if (place.h == 0) {
           place = PlaceRow{row.cc_value, l_index, row.cc_index};
           break;
@@ -216,28 +216,29 @@ bool BandOptimizer::FillPlacedBoards(int32_t w_index) {
 
 void BandOptimizer::OfferVariant(double value, double thick_extent, double width_extent) {
   if (!(value > 0)) return;
-  if (kept_full == 1 && value < kept_worst) return;  // a tie with the worst replaces it
-  BlockVariant& entry = kept[kept_next];
-  entry.width_list = width_rows;
-  entry.thick_list = thick_rows;
-  entry.placed_list = Lafet() ? placed_rows : std::vector<PlaceRow>{};
+  // A tie with the worst replaces it.
+  if (blocks_.kept_full == 1 && value < blocks_.kept_worst) return;
+  BlockVariant& entry = blocks_.kept[blocks_.kept_next];
+  entry.width_list = blocks_.width_rows;
+  entry.thick_list = blocks_.thick_rows;
+  entry.placed_list = Lafet() ? blocks_.placed_rows : std::vector<PlaceRow>{};
   entry.value = value;
   entry.thick_extent = thick_extent;
   entry.width_extent = width_extent;
-  kept_found = 1;
-  if (kept_full == 0) {
-    ++kept_next;
-    if (kept_next == depth) kept_full = 1;
+  blocks_.kept_found = 1;
+  if (blocks_.kept_full == 0) {
+    ++blocks_.kept_next;
+    if (blocks_.kept_next == blocks_.depth) blocks_.kept_full = 1;
   }
-  if (kept_full == 1) {
+  if (blocks_.kept_full == 1) {
     // The last entry holding the smallest value is the next to go.
     // Above every value, however large the prices: a finite bound such as 2^63
     // lets a value above it leave kept_next one past the end of `kept`.
-    kept_worst = std::numeric_limits<double>::infinity();
-    for (int32_t i = 0; i < depth; ++i) {
-      if (kept[i].value <= kept_worst) {
-        kept_worst = kept[i].value;
-        kept_next = i;
+    blocks_.kept_worst = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < blocks_.depth; ++i) {
+      if (blocks_.kept[i].value <= blocks_.kept_worst) {
+        blocks_.kept_worst = blocks_.kept[i].value;
+        blocks_.kept_next = i;
       }
     }
   }

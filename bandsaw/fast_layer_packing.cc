@@ -58,14 +58,14 @@ class ChordSearch {
   ChordSearch(const BandOptimizer& optimizer, int32_t side, const std::vector<LayerRow>& rows,
               double y)
       : optimizer_(optimizer), side_(side), rows_(rows), y_(y), counts_(rows.size(), 0) {
-    const TaskRow& task = optimizer.context->task;
+    const TaskRow& task = optimizer.input().task;
     std::vector<double> board_value;
     for (const LayerRow& row : rows) {
       // The value PlaceBoard adds, in its grouping.
       board_value.push_back((row.sc_l + task.dl) * (row.sc_h + task.dh) *
                             (row.sc_w + task.dw) * row.sc_stoim);
     }
-    best_ratio_ = BestRatios(board_value, rows, optimizer.kerf, true);
+    best_ratio_ = BestRatios(board_value, rows, optimizer.kerf(), true);
     widest_half_.assign(rows.size(), 0.0);
     double widest = 0;
     for (int32_t i = static_cast<int32_t>(rows.size()) - 1; i >= 0; --i) {
@@ -110,7 +110,7 @@ class ChordSearch {
   // kerf. Filled at the best value per mm of those rows, that room bounds
   // what they add.
   double Bound(size_t r, const BandOptimizer::ChordPlacement& at) const {
-    const double kerf = optimizer_.kerf;
+    const double kerf = optimizer_.kerf();
     double room = at.right - at.left + kerf;
     if (at.board == 0) room = 2 * widest_half_[r] + kerf;
     if (at.board == 1) room = widest_half_[r] - at.left + kerf;
@@ -192,7 +192,7 @@ class HalfChordSearch {
       half_chord_.push_back(optimizer.AvailableHalfWidth(row.sc_h + y, row.sc_l));
       board_value.push_back(row.sc_h * row.sc_w * row.sc_l * row.sc_stoim);
     }
-    best_ratio_ = BestRatios(board_value, rows, optimizer.kerf, false);
+    best_ratio_ = BestRatios(board_value, rows, optimizer.kerf(), false);
     widest_half_ = half_chord_;
     for (size_t i = 1; i < rows.size(); ++i) {
       widest_half_[i] = std::max(widest_half_[i], widest_half_[i - 1]);
@@ -237,7 +237,7 @@ class HalfChordSearch {
   // board half a kerf. So those boards take, widths and whole kerfs, at most
   // min(H, limit) - used, plus half a kerf while no board is placed.
   double Bound(int32_t r, const BandOptimizer::HalfPlacement& at) const {
-    const double kerf = optimizer_.kerf;
+    const double kerf = optimizer_.kerf();
     double room = std::min(widest_half_[r], width_limit_) - at.used + (at.first ? kerf * 0.5 : 0);
     room = std::max(0.0, room + kGapSlack);
     return (at.value + room * best_ratio_[r]) * (1 + kValueSlack);
@@ -269,7 +269,7 @@ double Keep(const Search& search, double value, BandOptimizer::LayerSlot& layer)
 }  // namespace
 
 double BandOptimizer::FastPackLayer(int32_t side, LayerSlot& layer, double y) {
-  if (side == 1 && side1_mult == 2) {
+  if (side == 1 && sides_.side1_mult == 2) {
     HalfChordSearch search(*this, layer.layer_rows, y, CurrentOption().width_extent * 0.5);
     const double value = search.Run();
     return Keep(search, value, layer);

@@ -16,13 +16,13 @@ void BandOptimizer::KeepAsBest(const std::vector<LayerRow>& rows, std::vector<La
   }
 }
 
-void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, LayerSlot& layer,
+void BandOptimizer::EnumLayerBoards(int32_t side, int32_t r, LayerSlot& layer,
                                     double& best_value, double y) {
   std::vector<LayerRow>& rows = layer.layer_rows;
   if (r >= 0) {
     LayerRow& row = rows[r];
     for (row.lc_n = 0; row.lc_n <= row.lc_max; ++row.lc_n) {
-      EnumLayerBoards(prune, side, r - 1, layer, best_value, y);
+      EnumLayerBoards(side, r - 1, layer, best_value, y);
     }
     return;
   }
@@ -30,16 +30,16 @@ void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, Lay
   // After a rejection, skip every combination with at least as many boards of
   // each size as the rejected one, until one has fewer of a size it used.
   std::vector<LayerRow>& mark = layer.layer_mark;
-  if (prune == 1) {
+  if (layer.pruning) {
     bool fewer = false;
     for (size_t i = 0; i < rows.size() && !fewer; ++i) {
       fewer = mark[i].lc_n > 0 && mark[i].lc_n > rows[i].lc_n;
     }
     if (!fewer) return;
-    prune = 0;
+    layer.pruning = false;
   }
   auto reject = [&] {
-    prune = 1;
+    layer.pruning = true;
     for (size_t i = 0; i < rows.size(); ++i) mark[i].lc_n = rows[i].lc_n;
   };
 
@@ -61,42 +61,45 @@ void BandOptimizer::EnumLayerBoards(int32_t& prune, int32_t side, int32_t r, Lay
 BandOptimizer::Placement BandOptimizer::PlaceBoard(ChordPlacement& at, const LayerRow& row,
                                                    double y) const {
   // Boards go alternately to the two ends of the chord, working inward.
-  const TaskRow& task = context->task;
+  const TaskRow& task = input_->task;
   const double w = row.sc_w;
   const double z = row.sc_h + y;
   const double len = row.sc_l;
   if (at.board == 0) {
     const double hw = AvailableHalfWidth(z, len);
-    if (conflict_check) {
+    if (sides_.conflict_check) {
       if (2 * hw < w) return Placement::kDropped;
-      at.left = -hw + w + kerf;
+      at.left = -hw + w + kerf_;
     } else {
       // Clamped retry: the end boards stay within the block's faces.
-      const double end = std::max(-static_cast<double>(clamp_half), -hw);
+      const double end = std::max(-static_cast<double>(sides_.clamp_half), -hw);
       if (2 * std::fabs(end) < w) return Placement::kRejected;
-      at.left = end + w + kerf;
+      at.left = end + w + kerf_;
     }
   } else if (at.board == 1) {
     at.right = AvailableHalfWidth(z, len);
-    if (!conflict_check) at.right = std::min(at.right, static_cast<double>(clamp_half));
+    if (!sides_.conflict_check) {
+      at.right = std::min(at.right, static_cast<double>(sides_.clamp_half));
+    }
     if (at.right - w < at.left) return Placement::kRejected;
-    at.right = at.right - w - kerf;
+    at.right = at.right - w - kerf_;
   } else if (at.board % 2 == 0) {
     if (at.right - w < at.left || !CornerInside(at.right, z, len)) return Placement::kRejected;
-    at.right = at.right - w - kerf;
+    at.right = at.right - w - kerf_;
   } else {
     if (at.right < w + at.left || !CornerInside(at.left, z, len)) return Placement::kRejected;
-    at.left = at.left + w + kerf;
+    at.left = at.left + w + kerf_;
   }
   at.value += (len + task.dl) * (row.sc_h + task.dh) * (w + task.dw) * row.sc_stoim;
-  at.used = at.used + kerf + w;
+  at.used = at.used + kerf_ + w;
   ++at.board;
   return Placement::kPlaced;
 }
 
 bool BandOptimizer::ChordWidthAllowed(int32_t side, const ChordPlacement& at) const {
   // Lafet side 1: the layer is no wider than the block it flanks.
-  return !(Lafet() && side == 1) || at.used - kerf <= options[cur_option].width_extent;
+  return !(Lafet() && side == 1) ||
+         at.used - kerf_ <= blocks_.options[sides_.cur_option].width_extent;
 }
 
 void BandOptimizer::EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& layer,
@@ -128,7 +131,7 @@ void BandOptimizer::EnumHalfLayerBoards(bool width_limit, int32_t r, LayerSlot& 
 bool BandOptimizer::PlaceHalfBoard(HalfPlacement& at, const LayerRow& row, double hw) const {
   // Boards in a row from half a kerf off the centre line outward, each
   // strictly inside the half-chord of its own length.
-  at.used = at.used + (at.first ? kerf * 0.5 : kerf) + row.sc_w;
+  at.used = at.used + (at.first ? kerf_ * 0.5 : kerf_) + row.sc_w;
   at.first = false;
   if (at.used >= hw) return false;
   // Deliberately without the task's allowances, unlike the full-chord packing.

@@ -26,49 +26,52 @@ const SideLayout* LayoutOf(const std::optional<SideLayout>& layout) {
 }  // namespace
 
 void BandOptimizer::AllocSearch() {
-  group_rows.assign(h_count, {});
-  group_layers.assign(h_count, GroupLayers{});
-  layers.clear();
+  sides_.group_rows.assign(sizes_.h_count, {});
+  sides_.group_layers.assign(sizes_.h_count, GroupLayers{});
+  sides_.layers.clear();
 }
 
 void BandOptimizer::SearchSides(int32_t order) {
-  side1_mult = 1;
+  sides_.side1_mult = 1;
   AllocSearch();
   const int32_t first = order == 0 ? 1 : 0;
   const int32_t second = 1 - first;
-  for (cur_option = 0; cur_option < depth && options[cur_option].value != 0; ++cur_option) {
-    clamp_half = 0;
-    conflict_check = true;
+  for (sides_.cur_option = 0;
+       sides_.cur_option < blocks_.depth && blocks_.options[sides_.cur_option].value != 0;
+       ++sides_.cur_option) {
+    sides_.clamp_half = 0;
+    sides_.conflict_check = true;
     SearchSide(first, 2.0);
     SearchSide(second, 2.0);
     // The second side found nothing it could store beside the first: search it
     // again with its end boards held within the block's faces.
-    const PlanVariant& option = options[cur_option];
+    const PlanVariant& option = blocks_.options[sides_.cur_option];
     const double clamp = second == 0 ? option.side0_clamp : option.side1_clamp;
     const double value = second == 0 ? option.side0_value : option.side1_value;
     if (clamp > 0 && value == 0) {
-      conflict_check = false;
-      clamp_half = static_cast<int32_t>(clamp);
+      sides_.conflict_check = false;
+      sides_.clamp_half = static_cast<int32_t>(clamp);
       SearchSide(second, 2.0);
     }
   }
 }
 
 void BandOptimizer::SearchSidesLafet() {
-  cur_option = 0;
-  side1_mult = 1;
+  sides_.cur_option = 0;
+  sides_.side1_mult = 1;
   AllocSearch();
-  for (; cur_option < depth && options[cur_option].value != 0; ++cur_option) {
-    const std::vector<CountRow>& widths = options[cur_option].width_list;
-    clamp_half = 0;
-    conflict_check = true;
+  for (; sides_.cur_option < blocks_.depth && blocks_.options[sides_.cur_option].value != 0;
+       ++sides_.cur_option) {
+    const std::vector<CountRow>& widths = blocks_.options[sides_.cur_option].width_list;
+    sides_.clamp_half = 0;
+    sides_.conflict_check = true;
     if (!widths.empty() && widths[0].cc_n == 2) {
       // Two boards across: side 1 is packed by halves from the centre line.
-      side1_mult = 2;
+      sides_.side1_mult = 2;
       SearchSide(1, 1.0);
       SearchSide(0, 2.0);
     } else {
-      side1_mult = 1;
+      sides_.side1_mult = 1;
       SearchSide(0, 2.0);
       SearchSide(1, 2.0);
     }
@@ -78,122 +81,124 @@ void BandOptimizer::SearchSidesLafet() {
 void BandOptimizer::SearchSide(int32_t side, double chord_factor) {
   const double f = chord_factor;
   const PlanVariant& option = CurrentOption();
-  half_thick = 0.5 * option.thick_extent;
-  half_width = 0.5 * option.width_extent;
-  const double base = side == 1 ? half_thick : half_width;
+  sides_.half_thick = 0.5 * option.thick_extent;
+  sides_.half_width = 0.5 * option.width_extent;
+  const double base = side == 1 ? sides_.half_thick : sides_.half_width;
 
   // Thickness groups of the sizes that fit the first layer.
-  group_count = 0;
-  for (int32_t hi = 0; hi < h_count; ++hi) {
-    std::vector<LayerRow>& rows = group_rows[group_count];
+  sides_.group_count = 0;
+  for (int32_t hi = 0; hi < sizes_.h_count; ++hi) {
+    std::vector<LayerRow>& rows = sides_.group_rows[sides_.group_count];
     rows.clear();
-    for (int32_t li = 0; li < l_count; ++li) {
-      for (int32_t wi = 0; wi < w_count; ++wi) {
+    for (int32_t li = 0; li < sizes_.l_count; ++li) {
+      for (int32_t wi = 0; wi < sizes_.w_count; ++wi) {
         const SizeRow& size = SizeAt(hi, li, wi);
         if (!(size.sc_l > 0)) continue;
-        const double y1 = static_cast<int32_t>(size.sc_h) + base + kerf;
+        const double y1 = static_cast<int32_t>(size.sc_h) + base + kerf_;
         const double hw = WholeHalfChord(y1, size.sc_l);
         if (static_cast<int32_t>(size.sc_w) > f * hw) continue;
         rows.push_back(LayerRow{size.sc_w, size.sc_h, size.sc_l, size.sc_stoim, size.sc_nn,
                                 static_cast<int32_t>(std::floor(f * hw / size.sc_w)), 0});
       }
     }
-    if (!rows.empty()) ++group_count;
+    if (!rows.empty()) ++sides_.group_count;
   }
-  if (group_count == 0) return;
+  if (sides_.group_count == 0) return;
 
   // Layer caps: how many layers of each group's first size fit, stacked alone.
-  for (int32_t g = 0; g < group_count; ++g) {
-    const LayerRow& first = group_rows[g][0];
+  for (int32_t g = 0; g < sides_.group_count; ++g) {
+    const LayerRow& first = sides_.group_rows[g][0];
     const int32_t h0 = static_cast<int32_t>(first.sc_h);
     const int32_t w0 = static_cast<int32_t>(first.sc_w);
-    double y = base + kerf;
+    double y = base + kerf_;
     int32_t m = 0;
     // A board of no positive width always fits and a layer of no positive
     // thickness never moves out: such a size gets no layer rather than endless ones.
-    while (w0 > 0 && h0 + kerf > 0 && f * WholeHalfChord(h0 + y, first.sc_l) >= w0) {
+    while (w0 > 0 && h0 + kerf_ > 0 && f * WholeHalfChord(h0 + y, first.sc_l) >= w0) {
       ++m;
-      y = y + h0 + kerf;
+      y = y + h0 + kerf_;
     }
-    group_layers[g] = GroupLayers{first.sc_w, first.sc_h, first.sc_l, 0, m};
+    sides_.group_layers[g] = GroupLayers{first.sc_w, first.sc_h, first.sc_l, 0, m};
   }
 
-  side_best = 0;
-  packed_layers.clear();
-  const double f2 = side1_mult == 2 && side == 1 ? 1.0 : 2.0;
-  EnumLayers(side, group_count - 1, f2);
+  sides_.side_best = 0;
+  sides_.packed_layers.clear();
+  const double f2 = sides_.side1_mult == 2 && side == 1 ? 1.0 : 2.0;
+  EnumLayers(side, sides_.group_count - 1, f2);
 }
 
 void BandOptimizer::EnumLayers(int32_t side, int32_t g, double f2) {
   if (g >= 0) {
-    GroupLayers& group = group_layers[g];
+    GroupLayers& group = sides_.group_layers[g];
     for (group.gc_n = group.gc_max; group.gc_n >= 0; --group.gc_n) {
       // Fast engine: the leaf's stack test takes the groups from the last one
       // down, so when the groups fixed so far fail it, every leaf below fails
       // it with the same figures.
-      if (engine == BandEngine::kFast && StackLayerCount(side, g, f2) < 0) continue;
+      if (engine_ == BandEngine::kFast && StackLayerCount(side, g, f2) < 0) continue;
       EnumLayers(side, g - 1, f2);
     }
     return;
   }
-  if (group_count <= 0) return;
+  if (sides_.group_count <= 0) return;
   const int32_t count = StackLayerCount(side, 0, f2);
   if (count <= 0) return;
-  if (engine == BandEngine::kFast) {
+  if (engine_ == BandEngine::kFast) {
     ValueStackFromPackings(side, count, f2);
     return;
   }
-  const double base = side == 1 ? half_thick : half_width;
+  const double base = side == 1 ? sides_.half_thick : sides_.half_width;
 
   // Build the layers, the thickest group next to the block.
-  layers.resize(count);
-  double y = base + kerf;
+  sides_.layers.resize(count);
+  double y = base + kerf_;
   int32_t slot = 0;
-  for (int32_t i = group_count - 1; i >= 0; --i) {
-    const GroupLayers& group = group_layers[i];
+  for (int32_t i = sides_.group_count - 1; i >= 0; --i) {
+    const GroupLayers& group = sides_.group_layers[i];
     for (int32_t n = 0; n < group.gc_n; ++n) {
-      BuildLayer(layers[slot++], i, y, f2);
-      y = y + group.sc_h + kerf;
+      BuildLayer(sides_.layers[slot++], i, y, f2);
+      y = y + group.sc_h + kerf_;
     }
   }
 
   // Valuation: each layer packed in its best way.
-  y = base + kerf;
+  y = base + kerf_;
   double total = 0;
-  for (LayerSlot& layer : layers) {
+  for (LayerSlot& layer : sides_.layers) {
     total += PackLayer(side, layer, y);
-    y = y + layer.h + kerf;
+    y = y + layer.h + kerf_;
   }
 
-  if (!(total > side_best)) return;  // of equal totals the first found stays
+  if (!(total > sides_.side_best)) return;  // of equal totals the first found stays
   SideLayout layout;
-  for (const LayerSlot& layer : layers) layout.push_back(SideLayer{layer.h, layer.layer_best});
+  for (const LayerSlot& layer : sides_.layers) {
+    layout.push_back(SideLayer{layer.h, layer.layer_best});
+  }
   StoreSideLayout(side, std::move(layout), count, total);
 }
 
 int32_t BandOptimizer::StackLayerCount(int32_t side, int32_t first, double f2) const {
   // Stack test: the first size of every group must fit the group's outermost
   // layer (deliberately only the first; the layers are built from all sizes).
-  double y = (side == 1 ? half_thick : half_width) + kerf;
+  double y = (side == 1 ? sides_.half_thick : sides_.half_width) + kerf_;
   int32_t count = 0;
-  for (int32_t i = group_count - 1; i >= first; --i) {
-    const GroupLayers& group = group_layers[i];
+  for (int32_t i = sides_.group_count - 1; i >= first; --i) {
+    const GroupLayers& group = sides_.group_layers[i];
     const int32_t n = group.gc_n;
     if (n <= 0) continue;
-    y = y + (n - 1) * kerf + group.sc_h * n;
+    y = y + (n - 1) * kerf_ + group.sc_h * n;
     if (f2 * WholeHalfChord(y, group.sc_l) < static_cast<int32_t>(group.sc_w)) return -1;
     count += n;
-    y = y + kerf;
+    y = y + kerf_;
   }
   return count;
 }
 
 void BandOptimizer::BuildLayer(LayerSlot& layer, int32_t group, double y, double f2) {
-  layer.h = group_layers[group].sc_h;
+  layer.h = sides_.group_layers[group].sc_h;
   layer.layer_rows.clear();
   layer.layer_best.clear();
   layer.layer_mark.clear();
-  for (const LayerRow& row : group_rows[group]) {
+  for (const LayerRow& row : sides_.group_rows[group]) {
     const double hw = WholeHalfChord(static_cast<int32_t>(row.sc_h) + y, row.sc_l);
     if (!(row.sc_w <= f2 * hw)) continue;
     LayerRow fitting = row;
@@ -212,14 +217,14 @@ void BandOptimizer::BuildLayer(LayerSlot& layer, int32_t group, double y, double
 }
 
 double BandOptimizer::PackLayer(int32_t side, LayerSlot& layer, double y) {
-  if (engine == BandEngine::kFast) return FastPackLayer(side, layer, y);
+  if (engine_ == BandEngine::kFast) return FastPackLayer(side, layer, y);
   double best = 0;
   const int32_t last_row = static_cast<int32_t>(layer.layer_rows.size()) - 1;
-  if (side == 1 && side1_mult == 2) {
+  if (side == 1 && sides_.side1_mult == 2) {
     EnumHalfLayerBoards(true, last_row, layer, best, y);
   } else {
-    int32_t prune = 0;
-    EnumLayerBoards(prune, side, last_row, layer, best, y);
+    layer.pruning = false;  // a mark left by an earlier packing bars nothing here
+    EnumLayerBoards(side, last_row, layer, best, y);
   }
   return best;
 }
@@ -227,31 +232,31 @@ double BandOptimizer::PackLayer(int32_t side, LayerSlot& layer, double y) {
 void BandOptimizer::ValueStackFromPackings(int32_t side, int32_t count, double f2) {
   // The layers in the order the reference builds and values them; a layer is
   // built and packed only the first time its thickness and inner face occur.
-  stack_packings.clear();
-  double y = (side == 1 ? half_thick : half_width) + kerf;
+  sides_.stack_packings.clear();
+  double y = (side == 1 ? sides_.half_thick : sides_.half_width) + kerf_;
   double total = 0;
-  for (int32_t i = group_count - 1; i >= 0; --i) {
-    const GroupLayers& group = group_layers[i];
+  for (int32_t i = sides_.group_count - 1; i >= 0; --i) {
+    const GroupLayers& group = sides_.group_layers[i];
     for (int32_t n = 0; n < group.gc_n; ++n) {
-      PackedLayer& packed = packed_layers[{group.sc_h, y}];
+      SideSearch::PackedLayer& packed = sides_.packed_layers[{group.sc_h, y}];
       if (!packed.done) {
-        layers.resize(1);
-        BuildLayer(layers[0], i, y, f2);
-        packed.best_value = PackLayer(side, layers[0], y);
-        packed.best = layers[0].layer_best;
-        packed.h = layers[0].h;
+        sides_.layers.resize(1);
+        BuildLayer(sides_.layers[0], i, y, f2);
+        packed.best_value = PackLayer(side, sides_.layers[0], y);
+        packed.best = sides_.layers[0].layer_best;
+        packed.h = sides_.layers[0].h;
         packed.done = true;
       }
       total += packed.best_value;
-      stack_packings.push_back(&packed);
-      y = y + group.sc_h + kerf;
+      sides_.stack_packings.push_back(&packed);
+      y = y + group.sc_h + kerf_;
     }
   }
 
-  if (!(total > side_best)) return;
+  if (!(total > sides_.side_best)) return;
   SideLayout layout;
-  for (size_t slot = 0; slot < stack_packings.size(); ++slot) {
-    layout.push_back(SideLayer{stack_packings[slot]->h, stack_packings[slot]->best});
+  for (size_t slot = 0; slot < sides_.stack_packings.size(); ++slot) {
+    layout.push_back(SideLayer{sides_.stack_packings[slot]->h, sides_.stack_packings[slot]->best});
   }
   StoreSideLayout(side, std::move(layout), count, total);
 }
@@ -259,10 +264,10 @@ void BandOptimizer::ValueStackFromPackings(int32_t side, int32_t count, double f
 void BandOptimizer::StoreSideLayout(int32_t side, SideLayout layout, int32_t count,
                                     double total) {
   PlanVariant& option = CurrentOption();
-  const bool test = !Lafet() && conflict_check;
+  const bool test = !Lafet() && sides_.conflict_check;
   if (side == 0) {
-    if (test && SidesConflict(&layout, LayoutOf(option.side1_layout), half_width + kerf,
-                              half_thick + kerf)) {
+    if (test && SidesConflict(&layout, LayoutOf(option.side1_layout), sides_.half_width + kerf_,
+                              sides_.half_thick + kerf_)) {
       option.side0_clamp = option.thick_extent * 0.5;
       return;
     }
@@ -270,16 +275,16 @@ void BandOptimizer::StoreSideLayout(int32_t side, SideLayout layout, int32_t cou
     option.side0_layers = count;
     option.side0_value = total;
   } else {
-    if (test && SidesConflict(LayoutOf(option.side0_layout), &layout, half_width + kerf,
-                              half_thick + kerf)) {
+    if (test && SidesConflict(LayoutOf(option.side0_layout), &layout, sides_.half_width + kerf_,
+                              sides_.half_thick + kerf_)) {
       option.side1_clamp = option.width_extent * 0.5;
       return;
     }
     option.side1_layout = std::move(layout);
     option.side1_layers = count;
-    option.side1_value = side1_mult * total;
+    option.side1_value = sides_.side1_mult * total;
   }
-  side_best = total;
+  sides_.side_best = total;
 }
 
 bool BandOptimizer::SidesConflict(const SideLayout* side0, const SideLayout* side1, double a,
@@ -296,9 +301,9 @@ bool BandOptimizer::SidesConflict(const SideLayout* side0, const SideLayout* sid
   if (const LayerRow* row = FirstBoardRow(*side1)) {
     // Side 1's reach is truncated to whole millimetres, side 0's is not (deliberate).
     mq = static_cast<int32_t>(AvailableHalfWidth(row->sc_h + b, row->sc_l));
-    t = half_thick;
+    t = sides_.half_thick;
   }
-  return fp > t && mq > a2 - kerf;
+  return fp > t && mq > a2 - kerf_;
 }
 
 }  // namespace millplan

@@ -19,8 +19,8 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
   for (const DiameterJob& job : jobs) d_mains.push_back(job.d_main);
   RunLargestFirst(
       d_mains, threads,
-      [&](std::size_t unit, int32_t slot) {
-        return RunJobInMemory(runner, context, jobs[unit], slot, writer);
+      [&](std::size_t unit, int32_t /*slot*/) {
+        return RunJobInMemory(runner, context, jobs[unit], writer);
       },
       [&](std::size_t unit, const UnitFailure& failure) {
         // A failed diameter's phase was rolled back: it has no rows.

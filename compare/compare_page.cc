@@ -6,6 +6,7 @@
 #include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
 #include "report/output_file.h"
+#include "report/page_head.h"
 #include "report/render_report.h"
 #include "report/table_columns.h"
 #include "report/text_format.h"
@@ -15,15 +16,8 @@ namespace {
 
 using report::Fixed;
 
-constexpr char kStyle[] = R"(
-body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.4em; }
-h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
-ul.summary li { margin: 0.25em 0; }
-table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { padding: 0.2em 0.6em; text-align: right; border-bottom: 1px solid #e4e4e4; }
-th { background: #f3f3f3; }
-td.win { background: #cdeec6; font-weight: bold; }
+// The comparison's own rules, after the shared ones of every page.
+constexpr char kCompareRules[] = R"(td.win { background: #cdeec6; font-weight: bold; }
 td.tie { background: #e8f6e4; }
 td.name { text-align: left; }
 td.none { color: #888; }
@@ -34,6 +28,14 @@ svg.chart { max-width: 100%; height: auto; display: block; margin: 0.5em 0 1.2em
 p.note { font-size: 0.85em; color: #555; max-width: 62em; }
 span.swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.3em; }
 )";
+
+std::string CompareStyle() {
+  return "\n" + report::PageBodyStyle() +
+         "h1 { font-size: 1.4em; }\n"
+         "h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }\n"
+         "ul.summary li { margin: 0.25em 0; }\n" +
+         report::PageTableStyle("0.6em") + kCompareRules;
+}
 
 // Line styles of the kerfs in the order given: the first solid.
 constexpr const char* kKerfDashes[] = {"", "7 4", "2 3", "10 3 2 3"};
@@ -257,9 +259,10 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string CompareHtml(const Comparison& comparison) {
   std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Task "
-       << comparison.task.nn_task << ": band saw or radial method</title>\n<style>" << kStyle
-       << "</style>\n</head>\n<body>\n<h1>Task " << comparison.task.nn_task
+  html << report::PageHead("Task " + std::to_string(comparison.task.nn_task) +
+                               ": band saw or radial method",
+                           CompareStyle())
+       << "<h1>Task " << comparison.task.nn_task
        << ": which method for which log</h1>\n<p>" << Header(comparison) << "</p>\n";
   html << "<h2>Summary</h2>\n<ul class=\"summary\">\n";
   for (const std::string& line : SummaryLines(comparison)) html << "<li>" << line << "</li>\n";

@@ -94,9 +94,9 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
   for (const Unit& unit : units) d_mains.push_back(unit.job.d_main);
   RunLargestFirst(
       d_mains, threads,
-      [&](std::size_t u, int32_t slot) {
+      [&](std::size_t u, int32_t /*slot*/) {
         Lane& lane = *lanes[units[u].lane];
-        return RunJobInMemory(lane.runner, lane.context, units[u].job, slot, lane.writer);
+        return RunJobInMemory(lane.runner, lane.context, units[u].job, lane.writer);
       },
       [&](std::size_t u, const UnitFailure& failure) {
         Lane& lane = *lanes[units[u].lane];

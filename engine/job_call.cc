@@ -6,10 +6,10 @@
 
 namespace millplan {
 
-JobResult RunJob(const JobRunner& runner, const TaskContext& context, const DiameterJob& job,
-                 int32_t slot, RowWriter& writer) {
+JobCallResult RunJob(const JobRunner& runner, const TaskContext& context, const DiameterJob& job,
+                     RowWriter& writer) {
   try {
-    return {runner(context, job, slot, writer), std::nullopt};
+    return {WriteJobRows(runner(MakeDiameterTask(context, job)), writer), std::nullopt};
   } catch (...) {
     return {JobOutcome::kDone, CurrentErrorText()};
   }
@@ -25,7 +25,7 @@ std::string CurrentErrorText() {
   }
 }
 
-std::optional<std::string> FailureOf(const JobResult& result, int32_t d_main) {
+std::optional<std::string> FailureOf(const JobCallResult& result, int32_t d_main) {
   if (result.error) return result.error;
   if (result.outcome == JobOutcome::kCombinationLimit) return CombinationLimitMessage(d_main);
   return std::nullopt;

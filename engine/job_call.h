@@ -14,16 +14,17 @@
 
 namespace millplan {
 
-struct JobResult {
+struct JobCallResult {
   JobOutcome outcome = JobOutcome::kDone;
-  // What the runner threw (its message); the writer's output phase has rolled
-  // the diameter back and released the output guard.
+  // What the runner or the writer threw (its message); the writer's output
+  // phase has rolled the diameter back and released the output guard.
   std::optional<std::string> error;
 };
 
-// Runs one diameter on the calling worker.
-JobResult RunJob(const JobRunner& runner, const TaskContext& context, const DiameterJob& job,
-                 int32_t slot, RowWriter& writer);
+// Runs one diameter on the calling worker: the optimiser on the diameter's
+// task, then its rows through the writer (WriteJobRows).
+JobCallResult RunJob(const JobRunner& runner, const TaskContext& context, const DiameterJob& job,
+                     RowWriter& writer);
 
 // The message of the exception in flight ("unknown error" for one that is no
 // std::exception). Only inside a catch block.
@@ -31,6 +32,6 @@ std::string CurrentErrorText();
 
 // In memory a diameter that needs too many stacks has no rows, as one that
 // failed: its failure, or nothing when it was done.
-std::optional<std::string> FailureOf(const JobResult& result, int32_t d_main);
+std::optional<std::string> FailureOf(const JobCallResult& result, int32_t d_main);
 
 }  // namespace millplan

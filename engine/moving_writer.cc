@@ -17,22 +17,22 @@ class MovingTableWriter::Phase : public OutputPhase {
         lock_(writer.output_guard_),
         // Immediate: the write lock is taken (or waited for) before the first row.
         transaction_(writer.context_.database->connection(), SQLite::TransactionBehavior::IMMEDIATE),
-        first_nn_(writer.context_.last_nn) {}
+        first_nn_(writer.last_nn_) {}
 
   ~Phase() override {
     // Rolled back: the numbers handed out in this phase are free again.
-    if (!committed_) writer_.context_.last_nn = first_nn_;
+    if (!committed_) writer_.last_nn_ = first_nn_;
   }
 
   void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
                       int32_t vers) override {
-    if (writer_.context_.last_nn == std::numeric_limits<int32_t>::max()) {
+    if (writer_.last_nn_ == std::numeric_limits<int32_t>::max()) {
       // The run's bound keeps this from happening; numbers never wrap round.
       throw DataError("table moving: row numbers would pass " +
-                      std::to_string(writer_.context_.last_nn));
+                      std::to_string(writer_.last_nn_));
     }
     MovingRow row;
-    row.nn = writer_.context_.last_nn + 1;
+    row.nn = writer_.last_nn_ + 1;
     row.nn_task = writer_.context_.task.nn_task;
     row.nn_mov = nn_mov;
     row.d_main = d_main;
@@ -41,7 +41,7 @@ class MovingTableWriter::Phase : public OutputPhase {
     row.turn = turn;
     row.vers = vers;
     writer_.insert_->Insert(row);
-    writer_.context_.last_nn = row.nn;
+    writer_.last_nn_ = row.nn;
   }
 
   void Commit() override {
@@ -68,7 +68,7 @@ void MovingTableWriter::PrepareMoving() {
   if (const std::optional<std::string> why = RowNumberShortage(highest, MostRunRows(context_))) {
     throw DataError(*why);  // before the task's earlier rows are deleted
   }
-  context_.last_nn = highest;
+  last_nn_ = highest;
   db.DeleteTaskMoving(context_.task.nn_task);
   insert_ = std::make_unique<MovingInsert>(db.connection());
 }

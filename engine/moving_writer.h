@@ -1,5 +1,5 @@
 // The result row writer on table `moving`: prepares the table at the start of
-// a run and numbers every row from the context's running `last_nn`. One output
+// a run and numbers every row from its running `last_nn`. One output
 // phase is one SQLite transaction under the output guard, so a diameter's rows
 // land all together or not at all.
 #pragma once
@@ -25,12 +25,17 @@ class MovingTableWriter : public RowWriter {
 
   std::unique_ptr<OutputPhase> BeginOutput() override;
 
+  // The highest `nn` given so far (after PrepareMoving, the highest present).
+  // Not to be called while phases are open.
+  int32_t last_nn() const { return last_nn_; }
+
  private:
   class Phase;
 
   TaskContext& context_;
   std::mutex output_guard_;
   std::unique_ptr<MovingInsert> insert_;  // guarded by output_guard_
+  int32_t last_nn_ = 0;                   // guarded by output_guard_
 };
 
 }  // namespace millplan

@@ -61,8 +61,8 @@ void RunLargestFirst(const std::vector<int32_t>& d_mains, int32_t threads, const
 }
 
 UnitFailure RunJobInMemory(const JobRunner& runner, const TaskContext& context,
-                           const DiameterJob& job, int32_t slot, RowWriter& writer) {
-  return FailureOf(RunJob(runner, context, job, slot, writer), job.d_main);
+                           const DiameterJob& job, RowWriter& writer) {
+  return FailureOf(RunJob(runner, context, job, writer), job.d_main);
 }
 
 }  // namespace millplan

@@ -40,6 +40,6 @@ void RunLargestFirst(const std::vector<int32_t>& d_mains, int32_t threads, const
 // A unit that runs one diameter in memory: the job runner's call (job_call.h),
 // a diameter that needs too many stacks failing like one that threw.
 UnitFailure RunJobInMemory(const JobRunner& runner, const TaskContext& context,
-                           const DiameterJob& job, int32_t slot, RowWriter& writer);
+                           const DiameterJob& job, RowWriter& writer);
 
 }  // namespace millplan

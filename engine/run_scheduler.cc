@@ -94,7 +94,7 @@ bool RunScheduler::stalled() const {
 }
 
 void RunScheduler::Execute(DiameterJob job, int32_t slot_index) {
-  const JobResult result = RunJob(runner_, context_, job, slot_index, writer_);
+  const JobCallResult result = RunJob(runner_, context_, job, writer_);
   if (result.outcome == JobOutcome::kCombinationLimit) {
     front_end_.RunOnMainThreadAndWait([this, &job] { front_end_.StopForCombinationLimit(job.d_main); });
     return;

@@ -46,12 +46,10 @@ bool SmallEnoughToRun(const TaskContext& context) {
 // difference in outcome or rows is a fault the fuzzer must report.
 void RunBothSearches(const ProgramVariant& variant, const TaskContext& context,
                      const DiameterJob& job) {
-  MemoryRowWriter fast_rows(context.task.nn_task);
-  MemoryRowWriter reference_rows(context.task.nn_task);
-  const JobOutcome fast = RunnerFor(variant.method, SearchEngine::kFast)(context, job, 0, fast_rows);
-  const JobOutcome reference =
-      RunnerFor(variant.method, SearchEngine::kReference)(context, job, 0, reference_rows);
-  if (fast != reference || fast_rows.rows() != reference_rows.rows()) std::abort();
+  const DiameterTask task = MakeDiameterTask(context, job);
+  const JobResult fast = RunnerFor(variant.method, SearchEngine::kFast)(task);
+  const JobResult reference = RunnerFor(variant.method, SearchEngine::kReference)(task);
+  if (fast.outcome != reference.outcome || fast.rows != reference.rows) std::abort();
 }
 
 void RunBounded(const ProgramVariant& variant, TaskContext context, const SettingsRow& settings) {

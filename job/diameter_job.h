@@ -1,4 +1,5 @@
-// What one worker and its optimiser are given for one log diameter.
+// What one worker and its optimiser are given for one log diameter. Units as
+// in launch/task_context.h: whole millimetres.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,11 @@
 namespace millplan {
 
 struct DiameterJob {
-  int32_t d_main = 0;
-  int32_t d_ext = 0;
-  int32_t sapwood_diameter = 0;
-  int32_t core_diameter = 0;  // 0: no core
-  int32_t l = 0;
+  int32_t d_main = 0;            // mm (a row of `moving` holds it doubled)
+  int32_t d_ext = 0;             // large-end diameter, mm
+  int32_t sapwood_diameter = 0;  // mm
+  int32_t core_diameter = 0;     // mm; 0: no core
+  int32_t l = 0;                 // log length, mm
   double v = 0.0;
 };
 

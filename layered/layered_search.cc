@@ -20,7 +20,7 @@ constexpr int32_t kGridPoints = 144;
 // The most band stacks the band bound solves exactly after its grid.
 constexpr size_t kMostRefined = 1500;
 
-// Band stacks (LayerPlanner::BandBound) at the points of a grid of band ends,
+// Band stacks (LayerBound::BandBound) at the points of a grid of band ends,
 // from `first` + 1 up to `last` in even steps, each solved when first asked.
 // The stack only grows with either end, so the grid point at or above both
 // ends bounds the stack there, and the one at or below is bounded by it.
@@ -56,10 +56,25 @@ class BandGrid {
   std::vector<double> values_;  // [i][j], -1 until solved
 };
 
-// How a planner turns the roundings to the half-millimetre grid.
+// How the layer programmes turn the roundings to the half-millimetre grid.
 enum class Rounding {
-  kSound,    // every board where it may lie: the search
-  kRelaxed,  // every rounding in the pattern's favour: the bound
+  kSound,    // every board where it may lie: the search (LayerSearch)
+  kRelaxed,  // every rounding in the pattern's favour: the bound (LayerBound)
+};
+
+// A pair of cuts that bound a band, and the most a band with columns between
+// them may bring: the band runs from -low to high, half-millimetres from the axis.
+struct CutPair {
+  double most = 0.0;
+  int32_t high = 0;
+  int32_t low = 0;
+};
+
+// A layer of a stack: which layer thickness (an index of the programmes'
+// layers) and its lower face, half-millimetres from the axis.
+struct StackedLayer {
+  size_t n = 0;
+  int32_t y2 = 0;
 };
 
 // The log's radius at distance `len` from the large end, as the full check has it.
@@ -92,7 +107,9 @@ struct Placed {
   int32_t left2 = 0;  // left edge, half-millimetres
 };
 
-// The two dynamic programmes, in half-millimetre units.
+// The two dynamic programmes, over the stack of layers and over the boards of
+// one layer, shared by the search and the bound; every position on the grid
+// of half-millimetres (the names ending in 2).
 //
 // Why the relaxed programme bounds every layered pattern. Take any pattern at
 // real positions: layers with lower faces y1 < y2 < ..., y(i+1) >= yi + Hi + k,
@@ -111,9 +128,9 @@ struct Placed {
 // So the moved pattern is one the relaxed programmes allow, with the same
 // boards; their optimum is at least its value. The search's programmes place
 // boards only where they lie whole inside their sections with full kerfs.
-class LayerPlanner {
+class LayerProgrammes {
  public:
-  LayerPlanner(const LayeredTask& task, Rounding rounding)
+  LayerProgrammes(const LayeredTask& task, Rounding rounding)
       : rounding_(rounding), kerf_(task.kerf) {
     std::map<int32_t, Layer> layers;  // by thickness, ascending
     for (const SizeItem& size : task.sizes) {
@@ -131,10 +148,6 @@ class LayerPlanner {
       layers_.push_back(std::move(layer));
     }
     values_.assign(layers_.size(), std::vector<double>(outer2_ + 1, -1.0));
-    fills_.resize(layers_.size());
-    chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
-    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
-    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
   }
 
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
@@ -169,149 +182,22 @@ class LayerPlanner {
     return best;
   }
 
-  // The best stack of layers and the layers chosen: (layer, lower face in
-  // half-millimetres), bottom first.
-  double Plan(std::vector<std::pair<size_t, int32_t>>* chosen) {
-    std::vector<int32_t> choice;
-    const std::vector<double> best = Stack(&choice);
-    Walk(choice, -outer2_, chosen);
-    return best[0];
-  }
-
   // The layers `choice` (from Stack or BandStack) holds from lower face y2 up.
   void Walk(const std::vector<int32_t>& choice, int32_t y2,
-            std::vector<std::pair<size_t, int32_t>>* chosen) const {
+            std::vector<StackedLayer>* chosen) const {
     const int32_t count = static_cast<int32_t>(choice.size()) - 1;
     for (int32_t i = std::max(0, y2 + outer2_); i < count;) {
       if (choice[i] < 0) {
         ++i;
         continue;
       }
-      chosen->emplace_back(choice[i], i - outer2_);
+      chosen->push_back({static_cast<size_t>(choice[i]), i - outer2_});
       i += layers_[choice[i]].step;
     }
   }
 
-  // Sound planner: the best stack of layers held within [from2, to2] along
-  // them (a band between two cuts), with its choices for Walk.
-  double BandStack(int32_t from2, int32_t to2, std::vector<int32_t>* choice) const {
-    std::map<std::pair<size_t, int32_t>, double> packed;
-    const auto value = [&](size_t n, int32_t u2) {
-      if (u2 > outer2_) return 0.0;
-      auto found = packed.find({n, u2});
-      if (found == packed.end()) {
-        found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
-      }
-      return found->second;
-    };
-    return StackOf(value, choice)[0];
-  }
-
   int32_t kerf_steps() const { return KerfSteps(kerf_); }
   int32_t outer2() const { return outer2_; }
-
-  // Relaxed planner only: at least the value of every pattern of a band of
-  // layers between two parallel cuts with columns beside it (layers a quarter
-  // turn round, outward from each cut), the cuts anywhere.
-  //
-  // Why. Let the cuts lie at xlo <= xhi, H = floor(2 xhi) and M = floor(-2 xlo),
-  // so xhi < (H + 1) / 2, xlo > -(M + 1) / 2 and a real band has H + M >= -2.
-  // The columns beyond xhi are a stack of layers turned round whose first
-  // face lies at least xhi + k from the axis, so on the grid at least H + k2
-  // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
-  // are worth at most the relaxed stack from H + k2; the columns before xlo,
-  // mirrored, at most the stack from M + k2. A layer of the band holds boards
-  // inside the band and inside their chords, so it is worth at most the
-  // whole-chord layer and at most NestedFill(H + 1, M + 1), which holds each
-  // board to the band's part of its own chord; the band's layers, a stack,
-  // at most BandLayers(H + 1, M + 1). That
-  // stack only grows with either end, so taken at a grid point at or above
-  // both ends it bounds them too (BandGrid): the grids give every pair of
-  // cuts an upper value, and pairs are then taken exactly, most promising
-  // first, until no pair left can beat the best exact one (or kMostRefined
-  // stacks have been solved: then the best value left counts).
-  // The largest sum over H and M bounds every such pattern; a band over the
-  // whole section, without columns, is the layered pattern.
-  double BandBound(std::vector<std::pair<double, std::pair<int32_t, int32_t>>>* cuts = nullptr) {
-    const std::vector<double> stack = Stack(nullptr);
-    const int32_t count = static_cast<int32_t>(stack.size()) - 1;
-    const auto stack_from = [&](int32_t y2) {
-      const int32_t i = std::max(0, y2 + outer2_);
-      return i <= count ? stack[i] : 0.0;
-    };
-    const int32_t kerf2 = KerfSteps(kerf_);
-    const int32_t first = -outer2_ - kerf2;  // H or M below it adds nothing
-    // Band ends past the section's largest half-chord change nothing.
-    const auto clip = [&](int32_t end) { return std::min(end, outer2_ + 1); };
-    std::map<std::pair<int32_t, int32_t>, double> solved;
-    const auto band = [&](int32_t a, int32_t b) {
-      a = clip(a);
-      b = clip(b);
-      if (a > b) std::swap(a, b);  // the stack is the same mirrored
-      auto found = solved.find({a, b});
-      if (found == solved.end()) {
-        found = solved.emplace(std::pair{a, b}, BandLayers(a, b)).first;
-      }
-      return found->second;
-    };
-    BandGrid coarsest(first, outer2_ + 1, kGridPoints / 9);
-    BandGrid coarse(first, outer2_ + 1, kGridPoints / 3);
-    BandGrid fine(first, outer2_ + 1, kGridPoints);
-
-    // Every pair's upper value from the grids (each finer one only where the
-    // coarser ones leave the pair a chance), and the best value the finest
-    // grid's points below the ends prove the exact bound reaches.
-    struct Pair {
-      double most;
-      int32_t high, low;
-    };
-    std::vector<Pair> pairs;
-    // Per right cut (from `first`) the left cut of the most a pair may bring as
-    // far as it was worked out, solved or not: where the search tries bands
-    // with columns.
-    std::vector<std::pair<double, int32_t>> per_high(outer2_ - first + 1, {0.0, 0});
-    const auto keep = [&](int32_t high, int32_t low, double most) {
-      std::pair<double, int32_t>& here = per_high[high - first];
-      if (most > here.first) here = {most, low};
-    };
-    double reached = stack[0];
-    for (int32_t high = first; high <= outer2_; ++high) {
-      const double right = stack_from(high + kerf2);
-      for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
-        const double columns = right + stack_from(low + kerf2);
-        double most = columns + coarsest.Above(high + 1, low + 1, band);
-        if (most > reached) most = columns + coarse.Above(high + 1, low + 1, band);
-        if (most > reached) most = columns + fine.Above(high + 1, low + 1, band);
-        if (most <= reached) {
-          keep(high, low, most);
-          continue;
-        }
-        reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
-        pairs.push_back({most, high, low});
-      }
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.most > y.most; });
-    double best = stack[0];
-    size_t refined = 0;
-    for (Pair& pair : pairs) {
-      if (pair.most <= best) break;
-      if (refined < kMostRefined) {
-        const size_t before = solved.size();
-        pair.most = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
-                    band(pair.high + 1, pair.low + 1);
-        refined += solved.size() - before;
-      }
-      best = std::max(best, pair.most);
-    }
-    if (cuts != nullptr) {
-      for (const Pair& pair : pairs) keep(pair.high, pair.low, pair.most);
-      for (int32_t high = first; high <= outer2_; ++high) {
-        const auto& [most, low] = per_high[high - first];
-        if (most > 0.0) cuts->push_back({most, {high, low}});
-      }
-    }
-    return best;
-  }
 
   // The boards of layer `n` whose outer face lies u2 half-millimetres from the
   // axis, held within [from2, to2] (half-millimetres) along it.
@@ -372,6 +258,183 @@ class LayerPlanner {
     return best[0];
   }
 
+  const Layer& layer(size_t n) const { return layers_[n]; }
+
+  // The distance (half-millimetres) a layer whose outer face lies u2 from the
+  // axis is valued at: the bound lets the face come half a millimetre nearer.
+  int32_t ValuedAt(int32_t u2) const {
+    return rounding_ == Rounding::kSound ? u2 : std::max(0, u2 - 1);
+  }
+
+ protected:
+  // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
+  int32_t KerfSteps(double kerf) const {
+    return rounding_ == Rounding::kSound ? static_cast<int32_t>(std::ceil(2 * kerf - kEpsilon))
+                                         : static_cast<int32_t>(std::floor(2 * kerf + kEpsilon));
+  }
+
+  void AddPiece(std::map<int32_t, Layer>& layers, double kerf, Piece piece, int32_t thickness) const {
+    piece.step = 2 * piece.along + KerfSteps(kerf);
+    Layer& layer = layers[thickness];
+    layer.thickness = thickness;
+    layer.pieces.push_back(piece);
+  }
+
+  double LayerValue(size_t n, int32_t u2) {
+    if (u2 > outer2_) return 0.0;
+    double& value = values_[n][u2];
+    if (value < 0.0) value = PackLayer(n, u2, nullptr);
+    return value;
+  }
+
+  Rounding rounding_;
+  double kerf_ = 0.0;
+  std::vector<Layer> layers_;  // ascending thickness
+  int32_t outer2_ = 0;         // the largest section radius, half-millimetres, rounded up
+  std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
+};
+
+// The search: the most valuable layered pattern on the grid, and bands with
+// columns between given cuts, every board lying whole inside its section.
+class LayerSearch : public LayerProgrammes {
+ public:
+  explicit LayerSearch(const LayeredTask& task) : LayerProgrammes(task, Rounding::kSound) {}
+
+  // The best stack of layers and the layers chosen, bottom first.
+  double Plan(std::vector<StackedLayer>* chosen) {
+    std::vector<int32_t> choice;
+    const std::vector<double> best = Stack(&choice);
+    Walk(choice, -outer2_, chosen);
+    return best[0];
+  }
+
+  // The best stack of layers held within [from2, to2] along them (a band
+  // between two cuts), with its choices for Walk.
+  double BandStack(int32_t from2, int32_t to2, std::vector<int32_t>* choice) const {
+    std::map<std::pair<size_t, int32_t>, double> packed;
+    const auto value = [&](size_t n, int32_t u2) {
+      if (u2 > outer2_) return 0.0;
+      auto found = packed.find({n, u2});
+      if (found == packed.end()) {
+        found = packed.emplace(std::pair{n, u2}, PackLayer(n, u2, nullptr, from2, to2)).first;
+      }
+      return found->second;
+    };
+    return StackOf(value, choice)[0];
+  }
+};
+
+// The bound: the same programmes relaxed, and the columns beside every band.
+class LayerBound : public LayerProgrammes {
+ public:
+  explicit LayerBound(const LayeredTask& task) : LayerProgrammes(task, Rounding::kRelaxed) {
+    fills_.resize(layers_.size());
+    chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
+    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
+    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
+  }
+
+  // At least the value of every pattern of a band of layers between two
+  // parallel cuts with columns beside it (layers a quarter turn round,
+  // outward from each cut), the cuts anywhere.
+  //
+  // Why. Let the cuts lie at xlo <= xhi, H = floor(2 xhi) and M = floor(-2 xlo),
+  // so xhi < (H + 1) / 2, xlo > -(M + 1) / 2 and a real band has H + M >= -2.
+  // The columns beyond xhi are a stack of layers turned round whose first
+  // face lies at least xhi + k from the axis, so on the grid at least H + k2
+  // (k2 the relaxed kerf steps, by the floor rule of the proof above): they
+  // are worth at most the relaxed stack from H + k2; the columns before xlo,
+  // mirrored, at most the stack from M + k2. A layer of the band holds boards
+  // inside the band and inside their chords, so it is worth at most the
+  // whole-chord layer and at most NestedFill(H + 1, M + 1), which holds each
+  // board to the band's part of its own chord; the band's layers, a stack,
+  // at most BandLayers(H + 1, M + 1). That
+  // stack only grows with either end, so taken at a grid point at or above
+  // both ends it bounds them too (BandGrid): the grids give every pair of
+  // cuts an upper value, and pairs are then taken exactly, most promising
+  // first, until no pair left can beat the best exact one (or kMostRefined
+  // stacks have been solved: then the best value left counts).
+  // The largest sum over H and M bounds every such pattern; a band over the
+  // whole section, without columns, is the layered pattern.
+  // With `cuts`, per right cut the left cut where a pair may bring most.
+  double BandBound(std::vector<CutPair>* cuts = nullptr) {
+    const std::vector<double> stack = Stack(nullptr);
+    const int32_t count = static_cast<int32_t>(stack.size()) - 1;
+    const auto stack_from = [&](int32_t y2) {
+      const int32_t i = std::max(0, y2 + outer2_);
+      return i <= count ? stack[i] : 0.0;
+    };
+    const int32_t kerf2 = KerfSteps(kerf_);
+    const int32_t first = -outer2_ - kerf2;  // H or M below it adds nothing
+    // Band ends past the section's largest half-chord change nothing.
+    const auto clip = [&](int32_t end) { return std::min(end, outer2_ + 1); };
+    std::map<std::pair<int32_t, int32_t>, double> solved;
+    const auto band = [&](int32_t a, int32_t b) {
+      a = clip(a);
+      b = clip(b);
+      if (a > b) std::swap(a, b);  // the stack is the same mirrored
+      auto found = solved.find({a, b});
+      if (found == solved.end()) {
+        found = solved.emplace(std::pair{a, b}, BandLayers(a, b)).first;
+      }
+      return found->second;
+    };
+    BandGrid coarsest(first, outer2_ + 1, kGridPoints / 9);
+    BandGrid coarse(first, outer2_ + 1, kGridPoints / 3);
+    BandGrid fine(first, outer2_ + 1, kGridPoints);
+
+    // Every pair's upper value from the grids (each finer one only where the
+    // coarser ones leave the pair a chance), and the best value the finest
+    // grid's points below the ends prove the exact bound reaches.
+    std::vector<CutPair> pairs;
+    // Per right cut (from `first`) the left cut of the most a pair may bring as
+    // far as it was worked out, solved or not: where the search tries bands
+    // with columns.
+    std::vector<CutPair> per_high(outer2_ - first + 1);
+    const auto keep = [&](int32_t high, int32_t low, double most) {
+      CutPair& here = per_high[high - first];
+      if (most > here.most) here = {most, high, low};
+    };
+    double reached = stack[0];
+    for (int32_t high = first; high <= outer2_; ++high) {
+      const double right = stack_from(high + kerf2);
+      for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
+        const double columns = right + stack_from(low + kerf2);
+        double most = columns + coarsest.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + coarse.Above(high + 1, low + 1, band);
+        if (most > reached) most = columns + fine.Above(high + 1, low + 1, band);
+        if (most <= reached) {
+          keep(high, low, most);
+          continue;
+        }
+        reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
+        pairs.push_back({most, high, low});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(),
+              [](const CutPair& x, const CutPair& y) { return x.most > y.most; });
+    double best = stack[0];
+    size_t refined = 0;
+    for (CutPair& pair : pairs) {
+      if (pair.most <= best) break;
+      if (refined < kMostRefined) {
+        const size_t before = solved.size();
+        pair.most = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
+                    band(pair.high + 1, pair.low + 1);
+        refined += solved.size() - before;
+      }
+      best = std::max(best, pair.most);
+    }
+    if (cuts != nullptr) {
+      for (const CutPair& pair : pairs) keep(pair.high, pair.low, pair.most);
+      for (int32_t high = first; high <= outer2_; ++high) {
+        const CutPair& here = per_high[high - first];
+        if (here.most > 0.0) cuts->push_back({here.most, high, here.low});
+      }
+    }
+    return best;
+  }
+
   // BandLayers' value of the layer `thickness` mm across at u2 in a band
   // reaching `right` half-millimetres right of the axis and `left` left of it
   // (0: no such layer).
@@ -380,14 +443,6 @@ class LayerPlanner {
       if (layers_[n].thickness == thickness) return BandLayerValue(n, u2, right, left);
     }
     return 0.0;
-  }
-
-  const Layer& layer(size_t n) const { return layers_[n]; }
-
-  // The distance (half-millimetres) a layer whose outer face lies u2 from the
-  // axis is valued at: the bound lets the face come half a millimetre nearer.
-  int32_t ValuedAt(int32_t u2) const {
-    return rounding_ == Rounding::kSound ? u2 : std::max(0, u2 - 1);
   }
 
  private:
@@ -424,7 +479,7 @@ class LayerPlanner {
   // first. Laid side by side from one end in that order, a kerf apart, the
   // boards still fit, and those of the first j lengths end within |I| plus a
   // kerf of that end, I the j-th part (they all lay in it). By the floor rule
-  // of LayerPlanner each board's step, an integer, is at most its real extent
+  // of LayerProgrammes each board's step, an integer, is at most its real extent
   // plus a kerf, so the steps of the first j lengths sum to at most
   // 2 (|I| + kerf) <= reach = min(H + 1, 2c) + min(M + 1, 2c) + 2 kerf, with
   // H + 1 = `right`, M + 1 = `left` (BandBound; 2c on the relaxed grid is at
@@ -546,31 +601,6 @@ class LayerPlanner {
     return fill;
   }
 
-  // Half-millimetres a kerf takes: at least the kerf in the search, at most in the bound.
-  int32_t KerfSteps(double kerf) const {
-    return rounding_ == Rounding::kSound ? static_cast<int32_t>(std::ceil(2 * kerf - kEpsilon))
-                                         : static_cast<int32_t>(std::floor(2 * kerf + kEpsilon));
-  }
-
-  void AddPiece(std::map<int32_t, Layer>& layers, double kerf, Piece piece, int32_t thickness) const {
-    piece.step = 2 * piece.along + KerfSteps(kerf);
-    Layer& layer = layers[thickness];
-    layer.thickness = thickness;
-    layer.pieces.push_back(piece);
-  }
-
-  double LayerValue(size_t n, int32_t u2) {
-    if (u2 > outer2_) return 0.0;
-    double& value = values_[n][u2];
-    if (value < 0.0) value = PackLayer(n, u2, nullptr);
-    return value;
-  }
-
-  Rounding rounding_;
-  double kerf_ = 0.0;
-  std::vector<Layer> layers_;  // ascending thickness
-  int32_t outer2_ = 0;         // the largest section radius, half-millimetres, rounded up
-  std::vector<std::vector<double>> values_;  // [layer][u2]: packed value, -1 until packed
   // [layer][boards that fit][room]: the band bound's fills, on demand
   std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
   // Per layer and distance the boards that last fitted there and their Fill
@@ -602,7 +632,7 @@ namespace {
 // The boards of `layers` as `planner` packs them, each within [from2, to2];
 // `place` turns a board (piece, left edge along the layer, lower face) into the log's frame.
 template <typename Place>
-void AddLayers(const LayerPlanner& planner, const std::vector<std::pair<size_t, int32_t>>& layers,
+void AddLayers(const LayerProgrammes& planner, const std::vector<StackedLayer>& layers,
                int32_t from2, int32_t to2, const Place& place, LayeredPattern& pattern) {
   for (const auto& [n, y2] : layers) {
     const int32_t thickness = planner.layer(n).thickness;
@@ -628,21 +658,22 @@ constexpr int32_t kBandSpacing = 10;
 }  // namespace
 
 LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
-  LayerPlanner planner(task, Rounding::kSound);
+  LayerSearch planner(task);
   const auto flat = [](const Piece& piece, double along, double face, int32_t) {
     return LayeredBoard{piece.size, piece.upright, along, face};
   };
-  std::vector<std::pair<size_t, int32_t>> layers;
+  std::vector<StackedLayer> layers;
   LayeredPattern best;
   planner.Plan(&layers);
   AddLayers(planner, layers, std::numeric_limits<int32_t>::min(),
             std::numeric_limits<int32_t>::max(), flat, best);
 
   // A band with columns: the pairs of cuts where the bound leaves most, tried in full.
-  std::vector<std::pair<double, std::pair<int32_t, int32_t>>> cuts;
-  const double most = LayerPlanner(task, Rounding::kRelaxed).BandBound(&cuts);
+  std::vector<CutPair> cuts;
+  const double most = LayerBound(task).BandBound(&cuts);
   if (bound != nullptr) *bound = most;
-  std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(cuts.begin(), cuts.end(),
+            [](const CutPair& a, const CutPair& b) { return a.most > b.most; });
   std::vector<std::pair<int32_t, int32_t>> tried;  // (high, low)
   std::vector<int32_t> choice;
   const std::vector<double> stack = planner.Stack(&choice);
@@ -652,10 +683,10 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
     const int32_t i = std::max(0, y2 + outer2);
     return i < static_cast<int32_t>(stack.size()) ? stack[i] : 0.0;
   };
-  for (const auto& [most_here, cut] : cuts) {
-    if (tried.size() >= kBandTries || most_here <= best.value) break;
-    const int32_t high = cut.first;
-    const int32_t low = std::max(cut.second, -high);  // the band from -low to high
+  for (const CutPair& cut : cuts) {
+    if (tried.size() >= kBandTries || cut.most <= best.value) break;
+    const int32_t high = cut.high;
+    const int32_t low = std::max(cut.low, -high);  // the band from -low to high
     // The mirror image of a pair tried (its cuts swapped) packs the same.
     if (std::any_of(tried.begin(), tried.end(), [high, low](const auto& t) {
           return std::abs(t.first - high) < kBandSpacing || t == std::pair{low, high};
@@ -668,7 +699,7 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
                          planner.BandStack(-low, high, &band_choice);
     if (value <= best.value) continue;
     LayeredPattern pattern;
-    std::vector<std::pair<size_t, int32_t>> band, right, left;
+    std::vector<StackedLayer> band, right, left;
     planner.Walk(band_choice, -outer2, &band);
     AddLayers(planner, band, -low, high, flat, pattern);
     // Columns are layers a quarter turn round: across them runs x, along them y.
@@ -692,12 +723,12 @@ LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
 }
 
 double LayeredBound(const LayeredTask& task) {
-  return LayerPlanner(task, Rounding::kRelaxed).BandBound();
+  return LayerBound(task).BandBound();
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
                       double high) {
-  LayerPlanner planner(task, Rounding::kRelaxed);
+  LayerBound planner(task);
   // The band's ends as BandBound takes them: H + 1 and M + 1.
   return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)),
                            static_cast<int32_t>(std::floor(2 * high)) + 1,

@@ -24,9 +24,9 @@
 // layers' positions whose every layer is itself packed by a dynamic programme
 // over the boards' positions. It then tries bands with columns at the few
 // pairs of cuts where the bound leaves most, and keeps the better pattern.
-// The bound solves the same programmes with every
-// rounding turned in the pattern's favour, then adds the columns beside every
-// band (the proofs are at LayerPlanner in the .cc). Both take the log model of
+// The bound solves the same programmes with every rounding turned in the
+// pattern's favour, then adds the columns beside every band (the proofs are
+// at LayerProgrammes and LayerBound in the .cc). Both take the log model of
 // the full check: a cone frustum from `d_ext` at the large end to the sapwood
 // circle at the small end, a board of length len held to the section len from
 // the large end, a full kerf between neighbours.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "report/output_file.h"
+#include "report/page_head.h"
 #include "report/render_report.h"
 #include "report/table_columns.h"
 #include "report/task_report.h"
@@ -501,18 +502,15 @@ std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
 std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                      const PlanSolution& solution, const PlanQuestions& questions) {
   std::ostringstream html;
-  html
-      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Plan, task "
-      << heading.nn_task << "</title>\n<style>\n"
-      << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
-      << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-      << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
-      << "th { background: #f3f3f3; }\ntd.bad, p.bad { color: #c00000; font-weight: bold; }\n"
-      << ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\nfigure { margin: 0; }\n"
-      << "img { width: 260px; height: auto; }\nfigcaption { font-size: 0.85em; text-align: center; "
-         "}\n"
-      << "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n"
-      << "</style>\n</head>\n<body>\n<h1>Plan for task " << heading.nn_task << ", objective "
+  const std::string style = "\n" + report::PageBodyStyle() + report::PageTableStyle("0.7em") +
+                            "td.bad, p.bad { color: #c00000; font-weight: bold; }\n"
+                            ".pictures { display: flex; flex-wrap: wrap; gap: 1em; }\n"
+                            "figure { margin: 0; }\n"
+                            "img { width: 260px; height: auto; }\n"
+                            "figcaption { font-size: 0.85em; text-align: center; }\n"
+                            "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n";
+  html << report::PageHead("Plan, task " + std::to_string(heading.nn_task), style)
+       << "<h1>Plan for task " << heading.nn_task << ", objective "
       << ObjectiveName(heading.objective) << "</h1>\n";
   html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards
        << " boards of value " << Fixed(summary.value, 3);

@@ -470,13 +470,10 @@ std::optional<double> Left(std::optional<double> limit, const std::vector<SolveS
   return *limit - spent;
 }
 
-// The most value per saw-hour by Dinkelbach's method: with r the rate of the
-// plan so far, the plan that earns most above r per hour has a higher rate
-// unless r is already the best; the rates rise to the best in a few solves.
-// Then, holding the rate to the best, the most value.
-// Held to hours, the penalty of a board short would dwarf the worth and keep
-// the solver's bound far from the plan: the fewest boards short are found
-// first, then the worth with the boards short held to them.
+// The fill that later stages start from. Held to hours, the penalty of a
+// board short would dwarf the worth and keep the solver's bound far from the
+// plan: the fewest boards short are found first, then the worth with the
+// boards short held to them.
 struct Filled {
   StageResult fill;
   int64_t least_short = 0;

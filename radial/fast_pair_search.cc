@@ -233,7 +233,7 @@ struct ValueParts {
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
-    const TaskRow& task = optimizer.context().task;
+    const TaskRow& task = optimizer.input().task;
     on_ = optimizer.job().core_diameter <= 0 && optimizer.kerf() >= 0.0 && task.dh >= 0 &&
           task.dw >= 0 && task.dl >= 0 && optimizer.max_layers() > 0;
     if (!on_) return;
@@ -634,13 +634,13 @@ class StackTree {
 void RadialOptimizer::SearchPairsFast() {
   if (group_count_ == 0) return;
   best_value_ = 0.0;
-  if (context_->deviation_limit < 0) return;  // every pair is rejected
+  if (input_->deviation_limit < 0) return;  // every pair is rejected
   const StackLayouts stacks(*this);
   LayerFillMemo memo(*this);
   const InterleaveTest interleave{*this, has_core(), board_center()};
   FillLookup fills(memo, stacks, has_core(), board_center());
   const ValueBound bound(*this);
-  const int32_t deviation_limit = context_->deviation_limit;
+  const int32_t deviation_limit = input_->deviation_limit;
   const std::vector<int32_t>& distinct = stacks.distinct();
   counters_.distinct_stacks = static_cast<int64_t>(distinct.size());
 

@@ -37,7 +37,7 @@ void RadialOptimizer::FillLayerB(int32_t q, int32_t k, int32_t m, double y, doub
 
 // The price-weighted volume of n boards, allowances included, in this order.
 double RadialOptimizer::BoardValue(const SizeCell& cell, int32_t h, int32_t n) const {
-  const TaskRow& task = context_->task;
+  const TaskRow& task = input_->task;
   const double a = static_cast<double>((cell.c_w + task.dw) * (h + task.dh)) * n;
   double b = static_cast<double>(cell.c_l + task.dl) * a;
   b = b / 1000.0;

@@ -50,9 +50,9 @@ LayerFillMemo::LayerFillMemo(const RadialOptimizer& optimizer)
       outer_radius_(optimizer.outer_radius()),
       core_radius_(optimizer.core_radius()),
       d_ext_(optimizer.job().d_ext),
-      dh_(optimizer.context().task.dh),
-      dw_(optimizer.context().task.dw),
-      dl_(optimizer.context().task.dl) {
+      dh_(optimizer.input().task.dh),
+      dw_(optimizer.input().task.dw),
+      dl_(optimizer.input().task.dl) {
   const std::vector<LayerGroup>& groups = optimizer.layer_groups();
   for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
     thickness_.push_back(groups[g].g_h);

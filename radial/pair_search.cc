@@ -138,7 +138,7 @@ bool RadialOptimizer::PairCheck(int32_t a, int32_t b) {
   layer_value_ = 0.0;
   layer_boards_ = 0;
   value_single_ = value_double_ = value_quad_ = 0.0;
-  if (group_count_ == 0 || context_->deviation_limit < 0) return true;
+  if (group_count_ == 0 || input_->deviation_limit < 0) return true;
 
   if (!InterleaveFits(y_a, y_b)) return true;
   if (placed_a_ == 0 || (placed_a_ >= 2 && placed_b_ == 0)) return true;
@@ -171,7 +171,7 @@ bool RadialOptimizer::InterleaveFits(double y_a, double y_b) {
         y_b = y_b + (kerf_ + layer_groups_[g].g_h);
         return true;
       },
-      [&] { return std::abs(placed_a_ - placed_b_) <= context_->deviation_limit; });
+      [&] { return std::abs(placed_a_ - placed_b_) <= input_->deviation_limit; });
 }
 
 bool RadialOptimizer::LayerFitsA(int32_t g, double y_a, double y_b) {

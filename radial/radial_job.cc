@@ -2,28 +2,22 @@
 
 namespace millplan {
 
-JobOutcome RunRadialJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                        RowWriter& writer) {
+JobResult RunRadialJob(const DiameterTask& task) {
   RadialCounters ignored;
-  return RunRadialJobCounted(RadialEngine::kFast, context, job, slot, writer, ignored);
+  return RunRadialJobCounted(RadialEngine::kFast, task, ignored);
 }
 
-JobOutcome RunRadialJobReference(const TaskContext& context, const DiameterJob& job,
-                                 int32_t slot, RowWriter& writer) {
+JobResult RunRadialJobReference(const DiameterTask& task) {
   RadialCounters ignored;
-  return RunRadialJobCounted(RadialEngine::kReference, context, job, slot, writer, ignored);
+  return RunRadialJobCounted(RadialEngine::kReference, task, ignored);
 }
 
-JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
-                               const DiameterJob& job, int32_t slot, RowWriter& writer,
-                               RadialCounters& counters) {
+JobResult RunRadialJobCounted(RadialEngine engine, const DiameterTask& task,
+                              RadialCounters& counters) {
   const bool fast = engine == RadialEngine::kFast;
   RadialOptimizer optimizer;
   optimizer.Init();
-  optimizer.set_kerf(context.w_cutt);
-  optimizer.set_job(job);
-  optimizer.set_slot(slot);
-  optimizer.set_context(context);
+  optimizer.set_input(task);
   // The fast engine keeps only the count vectors it meets; the reference
   // allocates room for the whole combination limit up front.
   optimizer.set_vector_rows_on_demand(fast);
@@ -35,7 +29,7 @@ JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
   }
   if (optimizer.combination_limit_reached()) {
     counters = optimizer.counters();
-    return JobOutcome::kCombinationLimit;
+    return JobResult{JobOutcome::kCombinationLimit, {}};
   }
   if (fast) {
     optimizer.SearchPairsFast();
@@ -44,14 +38,13 @@ JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
   }
   counters = optimizer.counters();
 
-  const std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
+  JobResult result;
   int32_t vers = 0;
   for (int32_t ring_slot :
        RingSlotsNewestFirst(optimizer.ring_wrapped(), optimizer.ring_next(), optimizer.depth())) {
-    optimizer.EmitOption(vers++, ring_slot, *phase);
+    optimizer.EmitOption(vers++, ring_slot, result);
   }
-  phase->Commit();
-  return JobOutcome::kDone;
+  return result;
 }
 
 std::vector<int32_t> RingSlotsNewestFirst(bool ring_wrapped, int32_t ring_next, int32_t depth) {

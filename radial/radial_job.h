@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "job/diameter_job.h"
+#include "job/diameter_task.h"
 #include "job/job_runner.h"
-#include "job/row_writer.h"
-#include "launch/task_context.h"
 #include "radial/radial_optimizer.h"
 
 namespace millplan {
@@ -18,21 +16,17 @@ enum class RadialEngine {
   kReference,  // the straightforward search, kept to check the fast one against
 };
 
-// Runs the optimiser in the worker's calling order and writes the kept
-// options through one output phase of the writer, newest (best) first with
-// `vers` 0, 1, ... When the combination limit is reached it writes nothing,
-// opens no output phase and returns kCombinationLimit; the caller tells the
-// operator and ends the process. Errors of the writer pass through.
+// Runs the optimiser in the worker's calling order and returns the rows of
+// the kept options, newest (best) first with `vers` 0, 1, ... When the
+// combination limit is reached there are no rows and the outcome is
+// kCombinationLimit; the caller tells the operator and ends the process.
 // RunRadialJob uses the fast engine, RunRadialJobReference the reference.
-JobOutcome RunRadialJob(const TaskContext& context, const DiameterJob& job, int32_t slot,
-                        RowWriter& writer);
-JobOutcome RunRadialJobReference(const TaskContext& context, const DiameterJob& job,
-                                 int32_t slot, RowWriter& writer);
+JobResult RunRadialJob(const DiameterTask& task);
+JobResult RunRadialJobReference(const DiameterTask& task);
 
 // Either engine, also reporting what the search did.
-JobOutcome RunRadialJobCounted(RadialEngine engine, const TaskContext& context,
-                               const DiameterJob& job, int32_t slot, RowWriter& writer,
-                               RadialCounters& counters);
+JobResult RunRadialJobCounted(RadialEngine engine, const DiameterTask& task,
+                              RadialCounters& counters);
 
 // The ring slots to emit, newest first: after a wrap from the slot before
 // ring_next down to 0 and on from `depth` down; otherwise from ring_next - 1

@@ -29,7 +29,6 @@ int32_t PriceCode(double stoim) {
 }
 
 void RadialOptimizer::Init() {
-  slot_ = -1;
   ring_wrapped_ = false;
   ring_next_ = 0;
   extra_rows_ = 0;
@@ -105,10 +104,10 @@ void RadialOptimizer::Prepare() {
   outer_radius_ = static_cast<double>(job.d_ext / 2);
 
   std::vector<SizeItem> usable;
-  for (const SizeItem& size : context_->sizes) {
+  for (const SizeItem& size : input_->sizes) {
     if (FitsSapwood(size.h, size.w)) usable.push_back(size);
   }
-  for (const SizeGroup& group : context_->size_groups) {
+  for (const SizeGroup& group : input_->size_groups) {
     if (FitsSapwood(group.h, group.w1)) order_list_.push_back({group.h, group.w, group.w1, 0});
   }
   // A log without length would divide by zero in SectionRadius: such a job is
@@ -218,7 +217,7 @@ std::vector<LayerGroup> RadialOptimizer::SplitThickest(const std::vector<LayerGr
 // slot, so that storing stays inside the ring; such a ring is never emitted.
 void RadialOptimizer::BuildTables(const std::vector<SizeItem>& usable) {
   // In 64 bits: depth + 1 must not wrap round to a ring of one slot.
-  const int64_t ring_slots = std::max<int64_t>(int64_t{context_->depth} + 1, 1);
+  const int64_t ring_slots = std::max<int64_t>(int64_t{input_->depth} + 1, 1);
   ring_a_.assign(ring_slots, 0);
   ring_b_.assign(ring_slots, 0);
   const CellTable empty(group_count_, max_layers_, max_sizes_);

@@ -2,19 +2,17 @@
 // ways to saw the log's cross-section with two interleaved stacks of layers,
 // stack A horizontal and stack B vertical, mirrored into the four quadrants.
 //
-// One instance serves one DiameterJob on one worker thread; it shares only the
-// read-only TaskContext. The worker drives it in a fixed order: Init; set
-// kerf, job, slot and context; Prepare; EnumerateLayers; SearchPairs; then,
-// within one output phase, EmitOption once per kept option, newest first (see
-// radial_job.h). Every table is allocated in Prepare at its largest size.
-// EnumerateLayersFast and SearchPairsFast reach the same vectors and the same
-// ring by shorter ways; the fast engine calls them instead, with the count
-// vectors stored on demand.
+// One instance serves one DiameterTask on one worker thread and reads nothing
+// else. The worker drives it in a fixed order: Init; set the input; Prepare;
+// EnumerateLayers; SearchPairs; then EmitOption once per kept option, newest
+// first, into the diameter's result (see radial_job.h). Every table is
+// allocated in Prepare at its largest size. EnumerateLayersFast and
+// SearchPairsFast reach the same vectors and the same ring by shorter ways;
+// the fast engine calls them instead, with the count vectors stored on demand.
 //
 // The result is defined to the last row: the 32-bit integer arithmetic, the
 // grouping of floating-point operations, strict against non-strict comparisons
-// and the visiting orders below are all part of it. Nothing here throws; errors
-// of the row writer pass through EmitOption.
+// and the visiting orders below are all part of it. Nothing here throws.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +21,8 @@
 #include <vector>
 
 #include "job/diameter_job.h"
-#include "job/row_writer.h"
-#include "launch/task_context.h"
+#include "job/diameter_task.h"
+#include "job/job_runner.h"
 #include "radial/cell_table.h"
 #include "radial/radial_records.h"
 
@@ -54,12 +52,13 @@ class RadialOptimizer {
   // Sets the counters and best figures to their starting values.
   void Init();
 
-  // Set by the worker after Init and before Prepare. job and context are not
-  // owned and must outlive the instance.
-  void set_kerf(double kerf) { kerf_ = kerf; }
-  void set_job(const DiameterJob& job) { job_ = &job; }
-  void set_slot(int32_t slot) { slot_ = slot; }
-  void set_context(const TaskContext& context) { context_ = &context; }
+  // Set by the worker after Init and before Prepare: the diameter's task,
+  // not owned, which must outlive the instance.
+  void set_input(const DiameterTask& input) {
+    input_ = &input;
+    job_ = &input.job;
+    kerf_ = input.kerf;
+  }
   // When on, the count vectors get rows as they are stored instead of room
   // for the whole combination limit in Prepare. Off after construction.
   void set_vector_rows_on_demand(bool on) { vector_rows_on_demand_ = on; }
@@ -83,9 +82,9 @@ class RadialOptimizer {
   // settled are rejected in bulk, and pairs that cannot reach the best
   // option stored so far are not valued (see fast_pair_search.cc).
   void SearchPairsFast();
-  // Writes the option of one ring slot as rows of `moving`, numbered `vers`.
-  // Does nothing for a negative slot.
-  void EmitOption(int32_t vers, int32_t ring_slot, OutputPhase& phase);
+  // Adds the option of one ring slot to the result as rows of `moving`,
+  // numbered `vers`. Does nothing for a negative slot.
+  void EmitOption(int32_t vers, int32_t ring_slot, JobResult& result);
 
   // Geometry. The radius of the log section that limits a board of length len,
   // in 32-bit integer arithmetic.
@@ -132,7 +131,7 @@ class RadialOptimizer {
   int32_t ring_next() const { return ring_next_; }
   int32_t ring_a(int32_t slot) const { return ring_a_[slot]; }
   int32_t ring_b(int32_t slot) const { return ring_b_[slot]; }
-  int32_t depth() const { return context_->depth; }
+  int32_t depth() const { return input_->depth; }
   int32_t group_count() const { return group_count_; }
   int32_t max_layers() const { return max_layers_; }
   int32_t max_sizes() const { return max_sizes_; }
@@ -150,7 +149,7 @@ class RadialOptimizer {
   const CellTable& cells_a() const { return cells_a_; }
   const CellTable& best_a() const { return best_a_; }
   const DiameterJob& job() const { return *job_; }
-  const TaskContext& context() const { return *context_; }
+  const DiameterTask& input() const { return *input_; }
   double kerf() const { return kerf_; }
   const CellTable& best_b() const { return best_b_; }
   double best_value() const { return best_value_; }
@@ -161,7 +160,7 @@ class RadialOptimizer {
 
  private:
   bool has_core() const { return job_->core_diameter > 0; }
-  bool board_center() const { return context_->board_center; }
+  bool board_center() const { return input_->board_center; }
 
   // Prepare's steps.
   int32_t CountThicknessLayers(const SizeItem& first) const;
@@ -223,7 +222,6 @@ class RadialOptimizer {
                   double y_b, RowSink& sink);
 
   // The fields in the order of the domain's description.
-  int32_t slot_ = -1;  // the worker's slot; the search does not read it
   bool ring_wrapped_ = false;  // the ring has been filled once and wrapped
   int32_t ring_next_ = 0;      // ring slot of the next stored option
   int32_t extra_rows_ = 0;     // count vectors added by reordering
@@ -270,7 +268,7 @@ class RadialOptimizer {
   int32_t best_layers_a_ = 0;  // layers of stack A / B of the best option
   int32_t best_layers_b_ = 0;
   const DiameterJob* job_ = nullptr;
-  const TaskContext* context_ = nullptr;
+  const DiameterTask* input_ = nullptr;
 
   std::vector<OrderEntry> order_list_;  // Prepare's order list: one entry per position
   bool combination_limit_reached_ = false;

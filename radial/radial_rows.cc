@@ -23,15 +23,15 @@ void ForEachBoardDescending(const CellTable& cells, int32_t g, int32_t k, int32_
 
 }  // namespace
 
-// The rows of one option: its doubled diameter and number, and the phase
-// they are written through.
+// The rows of one option: its doubled diameter and number, and the result
+// they are added to.
 struct RadialOptimizer::RowSink {
-  OutputPhase& phase;
+  JobResult& result;
   int32_t doubled_d_main;
   int32_t vers;
 
   void Write(const SizeCell& cell, int32_t topx, int32_t leftx, bool turn) {
-    phase.WriteMovingRow(cell.c_nn, doubled_d_main, topx, leftx, turn, vers);
+    result.Add(cell.c_nn, doubled_d_main, topx, leftx, turn, vers);
   }
 };
 
@@ -44,13 +44,13 @@ double RadialOptimizer::SnapHalf(double v) {
   return v > 0.0 ? t + 1.0 : t - 1.0;
 }
 
-void RadialOptimizer::EmitOption(int32_t vers, int32_t ring_slot, OutputPhase& phase) {
+void RadialOptimizer::EmitOption(int32_t vers, int32_t ring_slot, JobResult& result) {
   if (ring_slot < 0 || group_count_ == 0) return;
   const int32_t a = ring_a_[ring_slot];
   const int32_t b = ring_b_[ring_slot];
   const CellTable& cells_a = ring_cells_a_[ring_slot];
   const CellTable& cells_b = ring_cells_b_[ring_slot];
-  RowSink sink{phase, 2 * job_->d_main, vers};
+  RowSink sink{result, 2 * job_->d_main, vers};
 
   const int32_t inner_a = InnermostGroup(a);
   const int32_t inner_b = InnermostGroup(b);

@@ -55,7 +55,7 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
   const int32_t count = optimizer.vector_count();
   const int32_t positions = optimizer.group_count();
   const std::vector<LayerGroup>& groups = optimizer.layer_groups();
-  const bool board_center = optimizer.context().board_center;
+  const bool board_center = optimizer.input().board_center;
   const double kerf = optimizer.kerf();
   index_.assign(count, -1);
   Signatures seen;

@@ -3,20 +3,15 @@
 #include <functional>
 #include <sstream>
 
+#include "report/page_head.h"
 #include "report/table_columns.h"
 #include "report/text_format.h"
 
 namespace millplan::report {
 namespace {
 
-constexpr char kStyle[] = R"(
-body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.4em; }
-h2 { font-size: 1.15em; margin-top: 2em; border-bottom: 1px solid #ccc; }
-table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }
-th { background: #f3f3f3; }
-td.bad { color: #c00000; font-weight: bold; }
+// The index's own rules, after the shared ones of every page.
+constexpr char kIndexRules[] = R"(td.bad { color: #c00000; font-weight: bold; }
 p.bad { color: #c00000; font-size: 0.9em; margin: 0.2em 0; }
 .pictures { display: flex; flex-wrap: wrap; gap: 1em; align-items: flex-start; }
 figure { margin: 0; }
@@ -26,6 +21,13 @@ img { max-width: 100%; height: auto; }
 figcaption { font-size: 0.85em; text-align: center; }
 p.note { font-size: 0.85em; color: #555; max-width: 60em; }
 )";
+
+std::string IndexStyle() {
+  return "\n" + PageBodyStyle() +
+         "h1 { font-size: 1.4em; }\n"
+         "h2 { font-size: 1.15em; margin-top: 2em; border-bottom: 1px solid #ccc; }\n" +
+         PageTableStyle("0.7em") + kIndexRules;
+}
 
 // The check column: "ok", or the findings in red.
 template <typename Item>
@@ -177,9 +179,8 @@ void BestNote(std::ostream& html, Method method) {
 std::string IndexHtml(const TaskReport& report) {
   const std::string method = report.method == Method::kBand ? "band saw" : "radial method";
   std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Task "
-       << report.task.nn_task << ", " << method << "</title>\n<style>" << kStyle
-       << "</style>\n</head>\n<body>\n<h1>Task " << report.task.nn_task << ": sawing schemes, "
+  html << PageHead("Task " + std::to_string(report.task.nn_task) + ", " + method, IndexStyle())
+       << "<h1>Task " << report.task.nn_task << ": sawing schemes, "
        << method << (report.best_mode ? ", best-value mode" : "") << "</h1>\n";
   if (report.diameters.empty()) {
     html << "<p>The task has no result rows.</p>\n";

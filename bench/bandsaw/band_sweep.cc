@@ -121,7 +121,7 @@ std::optional<Measure> MeasureInChild(testing::BandJobRunner runner, const TaskC
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
     MemoryRowWriter writer(context.task.nn_task);
-    runner(context, job, 0, writer);
+    WriteJobRows(runner(MakeDiameterTask(context, job)), writer);
     Measure measure;
     measure.seconds = SecondsSince(start);
     measure.cpu_seconds = CpuSeconds() - cpu_start;
@@ -192,7 +192,9 @@ void Whole(const TaskContext& context, const Options& options) {
   std::vector<std::thread> workers;
   for (int32_t t = 0; t < options.threads; ++t) {
     workers.emplace_back([&] {
-      for (size_t i = next++; i < jobs.size(); i = next++) runner(context, jobs[i], 0, writer);
+      for (size_t i = next++; i < jobs.size(); i = next++) {
+        WriteJobRows(runner(MakeDiameterTask(context, jobs[i])), writer);
+      }
     });
   }
   for (std::thread& worker : workers) worker.join();

@@ -181,13 +181,14 @@ void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJo
   EngineResult result;
   double total_ms = 0.0;
   int64_t runs = 0;
+  const DiameterTask task = MakeDiameterTask(*context, job);
   for (auto _ : state) {
     MemoryRowWriter writer;
     const int64_t heap_before = heap_in_use.load();
     heap_peak.store(heap_before);
     const double start = ThreadMilliseconds();
     const JobOutcome outcome =
-        RunRadialJobCounted(engine.engine, *context, job, 0, writer, counters);
+        WriteJobRows(RunRadialJobCounted(engine.engine, task, counters), writer);
     total_ms += ThreadMilliseconds() - start;
     ++runs;
     result.heap_peak = heap_peak.load() - heap_before;

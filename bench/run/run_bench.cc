@@ -47,7 +47,7 @@ void BM_DemoRun(benchmark::State& state, const ProgramVariant& variant, bool to_
     MemoryRowWriter memory_writer(context.task.nn_task);
     RowWriter& writer = to_database ? static_cast<RowWriter&>(table_writer) : memory_writer;
     if (to_database) table_writer.PrepareMoving();
-    const int32_t first_nn = context.last_nn;
+    const int32_t first_nn = table_writer.last_nn();
     QuietFrontEnd front;
     {
       RunScheduler scheduler(context, writer, RunnerFor(variant.method), front);
@@ -56,7 +56,7 @@ void BM_DemoRun(benchmark::State& state, const ProgramVariant& variant, bool to_
       front.queue.RunUntil([&] { return front.finished || front.failed || scheduler.stalled(); });
     }
     if (!front.finished) state.SkipWithError("the run did not finish");
-    rows = to_database ? context.last_nn - first_nn
+    rows = to_database ? table_writer.last_nn() - first_nn
                        : static_cast<int64_t>(memory_writer.rows().size());
   }
   state.counters["rows"] = static_cast<double>(rows);

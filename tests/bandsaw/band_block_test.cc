@@ -33,7 +33,7 @@ TEST(BandBlockTest, ExtentCountsOneKerfBetweenNeighbouringBoards) {
       {"no boards", {Count(100, 0)}, 0},
   };
   BandSetup setup({}, Log(300, 340, 4000), 3);
-  const BandOptimizer& optimizer = setup.Prepared();
+  const BandOptimizerPeer& optimizer = setup.Prepared();
   for (const auto& c : cases) EXPECT_EQ(optimizer.ListExtent(c.rows), c.extent) << c.name;
 }
 
@@ -47,10 +47,10 @@ TEST(BandBlockTest, PlainBlockValueIsThePriceWeightedVolumeWithAllowances) {
   };
   for (const auto& c : cases) {
     BandSetup setup({Size(25, 100, 3000)}, Log(300, 340, 4000), 3, 1);
-    setup.context.task.dh = c.dh;
-    setup.context.task.dw = c.dw;
-    setup.context.task.dl = c.dl;
-    BandOptimizer& optimizer = setup.Prepared();
+    setup.input.task.dh = c.dh;
+    setup.input.task.dw = c.dw;
+    setup.input.task.dl = c.dl;
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.width_rows = {Count(100, 2)};
     optimizer.thick_rows = {Count(25, 3)};
     optimizer.EnumThicknesses(-1, 203);
@@ -66,7 +66,7 @@ TEST(BandBlockTest, PlainBlockValueSumsEveryWidthAndThicknessPair) {
   BandSetup setup({Size(25, 100, 3000, 1.0), Size(25, 50, 2000, 2.0), Size(32, 100, 3000, 1.5),
                    Size(32, 100, 4000, 1.2), Size(32, 50, 1000, 3.0)},
                   Log(400, 440, 4000), 3, 1);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.width_rows = {Count(100, 1, 1), Count(50, 2, 0)};
   optimizer.thick_rows = {Count(25, 1, 0), Count(32, 2, 1)};
   optimizer.EnumThicknesses(-1, optimizer.ListExtent(optimizer.width_rows));
@@ -79,7 +79,7 @@ TEST(BandBlockTest, PlainBlockValueSumsEveryWidthAndThicknessPair) {
 
 TEST(BandBlockTest, PoolStopsAtItsBudget) {
   BandSetup setup({Size(25, 100, 3000)}, Log(300, 340, 4000), 3, 5);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.budget = 3;
   optimizer.BuildPlainGroups();
   optimizer.EnumerateGroup(optimizer.groups[0]);
@@ -100,7 +100,7 @@ TEST(BandBlockTest, PlainBlockLiesInsideTheSmallEndCircle) {
   } cases[] = {{150.0, true}, {150.001, false}};
   for (const auto& c : cases) {
     BandSetup setup({Size(200, 150, 3000)}, Log(250, 290, 4000), 3, 1);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.width_rows = {Count(150, 1)};
     optimizer.thick_rows = {Count(200, 1)};
     optimizer.EnumThicknesses(-1, c.width_extent);
@@ -111,7 +111,7 @@ TEST(BandBlockTest, PlainBlockLiesInsideTheSmallEndCircle) {
 TEST(BandBlockTest, BlockValueUsesTheLongestSizeWhateverItsFlag) {
   BandSetup setup({Size(25, 100, 2000, 1.0), Size(25, 100, 3000, 2.0, true)},
                   Log(300, 340, 4000), 3, 1);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.width_rows = {Count(100, 1)};
   optimizer.thick_rows = {Count(25, 1)};
   optimizer.EnumThicknesses(-1, 100);
@@ -130,7 +130,7 @@ TEST(BandBlockTest, ThicknessesCountWithTheTruncatedKerfWidthsWithTheFullKerf) {
   };
   for (const auto& c : cases) {
     BandSetup setup({Size(20, 20, 1000)}, Log(46, 46, 1000), c.kerf);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     ASSERT_EQ(optimizer.HalfChord(10, 1000), 21);
     optimizer.thick_rows = {Count(20, 0)};
     optimizer.width_rows = {Count(20, 0)};
@@ -146,7 +146,7 @@ TEST(BandBlockTest, LimitsCoverFlaggedSizes) {
   // width of thickness 10 and its length is the longest of that thickness.
   BandSetup setup({Size(10, 100, 2000), Size(10, 50, 3000, 1.0, true), Size(20, 100, 1000)},
                   Log(400, 440, 4000), 3);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.BuildPlainGroups();
   ASSERT_EQ(optimizer.groups.size(), 1u);
   EXPECT_EQ(Values(optimizer.groups[0].thick_rows), (std::vector<int32_t>{10, 20}));
@@ -182,7 +182,7 @@ TEST(BandBlockTest, GroupsPairEachThicknessSetWithEveryWidthThatHasIt) {
   };
   for (const auto& c : cases) {
     BandSetup setup(c.sizes, Log(600, 640, 4000), 3);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.BuildPlainGroups();
     ASSERT_EQ(optimizer.groups.size(), c.groups.size()) << c.name;
     for (size_t i = 0; i < c.groups.size(); ++i) {
@@ -200,7 +200,7 @@ TEST(BandBlockTest, ThicknessesBeyondTheSixtyFourthTakeNoPartInBlocks) {
   for (int32_t h = 1; h <= 70; ++h) sizes.push_back(Size(h, 100, 1000));
   for (int32_t h = 1; h <= 3; ++h) sizes.push_back(Size(h, 200, 1000));
   BandSetup setup(sizes, Log(600, 640, 4000), 3);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   ASSERT_EQ(optimizer.h_count, 70);
   optimizer.BuildPlainGroups();
   ASSERT_EQ(optimizer.groups.size(), 1u);
@@ -224,7 +224,7 @@ TEST(BandBlockTest, KeptListReplacesTheLastEntryWithTheSmallestValue) {
   };
   for (const auto& c : cases) {
     BandSetup setup({}, Log(300, 340, 4000), 3, c.depth);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     for (const auto& [value, tag] : c.offers) optimizer.OfferVariant(value, tag, 0);
     ASSERT_EQ(optimizer.kept.size(), c.tags.size()) << c.name;
     for (size_t i = 0; i < c.tags.size(); ++i) {
@@ -259,7 +259,7 @@ TEST(BandBlockTest, DuplicateVariantsLoseTheEarlierOne) {
   };
   for (const auto& c : cases) {
     BandSetup setup({}, Log(300, 340, 4000), 3);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.pool = {BlockVariant{c.widths_a, c.thicks_a, {}, 10, 1, 1},
                       BlockVariant{c.widths_b, c.thicks_b, {}, c.value_b, 1, 1}};
     optimizer.RemoveDuplicates();
@@ -270,7 +270,7 @@ TEST(BandBlockTest, DuplicateVariantsLoseTheEarlierOne) {
 
 TEST(BandBlockTest, OptionsAreTheBestPoolVariantsFirstOfEqualValues) {
   BandSetup setup({}, Log(300, 340, 4000), 3, 3);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.options.assign(4, PlanVariant{});
   optimizer.pool = {BlockVariant{{}, {}, {}, 5, 1, 0}, BlockVariant{{}, {}, {}, -1, 2, 0},
                     BlockVariant{{}, {}, {}, 7, 3, 0}, BlockVariant{{}, {}, {}, 5, 4, 0}};

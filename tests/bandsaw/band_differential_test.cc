@@ -31,7 +31,7 @@ namespace {
 std::vector<MovingRow> RowsOf(testing::BandJobRunner runner, const TaskContext& context,
                               const DiameterJob& job) {
   MemoryRowWriter writer(context.task.nn_task);
-  runner(context, job, 0, writer);
+  WriteJobRows(runner(MakeDiameterTask(context, job)), writer);
   return writer.rows();
 }
 
@@ -240,11 +240,11 @@ class LayerGenerator : public testing::SeededChoices {
     layer.setup = std::make_unique<testing::BandSetup>(
         std::vector<SizeItem>{}, testing::Log(d, d_ext, length, sapwood), kerf, 5, lafet);
     if (Chance(30)) {
-      layer.setup->context.task.dh = Between(0, 3);
-      layer.setup->context.task.dw = Between(0, 3);
-      layer.setup->context.task.dl = Between(0, 50);
+      layer.setup->input.task.dh = Between(0, 3);
+      layer.setup->input.task.dw = Between(0, 3);
+      layer.setup->input.task.dl = Between(0, 50);
     }
-    BandOptimizer& optimizer = layer.setup->Prepared();
+    BandOptimizerPeer& optimizer = layer.setup->Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.cur_option = 0;
     optimizer.options[0].width_extent = Between(0, 600);
@@ -253,7 +253,7 @@ class LayerGenerator : public testing::SeededChoices {
     optimizer.side1_mult = layer.form == 2 ? 2 : 1;
     optimizer.conflict_check = layer.form != 1;
     optimizer.clamp_half = Between(0, d_ext / 2);
-    if (layer.form == 3) layer.setup->context.lafet = true;
+    if (layer.form == 3) layer.setup->input.lafet = true;
     const double h = Pick<double>({16, 19, 27, 32, 50});
     layer.y = exact ? triple[1] - h : Between(0, static_cast<int32_t>(optimizer.RadiusExact(0) * 0.9));
     const double f2 = layer.form == 2 ? 1.0 : 2.0;
@@ -290,7 +290,7 @@ class LayerGenerator : public testing::SeededChoices {
  private:
   // The rows of one thickness at inner face y, as BuildLayer makes them, with
   // counts capped so that the enumeration stays small.
-  std::vector<LayerRow> Rows(const BandOptimizer& optimizer, double h, double y, double f2) {
+  std::vector<LayerRow> Rows(const BandOptimizerPeer& optimizer, double h, double y, double f2) {
     const bool few_prices = Chance(60);
     std::vector<LayerRow> rows;
     double leaves = 1;
@@ -343,8 +343,8 @@ TEST(BandDifferentialTest, GeneratedLayersPackAsTheEnumerationDoes) {
         layer.layer_best.push_back(best);
         layer.layer_mark.push_back(LayerRow{});
       }
-      c.setup->optimizer.engine = engine;
-      const double value = c.setup->optimizer.PackLayer(c.side, layer, c.y);
+      c.setup->optimizer->engine = engine;
+      const double value = c.setup->optimizer->PackLayer(c.side, layer, c.y);
       packings[engine == BandEngine::kFast] = PackingOf(layer, value);
     }
     ASSERT_EQ(packings[0], packings[1]) << "layer of seed " << seed << ", form " << c.form

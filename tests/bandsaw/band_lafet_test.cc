@@ -55,7 +55,7 @@ TEST(BandLafetTest, TaperedBoardsGoToTheFacesTheRestAtFullLength) {
     BandSetup setup({Size(25, 100, 500), Size(25, 100, 4000), Size(40, 100, 500),
                      Size(40, 100, 4000), Size(40, 190, 500), Size(40, 190, 4000)},
                     Log(200, 240, 4000), 0, 1, true);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.width_rows = {Count(c.width, 1, c.width_index)};
     optimizer.thick_rows = {Count(25, c.n25, 0, 4000), Count(40, c.n40, 1, 4000)};
     optimizer.thick_work = optimizer.thick_rows;
@@ -75,7 +75,7 @@ TEST(BandLafetTest, GroupsFollowTheLafetSizesByWidth) {
   BandSetup setup({Size(20, 40, 3000), Size(30, 20, 3000), Size(30, 40, 5000),
                    Size(25, 500, 2000)},
                   Log(300, 340, 4000), 3, 5, true);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.BuildLafetGroups();
   ASSERT_EQ(optimizer.groups.size(), 3u);
   EXPECT_EQ(optimizer.groups[0].width_rows.size(), 1u);

@@ -9,13 +9,15 @@
 #include "bandsaw/band_job.h"
 #include "engine/memory_row_writer.h"
 #include "job/diameter_job.h"
+#include "job/diameter_task.h"
+#include "job/job_runner.h"
 #include "launch/cutting_database.h"
 #include "launch/task_context.h"
 
 namespace millplan::testing {
 
 // A band-saw job runner: RunBandJob (the fast search) or RunBandJobReference.
-using BandJobRunner = JobOutcome (*)(const TaskContext&, const DiameterJob&, int32_t, RowWriter&);
+using BandJobRunner = JobResult (*)(const DiameterTask&);
 
 // The rows of diameter d, numbered from last_nn + 1; empty when the task has no job for d.
 inline std::vector<MovingRow> RunBandDiameter(const TaskContext& context, int32_t d,
@@ -24,7 +26,7 @@ inline std::vector<MovingRow> RunBandDiameter(const TaskContext& context, int32_
   const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
   if (!job) return {};
   MemoryRowWriter writer(context.task.nn_task, last_nn);
-  runner(context, *job, 0, writer);
+  WriteJobRows(runner(MakeDiameterTask(context, *job)), writer);
   return writer.rows();
 }
 

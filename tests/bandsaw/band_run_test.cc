@@ -210,9 +210,9 @@ TEST_F(BandRunTest, JobsWithoutSoundLogOrDepthWriteNothing) {
   for (const auto& c : cases) {
     for (const testing::BandJobRunner runner : {RunBandJob, RunBandJobReference}) {
       context_.depth = c.depth;
-      MemoryRowWriter writer;
-      EXPECT_EQ(runner(context_, c.job, 0, writer), JobOutcome::kDone) << c.name;
-      EXPECT_TRUE(writer.rows().empty()) << c.name;
+      const JobResult result = runner(MakeDiameterTask(context_, c.job));
+      EXPECT_EQ(result.outcome, JobOutcome::kDone) << c.name;
+      EXPECT_TRUE(result.rows.empty()) << c.name;
     }
   }
 }
@@ -248,7 +248,8 @@ TEST_F(BandRunTest, WriterFailureLeavesTheRunAndReleasesTheOutputPhase) {
   RunTask(CylinderTask(3, false));
   const DiameterJob job = testing::Log(100, 100, 1000);
   FailingWriter writer;
-  EXPECT_THROW(RunBandJob(context_, job, 0, writer), std::runtime_error);
+  EXPECT_THROW(WriteJobRows(RunBandJob(MakeDiameterTask(context_, job)), writer),
+               std::runtime_error);
   EXPECT_EQ(writer.phases, 1);
   EXPECT_EQ(writer.open, 0);
   EXPECT_EQ(writer.committed, 0);
@@ -270,16 +271,14 @@ TEST(BandRowsTest, LayerWithoutBoardsStillAdvancesTheStack) {
   } cases[] = {{"best counts all 0", {unused}}, {"no rows", {}}};
   for (const auto& c : cases) {
     testing::BandSetup setup({}, testing::Log(100, 100, 1000), 2);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.options[0].side0_layout = SideLayout{{10, c.first_layer}, {10, {board}}};
+    JobResult result;
+    optimizer.WriteSideBoards(result, 0, 0, 0);
+    optimizer.WriteSideBoards(result, 0, 1, 0);  // no side-1 layout: nothing
     MemoryRowWriter writer(5);
-    {
-      std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
-      optimizer.WriteSideBoards(*phase, 0, 0, 0);
-      optimizer.WriteSideBoards(*phase, 0, 1, 0);  // no side-1 layout: nothing
-      phase->Commit();
-    }
+    WriteJobRows(result, writer);
     EXPECT_EQ(writer.rows(), (std::vector<MovingRow>{{1, 5, 8, 200, 48, -87, false, 0},
                                                       {2, 5, 8, 200, -28, -87, false, 0}}))
         << c.name;

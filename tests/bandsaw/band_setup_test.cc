@@ -40,7 +40,7 @@ TEST(BandSetupTest, SizeIsUsableWhenItsCentredSectionReachesItsLength) {
 
 TEST(BandSetupTest, UsableLengthOfPoints) {
   BandSetup taper({}, Log(300, 340, 4000), 3);
-  BandOptimizer& optimizer = taper.Prepared();
+  BandOptimizerPeer& optimizer = taper.Prepared();
   EXPECT_EQ(optimizer.UsableLength(93, 124), 3000);
   EXPECT_EQ(optimizer.UsableLength(50, 100), 4000);  // inside the small-end circle
   EXPECT_LT(optimizer.UsableLength(0, 200), 0);      // outside the log everywhere
@@ -51,7 +51,7 @@ TEST(BandSetupTest, UsableLengthOfPoints) {
 
 TEST(BandSetupTest, HalfChordAtTheNarrowestSectionOfTheBoard) {
   BandSetup taper({}, Log(300, 340, 4000), 3);
-  BandOptimizer& optimizer = taper.Prepared();
+  BandOptimizerPeer& optimizer = taper.Prepared();
   EXPECT_EQ(optimizer.HalfChord(96, 2000), 128);  // radius 160 halfway: exactly 128
   EXPECT_EQ(optimizer.HalfChord(96, 4000), 116);  // radius 150: 115.26 rounded up
   EXPECT_EQ(optimizer.HalfChord(150, 4000), 0);   // at the radius itself
@@ -75,7 +75,7 @@ TEST(BandSetupTest, PoolCapacityByDiameter) {
 
 TEST(BandSetupTest, NoSizeFitsTheLog) {
   BandSetup setup({Size(25, 100, 5000), Size(32, 150, 6000)}, Log(200, 240, 4000), 3);
-  const BandOptimizer& optimizer = setup.Prepared();
+  const BandOptimizerPeer& optimizer = setup.Prepared();
   EXPECT_EQ(optimizer.usable_count, 0);
   EXPECT_EQ(optimizer.h_count, 0);
   EXPECT_EQ(optimizer.w_count, 0);
@@ -87,7 +87,7 @@ TEST(BandSetupTest, ValueListsAndSizeTable) {
   BandSetup setup({Size(32, 150, 3000, 1.5, false, 11), Size(25, 150, 4000, 1.0, false, 12),
                    Size(25, 100, 3000, 2.0, true, 13), Size(25, 150, 4000, 3.0, false, 14)},
                   Log(300, 340, 4000), 3);
-  const BandOptimizer& optimizer = setup.Prepared();
+  const BandOptimizerPeer& optimizer = setup.Prepared();
   EXPECT_EQ(optimizer.usable_count, 4);  // the two sizes 25 x 150 x 4000 both count
   EXPECT_EQ(optimizer.h_values, (std::vector<int32_t>{25, 32}));
   EXPECT_EQ(optimizer.w_values, (std::vector<int32_t>{100, 150}));

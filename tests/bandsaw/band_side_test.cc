@@ -43,6 +43,12 @@ std::vector<int32_t> Counts(const std::vector<LayerRow>& rows) {
   return counts;
 }
 
+// Whether the layer's combination under test was rejected: it then stands as
+// the mark (Layer starts the mark at no boards; every case has some).
+bool Marked(const BandOptimizer::LayerSlot& layer) {
+  return Counts(layer.layer_mark) == Counts(layer.layer_rows);
+}
+
 // A log of radius 50 over 1000 mm, no taper.
 BandSetup Cylinder(double kerf = 2, bool lafet = false) {
   return BandSetup({}, Log(100, 100, 1000), kerf, 5, lafet);
@@ -54,27 +60,26 @@ BandSetup Taper(double kerf) { return BandSetup({}, Log(200, 240, 4000), kerf); 
 TEST(BandSideTest, RejectionPrunesTheCombinationsThatHoldIt) {
   // Half-chord 35.7 at the layer's outer face: two 30s and a 20 do not fit.
   BandSetup setup = Cylinder();
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   BandOptimizer::LayerSlot layer = Layer({Row(30, 10, 1000, 3), Row(20, 10, 1000, 2)});
-  int32_t prune = 0;
   double best = 0;
   auto leaf = [&](int32_t n0, int32_t n1) {
     layer.layer_rows[0].lc_n = n0;
     layer.layer_rows[1].lc_n = n1;
-    optimizer.EnumLayerBoards(prune, 0, -1, layer, best, 25);
+    optimizer.EnumLayerBoards(0, -1, layer, best, 25);
   };
 
-  leaf(2, 1);
-  EXPECT_EQ(prune, 1);
+  leaf(2, 1);  // rejected: marked
   EXPECT_EQ(Counts(layer.layer_mark), (std::vector<int32_t>{2, 1}));
-  leaf(3, 1);  // holds the rejected combination: skipped, the mark stays
-  EXPECT_EQ(prune, 1);
+  leaf(3, 1);  // holds the rejected combination: skipped, not marked anew
   EXPECT_EQ(Counts(layer.layer_mark), (std::vector<int32_t>{2, 1}));
   EXPECT_EQ(best, 0);
+  leaf(3, 0);  // has fewer of a size the mark used: valued, and rejected in turn
+  EXPECT_EQ(Counts(layer.layer_mark), (std::vector<int32_t>{3, 0}));
   leaf(0, 2);  // fewer boards of row 0: valued again
-  EXPECT_EQ(prune, 0);
   EXPECT_EQ(best, 2 * 1000.0 * 10 * 20);
   EXPECT_EQ(Counts(layer.layer_best), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Counts(layer.layer_mark), (std::vector<int32_t>{3, 0}));
 }
 
 TEST(BandSideTest, LayerPackingKeepsTheFirstBestCombination) {
@@ -93,12 +98,10 @@ TEST(BandSideTest, LayerPackingKeepsTheFirstBestCombination) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder();
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     BandOptimizer::LayerSlot layer = Layer(c.rows);
-    int32_t prune = 0;
     double best = 0;
-    optimizer.EnumLayerBoards(prune, 0, static_cast<int32_t>(c.rows.size()) - 1, layer, best,
-                              c.y);
+    optimizer.EnumLayerBoards(0, static_cast<int32_t>(c.rows.size()) - 1, layer, best, c.y);
     EXPECT_EQ(Counts(layer.layer_best), c.best_counts) << c.name;
     EXPECT_EQ(best, c.best_value) << c.name;
     EXPECT_EQ(Counts(layer.layer_mark), c.last_mark) << c.name;
@@ -130,13 +133,12 @@ TEST(BandSideTest, BoardsStandAtTheChordEndsOfTheirOwnLength) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Taper(c.kerf);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     BandOptimizer::LayerSlot layer = Layer(c.rows);
-    int32_t prune = 0;
     double best = 0;
-    optimizer.EnumLayerBoards(prune, 0, -1, layer, best, c.y);
+    optimizer.EnumLayerBoards(0, -1, layer, best, c.y);
     EXPECT_EQ(best > 0, c.outcome == kAccepted) << c.name;
-    EXPECT_EQ(prune == 1, c.outcome == kRejected) << c.name;
+    EXPECT_EQ(Marked(layer), c.outcome == kRejected) << c.name;
   }
 }
 
@@ -160,15 +162,14 @@ TEST(BandSideTest, ClampedRetryHoldsTheEndBoardsWithinTheClamp) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder();
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.conflict_check = !c.clamped;
     optimizer.clamp_half = c.clamp;
     BandOptimizer::LayerSlot layer = Layer({Row(c.w, 10, 1000, c.n, c.n)});
-    int32_t prune = 0;
     double best = 0;
-    optimizer.EnumLayerBoards(prune, 0, -1, layer, best, 32);
+    optimizer.EnumLayerBoards(0, -1, layer, best, 32);
     EXPECT_EQ(best > 0, c.outcome == kAccepted) << c.name;
-    EXPECT_EQ(prune == 1, c.outcome == kRejected) << c.name;
+    EXPECT_EQ(Marked(layer), c.outcome == kRejected) << c.name;
   }
 }
 
@@ -189,7 +190,7 @@ TEST(BandSideTest, HalfChordPackingKeepsEveryBoardStrictlyInside) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder();
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.options[0].width_extent = 40;
     BandOptimizer::LayerSlot layer = Layer({Row(c.w, 10, 1000, c.n, c.n)});
@@ -210,13 +211,12 @@ TEST(BandSideTest, LafetSideOneLayerIsNoWiderThanTheBlock) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder(2, c.lafet);
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.options.assign(1, PlanVariant{});
     optimizer.options[0].width_extent = 40;  // two 20s with their kerf need 42
     BandOptimizer::LayerSlot layer = Layer({Row(20, 10, 1000, c.n, c.n)});
-    int32_t prune = 0;
     double best = 0;
-    optimizer.EnumLayerBoards(prune, c.side, -1, layer, best, 32);
+    optimizer.EnumLayerBoards(c.side, -1, layer, best, 32);
     EXPECT_EQ(best > 0, c.accepted) << c.lafet << " side " << c.side << " n " << c.n;
   }
 }
@@ -241,7 +241,7 @@ TEST(BandSideTest, SidesConflictWhenBothInnermostLayersReachTheCorners) {
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder();
-    BandOptimizer& optimizer = setup.Prepared();
+    BandOptimizerPeer& optimizer = setup.Prepared();
     optimizer.half_thick = c.half_thick;
     EXPECT_EQ(optimizer.SidesConflict(c.side0, c.side1, c.half_width + 2, c.half_thick + 2),
               c.conflict)
@@ -251,7 +251,7 @@ TEST(BandSideTest, SidesConflictWhenBothInnermostLayersReachTheCorners) {
 
 TEST(BandSideTest, SideWithoutFittingSizeStaysEmpty) {
   BandSetup setup({Size(10, 20, 1000)}, Log(100, 100, 1000), 2);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.options.assign(1, PlanVariant{});
   optimizer.options[0].value = 1;
   optimizer.options[0].thick_extent = 90;
@@ -270,7 +270,7 @@ TEST(BandSideTest, SideWithoutFittingSizeStaysEmpty) {
 TEST(BandSideTest, OfEqualTotalsTheStackWithMoreThickLayersStays) {
   // One 20 mm layer or two 10 mm layers of one 80 mm board each: the same total.
   BandSetup setup({Size(10, 80, 1000), Size(20, 80, 1000)}, Log(100, 100, 1000), 2);
-  BandOptimizer& optimizer = setup.Prepared();
+  BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.options.assign(1, PlanVariant{});
   optimizer.options[0].value = 1;
   optimizer.options[0].thick_extent = 10;

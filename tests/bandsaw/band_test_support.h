@@ -1,14 +1,16 @@
 // Small set-ups for driving single steps of the band-saw optimiser: a task
-// context without a database, a diameter job and a prepared optimiser.
+// diameter task built in code and a prepared optimiser.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bandsaw/band_optimizer.h"
+#include "tests/bandsaw/band_optimizer_peer.h"
 #include "job/diameter_job.h"
-#include "launch/task_context.h"
+#include "job/diameter_task.h"
 
 namespace millplan::testing {
 
@@ -43,38 +45,36 @@ struct BandSetup {
       if (a.l != b.l) return a.l < b.l;
       return a.w < b.w;
     });
-    context.sizes = sizes;
-    context.depth = depth;
-    context.w_cutt = kerf;
-    context.lafet = lafet;
+    input.sizes = sizes;
+    input.depth = depth;
+    input.kerf = kerf;
+    input.lafet = lafet;
     if (lafet) {
       for (const SizeItem& size : sizes) {
-        if (!size.q) context.lafet_sizes.push_back(size);
+        if (!size.q) input.lafet_sizes.push_back(size);
       }
-      std::stable_sort(context.lafet_sizes.begin(), context.lafet_sizes.end(),
+      std::stable_sort(input.lafet_sizes.begin(), input.lafet_sizes.end(),
                        [](const SizeItem& a, const SizeItem& b) {
                          return a.w != b.w ? a.w < b.w : a.h < b.h;
                        });
     }
-    job = log;
+    input.job = log;
   }
 
-  // Init, the worker's four fields, Prepare; depth and the kept list as Run sets them.
-  BandOptimizer& Prepared() {
-    optimizer.Init();
-    optimizer.kerf = context.w_cutt;
-    optimizer.job = &job;
-    optimizer.slot = 0;
-    optimizer.context = &context;
-    optimizer.Prepare();
-    optimizer.depth = context.depth;
-    optimizer.kept.assign(context.depth, BlockVariant{});
-    return optimizer;
+  // An optimiser for the input as it stands, prepared; depth and the kept
+  // list as Run sets them. Its steps and state through the peer.
+  BandOptimizerPeer& Prepared(BandEngine engine = BandEngine::kReference) {
+    instance.emplace(input, engine);
+    optimizer.emplace(*instance);
+    optimizer->Prepare();
+    optimizer->depth = input.depth;
+    optimizer->kept.assign(input.depth, BlockVariant{});
+    return *optimizer;
   }
 
-  TaskContext context;
-  DiameterJob job;
-  BandOptimizer optimizer;
+  DiameterTask input;
+  std::optional<BandOptimizer> instance;
+  std::optional<BandOptimizerPeer> optimizer;
 };
 
 // A count row of a group list.

@@ -78,7 +78,7 @@ TEST_F(BusyDatabaseTest, LockHeldPastTheTimeoutRollsTheDiameterBack) {
   EXPECT_THROW(WriteDiameter(writer, 210, 3), SQLite::Exception);
   host.join();
   EXPECT_EQ(CountMoving(temp_.db()), 3);
-  EXPECT_EQ(context.last_nn, 3);  // the failed diameter's numbers are free again
+  EXPECT_EQ(writer.last_nn(), 3);  // the failed diameter's numbers are free again
   WriteDiameter(writer, 220, 2);
   EXPECT_EQ(CountMoving(temp_.db()), 5);
 }
@@ -99,7 +99,7 @@ TEST_F(BusyDatabaseTest, FullDiskRollsBackOnlyTheDiameterItHits) {
     EXPECT_EQ(error.getErrorCode(), SQLITE_FULL) << error.what();
   }
   EXPECT_EQ(CountMoving(temp_.db()), 10);
-  EXPECT_EQ(context.last_nn, 10);
+  EXPECT_EQ(writer.last_nn(), 10);
   WriteDiameter(writer, 220, 5);  // a diameter that fits is still written
   EXPECT_EQ(CountMoving(temp_.db()), 15);
 }

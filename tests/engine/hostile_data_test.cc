@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/memory_row_writer.h"
 #include "engine/optimiser_runners.h"
 #include "job/diameter_job.h"
 #include "launch/cutting_database.h"
@@ -194,8 +193,7 @@ TEST(HostileDataTest, OptimisersEndOnValuesTheChecksRefuse) {
     c.spoil(context);
     const std::optional<DiameterJob> job = MakeDiameterJob(context, c.d_main);
     ASSERT_TRUE(job.has_value());
-    MemoryRowWriter writer(context.task.nn_task);
-    EXPECT_NO_THROW(RunnerFor(c.method)(context, *job, 0, writer));
+    EXPECT_NO_THROW(RunnerFor(c.method)(MakeDiameterTask(context, *job)));
   }
 }
 

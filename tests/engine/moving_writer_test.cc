@@ -61,7 +61,7 @@ TEST_F(MovingWriterTest, FirstRowOfAnEmptyTableIsNumberedOne) {
   EXPECT_EQ(rows[0].nn, 1);
   EXPECT_EQ(rows[1].nn, 2);
   EXPECT_EQ(rows[0].nn_task, 1);
-  EXPECT_EQ(context_.last_nn, 2);
+  EXPECT_EQ(writer.last_nn(), 2);
 }
 
 TEST_F(MovingWriterTest, RerunContinuesAfterItsOwnDeletedRows) {
@@ -69,7 +69,7 @@ TEST_F(MovingWriterTest, RerunContinuesAfterItsOwnDeletedRows) {
   temp_.db().exec("insert into moving values (9, 1, 1, 400, 0, 0, 0, 0)");
   MovingTableWriter writer(context_);
   writer.PrepareMoving();
-  EXPECT_EQ(context_.last_nn, 9);
+  EXPECT_EQ(writer.last_nn(), 9);
   auto phase = writer.BeginOutput();
   phase->WriteMovingRow(1, 400, 0, 0, true, 0);
   phase->Commit();
@@ -90,7 +90,7 @@ TEST_F(MovingWriterTest, PhaseWithoutCommitLeavesNothingAndFreesTheGuard) {
     phase->WriteMovingRow(1, 400, 0, 0, true, 0);
   }  // an error left the output phase before Commit
   EXPECT_TRUE(StoredRows(temp_.db()).empty());
-  EXPECT_EQ(context_.last_nn, 0);
+  EXPECT_EQ(writer.last_nn(), 0);
   auto next = writer.BeginOutput();  // would dead-lock if the guard were still held
   next->WriteMovingRow(1, 420, 0, 0, true, 0);
   next->Commit();
@@ -195,7 +195,7 @@ TEST_F(MovingWriterTest, RowNumbersNeverWrapRound) {
       },
       DataError);
   EXPECT_EQ(StoredRows(temp_.db()).size(), 1u);
-  EXPECT_EQ(context_.last_nn, 2147483647);
+  EXPECT_EQ(writer.last_nn(), 2147483647);
 }
 
 // The bound must hold for what the optimisers really write.
@@ -210,7 +210,7 @@ TEST(RowNumberTest, RunBoundCoversTheRowsWritten) {
       const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
       ASSERT_TRUE(job.has_value()) << d;
       MemoryRowWriter writer(context.task.nn_task);
-      RunnerFor(variant->method)(context, *job, 0, writer);
+      WriteJobRows(RunnerFor(variant->method)(MakeDiameterTask(context, *job)), writer);
       EXPECT_GE(MostRunRows(context), static_cast<int64_t>(writer.rows().size()))
           << variant->program_name << " " << d;
       EXPECT_GT(writer.rows().size(), 0u) << variant->program_name << " " << d;

@@ -87,11 +87,9 @@ TEST(ParallelRunnerTest, WhatTheCallerThrowsComesOutOnceEveryWorkerHasEnded) {
   EXPECT_EQ(worked, 4);
 }
 
-// A job runner that throws, as an optimiser's writer does on a full disk.
-JobOutcome ThrowingRunner(const TaskContext&, const DiameterJob& job, int32_t, RowWriter& writer) {
-  auto phase = writer.BeginOutput();
-  phase->WriteMovingRow(1, 2 * job.d_main, 0, 0, true, 0);
-  throw std::runtime_error("disk full at " + std::to_string(job.d_main));
+// A job runner that throws, as an optimiser does when memory runs out.
+JobResult ThrowingRunner(const DiameterTask& task) {
+  throw std::runtime_error("out of memory at " + std::to_string(task.job.d_main));
 }
 
 // Each kind of worker that throws ends its process as a front end ends it, with
@@ -106,8 +104,8 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
     int failed = 0;
     RunLargestFirst(
         {200, 210}, 2,
-        [&](std::size_t unit, int32_t slot) {
-          return RunJobInMemory(ThrowingRunner, context, jobs[unit], slot, writer);
+        [&](std::size_t unit, int32_t /*slot*/) {
+          return RunJobInMemory(ThrowingRunner, context, jobs[unit], writer);
         },
         [&](std::size_t, const UnitFailure& failure) {
           if (failure) std::cerr << "failed: " << *failure << "\n";
@@ -115,7 +113,7 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
         });
     std::exit(failed == 2 && writer.rows().empty() ? 1 : 0);
   };
-  EXPECT_EXIT(in_memory(), ::testing::ExitedWithCode(1), "failed: disk full at 210");
+  EXPECT_EXIT(in_memory(), ::testing::ExitedWithCode(1), "failed: out of memory at 210");
 
   class ExitingFrontEnd : public RunFrontEnd {
    public:
@@ -148,7 +146,7 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
     }  // the workers are joined
     std::exit(failed == 1 ? 1 : 0);
   };
-  EXPECT_EXIT(scheduled(), ::testing::ExitedWithCode(1), "diameter 200 failed: disk full at 200");
+  EXPECT_EXIT(scheduled(), ::testing::ExitedWithCode(1), "diameter 200 failed: out of memory at 200");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -57,14 +58,38 @@ TaskContext ContextWithDiameters(int32_t first, int32_t last, int32_t processors
   return context;
 }
 
-// Writes one row per diameter, after a short pause so that workers overlap.
-JobOutcome OneRowPerDiameter(const TaskContext&, const DiameterJob& job, int32_t, RowWriter& writer) {
+// One row per diameter, after a short pause so that workers overlap.
+JobResult OneRowPerDiameter(const DiameterTask& task) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  auto phase = writer.BeginOutput();
-  phase->WriteMovingRow(1, 2 * job.d_main, 0, 0, true, 0);
-  phase->Commit();
-  return JobOutcome::kDone;
+  JobResult result;
+  result.Add(1, 2 * task.job.d_main, 0, 0, true, 0);
+  return result;
 }
+
+// A writer that fails like a full disk after the first row of diameter 220.
+class FailingOn220 : public RowWriter {
+ public:
+  explicit FailingOn220(RowWriter& inner) : inner_(inner) {}
+  std::unique_ptr<OutputPhase> BeginOutput() override {
+    return std::make_unique<Phase>(inner_.BeginOutput());
+  }
+
+ private:
+  class Phase : public OutputPhase {
+   public:
+    explicit Phase(std::unique_ptr<OutputPhase> inner) : inner_(std::move(inner)) {}
+    void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
+                        int32_t vers) override {
+      inner_->WriteMovingRow(nn_mov, d_main, topx, leftx, turn, vers);
+      if (d_main == 440) throw std::runtime_error("disk full");
+    }
+    void Commit() override { inner_->Commit(); }
+
+   private:
+    std::unique_ptr<OutputPhase> inner_;
+  };
+  RowWriter& inner_;
+};
 
 // Runs a whole run as the command line does and returns what was shown.
 struct RunResult {
@@ -152,18 +177,12 @@ TEST(RunSchedulerTest, FailingWorkerRollsItsDiameterBackAndTheRunGoesOn) {
   temp.ImportTask(testing::SmallTaskJson(1));
   TaskContext context = testing::LoadRunContext(temp.path(), BandVariant(), 1);
   context.processor_count = 2;
-  MovingTableWriter writer(context);
-  writer.PrepareMoving();
-  auto fail_on_220 = [](const TaskContext& c, const DiameterJob& job, int32_t slot,
-                        RowWriter& w) -> JobOutcome {
-    if (job.d_main != 220) return OneRowPerDiameter(c, job, slot, w);
-    auto phase = w.BeginOutput();
-    phase->WriteMovingRow(1, 440, 0, 0, true, 0);
-    throw std::runtime_error("disk full");
-  };
+  MovingTableWriter table_writer(context);
+  table_writer.PrepareMoving();
+  FailingOn220 writer(table_writer);
   RecordingFrontEnd front;
   {
-    RunScheduler scheduler(context, writer, fail_on_220, front);
+    RunScheduler scheduler(context, writer, OneRowPerDiameter, front);
     scheduler.BuildEntries(RunDiameters(context));
     scheduler.StartWaitingDiameters();
     front.queue.RunUntil([&] { return front.closed || scheduler.stalled(); });
@@ -188,8 +207,8 @@ TEST(RunSchedulerTest, CombinationLimitIsHandedToTheMainThread) {
   MemoryRowWriter writer(1);
   RecordingFrontEnd front;
   RunScheduler scheduler(context, writer,
-                         [](const TaskContext&, const DiameterJob&, int32_t, RowWriter&) {
-                           return JobOutcome::kCombinationLimit;
+                         [](const DiameterTask&) {
+                           return JobResult{JobOutcome::kCombinationLimit, {}};
                          },
                          front);
   scheduler.BuildEntries(RunDiameters(context));

@@ -250,8 +250,9 @@ TEST(FastEngineTest, DemoTaskGivesTheReferenceRows) {
       ASSERT_TRUE(job.has_value()) << circ.d_main;
       MemoryRowWriter reference;
       MemoryRowWriter fast;
-      const JobOutcome reference_outcome = RunRadialJobReference(context, *job, 0, reference);
-      const JobOutcome fast_outcome = RunRadialJob(context, *job, 0, fast);
+      const DiameterTask task = MakeDiameterTask(context, *job);
+      const JobOutcome reference_outcome = WriteJobRows(RunRadialJobReference(task), reference);
+      const JobOutcome fast_outcome = WriteJobRows(RunRadialJob(task), fast);
       const std::string name = "demo d " + std::to_string(circ.d_main) +
                                (board_center ? " with a central row" : "");
       ASSERT_EQ(fast_outcome, reference_outcome) << name;

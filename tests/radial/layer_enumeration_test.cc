@@ -160,11 +160,11 @@ TEST(LayerEnumerationTest, CombinationLimitStopsBeforeAnyRow) {
     EXPECT_TRUE(run.optimizer().combination_limit_reached()) << c.name;
     EXPECT_EQ(run.optimizer().vector_count(), c.stored) << c.name;
 
-    const TaskContext context = radial_testing::MakeContext(c.setup);
-    const DiameterJob job = radial_testing::MakeJob(c.setup);
     PhaseCounter writer;
     const JobRunner runner = RunRadialJob;  // the scheduler's view of the optimiser
-    EXPECT_EQ(runner(context, job, 0, writer), JobOutcome::kCombinationLimit) << c.name;
+    const JobResult result = runner(radial_testing::MakeInput(c.setup));
+    EXPECT_TRUE(result.rows.empty()) << c.name;
+    EXPECT_EQ(WriteJobRows(result, writer), JobOutcome::kCombinationLimit) << c.name;
     EXPECT_EQ(writer.phases, 0) << c.name;
   }
 }

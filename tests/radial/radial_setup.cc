@@ -31,44 +31,6 @@ RadialTask TaperedLogWithLongThinSize() {
   return setup;
 }
 
-TaskContext MakeContext(const RadialTask& setup) {
-  TaskContext context;
-  context.task.l = setup.l;
-  context.board_center = setup.board_center;
-  context.depth = setup.depth;
-  context.deviation_limit = setup.deviation_limit;
-  context.w_cutt = setup.kerf;
-  context.task.dh = setup.dh;
-  context.task.dw = setup.dw;
-  context.task.dl = setup.dl;
-  for (const Board& board : setup.boards) {
-    SizeItem size;
-    size.nn = board.nn;
-    size.h = board.h;
-    size.w = board.w;
-    size.l = board.l;
-    size.stoim = board.stoim;
-    size.q = board.q;
-    context.sizes.push_back(size);
-  }
-  std::stable_sort(context.sizes.begin(), context.sizes.end(),
-                   [](const SizeItem& a, const SizeItem& b) {
-                     if (a.h != b.h) return a.h < b.h;
-                     if (a.l != b.l) return a.l < b.l;
-                     return a.w < b.w;
-                   });
-  std::map<int32_t, SizeGroup> groups;
-  for (const SizeItem& size : context.sizes) {
-    auto [it, added] = groups.try_emplace(size.h, SizeGroup{size.h, size.w, size.w});
-    it->second.w = std::max(it->second.w, size.w);
-    it->second.w1 = std::min(it->second.w1, size.w);
-  }
-  for (const auto& [h, group] : groups) context.size_groups.push_back(group);
-  std::stable_sort(context.size_groups.begin(), context.size_groups.end(),
-                   [](const SizeGroup& a, const SizeGroup& b) { return a.w * a.h < b.w * b.h; });
-  return context;
-}
-
 DiameterJob MakeJob(const RadialTask& setup) {
   DiameterJob job;
   job.d_main = setup.d_main;
@@ -79,22 +41,57 @@ DiameterJob MakeJob(const RadialTask& setup) {
   return job;
 }
 
-PreparedRun::PreparedRun(const RadialTask& setup) : context_(MakeContext(setup)), job_(MakeJob(setup)) {
+DiameterTask MakeInput(const RadialTask& setup) {
+  DiameterTask input;
+  input.job = MakeJob(setup);
+  input.task.l = setup.l;
+  input.board_center = setup.board_center;
+  input.depth = setup.depth;
+  input.deviation_limit = setup.deviation_limit;
+  input.kerf = setup.kerf;
+  input.task.dh = setup.dh;
+  input.task.dw = setup.dw;
+  input.task.dl = setup.dl;
+  for (const Board& board : setup.boards) {
+    SizeItem size;
+    size.nn = board.nn;
+    size.h = board.h;
+    size.w = board.w;
+    size.l = board.l;
+    size.stoim = board.stoim;
+    size.q = board.q;
+    input.sizes.push_back(size);
+  }
+  std::stable_sort(input.sizes.begin(), input.sizes.end(),
+                   [](const SizeItem& a, const SizeItem& b) {
+                     if (a.h != b.h) return a.h < b.h;
+                     if (a.l != b.l) return a.l < b.l;
+                     return a.w < b.w;
+                   });
+  std::map<int32_t, SizeGroup> groups;
+  for (const SizeItem& size : input.sizes) {
+    auto [it, added] = groups.try_emplace(size.h, SizeGroup{size.h, size.w, size.w});
+    it->second.w = std::max(it->second.w, size.w);
+    it->second.w1 = std::min(it->second.w1, size.w);
+  }
+  for (const auto& [h, group] : groups) input.size_groups.push_back(group);
+  std::stable_sort(input.size_groups.begin(), input.size_groups.end(),
+                   [](const SizeGroup& a, const SizeGroup& b) { return a.w * a.h < b.w * b.h; });
+  return input;
+}
+
+PreparedRun::PreparedRun(const RadialTask& setup) : input_(MakeInput(setup)) {
   optimizer_.Init();
-  optimizer_.set_kerf(context_.w_cutt);
-  optimizer_.set_job(job_);
-  optimizer_.set_slot(0);
-  optimizer_.set_context(context_);
+  optimizer_.set_input(input_);
   optimizer_.Prepare();
 }
 
 std::vector<MovingRow> RunDiameterWith(RadialEngine engine, const RadialTask& setup,
                                        JobOutcome* outcome, RadialCounters* counters) {
-  const TaskContext context = MakeContext(setup);
-  const DiameterJob job = MakeJob(setup);
   MemoryRowWriter writer;
   RadialCounters did;
-  const JobOutcome result = RunRadialJobCounted(engine, context, job, 0, writer, did);
+  const JobOutcome result =
+      WriteJobRows(RunRadialJobCounted(engine, MakeInput(setup), did), writer);
   if (outcome != nullptr) *outcome = result;
   if (counters != nullptr) *counters = did;
   return writer.rows();
@@ -136,7 +133,7 @@ std::vector<MovingRow> RunStoredDiameter(const std::string& task_json, int32_t d
   MovingTableWriter writer(context);
   writer.PrepareMoving();
   const std::optional<DiameterJob> job = MakeDiameterJob(context, d_main);
-  if (job) RunRadialJob(context, *job, 0, writer);
+  if (job) WriteJobRows(RunRadialJob(MakeDiameterTask(context, *job)), writer);
 
   std::vector<MovingRow> rows;
   SQLite::Statement query(database.db(),

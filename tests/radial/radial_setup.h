@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/diameter_job.h"
+#include "job/diameter_task.h"
 #include "job/row_writer.h"
 #include "launch/task_context.h"
 #include "radial/radial_job.h"
@@ -54,12 +55,12 @@ RadialTask NoTaperLog(int32_t d_main, double kerf, std::vector<Board> boards);
 // is never innermost, and fits as A's second layer after thicknesses 20 and 10.
 RadialTask TaperedLogWithLongThinSize();
 
-// The context a run would hold: sizes ordered by thickness, length, width and
-// size groups by widest width x thickness, as the database returns them.
-TaskContext MakeContext(const RadialTask& setup);
+// The task a run would hand the optimiser: sizes ordered by thickness, length,
+// width and size groups by widest width x thickness, as the database returns them.
+DiameterTask MakeInput(const RadialTask& setup);
 DiameterJob MakeJob(const RadialTask& setup);
 
-// An optimiser after Init, the worker's four fields and Prepare.
+// An optimiser after Init, its input and Prepare.
 class PreparedRun {
  public:
   explicit PreparedRun(const RadialTask& setup);
@@ -67,11 +68,10 @@ class PreparedRun {
   PreparedRun& operator=(const PreparedRun&) = delete;
 
   RadialOptimizer& optimizer() { return optimizer_; }
-  const TaskContext& context() const { return context_; }
+  const DiameterTask& input() const { return input_; }
 
  private:
-  TaskContext context_;
-  DiameterJob job_;
+  DiameterTask input_;
   RadialOptimizer optimizer_;
 };
 
