@@ -48,6 +48,9 @@ void WindowRun::Run() {
   TaskContext& context = form_.context();
   const std::optional<int32_t> largest = LargestDiameter(context);
   if (!largest) return;  // the task has no diameters: Run does nothing
+  // From Run's first statement on: under a lock that keeps readers out even
+  // the reads before the workers start wait.
+  ReportDatabaseWaits(context, *this);
   if (const std::optional<std::string> why = UnwritableDatabase(context)) {
     // Refused before anything is stored or searched: no result could be kept.
     form_.desktop().ShowBox({kAttentionCaption,
@@ -85,7 +88,6 @@ void WindowRun::Run() {
     return;
   }
   form_.DisableSettingsControls();
-  ReportDatabaseWaits(context, *this);
   try {
     PrepareRunContext(variant, context);
     writer_ = std::make_unique<MovingTableWriter>(context);
