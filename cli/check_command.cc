@@ -14,6 +14,7 @@ namespace {
 int RunCheck(const ReportArguments& a) {
   try {
     const report::CheckResult result = report::CheckTaskFully(a.db_path, a.nn_task, MethodOf(a));
+    if (result.source_note) std::cerr << "millplan check: note: " << *result.source_note << "\n";
     if (result.boards_checked == 0) {
       std::cerr << "millplan check: task " << a.nn_task
                 << " has no rows in moving: nothing to check (run it first)\n";
