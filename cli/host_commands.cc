@@ -43,6 +43,15 @@ int RunImport(const HostOptions& options) {
     for (const std::string& warning : imported.warnings) {
       std::cerr << "millplan import: warning: " << warning << "\n";
     }
+    if (!imported.settings_changed.empty()) {
+      // parameters1 is shared by every task: the next run of any task starts from these.
+      std::cerr << "millplan import: the task's settings changed the stored settings in "
+                   "parameters1:";
+      for (std::size_t i = 0; i < imported.settings_changed.size(); ++i) {
+        std::cerr << (i == 0 ? " " : ", ") << imported.settings_changed[i];
+      }
+      std::cerr << " (the next run, and the window, start from them)\n";
+    }
     if (imported.replaced) {
       std::cerr << "millplan import: task " << imported.nn << " replaced; ";
       if (imported.deleted_moving == 0) {
