@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -563,6 +564,62 @@ TEST(RunEndToEndTest, WindowShowsTheWaitInItsNote) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&window] { return window.label6().text().startsWith("Waiting for the database"); }, 5000));
   EXPECT_TRUE(window.label6().isVisible());
+}
+
+// Which run wrote the rows is kept beside them: a command that reads them as
+// the other method's is refused, the kerf they were cut with is the one used,
+// and rows a program rewrote since are read with a note.
+TEST(RunEndToEndTest, RowsOfOneMethodAreNeverReadAsTheOthers) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  const std::string db = database.path();
+  const std::string folder = database.folder().string();
+  std::ofstream(folder + "/logs.csv") << "240,4\n";
+  std::ofstream(folder + "/order.csv") << "25,100,3000,0\n";
+  const std::string plan = "plan " + db + " 6 --logs " + folder + "/logs.csv --order " + folder +
+                           "/order.csv --out " + folder + "/plan";
+  ASSERT_EQ(RunMillplan("run radial " + db + " 6").exit_code, 0);
+  database.db().exec("update parameters1 set w_cutt = 9");  // changed since the run
+  const char* const refused = "task 6's rows in moving were written by millplan run radial "
+                              "(centre board off, kerf 3 mm, 3 options): they are not band rows";
+  static const struct {
+    std::string arguments;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"check band " + db + " 6", 2, refused},
+      {"render band " + db + " 6 --out " + folder + "/render", 2, refused},
+      {plan + " --method band", 2, refused},
+      {"check radial " + db + " 6", 0, "kerf 3 mm (the settings of the run that wrote the rows)"},
+      {plan, 0, "Plan: "},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = RunMillplan(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
+    EXPECT_LT(result.output.size(), 1000u) << c.arguments;
+  }
+  // The plan drew the options it saws as the radial method's, from the record.
+  EXPECT_TRUE(std::filesystem::exists(folder + "/plan/plan_radial_d240_v0.svg"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/render"));
+
+  // bandplan runs the task: its rows carry no record, and the old one no
+  // longer describes them; either method reads them, with a note.
+  database.db().exec("update parameters1 set w_cutt = 3");
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, nn, desktop);
+  ASSERT_EQ(rows.size(), 5u);
+  const CommandResult band = RunMillplan("check band " + db + " 6");
+  EXPECT_EQ(band.exit_code, 0) << band.output;
+  EXPECT_NE(band.output.find("note: task 6's rows in moving changed after millplan run radial"),
+            std::string::npos)
+      << band.output;
+  EXPECT_NE(band.output.find("kerf 3 mm (the settings in parameters1)"), std::string::npos);
+  const CommandResult unknown = RunMillplan(plan);
+  EXPECT_EQ(unknown.exit_code, 0) << unknown.output;
+  EXPECT_NE(unknown.output.find("no drawings of the options"), std::string::npos)
+      << unknown.output;
 }
 
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
