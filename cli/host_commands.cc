@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
+#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,11 @@ int RunImport(const HostOptions& options) {
     // The checks of a run, on the rows as written and before they are
     // committed: what import accepts, run accepts too.
     CuttingDatabase db(options.db_path);
+    const double timeout = std::chrono::duration<double>(db.busy_timeout()).count();
+    db.SetBusyObserver([timeout] {
+      std::cerr << "millplan import: waiting for the database, another program holds its lock "
+                << "(up to " << timeout << " s)\n";
+    });
     const host::ImportedTask imported = host::ImportTask(
         db.connection(), task, [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); });
     for (const std::string& warning : imported.warnings) {

@@ -334,7 +334,10 @@ ImportedTask ImportTask(SQLite::Database& db, const json& task, const TaskCheck&
                     {"nn", "l", "dh", "dw", "dl", "checked_zabolon", "percent_zabolon",
                      "checked_nuclear", "percent_nuclear", "sizes", "diameters", "settings"},
                     "task");
-  SQLite::Transaction transaction(db);
+  // Immediate: the write lock is waited for first. A deferred transaction that
+  // read first could not wait for another writer (SQLite refuses at once
+  // where waiting might deadlock) and would fail under any lock.
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
   ImportedTask imported;
   imported.nn = task.contains("nn") ? IntField(task, "nn", "task", 0, true) : NextTaskNumber(db);
   const int32_t nn = imported.nn;
