@@ -227,7 +227,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       ->check(CLI::IsMember({"value", "logs", "profit", "value-per-hour"}));
   plan->add_option("--method", options->method,
                    "The method whose rows are in moving (band or radial): the options are timed "
-                   "on its saw")
+                   "on its saw and drawn as its; refused when the record of the run that wrote "
+                   "the rows names the other")
       ->check(CLI::IsMember({"band", "radial"}));
   plan->add_option("--shift-hours", options->shift_hours,
                    "Hours of saw time in a shift (0-24): the plan keeps its saw time within "
@@ -250,8 +251,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   plan->add_option("--out", options->out_dir,
-                   "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
-                   "drawings to, which the page links; with --best the plan draws its options there");
+                   "Folder for plan.csv, plan.html, plan.xlsx and the drawings of the options "
+                   "sawn, which the plan draws itself (the rows' method: --method, or the record "
+                   "of the run that wrote them)");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
