@@ -29,8 +29,10 @@ class MovingTableWriter : public RowWriter {
   // fit 32 bits (MostRunRows), a table moving without a column the run reads
   // or writes, a constraint or trigger of the host's that refuses a row.
   void PrepareMoving();
-  // The same steps, always rolled back: for a front end that stores settings
-  // before the run and must refuse before it stores anything.
+  // The same steps but the delete, always rolled back: for a front end that
+  // stores settings before the run and must refuse before it stores anything.
+  // (A trigger of the host's that refuses the delete itself is met only by
+  // PrepareMoving, which still deletes nothing then.)
   void CheckMoving();
 
   std::unique_ptr<OutputPhase> BeginOutput() override;

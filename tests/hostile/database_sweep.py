@@ -52,6 +52,9 @@ MOVING_SETUPS = [
     ("a trigger that refuses rows",
      "create trigger no_rows before insert on moving begin select raise(abort, 'the host "
      "locked the results'); end", "the host locked the results"),
+    ("a trigger that refuses deletes",
+     "create trigger no_delete before delete on moving begin select raise(abort, 'the host "
+     "keeps these rows'); end", "the host keeps these rows"),
     ("moving a view", "alter table moving rename to moving_rows; "
      "create view moving as select * from moving_rows", "moving"),
     ("no table moving", "drop table moving", "moving"),
