@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "launch/column_reader.h"
+#include <cstdint>
+
 #include "launch/cutting_database.h"
 
 namespace millplan {
 namespace {
 
-constexpr char kRecordTable[] = "millplan_runs";
 constexpr char kCreateRecordSql[] =
     "create table if not exists millplan_runs (nn_task integer primary key, method text not null, "
     "variant_flag integer not null, w_cutt integer not null, depth integer not null, "
@@ -41,6 +41,27 @@ TaskRows ReadTaskRows(SQLite::Database& connection, int32_t nn_task) {
           query.getColumn(2).getInt64()};
 }
 
+// A whole number of the record, or a DataError that names the column and
+// never quotes what it holds (anyone may have written it).
+SQLite::Column RecordColumn(SQLite::Statement& query, const char* column) {
+  try {
+    return query.getColumn(query.getColumnIndex(column));
+  } catch (const SQLite::Exception&) {
+    throw DataError(std::string("table millplan_runs has no column ") + column);
+  }
+}
+
+int64_t RecordNumber(SQLite::Statement& query, const char* column, const std::string& key,
+                     int64_t low, int64_t high) {
+  const SQLite::Column value = RecordColumn(query, column);
+  if (!value.isInteger() || value.getInt64() < low || value.getInt64() > high) {
+    throw DataError("table millplan_runs, row " + key + ", column " + column +
+                    " is not a whole number from " + std::to_string(low) + " to " +
+                    std::to_string(high));
+  }
+  return value.getInt64();
+}
+
 // The record of the task, or nothing; a damaged one is thrown as DataError.
 std::optional<RunRecord> ReadRecord(SQLite::Database& connection, int32_t nn_task) {
   SQLite::Statement query(connection, kReadRecordSql);
@@ -49,18 +70,19 @@ std::optional<RunRecord> ReadRecord(SQLite::Database& connection, int32_t nn_tas
   const std::string key = "nn_task " + std::to_string(nn_task);
   RunRecord record;
   record.nn_task = nn_task;
-  const std::string method = query.getColumn("method").getString();
+  const std::string method = RecordColumn(query, "method").getString();
   if (method != "band" && method != "radial") {
     throw DataError("table millplan_runs, row " + key + ", column method is neither band nor radial");
   }
   record.method = method == "band" ? Method::kBand : Method::kRadial;
-  record.variant_flag = ReadBool(query, kRecordTable, "variant_flag", key);
-  record.w_cutt = ReadInt(query, kRecordTable, "w_cutt", key);
-  record.depth = ReadInt(query, kRecordTable, "depth", key);
-  record.best = ReadBool(query, kRecordTable, "best", key);
-  record.after_nn = ReadInt(query, kRecordTable, "after_nn", key);
-  record.last_nn = ReadInt(query, kRecordTable, "last_nn", key);
-  record.row_count = ReadInt(query, kRecordTable, "row_count", key);
+  constexpr int64_t kMost = INT32_MAX;
+  record.variant_flag = RecordNumber(query, "variant_flag", key, 0, 1) == 1;
+  record.w_cutt = static_cast<int32_t>(RecordNumber(query, "w_cutt", key, 0, kMost));
+  record.depth = static_cast<int32_t>(RecordNumber(query, "depth", key, 0, kMost));
+  record.best = RecordNumber(query, "best", key, 0, 1) == 1;
+  record.after_nn = static_cast<int32_t>(RecordNumber(query, "after_nn", key, INT32_MIN, kMost));
+  record.last_nn = static_cast<int32_t>(RecordNumber(query, "last_nn", key, INT32_MIN, kMost));
+  record.row_count = static_cast<int32_t>(RecordNumber(query, "row_count", key, 0, kMost));
   return record;
 }
 

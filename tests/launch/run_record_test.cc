@@ -51,7 +51,9 @@ TEST(RunRecordTest, ARecordDescribesTheRowsUntilAnythingChangesThem) {
       {"a method the record cannot name", true, "update millplan_runs set method = 'saw\x1b'",
        Kind::kUnknown, "column method is neither band nor radial"},
       {"text for the kerf", true, "update millplan_runs set w_cutt = 'x'", Kind::kUnknown,
-       "column w_cutt: value 'x' is not"},
+       "column w_cutt is not a whole number from 0 to 2147483647"},
+      {"terminal escapes for the options", true, "update millplan_runs set depth = 'x\x1b[31m'",
+       Kind::kUnknown, "column depth is not a whole number"},
       {"a column dropped", true, "alter table millplan_runs drop column best", Kind::kUnknown,
        "table millplan_runs has no column best"},
   };
@@ -67,6 +69,8 @@ TEST(RunRecordTest, ARecordDescribesTheRowsUntilAnythingChangesThem) {
     const RowsSource source = ReadRowsSource(temp.db(), 1);
     EXPECT_EQ(source.kind, c.kind) << c.name;
     EXPECT_NE(source.why.find(c.why), std::string::npos) << c.name << ": " << source.why;
+    // Whatever the record holds, what is said of it is never echoed raw.
+    for (const char byte : source.why) EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << c.name;
     if (c.kind == Kind::kRecorded) {
       ASSERT_TRUE(source.record) << c.name;
       EXPECT_EQ(source.record->row_count, 3) << c.name;
