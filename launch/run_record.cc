@@ -41,8 +41,7 @@ TaskRows ReadTaskRows(SQLite::Database& connection, int32_t nn_task) {
           query.getColumn(2).getInt64()};
 }
 
-// A whole number of the record, or a DataError that names the column and
-// never quotes what it holds (anyone may have written it).
+// The named column of the record; a missing one is a DataError naming it.
 SQLite::Column RecordColumn(SQLite::Statement& query, const char* column) {
   try {
     return query.getColumn(query.getColumnIndex(column));
@@ -51,6 +50,8 @@ SQLite::Column RecordColumn(SQLite::Statement& query, const char* column) {
   }
 }
 
+// A whole number of the record, or a DataError that names the column and
+// never quotes what it holds (anyone may have written it).
 int64_t RecordNumber(SQLite::Statement& query, const char* column, const std::string& key,
                      int64_t low, int64_t high) {
   const SQLite::Column value = RecordColumn(query, column);
