@@ -14,6 +14,7 @@ namespace {
 int RunCheck(const ReportArguments& a) {
   try {
     const report::CheckResult result = report::CheckTaskFully(a.db_path, a.nn_task, MethodOf(a));
+    if (result.source_note) std::cerr << "millplan check: note: " << *result.source_note << "\n";
     if (result.boards_checked == 0) {
       std::cerr << "millplan check: task " << a.nn_task
                 << " has no rows in moving: nothing to check (run it first)\n";
@@ -40,9 +41,9 @@ void AddCheckCommand(CLI::App& app, int& exit_code) {
       "check",
       "List every board that leaves the log (its large-end circle, or its section at the "
       "board's own length), reaches into the core (radial method), overlaps another board of "
-      "its option or faces one closer than the stored kerf, then what was checked; exit 1 when "
-      "there is any finding or the task has no rows, 0 otherwise, 2 when the rows cannot be "
-      "read");
+      "its option or faces one closer than the kerf the rows were written with, then what was "
+      "checked; exit 1 when there is any finding or the task has no rows, 0 otherwise, 2 when "
+      "the rows cannot be read or a recorded run of the other method wrote them");
   AddReportArguments(*check, *arguments);
   check->callback([arguments, &exit_code] { exit_code = RunCheck(*arguments); });
 }

@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
+#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -38,10 +39,24 @@ int RunImport(const HostOptions& options) {
     // The checks of a run, on the rows as written and before they are
     // committed: what import accepts, run accepts too.
     CuttingDatabase db(options.db_path);
+    const double timeout = std::chrono::duration<double>(db.busy_timeout()).count();
+    db.SetBusyObserver([timeout] {
+      std::cerr << "millplan import: waiting for the database, another program holds its lock "
+                << "(up to " << timeout << " s)\n";
+    });
     const host::ImportedTask imported = host::ImportTask(
         db.connection(), task, [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); });
     for (const std::string& warning : imported.warnings) {
       std::cerr << "millplan import: warning: " << warning << "\n";
+    }
+    if (!imported.settings_changed.empty()) {
+      // parameters1 is shared by every task: the next run of any task starts from these.
+      std::cerr << "millplan import: the task's settings changed the stored settings in "
+                   "parameters1:";
+      for (std::size_t i = 0; i < imported.settings_changed.size(); ++i) {
+        std::cerr << (i == 0 ? " " : ", ") << imported.settings_changed[i];
+      }
+      std::cerr << " (the next run, and the window, start from them)\n";
     }
     if (imported.replaced) {
       std::cerr << "millplan import: task " << imported.nn << " replaced; ";

@@ -116,18 +116,12 @@ std::istringstream OpenInput(const std::string& path) {
   return std::istringstream(text::ReadInputFile(path));
 }
 
-// The drawings the page links are written by `millplan render`; say so when
-// they are not there yet.
-void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& options) {
-  for (const plan::OptionLine& line : summary.options) {
-    if (!std::filesystem::exists(std::filesystem::path(options.out_dir) /
-                                 report::PictureFileName(line.d_main, line.vers))) {
-      std::cerr << "millplan plan: the drawings are not in " << options.out_dir
-                << "; write them with: millplan render band|radial " << options.db_path << " "
-                << options.nn_task << " --out " << options.out_dir << "\n";
-      return;
-    }
-  }
+// Without the rows' method the plan cannot draw its options, and drawings
+// already in the folder may be another run's: the page links none.
+void NoteNoDrawings(const PlanOptions& options) {
+  std::cerr << "millplan plan: no drawings of the options: the method of task "
+            << options.nn_task << "'s rows in moving is not known (no record of the run that "
+            << "wrote them); name it with --method band|radial to draw them\n";
 }
 
 int RunPlan(const PlanOptions& options) {
@@ -147,6 +141,7 @@ int RunPlan(const PlanOptions& options) {
     std::cout << "Planned from the best-value options of the " << options.best
               << " method (searched now with the stored settings), not the rows in moving\n";
   }
+  if (task.source_note) std::cerr << "millplan plan: note: " << *task.source_note << "\n";
   if (task.diameters.empty()) {
     std::cerr << "millplan plan: task " << options.nn_task
               << " has no options in moving; run the optimiser first\n";
@@ -196,10 +191,10 @@ int RunPlan(const PlanOptions& options) {
         plan::WritePlanFiles(heading, summary, solution, options.out_dir, questions);
     if (options.workbook) plan::WritePlanWorkbook(heading, summary, options.out_dir, questions);
     std::cout << "Plan: " << std::filesystem::absolute(page).lexically_normal().string() << "\n";
-    if (task.searched) {
-      plan::WriteSawnDrawings(*task.searched, task.picture_prefix, summary, options.out_dir);
+    if (task.drawings) {
+      plan::WriteSawnDrawings(*task.drawings, task.picture_prefix, summary, options.out_dir);
     } else {
-      NoteMissingDrawings(summary, options);
+      NoteNoDrawings(options);
     }
   }
   const bool filled = what_if ? what_if->summary.filled() : summary.filled();
@@ -233,7 +228,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       ->check(CLI::IsMember({"value", "logs", "profit", "value-per-hour"}));
   plan->add_option("--method", options->method,
                    "The method whose rows are in moving (band or radial): the options are timed "
-                   "on its saw")
+                   "on its saw and drawn as its; refused when the record of the run that wrote "
+                   "the rows names the other")
       ->check(CLI::IsMember({"band", "radial"}));
   plan->add_option("--shift-hours", options->shift_hours,
                    "Hours of saw time in a shift (0-24): the plan keeps its saw time within "
@@ -256,8 +252,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "A new order (CSV as --order): the plan with it taken too, beside the plan")
       ->check(CLI::ExistingFile);
   AddOutOption(*plan, options->out_dir,
-               "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
-               "drawings to, which the page links; with --best the plan draws its options there");
+               "Folder for plan.csv, plan.html, plan.xlsx and the drawings of the options "
+               "sawn, which the plan draws itself (the rows' method: --method, or the record "
+               "of the run that wrote them)");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "

@@ -45,6 +45,7 @@ int RunRender(const RenderOptions& options) {
         options.best ? RenderBest(options)
                      : report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir,
                                           options.workbook, MachineSettingsOf(options.saw));
+    if (files.source_note) std::cerr << "millplan render: note: " << *files.source_note << "\n";
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
                 << (options.best ? " has no best-value option at any diameter: nothing to draw\n"

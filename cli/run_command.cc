@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "engine/run_scheduler.h"
 #include "launch/cutting_database.h"
 #include "launch/instance_guard.h"
+#include "launch/run_record.h"
 #include "launch/task_loader.h"
 #include "launch/task_validation.h"
 #include "report/saw_time_table.h"
@@ -191,13 +193,28 @@ std::chrono::milliseconds BusyTimeout(const RunOptions& options) {
   return std::chrono::milliseconds(std::llround(*options.busy_timeout * 1000));
 }
 
-// Before the progress display exists: a wait for the database is told on the error stream.
-void NoteWaits(CuttingDatabase& db) {
-  const double seconds = std::chrono::duration<double>(db.busy_timeout()).count();
-  db.SetBusyObserver([seconds] {
+// Before the progress display exists: a wait for the database is told on the
+// error stream, from the first read on (a lock that keeps readers out, such as
+// an EXCLUSIVE or PENDING one, makes the very first statement wait).
+std::function<void()> NoteWaits(std::chrono::milliseconds timeout) {
+  const double seconds = std::chrono::duration<double>(timeout).count();
+  return [seconds] {
     std::cerr << "millplan run: waiting for the database, another program holds its lock (up to "
               << SecondsText(seconds) << " s)\n";
-  });
+  };
+}
+
+// What the run is, kept beside its rows so that check, render and plan know
+// whose rows they read.
+RunRecord RecordOf(const RunOptions& options, Method method, const SettingsRow& settings) {
+  RunRecord record;
+  record.nn_task = options.nn_task;
+  record.method = method;
+  record.variant_flag = method == Method::kBand ? settings.lafet : settings.board_center;
+  record.w_cutt = settings.w_cutt;
+  record.depth = AtControlPositions(method, settings).depth;
+  record.best = options.best;
+  return record;
 }
 
 // One optimiser at a time, as the programs: bandplan, spokeplan and runs of
@@ -263,7 +280,8 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
 // `run --best`: both searches in memory, the choice per diameter, then the
 // rows through the same writer as a run: numbered from the highest `nn`, the
 // task's earlier rows replaced, one transaction per diameter.
-int RunBest(Method method, TaskContext& context, const PreparedRun& prepared) {
+int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
+            MovingTableWriter& writer) {
   std::cout << "best-value mode: these rows are the best-value options, not the rules' own; "
                "the programs the host starts write the rules' rows\n";
   const auto start = std::chrono::steady_clock::now();
@@ -286,7 +304,6 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared) {
     std::cerr << "millplan run: diameter " << d_main << " failed: " << why << "\n";
     exit_code = 1;
   }
-  MovingTableWriter writer(context);
   writer.PrepareMoving();
   int64_t rows = 0;
   for (const best::BestDiameter& diameter : run.diameters) {
@@ -322,9 +339,9 @@ int Run(const RunOptions& options) {
 
   // Every check comes before anything is stored or deleted.
   TaskContext context = LoadTaskContext(variant, 0, options.nn_task, options.db_path, processors,
-                                        BusyTimeout(options), SettingsCheck::kByCaller);
+                                        BusyTimeout(options), SettingsCheck::kByCaller,
+                                        NoteWaits(BusyTimeout(options)));
   CuttingDatabase& db = *context.database;
-  NoteWaits(db);
   if (const std::optional<std::string> why = db.WhyNotWritable()) {
     throw RunError("the results cannot be written to " + options.db_path + ": " + *why);
   }
@@ -351,16 +368,19 @@ int Run(const RunOptions& options) {
           RowNumberShortage(db.ReadHighestMovingNn(), MostRunRows(context))) {
     throw RunError(*why);
   }
+  MovingTableWriter writer(context, RecordOf(options, variant.method, settings));
+  // Table moving's own refusals (a column missing, a constraint of the host's),
+  // tried and rolled back before anything is stored or deleted.
+  writer.CheckMoving();
 
   StoreOptions(options, db, stored->rowid);
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
   if (options.best) {
-    const int best_exit_code = RunBest(variant.method, context, prepared);
+    const int best_exit_code = RunBest(variant.method, context, prepared, writer);
     PrintSawTime(options, variant.method, settings.w_cutt, machine);
     return best_exit_code;
   }
-  MovingTableWriter writer(context);
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(std::cout, std::cerr, isatty(STDOUT_FILENO) != 0,
                             static_cast<int32_t>(prepared.diameters.size()));

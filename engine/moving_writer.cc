@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -9,6 +10,36 @@
 #include "launch/cutting_database.h"
 
 namespace millplan {
+namespace {
+
+// A row as the run's first would be: numbered after the highest, of the
+// task's first size, at the start diameter (half-millimetres), best option.
+MovingRow FirstRowOf(const TaskContext& context, int32_t highest_nn) {
+  MovingRow row;
+  row.nn = highest_nn + 1;  // RowNumberShortage keeps it within 32 bits
+  row.nn_task = context.task.nn_task;
+  row.nn_mov = context.sizes.empty() ? 0 : context.sizes.front().nn;
+  row.d_main = static_cast<int32_t>(std::clamp<int64_t>(int64_t{context.d_start} * 2, 0, INT32_MAX));
+  return row;
+}
+
+// Inserts the row and takes it back: a NOT NULL column of the host's that the
+// run leaves empty, a CHECK or a trigger that refuses it, fails here.
+void TryFirstRow(SQLite::Database& connection, MovingInsert& insert, const MovingRow& row) {
+  connection.exec("savepoint moving_first_row");
+  try {
+    insert.Insert(row);
+  } catch (const SQLite::Exception& error) {
+    connection.exec("rollback to moving_first_row");
+    connection.exec("release moving_first_row");
+    throw DataError(std::string("table moving refuses the run's rows: ") + error.what() +
+                    "; nothing was deleted or written");
+  }
+  connection.exec("rollback to moving_first_row");
+  connection.exec("release moving_first_row");
+}
+
+}  // namespace
 
 class MovingTableWriter::Phase : public OutputPhase {
  public:
@@ -45,6 +76,12 @@ class MovingTableWriter::Phase : public OutputPhase {
   }
 
   void Commit() override {
+    const int32_t written = writer_.last_nn_ - first_nn_;
+    if (writer_.record_ && written > 0) {
+      // The record grows with the rows, in their transaction: both land or neither.
+      AddRecordedRows(writer_.context_.database->connection(), writer_.context_.task.nn_task,
+                      writer_.last_nn_, written);
+    }
     transaction_.commit();
     committed_ = true;
   }
@@ -57,20 +94,44 @@ class MovingTableWriter::Phase : public OutputPhase {
   bool committed_ = false;
 };
 
-MovingTableWriter::MovingTableWriter(TaskContext& context) : context_(context) {
+MovingTableWriter::MovingTableWriter(TaskContext& context, std::optional<RunRecord> record)
+    : context_(context), record_(std::move(record)) {
   if (!context_.database) throw std::logic_error("MovingTableWriter needs a database");
 }
 
-void MovingTableWriter::PrepareMoving() {
+void MovingTableWriter::PrepareMoving() { ClearTaskRows(true); }
+
+void MovingTableWriter::CheckMoving() { ClearTaskRows(false); }
+
+void MovingTableWriter::ClearTaskRows(bool keep) {
   std::lock_guard<std::mutex> lock(output_guard_);
   CuttingDatabase& db = *context_.database;
+  SQLite::Database& connection = db.connection();
+  // Immediate: no other writer can add rows between the highest nn and the delete.
+  SQLite::Transaction transaction(connection, SQLite::TransactionBehavior::IMMEDIATE);
   const int32_t highest = db.ReadHighestMovingNn();
   if (const std::optional<std::string> why = RowNumberShortage(highest, MostRunRows(context_))) {
-    throw DataError(*why);  // before the task's earlier rows are deleted
+    throw DataError(*why);
   }
+  std::unique_ptr<MovingInsert> insert;
+  try {
+    insert = std::make_unique<MovingInsert>(connection);  // every column written must exist
+  } catch (const SQLite::Exception& error) {
+    throw DataError(std::string("table moving cannot take the run's rows: ") + error.what() +
+                    "; nothing was deleted or written");
+  }
+  // The check leaves the delete out: on a large table it costs as much as the
+  // rest of a short run, and the INSERT prepared already names every column.
+  if (keep) db.DeleteTaskMoving(context_.task.nn_task);
+  TryFirstRow(connection, *insert, FirstRowOf(context_, highest));
+  if (record_) {
+    record_->after_nn = highest;
+    StartRunRecord(connection, *record_);
+  }
+  if (!keep) return;  // rolled back by the transaction's destructor
+  transaction.commit();
   last_nn_ = highest;
-  db.DeleteTaskMoving(context_.task.nn_task);
-  insert_ = std::make_unique<MovingInsert>(db.connection());
+  insert_ = std::move(insert);
 }
 
 std::unique_ptr<OutputPhase> MovingTableWriter::BeginOutput() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string_view>
@@ -241,25 +242,47 @@ std::vector<std::string> GapWarnings(std::vector<int32_t> diameters) {
 
 
 
-void WriteSettings(SQLite::Database& db, const json& settings) {
+// The stored value of a settings column as a message shows it: the number,
+// or the host's text as a short excerpt.
+std::optional<std::string> StoredSetting(SQLite::Database& db, const char* column) {
+  // The column name comes from the fixed lists below, never from the file.
+  SQLite::Statement query(db, std::string("select ") + column + " from parameters1 limit 1");
+  if (!query.executeStep()) return std::nullopt;
+  const SQLite::Column value = query.getColumn(0);
+  if (value.isNull()) return "NULL";
+  if (value.isInteger()) return std::to_string(value.getInt64());
+  return text::Excerpt(value.getString());
+}
+
+// Stores one settings column in the first row; says "depth from 25 to 5" when
+// that changes what was stored.
+std::optional<std::string> StoreSetting(SQLite::Database& db, const char* column, int32_t value) {
+  const std::optional<std::string> before = StoredSetting(db, column);
+  SQLite::Statement update(db, std::string("update parameters1 set ") + column +
+                                   " = ? where rowid = (select rowid from parameters1 limit 1)");
+  update.bind(1, value);
+  update.exec();
+  const std::string after = std::to_string(value);
+  if (!before || *before == after) return std::nullopt;
+  return std::string(column) + " from " + *before + " to " + after;
+}
+
+void WriteSettings(SQLite::Database& db, const json& settings, ImportedTask& imported) {
   if (!settings.is_object()) throw TaskFormatError("task.settings: expected an object");
   const std::string where = "task.settings";
   RefuseUnknownKeys(settings, {"d_start", "d_fin", "depth", "w_cutt", "lafet", "board_center"},
                     where);
+  imported.settings_row_created = !StoredSetting(db, "rowid");
   EnsureSettingsRow(db);  // a database without one still takes the task's settings
+  const auto store = [&](const char* column, int32_t value) {
+    const std::optional<std::string> change = StoreSetting(db, column, value);
+    if (change && !imported.settings_row_created) imported.settings_changed.push_back(*change);
+  };
   for (const char* column : {"d_start", "d_fin", "depth", "w_cutt"}) {
-    if (!settings.contains(column)) continue;
-    SQLite::Statement update(db, std::string("update parameters1 set ") + column +
-                                     " = ? where rowid = (select rowid from parameters1 limit 1)");
-    update.bind(1, IntField(settings, column, where, 0, true));
-    update.exec();
+    if (settings.contains(column)) store(column, IntField(settings, column, where, 0, true));
   }
   for (const char* column : {"lafet", "board_center"}) {
-    if (!settings.contains(column)) continue;
-    SQLite::Statement update(db, std::string("update parameters1 set ") + column +
-                                     " = ? where rowid = (select rowid from parameters1 limit 1)");
-    update.bind(1, BoolField(settings, column, where) ? 1 : 0);
-    update.exec();
+    if (settings.contains(column)) store(column, BoolField(settings, column, where) ? 1 : 0);
   }
 }
 
@@ -311,7 +334,10 @@ ImportedTask ImportTask(SQLite::Database& db, const json& task, const TaskCheck&
                     {"nn", "l", "dh", "dw", "dl", "checked_zabolon", "percent_zabolon",
                      "checked_nuclear", "percent_nuclear", "sizes", "diameters", "settings"},
                     "task");
-  SQLite::Transaction transaction(db);
+  // Immediate: the write lock is waited for first. A deferred transaction that
+  // read first could not wait for another writer (SQLite refuses at once
+  // where waiting might deadlock) and would fail under any lock.
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
   ImportedTask imported;
   imported.nn = task.contains("nn") ? IntField(task, "nn", "task", 0, true) : NextTaskNumber(db);
   const int32_t nn = imported.nn;
@@ -329,7 +355,7 @@ ImportedTask ImportTask(SQLite::Database& db, const json& task, const TaskCheck&
   }
   WriteSizes(db, nn, Field(task, "sizes", "task"));
   imported.warnings = GapWarnings(WriteDiameters(db, nn, Field(task, "diameters", "task")));
-  if (task.contains("settings")) WriteSettings(db, task.at("settings"));
+  if (task.contains("settings")) WriteSettings(db, task.at("settings"), imported);
   if (check) check(nn);  // sees the written rows; a refusal rolls them back
   transaction.commit();
   return imported;

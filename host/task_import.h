@@ -50,6 +50,10 @@ struct ImportedTask {
   int64_t deleted_moving = 0;    // its rows in `moving`, deleted with it
   // Said to the operator but not refused: diameters a run cannot step across.
   std::vector<std::string> warnings;
+  // The stored settings the task's settings block changed, each "depth from
+  // 25 to 5", in the block's column order; none when they were already so.
+  std::vector<std::string> settings_changed;
+  bool settings_row_created = false;  // parameters1 had no row: the block made one
 };
 
 // Imports the task. An existing task of the same number is replaced whole:

@@ -47,6 +47,16 @@ constexpr char kBestOptionsSql[] =
     "from moving mv join mov m on m.nn = mv.nn_mov left join tasks t on t.nn = mv.nn_task "
     "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
+// A statement on `moving` that the table's shape refuses (a column renamed or
+// dropped, no table) names the table: SQLite's own words do not.
+SQLite::Statement PrepareOnMoving(SQLite::Database& connection, const char* sql) {
+  try {
+    return SQLite::Statement(connection, sql);
+  } catch (const SQLite::Exception& error) {
+    throw DataError(std::string("table moving cannot be used: ") + error.what());
+  }
+}
+
 SizeItem ReadSizeItem(SQLite::Statement& query) {
   const std::string row = RowKey(query, "mov", "nn");
   SizeItem item;
@@ -275,13 +285,13 @@ void MovingInsert::Insert(const MovingRow& row) {
 }
 
 int32_t CuttingDatabase::ReadHighestMovingNn() {
-  SQLite::Statement query(connection_, kHighestMovingSql);
+  SQLite::Statement query = PrepareOnMoving(connection_, kHighestMovingSql);
   if (!query.executeStep()) return 0;
   return ReadInt(query, "moving", "nn");
 }
 
 void CuttingDatabase::DeleteTaskMoving(int32_t nn_task) {
-  SQLite::Statement remove(connection_, kDeleteMovingSql);
+  SQLite::Statement remove = PrepareOnMoving(connection_, kDeleteMovingSql);
   remove.bind(":nn_task", nn_task);
   remove.exec();
 }

@@ -22,13 +22,15 @@ void ReadTaskRowAndDiameters(CuttingDatabase& db, int32_t nn_task, TaskContext& 
 
 TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
                             const std::string& db_path, int32_t processor_count,
-                            std::chrono::milliseconds busy_timeout, SettingsCheck settings_check) {
+                            std::chrono::milliseconds busy_timeout, SettingsCheck settings_check,
+                            std::function<void()> busy_observer) {
   TaskContext context;
   context.processor_count = processor_count;
   context.task.nn_task = nn_task;
   context.task.monitor_index = monitor_index;
   context.database = std::make_unique<CuttingDatabase>(db_path, busy_timeout);
   CuttingDatabase& db = *context.database;
+  if (busy_observer) db.SetBusyObserver(std::move(busy_observer));
 
   context.sizes = db.ReadSizes(nn_task);
   if (context.sizes.empty()) return context;  // the launch reports the missing sizes

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "launch/cutting_database.h"
@@ -20,11 +21,14 @@ enum class SettingsCheck { kStored, kByCaller };
 // (has_sizes() is false). Otherwise the task row (which must exist), sizes,
 // diameters and, unless the caller checks them, the settings row are
 // validated (task_validation.h). Database failures and bad values are thrown
-// (SQLite::Exception, DataError).
+// (SQLite::Exception, DataError). busy_observer, when given, is told of every
+// wait for a lock from the first statement on (CuttingDatabase::SetBusyObserver):
+// under a lock that keeps readers out the wait starts with the first read.
 TaskContext LoadTaskContext(const ProgramVariant& variant, int32_t monitor_index, int32_t nn_task,
                             const std::string& db_path, int32_t processor_count,
                             std::chrono::milliseconds busy_timeout = BusyTimeoutFromEnvironment(),
-                            SettingsCheck settings_check = SettingsCheck::kStored);
+                            SettingsCheck settings_check = SettingsCheck::kStored,
+                            std::function<void()> busy_observer = {});
 
 // The checks of a launch on a task as stored, for either program: task row,
 // sizes, diameters and settings row, and what a run then refuses: a task

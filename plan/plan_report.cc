@@ -120,6 +120,7 @@ Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary&
         {"saw time per log, s", [](const OptionLine& o) { return Fixed(o.seconds_per_log, 1); }});
     columns.push_back({"saw time, h", [](const OptionLine& o) { return Fixed(o.saw_hours(), 2); }});
   }
+  if (heading.picture_prefix.empty()) return columns;  // no drawings to link
   columns.push_back({"drawing",
                      {},
                      [heading](const OptionLine& o) {
@@ -221,8 +222,8 @@ Columns<DiameterChange> ChangeColumns() {
 // Where the drawings the page links come from.
 std::string DrawingsNote(const PlanHeading& heading) {
   return heading.picture_prefix.empty()
-             ? "The drawings are those millplan render writes from the rows in moving: this "
-               "page belongs in the folder render wrote them to."
+             ? "No drawings: the method of the rows in moving is not known (no record of the "
+               "run that wrote them); plan with --method band|radial to draw the options sawn."
              : "The drawings are of the options planned, drawn into this folder with this plan.";
 }
 
@@ -577,15 +578,18 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     }
   }
 
-  html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
-  for (const OptionLine& line : summary.options) {
-    const std::string picture = PictureOf(heading, line);
-    html << "<figure><a href=\"" << picture << "\"><img src=\"" << picture << "\" alt=\"Ø "
-         << line.d_main << " option " << line.vers << "\"></a><figcaption>Ø " << line.d_main
-         << " mm, option " << line.vers << ": " << line.logs << " logs · <a href=\""
-         << report::View3dFileName(picture) << "\">3-D view</a></figcaption></figure>\n";
+  if (!heading.picture_prefix.empty()) {  // else the plan drew none
+    html << "<h2>Drawings of the options sawn</h2>\n<div class=\"pictures\">\n";
+    for (const OptionLine& line : summary.options) {
+      const std::string picture = PictureOf(heading, line);
+      html << "<figure><a href=\"" << picture << "\"><img src=\"" << picture << "\" alt=\"Ø "
+           << line.d_main << " option " << line.vers << "\"></a><figcaption>Ø " << line.d_main
+           << " mm, option " << line.vers << ": " << line.logs << " logs · <a href=\""
+           << report::View3dFileName(picture) << "\">3-D view</a></figcaption></figure>\n";
+    }
+    html << "</div>\n";
   }
-  html << "</div>\n<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
+  html << "<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
   return html.str();
 }
 

@@ -31,9 +31,9 @@ struct PlanHeading {
   std::optional<Shifts> shifts;   // the shifts the plan is held to
   // Held to shifts and short: the fewest hours that would fill the order.
   std::optional<HoursToFill> to_fill;
-  // Before the names of the drawings the page links: empty for those `millplan
-  // render` writes from `moving` (d300_v0.svg), else the prefix of drawings
-  // the plan wrote of its own options ("best_band_").
+  // Before the names of the drawings the plan wrote of the options it saws
+  // ("best_band_", "plan_band_"); empty when it could draw none (the rows'
+  // method unknown): the page then links no drawing.
   std::string picture_prefix;
 };
 

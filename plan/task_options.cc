@@ -85,11 +85,20 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
       "the task's rows in moving hold none for it (its run found no board that fits, or no run "
       "reached it)";
   // Without timing the positions of the boards play no part in the plan, so
-  // either method's reading of them will do.
-  return OptionsOfSchemes(
-      std::move(stored),
-      report::LoadTaskSchemes(db_path, nn_task, timing ? timing->method : Method::kBand),
-      TimingOf(db_path, nn_task, timing));
+  // either method's reading of them will do; only the drawings need it known.
+  const report::TaskSchemes schemes = timing
+                                          ? report::LoadTaskSchemes(db_path, nn_task, timing->method)
+                                          : report::LoadTaskSchemesAsWritten(db_path, nn_task);
+  const report::CheckRules rules = report::RulesOfRows(db_path, schemes);
+  std::optional<Timing> timed;
+  if (timing) timed = Timing{*timing, rules.kerf};
+  TaskOptions options = OptionsOfSchemes(std::move(stored), schemes, timed);
+  options.source_note = schemes.source_note;
+  if (timing || schemes.record) {
+    options.drawings = report::MakeTaskReport(schemes, rules);
+    options.picture_prefix = std::string("plan_") + report::MethodName(schemes.method) + "_";
+  }
+  return options;
 }
 
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
@@ -105,7 +114,7 @@ TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method 
   const report::TaskSchemes schemes = best::BestSchemes(method, found.task, found.run.diameters);
   TaskOptions options = OptionsOfSchemes(std::move(stored), schemes,
                                          TimingOf(db_path, nn_task, SawTiming{method, machine}));
-  options.searched =
+  options.drawings =
       report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
   options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";
   return options;

@@ -24,11 +24,15 @@ struct TaskOptions {
   std::vector<YardDiameter> diameters;     // ascending `d_main`, counts 0
   std::set<int32_t> task_diameters;        // the task's `circ` rows
   std::string why_none;  // why a diameter of the task may be without options
-  // Options searched in memory (the best-value mode) as the report draws them:
-  // no `millplan render` of `moving` shows them, so the plan draws its own.
-  // Empty for the rows of `moving`.
-  std::optional<report::TaskReport> searched;
-  std::string picture_prefix;  // before the names of their drawings: "best_band_"
+  // The options as the report draws them: the plan draws those it saws itself,
+  // so that its page never links drawings of another run. The best-value
+  // options searched in memory, or the rows of `moving` read as their method's;
+  // empty when that method is not known (no --method, no record of the run).
+  std::optional<report::TaskReport> drawings;
+  // Before the names of their drawings: "best_band_", "plan_radial_"; empty without drawings.
+  std::string picture_prefix;
+  // Rows of `moving` read without a record of their run: how they were read.
+  std::optional<std::string> source_note;
 
   std::set<int32_t> DiametersWithOptions() const;
   // What a yard line may name, for ReadYard.
@@ -43,7 +47,9 @@ struct SawTiming {
 };
 
 // Database failures are thrown (SQLite::Exception), rows the report cannot
-// read as report::ReportError. With `timing`, each option gets its saw time.
+// read as report::ReportError. With `timing`, each option gets its saw time,
+// with the kerf the rows were written with (report::RulesOfRows); rows whose
+// record names the other method than timing's are refused (ReportError).
 TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
                             const std::optional<SawTiming>& timing = std::nullopt);
 

@@ -201,10 +201,20 @@ CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method me
           database.ReadSizes(nn_task)};
 }
 
+CheckRules RulesOfRows(const std::string& db_path, const TaskSchemes& schemes) {
+  if (!schemes.record) return ReadCheckRules(db_path, schemes.task.nn_task, schemes.method);
+  const RunRecord& record = *schemes.record;
+  CuttingDatabase database(db_path);
+  const bool band = record.method == Method::kBand;
+  return {record.method, band && record.variant_flag, !band && record.variant_flag,
+          static_cast<double>(record.w_cutt), database.ReadSizes(schemes.task.nn_task), true};
+}
+
 CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method) {
   const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
   CheckResult result = Covered(schemes);
-  result.rules = ReadCheckRules(db_path, nn_task, method);
+  result.source_note = schemes.source_note;
+  result.rules = RulesOfRows(db_path, schemes);
   result.findings = CheckSchemesFully(schemes, *result.rules);
   return result;
 }
@@ -223,7 +233,9 @@ std::string DescribeCheck(const CheckResult& result) {
                 ? std::string(" with the band saw's rules, lafet ") + (rules.lafet ? "on" : "off")
                 : std::string(" with the radial method's rules, centre board ") +
                       (rules.board_center ? "on" : "off");
-    text += ", kerf " + Millimetres(rules.kerf) + " mm (the settings in parameters1)";
+    text += ", kerf " + Millimetres(rules.kerf) + " mm" +
+            (rules.from_record ? " (the settings of the run that wrote the rows)"
+                               : " (the settings in parameters1)");
   }
   const size_t found = result.findings.size();
   return text + ": " +

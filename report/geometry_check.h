@@ -43,6 +43,9 @@ struct CheckRules {
   // The lafet corner test holds a block's corners to the shortest size that
   // fits the log; without sizes every board is held to its own length.
   std::vector<SizeItem> sizes;
+  // Whether the flag and kerf are those the run that wrote the rows recorded,
+  // not the ones stored in `parameters1` now.
+  bool from_record = false;
 };
 
 struct Finding {
@@ -84,6 +87,7 @@ struct CheckResult {
   int32_t options_checked = 0;
   std::vector<int32_t> diameters;   // the diameters with rows, ascending (mm)
   std::optional<CheckRules> rules;  // the full check's rules; none for the plain check
+  std::optional<std::string> source_note;  // TaskSchemes::source_note of the rows checked
 };
 
 // What a check covered, in one line: "checked 120 boards in 24 options of 12
@@ -99,7 +103,11 @@ CheckResult CheckTask(const std::string& db_path, int32_t nn_task, Method method
 // the task's sizes.
 CheckRules ReadCheckRules(const std::string& db_path, int32_t nn_task, Method method);
 
-// The same with the full check, under the rules ReadCheckRules gives.
+// The rules the task's rows were written under: their run's record when it
+// describes them (kerf and variant flag as recorded), else ReadCheckRules.
+CheckRules RulesOfRows(const std::string& db_path, const TaskSchemes& schemes);
+
+// The same with the full check, under the rules RulesOfRows gives.
 CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method);
 
 // The section radius of the log of `job` at distance `len` from the large end.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct RenderedFiles {
   std::vector<std::filesystem::path> pictures;  // by diameter, then `vers`
   std::vector<std::filesystem::path> views_3d;  // the 3-D view beside each picture
   std::filesystem::path workbook;               // options.xlsx; empty when not asked for
+  std::optional<std::string> source_note;       // TaskSchemes::source_note of the rows drawn
 };
 
 struct OptionDrawings {

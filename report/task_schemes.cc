@@ -24,8 +24,10 @@ DiameterSchemes& DiameterOf(TaskSchemes& schemes, const TaskContext& context, in
 
 const char* MethodName(Method method) { return method == Method::kBand ? "band" : "radial"; }
 
-TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method) {
-  CuttingDatabase database(db_path);
+namespace {
+
+TaskSchemes LoadSchemes(CuttingDatabase& database, int32_t nn_task, Method method,
+                        const RowsSource& source) {
   TaskContext context;
   TaskRow no_row;  // a task without a row has no rows in moving either
   no_row.nn_task = nn_task;
@@ -42,7 +44,27 @@ TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method 
         next < schemes.diameters.size() && schemes.diameters[next].job.d_main == circ.d_main;
     if (!has_rows) schemes.without_rows.push_back(circ.d_main);
   }
+  if (source.kind == RowsSource::Kind::kRecorded) schemes.record = source.record;
   return schemes;
+}
+
+}  // namespace
+
+TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method) {
+  CuttingDatabase database(db_path);
+  const RowsSource source = ReadRowsSource(database.connection(), nn_task);
+  const SourceVerdict verdict = JudgeRowsSource(source, nn_task, method);
+  if (verdict.refusal) throw ReportError(*verdict.refusal);
+  TaskSchemes schemes = LoadSchemes(database, nn_task, method, source);
+  if (!schemes.diameters.empty()) schemes.source_note = verdict.note;
+  return schemes;
+}
+
+TaskSchemes LoadTaskSchemesAsWritten(const std::string& db_path, int32_t nn_task) {
+  CuttingDatabase database(db_path);
+  const RowsSource source = ReadRowsSource(database.connection(), nn_task);
+  const bool known = source.kind == RowsSource::Kind::kRecorded;
+  return LoadSchemes(database, nn_task, known ? source.record->method : Method::kBand, source);
 }
 
 TaskSchemes GroupTaskSchemes(Method method, const TaskContext& context,

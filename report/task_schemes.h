@@ -12,6 +12,7 @@
 #include "job/diameter_job.h"
 #include "job/row_writer.h"
 #include "launch/program_variant.h"
+#include "launch/run_record.h"
 #include "launch/task_context.h"
 #include "report/board_placement.h"
 
@@ -49,12 +50,24 @@ struct TaskSchemes {
   // Diameters of the task's `circ` rows without rows in `moving`: no option
   // fitted, or no run reached them. Ascending.
   std::vector<int32_t> without_rows;
+  // The run that wrote the rows, when its record still describes them
+  // (run_record.h); nothing for rows of bandplan or spokeplan.
+  std::optional<RunRecord> record;
+  // For rows read without such a record: that they were read as `method`'s.
+  std::optional<std::string> source_note;
 };
 
 // Reads the task's rows of `moving` from the database file, reading each
 // board's position as `method` writes it. Database failures are thrown
-// (SQLite::Exception), data the report cannot use as ReportError.
+// (SQLite::Exception), data the report cannot use as ReportError, and so are
+// rows whose record names the other method: read as `method`'s their
+// positions would mean other boards.
 TaskSchemes LoadTaskSchemes(const std::string& db_path, int32_t nn_task, Method method);
+
+// The same, read as the method their record names, or as the band saw's when
+// no record describes them (for a caller whose result does not depend on the
+// positions: see `record` for whether the method is known).
+TaskSchemes LoadTaskSchemesAsWritten(const std::string& db_path, int32_t nn_task);
 
 // The same grouping for rows held in memory, ordered by diameter, option and
 // `nn`: `context` supplies the task row and its `circ` rows, `sizes` the

@@ -2,7 +2,9 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <chrono>
 #include <exception>
+#include <iostream>
 #include <optional>
 
 #include "build_settings.h"
@@ -26,8 +28,16 @@ LaunchOutcome ShowTask(const ProgramVariant& variant, const LaunchArguments& arg
     desktop.ShowBox({variant.program_name, std::move(text), BoxIcon::kError}, nullptr);
   };
   try {
-    TaskContext context = LoadTaskContext(variant, arguments.monitor_index, arguments.nn_task,
-                                          db_path, LogicalProcessorCount());
+    // Before the window exists a wait for the host's lock can only be told on
+    // the error stream; the window's note takes over at Run.
+    const std::chrono::milliseconds timeout = BusyTimeoutFromEnvironment();
+    const auto waiting = [&variant, timeout] {
+      std::cerr << variant.program_name << ": waiting for the database, another program holds "
+                << "its lock (up to " << std::chrono::duration<double>(timeout).count() << " s)\n";
+    };
+    TaskContext context =
+        LoadTaskContext(variant, arguments.monitor_index, arguments.nn_task, db_path,
+                        LogicalProcessorCount(), timeout, SettingsCheck::kStored, waiting);
     if (!context.has_sizes()) {
       desktop.ShowBox({kAttentionCaption, kNoSizesText, BoxIcon::kError}, nullptr);
       return LaunchOutcome::kNoSizes;

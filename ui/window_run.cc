@@ -46,6 +46,9 @@ WindowRun::~WindowRun() {
 
 void WindowRun::Run() {
   TaskContext& context = form_.context();
+  // From Run's first statement on: under a lock that keeps readers out even
+  // the reads before the workers start wait.
+  ReportDatabaseWaits(context, *this);
   const ProgramVariant& variant = form_.variant();
   context.d_fin = form_.d2().position();
   context.d_start = form_.d1().position();
@@ -98,7 +101,6 @@ void WindowRun::Run() {
     return;
   }
   form_.DisableSettingsControls();
-  ReportDatabaseWaits(context, *this);
   try {
     writer_ = std::make_unique<MovingTableWriter>(context);
     writer_->PrepareMoving();

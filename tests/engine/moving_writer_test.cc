@@ -11,6 +11,7 @@
 #include "job/diameter_job.h"
 #include "launch/cutting_database.h"
 #include "launch/program_variant.h"
+#include "launch/run_record.h"
 #include "launch/task_loader.h"
 #include "tests/support/temp_database.h"
 
@@ -196,6 +197,44 @@ TEST_F(MovingWriterTest, RowNumbersNeverWrapRound) {
       DataError);
   EXPECT_EQ(StoredRows(temp_.db()).size(), 1u);
   EXPECT_EQ(writer.last_nn(), 2147483647);
+}
+
+// The record starts with the delete and grows only with diameters that
+// commit, so it never describes rows that did not land.
+TEST_F(MovingWriterTest, TheRunRecordGrowsWithEachCommittedDiameterOnly) {
+  temp_.db().exec("insert into moving values (9, 1, 1, 400, 0, 0, 0, 0)");
+  RunRecord record;
+  record.nn_task = 1;
+  record.method = Method::kRadial;
+  record.w_cutt = 4;
+  MovingTableWriter writer(context_, record);
+  writer.CheckMoving();  // tried and rolled back: the old row and no record
+  EXPECT_EQ(StoredRows(temp_.db()).size(), 1u);
+  EXPECT_EQ(ReadRowsSource(temp_.db(), 1).kind, RowsSource::Kind::kUnknown);
+  writer.PrepareMoving();
+  EXPECT_EQ(ReadRowsSource(temp_.db(), 1).kind, RowsSource::Kind::kRecorded);  // no rows yet
+  for (const bool commit : {true, false, true}) {
+    auto phase = writer.BeginOutput();
+    phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+    phase->WriteMovingRow(1, 400, 10, 0, true, 1);
+    if (commit) phase->Commit();
+  }
+  const RowsSource source = ReadRowsSource(temp_.db(), 1);
+  ASSERT_EQ(source.kind, RowsSource::Kind::kRecorded);
+  EXPECT_EQ(source.record->method, Method::kRadial);
+  EXPECT_EQ(source.record->w_cutt, 4);
+  EXPECT_EQ(source.record->after_nn, 9);
+  EXPECT_EQ(source.record->last_nn, 13);
+  EXPECT_EQ(source.record->row_count, 4);
+  // The programs keep no record: their rerun leaves it behind the rows.
+  MovingTableWriter program(context_);
+  program.PrepareMoving();
+  {
+    auto phase = program.BeginOutput();
+    phase->WriteMovingRow(1, 400, 0, 0, true, 0);
+    phase->Commit();
+  }
+  EXPECT_EQ(ReadRowsSource(temp_.db(), 1).kind, RowsSource::Kind::kOutdated);
 }
 
 // The bound must hold for what the optimisers really write.

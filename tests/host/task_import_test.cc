@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_database.h"
 
@@ -194,6 +196,38 @@ TEST(TaskImportTest, AReplacedTaskLosesItsOldResultsInTheSameTransaction) {
   EXPECT_EQ(Count(temp.db(), "select count(*) from moving where nn_task = 3"), 0);
   EXPECT_EQ(Count(temp.db(), "select count(*) from moving where nn_task = 4"), 1);
   EXPECT_EQ(Count(temp.db(), "select count(*) from mov where nn_task = 3"), 1);
+}
+
+// parameters1 is shared: a task's settings block changes what every next run
+// starts from, and the import names each stored value it changed.
+TEST(TaskImportTest, SaysWhichStoredSettingsItsSettingsBlockChanged) {
+  static const struct {
+    const char* stored;    // parameters1 before the import ("" for no row)
+    const char* settings;  // the task's block
+    std::vector<std::string> changed;
+    bool created;
+  } cases[] = {
+      {"update parameters1 set d_start = 200, d_fin = 300, depth = 25, w_cutt = 3, lafet = 0",
+       R"({"depth": 5})", {"depth from 25 to 5"}, false},
+      {"update parameters1 set d_start = 200, d_fin = 300, depth = 5, w_cutt = 3, lafet = 0",
+       R"({"d_start": 200, "d_fin": 300, "depth": 5, "w_cutt": 3, "lafet": false})", {}, false},
+      {"update parameters1 set w_cutt = 3, lafet = 0, board_center = 1",
+       R"({"w_cutt": 4, "lafet": true, "board_center": false})",
+       {"w_cutt from 3 to 4", "lafet from 0 to 1", "board_center from 1 to 0"}, false},
+      // The host's own text in a column is quoted short and printable.
+      {"update parameters1 set depth = 'five\x1b', d_fin = NULL", R"({"depth": 5, "d_fin": 300})",
+       {"d_fin from NULL to 300", "depth from \"five\\x1B\" to 5"}, false},
+      {"delete from parameters1", R"({"depth": 5})", {}, true},
+  };
+  for (const auto& c : cases) {
+    testing::TempDatabase temp;
+    temp.db().exec(c.stored);
+    const ImportedTask imported = ImportTask(
+        temp.db(), ParseTaskText(std::string(R"({"l": 4000, "sizes": [], "diameters": [], )") +
+                                 R"("settings": )" + c.settings + "}"));
+    EXPECT_EQ(imported.settings_changed, c.changed) << c.settings;
+    EXPECT_EQ(imported.settings_row_created, c.created) << c.settings;
+  }
 }
 
 TEST(TaskImportTest, WarnsOfDiametersARunCannotStepAcross) {

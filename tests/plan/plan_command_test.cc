@@ -55,10 +55,21 @@ TEST_F(PlanCommandTest, ReadsEachOptionsBoardsBySizeAndTheReportsValue) {
   EXPECT_EQ(options.DiametersWithOptions(), (std::set<int32_t>{200, 300}));
 }
 
-TEST_F(PlanCommandTest, AFilledOrderWritesThePlanBesideTheDrawings) {
-  const CommandResult result = Plan("d_main,count\n200,3\n300,1\n",
-                                    "h,w,l,min,max\n25,100,3000,6\n32,150,4000,1,1\n",
-                                    "--out " + Out().string());
+TEST_F(PlanCommandTest, AFilledOrderWritesThePlanWithDrawingsOfItsOwn) {
+  // Another run's drawing of the same name is in the folder: never linked.
+  std::filesystem::create_directories(Out());
+  std::ofstream(Out() / "d200_v1.svg") << "<svg>Radial method, another run</svg>";
+  const std::string logs = "d_main,count\n200,3\n300,1\n";
+  const std::string order = "h,w,l,min,max\n25,100,3000,6\n32,150,4000,1,1\n";
+  // The fixture's rows carry no record of their run: without --method the
+  // plan cannot draw them, and says so.
+  const CommandResult unknown = Plan(logs, order, "--out " + Out().string());
+  EXPECT_EQ(unknown.exit_code, 0) << unknown.printed();
+  EXPECT_NE(unknown.err.find("no drawings of the options: the method of task 1's rows"),
+            std::string::npos) << unknown.err;
+  EXPECT_EQ(ReadText(Out() / "plan.html").find(".svg"), std::string::npos);
+
+  const CommandResult result = Plan(logs, order, "--method band --out " + Out().string());
   EXPECT_EQ(result.exit_code, 0) << result.printed();
   const std::string csv = ReadText(Out() / "plan.csv");
   // One log on option 0 for the six boards, one on option 1 for the 32x150;
@@ -67,9 +78,13 @@ TEST_F(PlanCommandTest, AFilledOrderWritesThePlanBesideTheDrawings) {
   EXPECT_NE(csv.find("option,200,1,,,,1,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("option,300,0,,,,1,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("size,,,32,150,4000,,,,1,1,1,0,,"), std::string::npos) << csv;
+  EXPECT_NE(result.err.find("carry no record of the run that wrote them"), std::string::npos)
+      << result.err;
   const std::string html = ReadText(Out() / "plan.html");
-  EXPECT_NE(html.find("href=\"d200_v1.svg\""), std::string::npos);
-  EXPECT_NE(html.find("src=\"d300_v0.svg\""), std::string::npos);
+  EXPECT_NE(html.find("href=\"plan_band_d200_v1.svg\""), std::string::npos);
+  EXPECT_NE(html.find("src=\"plan_band_d300_v0.svg\""), std::string::npos);
+  EXPECT_EQ(html.find("\"d200_v1.svg\""), std::string::npos);
+  EXPECT_NE(ReadText(Out() / "plan_band_d300_v0.svg").find("<svg"), std::string::npos);
 }
 
 TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {

@@ -35,11 +35,13 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(text.find("The order cannot be filled: 2 boards short"), std::string::npos) << text;
   EXPECT_NE(text.find("fewest logs: stopped by the time limit, gap 5.0000 %"), std::string::npos)
       << text;
-  const std::string html = PlanHtml({1, Objective::kLogs}, ShortSummary(), solution);
+  const std::string html =
+      PlanHtml({1, Objective::kLogs, "plan_band_"}, ShortSummary(), solution);
   EXPECT_NE(html.find("2 boards short"), std::string::npos);
   EXPECT_NE(html.find("gap 5.0000 %"), std::string::npos);
-  EXPECT_NE(html.find("<a href=\"d300_v1.svg\"><img src=\"d300_v1.svg\""), std::string::npos);
-  EXPECT_NE(html.find("<a href=\"d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"plan_band_d300_v1.svg\"><img src=\"plan_band_d300_v1.svg\""),
+            std::string::npos);
+  EXPECT_NE(html.find("<a href=\"plan_band_d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
 // Every line of plan.csv has the header's 25 fields; returns the lines.
@@ -117,7 +119,7 @@ TEST(PlanReportTest, TablesNameTheirUnitsAndPricedOptionsShowTheirCostAndProfit)
   } headers[] = {
       {"value, price × m³  log cost  profit",
        "<th>value, price × m³</th><th>log cost</th>"
-       "<th>profit</th><th>drawing</th>"},
+       "<th>profit</th>"},
       {"size h×w×l, mm", "<th>size h×w×l, mm</th>"},
       {"Ø, mm  in yard  sawn  left", "<th>Ø, mm</th><th>in yard</th>"},
       {"value: the boards' price per m³ × their volume in m³", "value: the boards' price per m³"},
@@ -139,6 +141,16 @@ TEST(PlanReportTest, DrawingsThePlanMadeItselfAreLinkedByTheirOwnNames) {
   EXPECT_NE(html.find("href=\"best_band_d300_v1_3d.svg\""), std::string::npos);
   EXPECT_EQ(html.find("\"d300_v1"), std::string::npos);
   EXPECT_NE(html.find("drawn into this folder with this plan"), std::string::npos);
+}
+
+// Rows of an unknown method cannot be drawn, and drawings already in the
+// folder may be another run's: the page links none and says why.
+TEST(PlanReportTest, WithoutDrawingsOfItsOwnThePageLinksNone) {
+  const std::string html = PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{});
+  EXPECT_EQ(html.find(".svg"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<th>drawing</th>"), std::string::npos);
+  EXPECT_NE(html.find("No drawings: the method of the rows in moving is not known"),
+            std::string::npos);
 }
 
 // A cost a stopped solve gave is marked as an estimate on its own line, in

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -241,6 +243,36 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
        "task 99 does not exist: table tasks has no row nn 99"},
       {"negative stored kerf", "update parameters1 set w_cutt = -2", "",
        "band %DB% 5 --d-start 200", false, 1, "column w_cutt: value -2 lies outside 0 ... 100"},
+      // Table moving without a column the run reads or writes, or with a rule
+      // of the host's that refuses its rows: refused before a row is deleted.
+      {"moving without vers", "alter table moving drop column vers", "", "band %DB% 5 --depth 7",
+       false, 1, "table moving has no column named vers; nothing was deleted or written"},
+      {"moving without turn", "alter table moving drop column turn", "", "radial %DB% 5", false,
+       1, "table moving has no column named turn"},
+      {"moving without topx", "alter table moving drop column topx", "", "band %DB% 5 --best",
+       false, 1, "table moving has no column named topx"},
+      {"moving without leftx", "alter table moving drop column leftx", "", "band %DB% 5", false,
+       1, "table moving has no column named leftx"},
+      {"moving without nn_mov", "alter table moving drop column nn_mov", "", "band %DB% 5", false,
+       1, "table moving has no column named nn_mov"},
+      {"moving without d_main", "alter table moving drop column d_main", "", "band %DB% 5", false,
+       1, "table moving has no column named d_main"},
+      {"moving without nn_task",
+       "drop index moving_task; alter table moving drop column nn_task", "", "band %DB% 5",
+       false, 1, "table moving has no column named nn_task"},
+      {"moving without nn", "alter table moving rename column nn to nr", "", "band %DB% 5", false,
+       1, "table moving cannot be used: no such column: nn"},
+      {"a column of the host's the run leaves empty",
+       "create table m2 as select *, 'host' as drawn_by from moving; "
+       "drop table moving; create table moving (nn integer, nn_task integer, nn_mov integer, "
+       "d_main integer, topx integer, leftx integer, turn integer, vers integer, "
+       "drawn_by text not null); insert into moving select * from m2; drop table m2",
+       "", "band %DB% 5", false, 1,
+       "table moving refuses the run's rows: NOT NULL constraint failed: moving.drawn_by"},
+      {"a trigger of the host's",
+       "create trigger no_rows before insert on moving begin select raise(abort, 'locked by "
+       "the planner'); end",
+       "", "radial %DB% 5", false, 1, "table moving refuses the run's rows: locked by the planner"},
   };
   for (const auto& c : cases) {
     TempDatabase database;
@@ -249,7 +281,7 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
     if (*c.setup) database.db().exec(c.setup);
     const auto snapshot = [&database] {
       std::string text;
-      for (const char* sql : {"select * from parameters1", "select * from moving order by nn"}) {
+      for (const char* sql : {"select * from parameters1", "select * from moving order by rowid"}) {
         SQLite::Statement query(database.db(), sql);
         while (query.executeStep()) {
           for (int i = 0; i < query.getColumnCount(); ++i) text += query.getColumn(i).getString() + ",";
@@ -322,6 +354,47 @@ TEST(RunEndToEndTest, WindowRefusesARunWhoseRowNumbersWouldRunOut) {
       << desktop.boxes[0].message.text;
 }
 
+// The programs' Run refuses what table moving would refuse as the command
+// line does, in its "Ошибка базы данных" box, before the task's rows go.
+TEST(RunEndToEndTest, WindowRefusesAMovingTableThatCannotTakeItsRowsAndDeletesNothing) {
+  static const struct {
+    const char* setup;
+    const char* message;
+  } cases[] = {
+      {"alter table moving drop column vers", "table moving has no column named vers"},
+      {"alter table moving drop column turn", "table moving has no column named turn"},
+      {"alter table moving drop column topx", "table moving has no column named topx"},
+      {"alter table moving drop column nn_mov", "table moving has no column named nn_mov"},
+      {"create trigger no_rows before insert on moving begin select raise(abort, 'no'); end",
+       "table moving refuses the run's rows: no"},
+  };
+  for (const auto& c : cases) {
+    for (const ProgramVariant* variant : kVariants) {
+      const std::string name = std::string(MethodName(*variant)) + ", " + c.setup;
+      TempDatabase database;
+      const int nn = database.ImportTask(testing::SmallTaskJson(6));
+      database.db().exec("insert into moving (nn, nn_task, d_main) values (10, 6, 400)");
+      database.db().exec(c.setup);
+      testing::RecordingDesktop desktop;
+      TaskContext context = LoadTaskContext(*variant, 0, nn, database.path(), 2);
+      {
+        PlanForm window(*variant, context, desktop);
+        new WindowRun(window, RunnerFor(variant->method));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.Button1Click();
+        QTest::qWait(100);
+      }
+      EXPECT_EQ(database.db().execAndGet("select count(*) from moving").getInt(), 1) << name;
+      ASSERT_EQ(desktop.boxes.size(), 1u) << name;
+      const std::string& text = desktop.boxes[0].message.text;
+      EXPECT_EQ(text.rfind("Ошибка базы данных: ", 0), 0u) << name << ": " << text;
+      EXPECT_NE(text.find(c.message), std::string::npos) << name << ": " << text;
+      EXPECT_NE(text.find("nothing was deleted or written"), std::string::npos) << name;
+    }
+  }
+}
+
 TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   TempDatabase database;
   const int nn = database.ImportTask(testing::SmallTaskJson(6));
@@ -362,25 +435,123 @@ TEST(RunEndToEndTest, WindowReportsBadDiametersAndStaysOpen) {
   EXPECT_EQ(third.boxes[0].message.text, "Отрицательная толщина пропила в настройках задачи");
 }
 
-TEST(RunEndToEndTest, ARunWaitsForTheHostsLockAndKeepsEveryDiameter) {
-  TempDatabase database;
-  const int nn = database.ImportTask(testing::SmallTaskJson(6));
-  // The host holds a write transaction for a while, as a long import does.
-  database.db().exec("begin immediate");
-  database.db().exec("update tasks set dh = dh");
-  std::thread host([&database] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    database.db().exec("commit");
-  });
-  const CommandResult result =
-      RunMillplan("run band " + database.path() + " " + std::to_string(nn) + " --busy-timeout 60");
-  host.join();
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_NE(result.output.find("waiting for the database"), std::string::npos) << result.output;
-  EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u);  // every diameter 200 ... 240
+// The locks another program may hold on the file, each of which makes a run wait.
+enum class LockKind {
+  kReserved,   // a write transaction: readers go on, writers wait
+  kPending,    // a writer waiting to commit for a reader to finish: new readers wait too
+  kExclusive,  // a commit in progress: every statement waits
+};
+
+const char* LockName(LockKind kind) {
+  return kind == LockKind::kReserved ? "RESERVED" : kind == LockKind::kPending ? "PENDING"
+                                                                               : "EXCLUSIVE";
 }
 
-TEST(RunEndToEndTest, WindowTellsThatTheRunWaitsForTheDatabase) {
+// Another program's lock on the file, taken in the constructor and let go
+// `hold` later; the destructor waits until it is.
+class HostLock {
+ public:
+  HostLock(const std::string& path, LockKind kind, std::chrono::milliseconds hold) {
+    std::atomic<int> ready{0};
+    const auto connect = [path] {
+      return std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE, 60000);
+    };
+    if (kind == LockKind::kPending) {
+      // A reader keeps its SHARED lock; a writer's commit then waits for it holding PENDING.
+      threads_.emplace_back([connect, hold, &ready] {
+        auto reader = connect();
+        reader->exec("begin");
+        reader->execAndGet("select count(*) from tasks");
+        ++ready;
+        std::this_thread::sleep_for(hold);
+        reader->exec("commit");
+      });
+      while (ready < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      threads_.emplace_back([connect, &ready] {
+        auto writer = connect();
+        writer->exec("begin immediate");
+        writer->exec("update tasks set dh = dh");
+        ++ready;
+        writer->exec("commit");  // waits for the reader
+      });
+      while (ready < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the commit is waiting
+      return;
+    }
+    threads_.emplace_back([connect, kind, hold, &ready] {
+      auto host = connect();
+      host->exec(kind == LockKind::kReserved ? "begin immediate" : "begin exclusive");
+      host->exec("update tasks set dh = dh");
+      ++ready;
+      std::this_thread::sleep_for(hold);
+      host->exec("commit");
+    });
+    while (ready < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~HostLock() {
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+constexpr LockKind kLockKinds[] = {LockKind::kReserved, LockKind::kPending, LockKind::kExclusive};
+
+TEST(RunEndToEndTest, ARunWaitsForEveryKindOfLockSaysSoAndKeepsEveryDiameter) {
+  for (const LockKind kind : kLockKinds) {
+    TempDatabase database;
+    const int nn = database.ImportTask(testing::SmallTaskJson(6));
+    CommandResult result;
+    {
+      const HostLock lock(database.path(), kind, std::chrono::milliseconds(1500));
+      result = RunMillplan("run band " + database.path() + " " + std::to_string(nn) +
+                           " --busy-timeout 60");
+    }
+    EXPECT_EQ(result.exit_code, 0) << LockName(kind) << "\n" << result.output;
+    EXPECT_NE(result.output.find("waiting for the database, another program holds its lock"),
+              std::string::npos)
+        << LockName(kind) << "\n" << result.output;
+    EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u) << LockName(kind);  // every diameter 200 ... 240
+  }
+}
+
+// The window's front end, counting the waits it is told of.
+class CountingWindowRun : public WindowRun {
+ public:
+  using WindowRun::WindowRun;
+  void WaitingForDatabase(double timeout_seconds) override {
+    ++waits;
+    WindowRun::WaitingForDatabase(timeout_seconds);
+  }
+  std::atomic<int> waits{0};
+};
+
+TEST(RunEndToEndTest, WindowTellsThatTheRunWaitsForEveryKindOfLock) {
+  for (const LockKind kind : kLockKinds) {
+    TempDatabase database;
+    const int nn = database.ImportTask(testing::SmallTaskJson(6));
+    TaskContext context = LoadTaskContext(BandVariant(), 0, nn, database.path(), 2);
+    testing::RecordingDesktop desktop;
+    {
+      PlanForm window(BandVariant(), context, desktop);
+      auto* run = new CountingWindowRun(window, RunnerFor(Method::kBand));
+      window.show();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+      {
+        const HostLock lock(database.path(), kind, std::chrono::milliseconds(1500));
+        window.Button1Click();  // its first statement waits on this thread
+      }
+      EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }, 120000))
+          << LockName(kind);
+      EXPECT_GE(run->waits.load(), 1) << LockName(kind);
+    }
+    EXPECT_TRUE(desktop.boxes.empty()) << LockName(kind);
+    EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u) << LockName(kind);
+  }
+}
+
+TEST(RunEndToEndTest, WindowShowsTheWaitInItsNote) {
   TempDatabase database;
   const int nn = database.ImportTask(testing::SmallTaskJson(6));
   TaskContext context = LoadTaskContext(BandVariant(), 0, nn, database.path(), 2);
@@ -393,6 +564,62 @@ TEST(RunEndToEndTest, WindowTellsThatTheRunWaitsForTheDatabase) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&window] { return window.label6().text().startsWith("Waiting for the database"); }, 5000));
   EXPECT_TRUE(window.label6().isVisible());
+}
+
+// Which run wrote the rows is kept beside them: a command that reads them as
+// the other method's is refused, the kerf they were cut with is the one used,
+// and rows a program rewrote since are read with a note.
+TEST(RunEndToEndTest, RowsOfOneMethodAreNeverReadAsTheOthers) {
+  TempDatabase database;
+  const int nn = database.ImportTask(testing::SmallTaskJson(6));
+  const std::string db = database.path();
+  const std::string folder = database.folder().string();
+  std::ofstream(folder + "/logs.csv") << "240,4\n";
+  std::ofstream(folder + "/order.csv") << "25,100,3000,0\n";
+  const std::string plan = "plan " + db + " 6 --logs " + folder + "/logs.csv --order " + folder +
+                           "/order.csv --out " + folder + "/plan";
+  ASSERT_EQ(RunMillplan("run radial " + db + " 6").exit_code, 0);
+  database.db().exec("update parameters1 set w_cutt = 9");  // changed since the run
+  const char* const refused = "task 6's rows in moving were written by millplan run radial "
+                              "(centre board off, kerf 3 mm, 3 options): they are not band rows";
+  static const struct {
+    std::string arguments;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"check band " + db + " 6", 2, refused},
+      {"render band " + db + " 6 --out " + folder + "/render", 2, refused},
+      {plan + " --method band", 2, refused},
+      {"check radial " + db + " 6", 0, "kerf 3 mm (the settings of the run that wrote the rows)"},
+      {plan, 0, "Plan: "},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = RunMillplan(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                << result.output;
+    EXPECT_LT(result.output.size(), 1000u) << c.arguments;
+  }
+  // The plan drew the options it saws as the radial method's, from the record.
+  EXPECT_TRUE(std::filesystem::exists(folder + "/plan/plan_radial_d240_v0.svg"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/render"));
+
+  // bandplan runs the task: its rows carry no record, and the old one no
+  // longer describes them; either method reads them, with a note.
+  database.db().exec("update parameters1 set w_cutt = 3");
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, nn, desktop);
+  ASSERT_EQ(rows.size(), 5u);
+  const CommandResult band = RunMillplan("check band " + db + " 6");
+  EXPECT_EQ(band.exit_code, 0) << band.output;
+  EXPECT_NE(band.output.find("note: task 6's rows in moving changed after millplan run radial"),
+            std::string::npos)
+      << band.output;
+  EXPECT_NE(band.output.find("kerf 3 mm (the settings in parameters1)"), std::string::npos);
+  const CommandResult unknown = RunMillplan(plan);
+  EXPECT_EQ(unknown.exit_code, 0) << unknown.output;
+  EXPECT_NE(unknown.output.find("no drawings of the options"), std::string::npos)
+      << unknown.output;
 }
 
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
