@@ -100,7 +100,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
@@ -174,8 +174,11 @@ TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFill
     const char* says;
   } cases[] = {
       // 180 s saw one 200 on option 0 (179 s): six boards; twelve take two, 358 s.
-      {"25,100,3000,12\n", "6 boards short; 0.10 saw-hours (2.0 shifts of 0.05 h) would fill it"},
-      {"25,100,3000,30\n", "the yard cannot fill it even without the hours (12 boards short"},
+      {"25,100,3000,12\n",
+       "The saw-hours are the limit: the order cannot be filled within 0.05 h (1 shift of 0.05 "
+       "h): 6 boards short; the yard alone fills it in 0.10 saw-hours (2.0 shifts of 0.05 h)"},
+      {"25,100,3000,30\n",
+       "The yard is the limit: it cannot fill the order even without the hours (12 boards short"},
   };
   for (const auto& c : cases) {
     const CommandResult result =
