@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "plan/plan_workbook.h"
+#include "text/decimal_figure.h"
 
 namespace millplan::plan {
 namespace {
@@ -79,7 +84,8 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   PlanSolution solution;
   solution.logs = {{0, 4}};
   const std::string text = PlanText(heading, summary, solution);
-  EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.2 % used"),
+  // 6.25 % rounds half away from zero, as a spreadsheet rounds it.
+  EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.3 % used"),
             std::string::npos) << text;
   EXPECT_NE(text.find("  per shift   2.0    20.0             0.240              1.250         0.50"), std::string::npos)
       << text;
@@ -182,6 +188,32 @@ TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   line.proven_optimal = true;
   line.solves = 1;
   EXPECT_EQ(CostingProgressText(2, 5, line), "line 2 of 5, 32x150x4000: cost 0.125, 1 solve");
+}
+
+// 1369.4835 is held as 1369.48349999999993…: a spreadsheet shows its cell
+// as 1369.484, so the terminal and the page must too, and a sum of the
+// same amounts a last bit above it reads the same.
+TEST(PlanReportTest, OneFigureReadsTheSameInTheTerminalThePageAndTheWorkbook) {
+  PlanSummary summary;
+  summary.options.push_back({300, 1, 1, 10, 1369.4835});
+  summary.diameters.push_back({300, 1, 1, 0});
+  summary.logs_sawn = 1;
+  summary.boards = 10;
+  summary.value = std::nextafter(1369.4835, 2000.0);
+  const std::string text = PlanText({1, Objective::kValue}, summary, PlanSolution{});
+  EXPECT_NE(text.find("         1369.484\n"), std::string::npos) << text;  // the option
+  EXPECT_NE(text.find("value 1369.484\n"), std::string::npos) << text;     // the total
+  const std::string html = PlanHtml({1, Objective::kValue}, summary, PlanSolution{});
+  EXPECT_NE(html.find("<td>1369.484</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("boards of value 1369.484."), std::string::npos) << html;
+  const workbook::Table sheet = OptionsTable(summary);
+  const auto value = std::find_if(sheet.columns.begin(), sheet.columns.end(),
+                                  [](const workbook::Column& c) { return c.key == "value"; });
+  ASSERT_NE(value, sheet.columns.end());
+  // The cell keeps the whole number; shown at its column's decimals it reads as above.
+  const double cell = std::get<double>(sheet.rows.at(0).at(value - sheet.columns.begin()));
+  EXPECT_EQ(cell, 1369.4835);
+  EXPECT_EQ(text::FixedDecimals(cell, value->decimals), "1369.484");
 }
 
 }  // namespace
