@@ -101,9 +101,9 @@ std::vector<ColumnOf<LineCost>> CostingSheetColumns(Objective objective) {
       columns.end(),
       {
           {{"wanted", "wanted (min), boards"}, [](const LineCost& c) { return Number(c.wanted); }},
-          {{"boards", "cost of the minimum in boards short (first)"},
+          {{"boards", "boards short for the minimum (they count before its cost)"},
            [](const LineCost& c) { return Number(static_cast<double>(c.boards)); }},
-          {{"cost", "cost of the minimum (" + worth + ", then), price × m³", 3},
+          {{"cost", "cost of the minimum (" + worth + "), price × m³", 3},
            [](const LineCost& c) { return Number(c.cost); }},
           {{"logs", "logs of the minimum"},
            [](const LineCost& c) { return Number(static_cast<double>(c.logs)); }},
@@ -117,7 +117,7 @@ std::vector<ColumnOf<LineCost>> CostingSheetColumns(Objective objective) {
            }},
           {{"optimal", "solves proven optimal (1: yes, 0: estimate)"},
            [](const LineCost& c) { return Number(c.proven_optimal ? 1 : 0); }},
-          {{"gap", "an estimate's costs within ± (" + worth + "), price × m³", 3},
+          {{"gap", "an estimate's costs within ±, price × m³", 3},
            [](const LineCost& c) { return Number(c.gap); }},
       });
   return columns;
