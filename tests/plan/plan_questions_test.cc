@@ -104,6 +104,49 @@ TEST(PlanCostingTest, OneBoardMoreThanTheYardGivesCannotBeHad) {
   EXPECT_NE(text.find("cannot"), std::string::npos) << text;
 }
 
+// Two logs of 300: option 0 gives two boards of size 1 (value 1.0), option 1
+// three of size 2 (1.5). The order wants 4 of size 1 and 6 of size 2: two
+// logs on option 1 fall 4 short (size 1), the fewest; one log each falls 5
+// short, two on option 0 six. The plan is worth 3.0.
+// Without size 1's minimum two logs on option 1 fill the rest: 0 short, worth
+// 3.0. Without size 2's, two on option 0 do: 0 short, worth 2.0. Each minimum
+// costs 4 boards short, then 0.0 and -1.0 of value: size 2's minimum keeps
+// the plan on the more valuable option, which is no gain of the minimum's.
+TEST(PlanCostingTest, AShortOrdersLinesCostBoardsShortFirstThenWorth) {
+  PlanProblem problem;
+  problem.diameters.push_back({300, 2, {Option(0, 1.0, {{1, 2}}), Option(1, 1.5, {{2, 3}})}});
+  problem.order = {Ordered(1, 4), Ordered(2, 6)};
+  const PlanSolution plan = SolvePlan(problem, {});
+  const OrderCosting costing = CostOrder(problem, plan, {});
+  EXPECT_TRUE(costing.order_short);
+  ASSERT_EQ(costing.lines.size(), 2u);
+  const struct {
+    int32_t h;
+    int64_t boards;
+    double cost;
+  } lines[] = {{10, 4, 0.0}, {20, 4, -1.0}};  // equal boards short: the costlier first
+  for (size_t i = 0; i < 2; ++i) {
+    const LineCost& line = costing.lines[i];
+    EXPECT_EQ(line.h, lines[i].h) << i;
+    EXPECT_EQ(line.boards, lines[i].boards) << lines[i].h;
+    EXPECT_NEAR(line.cost, lines[i].cost, 1e-9) << lines[i].h;
+    EXPECT_EQ(line.logs, 0) << lines[i].h;
+    // One board more of either falls shorter still: 5 short at best.
+    EXPECT_FALSE(line.one_more_cost) << lines[i].h;
+  }
+  const std::string text = CostingText(Objective::kValue, costing);
+  EXPECT_NE(text.find("size h×w×l, mm  wanted  cost: boards short  then value, price × m³"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("20x100x3000       6                   4                  -1.000"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("That value may be negative"), std::string::npos) << text;
+  PlanQuestions questions;
+  questions.costing = &costing;
+  const std::string csv = PlanCsv(SummarisePlan(problem, plan.logs), questions);
+  EXPECT_NE(csv.find("\ncost,,,20,100,3000,0,,,6,,,4,,,,,-1.000000,cannot,,0,"), std::string::npos)
+      << csv;
+}
+
 TEST(PlanWhatIfTest, CombinedOrdersAddTheirMinimaAndMaxima) {
   const std::vector<OrderedSize> combined = CombineOrders(
       {Ordered(1, 3, 5), Ordered(2, 1)}, {Ordered(2, 4, 6), Ordered(1, 2, 2), Ordered(3, 1)});
