@@ -288,12 +288,14 @@ std::string Rough(double figure) {
 // it ended, and the figure of the program most likely to blame.
 std::string NoPlanMessage(const PlanProblem& problem, const std::string& stage, bool time_out,
                           bool abandoned) {
-  std::string message = "the solver (CBC) ended the solve \"" + stage + "\" without any plan, ";
+  const std::string solve = "the solve \"" + stage + "\"";
   if (time_out) {
-    return message + "as the time limit ran out before it found one: give a longer "
-                     "--time-limit (0: none)";
+    return "the solver (CBC) found no plan in " + solve +
+           " before the time limit ran out: give a longer --time-limit (0: none)";
   }
-  message += abandoned ? "giving up on numerical trouble" : "finding none";
+  const std::string message =
+      abandoned ? "the solver (CBC) gave up " + solve + " on numerical trouble, without a plan"
+                : "the solver (CBC) ended " + solve + " without a plan";
   // Within the bounds of the inputs the program stays well scaled; far beyond
   // a day a log, the saw-time row spans more than a double resolves.
   constexpr double kSecondsInADay = 86400.0;
