@@ -164,15 +164,18 @@ int RunPlan(const PlanOptions& options) {
     problem.saw_hours = shifts->available();
   }
 
-  // --time-limit is for every solve of the command together: each gets an
-  // equal share of the time left with those still to come.
+  // --time-limit is for every solve of the command together: the plan, which
+  // every later figure starts from, may take half of it when more solves
+  // follow; each later solve an equal share of what is left with those still
+  // to come.
   const plan::SolverSettings settings = plan::SolverSettings::WithinSeconds(options.time_limit);
   const int32_t to_fill_solves = shifts ? 1 : 0;
   const int32_t costing_solves =
       options.costing ? 2 * static_cast<int32_t>(problem.order.size()) + (shifts ? 1 : 0) : 0;
   const int32_t what_if_solves = options.what_if_path.empty() ? 0 : 1 + (shifts ? 2 : 0);
-  const plan::PlanSolution solution = plan::SolvePlan(
-      problem, settings.Then(to_fill_solves + costing_solves + what_if_solves));
+  const bool more_follow = to_fill_solves + costing_solves + what_if_solves > 0;
+  const plan::PlanSolution solution =
+      plan::SolvePlan(problem, settings.Then(more_follow ? 1 : 0));
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
@@ -269,10 +272,11 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "drawings to, which the page links; with --best the plan draws its options there");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
-                   "Seconds all the solves of the command may take together (the plan's, and "
-                   "those of --costing and --what-if, each given an equal share of the time "
-                   "left); 0: no limit. A solve it stops gives the best plan found, shown with "
-                   "its gap, and its costs as estimates with the most they may be off")
+                   "Seconds all the solves of the command may take together: the plan up to "
+                   "half of them when more follow, then each solve of --costing and --what-if "
+                   "an equal share of what is left; 0: no limit. A solve it stops gives the best "
+                   "plan found, shown with its gap, and costs as estimates with the most they "
+                   "may be off")
       ->capture_default_str()
       ->check(CLI::Validator(
           [](std::string& text) {

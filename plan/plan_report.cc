@@ -270,9 +270,9 @@ std::string CostingNote(Objective objective, const OrderCosting& costing) {
   if (!costing.proven_optimal()) {
     note += std::string(note.empty() ? "" : " ") +
             "Some solves were stopped by the time limit before their optimum: the lines "
-            "marked \"estimate\" give the best costs found, not proven ones, each within the "
-            "± shown (the solvers' gaps, in " + WorthName(objective) + "); a longer "
-            "--time-limit proves them.";
+            "marked \"estimate\" give the best costs found, not proven ones: the fewest "
+            "boards short found, and the " + WorthName(objective) + " within the ± shown (the "
+            "solvers' gaps); a longer --time-limit proves them.";
   }
   return note;
 }
