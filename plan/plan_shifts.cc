@@ -36,12 +36,13 @@ std::string ShiftsOf(double hours, double shift_hours) {
   return SignificantFixed(hours / shift_hours, 1) + " shifts of " + Hours(shift_hours);
 }
 
-// ", an estimate: the time limit stopped a search, and the worth may be up to X off".
-std::string EstimateNote(bool proven_optimal, double gap) {
+// " (an estimate: the time limit stopped a search; the figures may be off by
+// up to 0.050 of value)"; nothing for a proven figure.
+std::string EstimateNote(bool proven_optimal, double gap, Objective objective) {
   if (proven_optimal) return "";
   return " (an estimate: the time limit stopped a search; the " +
-         std::string(gap > 0.0 ? "figures may be off by up to " + Fixed(gap, 3) + " of worth"
-                               : "figures are the best found") +
+         (gap > 0.0 ? "figures may be off by up to " + Fixed(gap, 3) + " of " + WorthName(objective)
+                    : std::string("figures are the best found")) +
          ")";
 }
 
@@ -132,7 +133,7 @@ std::string OneMoreHourLine(const HourValue& hour, Objective objective) {
   }
   line += Fixed(hour.worth, 3) + " of " + WorthName(objective) + " and " +
           Plural(hour.logs, "log", "logs");
-  return line + EstimateNote(hour.proven_optimal, hour.gap);
+  return line + EstimateNote(hour.proven_optimal, hour.gap, objective);
 }
 
 std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, double shift_hours) {

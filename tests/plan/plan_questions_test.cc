@@ -248,7 +248,7 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
                             Objective::kProfit),
             "One more saw-hour (9.00 h in place of 8.00 h) fills 12 more boards of the order, then "
             "adds -0.310 of profit and 3 logs (an estimate: the time limit stopped a search; the "
-            "figures may be off by up to 0.050 of worth)");
+            "figures may be off by up to 0.050 of profit)");
 }
 
 TEST(PlanWhatIfTest, TheNetEffectSaysWhatTakingTheOrderCosts) {
