@@ -46,6 +46,16 @@ std::string EstimateNote(bool proven_optimal, double gap, Objective objective) {
          ")";
 }
 
+// " (an estimate: the time limit stopped a search; the fewest saw-hours may be
+// up to 0.42 h fewer)".
+std::string HoursEstimateNote(double gap_hours) {
+  return " (an estimate: the time limit stopped a search" +
+         (gap_hours > 0.0 ? "; the fewest saw-hours may be up to " + SignificantFixed(gap_hours, 2) +
+                                " h fewer"
+                          : std::string()) +
+         ")";
+}
+
 }  // namespace
 
 std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const PlanSolution& plan,
@@ -118,7 +128,7 @@ std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
                      "; the yard alone fills it in " + Fixed(to_fill.saw_hours, 2) +
                      " saw-hours";
   if (shifts.hours > 0.0) line += " (" + ShiftsOf(to_fill.saw_hours, shifts.hours) + ")";
-  if (!to_fill.proven_optimal) line += " (an estimate: the time limit stopped the search)";
+  if (!to_fill.proven_optimal) line += HoursEstimateNote(to_fill.gap_hours);
   return line;
 }
 
@@ -147,7 +157,7 @@ std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, do
   line += ": it needs " + SignificantFixed(more, 2) + " h more";
   if (shift_hours > 0.0) line += ", " + ShiftsOf(more, shift_hours);
   if (!now.proven_optimal || !with.proven_optimal) {
-    line += " (an estimate: the time limit stopped a search)";
+    line += HoursEstimateNote(std::max(now.gap_hours, with.gap_hours));
   }
   return line;
 }

@@ -704,6 +704,8 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
         "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
     logs = FromOffered(merged, unbound, result.logs);
     hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;
+    // The stage minimises seconds with the boards short held: its gap is in seconds.
+    hours.gap_hours = result.stage.absolute_gap() / 3600.0;
   }
   const PlanSummary summary = SummarisePlan(unbound, logs);
   hours.boards_short = summary.boards_short;

@@ -102,6 +102,9 @@ struct HoursToFill {
   int64_t boards_short = 0;  // what the yard cannot fill at all
   double saw_hours = 0.0;
   bool proven_optimal = true;
+  // With an estimate: the most the fewest saw-hours may lie below `saw_hours`
+  // (the solver's gap) at these boards short; 0 when proven.
+  double gap_hours = 0.0;
 };
 
 HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings);

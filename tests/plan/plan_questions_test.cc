@@ -226,6 +226,12 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
             "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
             "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
             "8.00 h)");
+  EXPECT_EQ(HoursToFillLine(summary, two, {.saw_hours = 21.26, .proven_optimal = false,
+                                           .gap_hours = 0.42}),
+            "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
+            "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
+            "8.00 h) (an estimate: the time limit stopped a search; the fewest saw-hours may be "
+            "up to 0.42 h fewer)");
   EXPECT_EQ(HoursToFillLine(summary, two, {3, 30.0, true}),
             "The yard is the limit: it cannot fill the order even without the hours (3 boards "
             "short in 30.00 h); within 16.00 h (2 shifts of 8.00 h): 12 boards short");
