@@ -272,11 +272,11 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "drawings to, which the page links; with --best the plan draws its options there");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
-                   "Seconds all the solves of the command may take together: the plan up to "
-                   "half of them when more follow, then each solve of --costing and --what-if "
-                   "an equal share of what is left; 0: no limit. A solve it stops gives the best "
-                   "plan found, shown with its gap, and costs as estimates with the most they "
-                   "may be off")
+                   "Seconds all the solves of the command take in all: the plan up to half of "
+                   "the time when more solves follow (--costing, --what-if, --shift-hours), each "
+                   "later solve an equal share of what is left; 0: no limit. A solve it stops "
+                   "gives the best plan found, shown with its gap, and costs as estimates with "
+                   "the most they may be off")
       ->capture_default_str()
       ->check(CLI::Validator(
           [](std::string& text) {
