@@ -76,6 +76,16 @@ TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
   const CommandResult result = Plan("200,1\n300,1\n", "50,200,4000,3\n", "--objective logs");
   EXPECT_EQ(result.exit_code, 3) << result.printed();
   EXPECT_NE(result.printed().find("2 boards short"), std::string::npos) << result.printed();
+  // Costed, its line costs boards short first, and the table says what that means.
+  const CommandResult costed =
+      Plan("200,1\n300,1\n", "50,200,4000,3\n", "--costing --out " + Out().string());
+  EXPECT_EQ(costed.exit_code, 3) << costed.printed();
+  for (const char* says : {"cost: boards short  then value, price × m³",
+                           "the plan falls short by because of it"}) {
+    EXPECT_NE(costed.printed().find(says), std::string::npos) << says << "\n" << costed.printed();
+  }
+  EXPECT_NE(costed.err.find("cost 2 boards short, then "), std::string::npos) << costed.err;
+  EXPECT_NE(ReadText(Out() / "plan.csv").find("\ncost,,,50,200,4000,"), std::string::npos);
 }
 
 TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
