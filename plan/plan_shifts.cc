@@ -49,11 +49,11 @@ std::string EstimateNote(bool proven_optimal, double gap, Objective objective) {
 // " (an estimate: the time limit stopped a search; the fewest saw-hours may be
 // up to 0.42 h fewer)".
 std::string HoursEstimateNote(double gap_hours) {
-  return " (an estimate: the time limit stopped a search" +
-         (gap_hours > 0.0 ? "; the fewest saw-hours may be up to " + SignificantFixed(gap_hours, 2) +
-                                " h fewer"
-                          : std::string()) +
-         ")";
+  const std::string fewer =
+      gap_hours > 0.0
+          ? "; the fewest saw-hours may be up to " + SignificantFixed(gap_hours, 2) + " h fewer"
+          : std::string();
+  return " (an estimate: the time limit stopped a search" + fewer + ")";
 }
 
 }  // namespace

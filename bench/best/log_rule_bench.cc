@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
 
   std::printf("band saw%s, kerf %.1f, %d options\n", lafet ? " lafet" : "", context.w_cutt,
               context.depth);
-  std::printf("   d  rule bf  rules/rule  best/rule  best/rules  best/bound  from     time ratio\n");
+  std::printf(
+      "   d  rule bf  rules/rule  best/rule  best/rules  best/bound  from     time ratio\n");
   std::vector<double> of_bound, of_rule;
   int32_t below_rule = 0;
   for (const DiameterJob& job : all) {

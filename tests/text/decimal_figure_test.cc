@@ -41,7 +41,8 @@ TEST(DecimalFigureTest, RoundsTheDecimalFigureHalfAwayFromZeroAsASpreadsheetShow
 // side of a half, read the same.
 TEST(DecimalFigureTest, FiguresALastBitApartReadTheSame) {
   const double half = 36.71775;
-  EXPECT_EQ(FixedDecimals(std::nextafter(half, 0.0), 4), FixedDecimals(std::nextafter(half, 99.0), 4));
+  EXPECT_EQ(FixedDecimals(std::nextafter(half, 0.0), 4),
+            FixedDecimals(std::nextafter(half, 99.0), 4));
   EXPECT_EQ(FixedDecimals(std::nextafter(1369.4835, 0.0), 3), "1369.484");
 }
 
