@@ -90,12 +90,12 @@ plan::Objective ObjectiveNamed(const std::string& name) {
   return plan::Objective::kValue;
 }
 
-// Costing solves the plan up to twice per order line, each solve up to the
-// time limit: it says so first, then shows a bar on a terminal, else a line per
+// Costing solves the plan up to twice per order line, within what is left of
+// the time limit: it says so first, then shows a bar on a terminal, else a line per
 // order line, marking the costs a stopped solve leaves as estimates.
 plan::CostingProgress ShowCostingProgress(size_t lines, double time_limit) {
   std::cerr << "Costing the order: " << lines << " lines, up to 2 solves each";
-  if (time_limit > 0) std::cerr << ", each stopped after at most " << time_limit << " s";
+  if (time_limit > 0) std::cerr << ", within what is left of the " << time_limit << " s limit";
   std::cerr << "\n";
   const bool terminal = isatty(STDERR_FILENO) != 0;
   return [terminal](size_t done, size_t total, const plan::LineCost& line) {
@@ -160,19 +160,32 @@ int RunPlan(const PlanOptions& options) {
     problem.saw_hours = shifts->available();
   }
 
-  const plan::SolverSettings settings{options.time_limit};
-  const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
+  // --time-limit is for every solve of the command together: the plan, which
+  // every later figure starts from, may take half of it when more solves
+  // follow; each later solve an equal share of what is left with those still
+  // to come.
+  const plan::SolverSettings settings = plan::SolverSettings::WithinSeconds(options.time_limit);
+  const int32_t to_fill_solves = shifts ? 1 : 0;
+  const int32_t costing_solves =
+      options.costing ? 2 * static_cast<int32_t>(problem.order.size()) + (shifts ? 1 : 0) : 0;
+  const int32_t what_if_solves = options.what_if_path.empty() ? 0 : 1 + (shifts ? 2 : 0);
+  const bool more_follow = to_fill_solves + costing_solves + what_if_solves > 0;
+  const plan::PlanSolution solution =
+      plan::SolvePlan(problem, settings.Then(more_follow ? 1 : 0));
   const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
-  if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
+  if (shifts && !summary.filled()) {
+    heading.to_fill =
+        plan::FewestHoursToFill(problem, settings.Then(costing_solves + what_if_solves));
+  }
   std::cout << plan::PlanText(heading, summary, solution);
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
   if (options.costing) {
-    costing = plan::CostOrder(problem, solution, settings,
+    costing = plan::CostOrder(problem, solution, settings.Then(what_if_solves),
                               ShowCostingProgress(problem.order.size(), options.time_limit));
     questions.costing = &*costing;
     std::cout << "\n" << plan::CostingText(objective, *costing);
@@ -257,8 +270,11 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                "of the run that wrote them)");
   AddWorkbookFlag(*plan, options->workbook);
   plan->add_option("--time-limit", options->time_limit,
-                   "Seconds the solver may take in all; 0: no limit. When it stops the search "
-                   "the plan is the best found and its gap is shown")
+                   "Seconds all the solves of the command take in all: the plan up to half of "
+                   "the time when more solves follow (--costing, --what-if, --shift-hours), each "
+                   "later solve an equal share of what is left; 0: no limit. A solve it stops "
+                   "gives the best plan found, shown with its gap, and costs as estimates with "
+                   "the most they may be off")
       ->capture_default_str()
       ->check(CLI::Validator(
           [](std::string& text) {

@@ -31,6 +31,7 @@
 #include "report/saw_time_table.h"
 #include "report/table_columns.h"
 #include "report/task_schemes.h"
+#include "report/text_format.h"
 
 namespace millplan::cli {
 namespace {
@@ -168,8 +169,10 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<Diamet
     std::cout << std::setw(5) << entry.d_main;
     if (const auto found = best.find(entry.d_main); found != best.end()) {
       const BestOptionSummary& option = found->second;
-      std::cout << std::setw(8) << option.boards << std::setprecision(4) << std::setw(12)
-                << option.volume << "  " << option.value << "\n";
+      // Rounded as every other table rounds: the saw-time table below shows the same value.
+      std::cout << std::setw(8) << option.boards << std::setw(12)
+                << report::Fixed(option.volume, 4) << "  " << report::Fixed(option.value, 4)
+                << "\n";
       ++with_options;
     } else if (failed.count(entry.d_main)) {
       std::cout << "  failed, no rows written\n";
@@ -248,12 +251,14 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
                          : top.source == best::Source::kLayered ? "the layered search"
                                                                 : "a smaller log";
     std::cout << std::setw(5) << diameter.job.d_main << std::setw(8) << top.scheme.boards.size()
-              << std::fixed << std::setprecision(4) << std::setw(14) << diameter.rules_value
-              << std::setw(12) << top.value << std::setprecision(1) << std::setw(10)
-              << (diameter.rules_value > 0 ? 100 * (top.value / diameter.rules_value - 1) : 0.0);
+              << std::setw(14) << report::Fixed(diameter.rules_value, 4) << std::setw(12)
+              << report::Fixed(top.value, 4) << std::setw(10)
+              << report::Fixed(
+                     diameter.rules_value > 0 ? 100 * (top.value / diameter.rules_value - 1) : 0.0,
+                     1);
     if (diameter.bound > 0) {
-      std::cout << std::setprecision(4) << std::setw(19) << diameter.bound << std::setprecision(1)
-                << std::setw(15) << 100 * top.value / diameter.bound;
+      std::cout << std::setw(19) << report::Fixed(diameter.bound, 4) << std::setw(15)
+                << report::Fixed(100 * top.value / diameter.bound, 1);
     } else {
       std::cout << std::setw(19) << "-" << std::setw(15) << "-";
     }
@@ -262,7 +267,8 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
     std::cout << "\n";
   }
   std::cout << "(values: the boards' price per m³ × their m³)\n"
-            << rows << " rows in moving, " << std::setprecision(2) << seconds << " s\n";
+            << rows << " rows in moving, " << std::fixed << std::setprecision(2) << seconds
+            << " s\n";
 }
 
 // After the summary: every option's time on the saw, from the rows written.

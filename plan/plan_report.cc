@@ -147,27 +147,49 @@ std::string ShiftTableHtml(const ShiftRows& rows) {
   return report::HtmlTableOf(header, cells);
 }
 
-// A cost a stopped solve gave is marked in its own column.
-std::string Sureness(const LineCost& line) { return line.proven_optimal ? "optimal" : "estimate"; }
+// Why the order is short: held to hours, which of the hours and the yard is
+// the limit; else the boards short.
+std::string ShortLine(const PlanHeading& heading, const PlanSummary& summary) {
+  if (heading.shifts && heading.to_fill) {
+    return HoursToFillLine(summary, *heading.shifts, *heading.to_fill);
+  }
+  return "The order cannot be filled: " + std::to_string(summary.boards_short) + " boards short";
+}
 
-Columns<LineCost> CostingColumns(Objective objective) {
-  return {
+// A cost a stopped solve gave is marked in its own column, with the most it may be off.
+std::string Sureness(const LineCost& line) {
+  if (line.proven_optimal) return "optimal";
+  return line.gap > 0.0 ? "estimate ±" + Fixed(line.gap, 3) : "estimate";
+}
+
+Columns<LineCost> CostingColumns(Objective objective, bool order_short) {
+  Columns<LineCost> columns{
       {"size h×w×l, mm", [](const LineCost& c) { return SizeText(c.h, c.w, c.l); }},
       {"wanted", [](const LineCost& c) { return std::to_string(c.wanted); }},
-      {std::string("cost (") + WorthName(objective) + "), price × m³",
-       [](const LineCost& c) { return Fixed(c.cost, 3); }},
-      {"logs", [](const LineCost& c) { return Signed(c.logs); }},
-      {"one more board",
-       [](const LineCost& c) {
-         return c.one_more_cost ? Fixed(*c.one_more_cost, 3) : std::string("cannot");
-       }},
-      {"its logs",
-       [](const LineCost& c) { return c.one_more_logs ? Signed(*c.one_more_logs) : "-"; }},
-      {"solved",
-       Sureness,
-       {},
-       [](const LineCost& c) { return std::string(c.proven_optimal ? "" : "bad"); }},
   };
+  if (order_short) {
+    columns.push_back(
+        {"cost: boards short", [](const LineCost& c) { return std::to_string(c.boards); }});
+  }
+  const std::string worth = std::string(order_short ? "then " : "cost (") + WorthName(objective) +
+                            (order_short ? ", price × m³" : "), price × m³");
+  columns.insert(
+      columns.end(),
+      {
+          {worth, [](const LineCost& c) { return Fixed(c.cost, 3); }},
+          {"logs", [](const LineCost& c) { return Signed(c.logs); }},
+          {"one more board",
+           [](const LineCost& c) {
+             return c.one_more_cost ? Fixed(*c.one_more_cost, 3) : std::string("cannot");
+           }},
+          {"its logs",
+           [](const LineCost& c) { return c.one_more_logs ? Signed(*c.one_more_logs) : "-"; }},
+          {"solved",
+           Sureness,
+           {},
+           [](const LineCost& c) { return std::string(c.proven_optimal ? "" : "bad"); }},
+      });
+  return columns;
 }
 
 // One figure of both plans side by side.
@@ -227,12 +249,26 @@ std::string DrawingsNote(const PlanHeading& heading) {
              : "The drawings are of the options planned, drawn into this folder with this plan.";
 }
 
-std::string CostingNote(const OrderCosting& costing) {
-  return costing.proven_optimal()
-             ? ""
-             : "Some solves were stopped by the time limit before their optimum: the lines "
-               "marked \"estimate\" give the best costs found, not proven ones; a longer "
-               "--time-limit proves them.";
+// What a short order's costs mean, and what an estimate is.
+std::string CostingNote(Objective objective, const OrderCosting& costing) {
+  std::string note;
+  if (costing.order_short) {
+    const std::string worth = WorthName(objective);
+    note = "The order cannot be filled, so the plan fills as much as it can first and a "
+           "line's minimum costs boards short first: the boards the plan falls short by "
+           "because of it (without the minimum it falls that many fewer short, the line "
+           "itself included), then the " + worth + " the plan without the minimum earns more "
+           "at those boards. That " + worth + " may be negative: without the minimum the "
+           "other lines fill more of their boards, at less " + worth + ".";
+  }
+  if (!costing.proven_optimal()) {
+    note += std::string(note.empty() ? "" : " ") +
+            "Some solves were stopped by the time limit before their optimum: the lines "
+            "marked \"estimate\" give the best costs found, not proven ones: the fewest "
+            "boards short found, and the " + WorthName(objective) + " within the ± shown (the "
+            "solvers' gaps); a longer --time-limit proves them.";
+  }
+  return note;
 }
 
 }  // namespace
@@ -285,19 +321,26 @@ std::string NetEffect(Objective objective, const PlanSummary& now, const PlanSum
 
 std::string CostingText(Objective objective, const OrderCosting& costing) {
   std::ostringstream out;
-  out << "Cost of the order (each line's minimum: the " << WorthName(objective)
+  out << "Cost of the order (each line's minimum: "
+      << (costing.order_short ? "the boards short, then the " : "the ") << WorthName(objective)
       << " the plan gives up for it; one board more of the size)\n"
-      << report::TextTable(CostingColumns(objective), costing.lines);
+      << report::TextTable(CostingColumns(objective, costing.order_short), costing.lines);
   if (costing.one_more_hour) out << OneMoreHourLine(*costing.one_more_hour, objective) << "\n";
-  if (const std::string note = CostingNote(costing); !note.empty()) out << note << "\n";
+  if (const std::string note = CostingNote(objective, costing); !note.empty()) {
+    out << note << "\n";
+  }
   return out.str();
 }
 
 std::string CostingProgressText(size_t done, size_t total, const LineCost& line) {
+  const std::string boards =
+      line.boards > 0 ? std::to_string(line.boards) + " boards short, then " : "";
   return "line " + std::to_string(done) + " of " + std::to_string(total) + ", " +
-         SizeText(line.h, line.w, line.l) + ": cost " + Fixed(line.cost, 3) + ", " +
+         SizeText(line.h, line.w, line.l) + ": cost " + boards + Fixed(line.cost, 3) + ", " +
          std::to_string(line.solves) + (line.solves == 1 ? " solve" : " solves") +
-         (line.proven_optimal ? "" : ", an estimate (stopped by the time limit)");
+         (line.proven_optimal ? ""
+                              : ", an estimate (stopped by the time limit" +
+                                    (line.gap > 0.0 ? ", ±" + Fixed(line.gap, 3) : "") + ")");
 }
 
 std::string WhatIfText(Objective objective, const PlanSummary& now, const WhatIf& what_if,
@@ -342,12 +385,7 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
   if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
-  if (!summary.filled()) {
-    out << "The order cannot be filled: " << summary.boards_short << " boards short\n";
-    if (heading.shifts && heading.to_fill) {
-      out << HoursToFillLine(summary, *heading.shifts, *heading.to_fill) << "\n";
-    }
-  }
+  if (!summary.filled()) out << ShortLine(heading, summary) << "\n";
   out << "(" << kMoneyLegend << ")\n" << SolverLines(solution);
   return out.str();
 }
@@ -360,7 +398,7 @@ constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available"};
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -460,17 +498,21 @@ std::string CostingCsvRows(const OrderCosting& costing) {
                     {"l", std::to_string(line.l)},
                     {"logs", std::to_string(line.logs)},
                     {"wanted", std::to_string(line.wanted)},
+                    {"short", std::to_string(line.boards)},
                     {"cost", Fixed(line.cost, 6)},
                     {"one_more", line.one_more_cost ? Fixed(*line.one_more_cost, 6) : "cannot"},
-                    {"estimate", line.proven_optimal ? "0" : "1"}});
+                    {"estimate", line.proven_optimal ? "0" : "1"},
+                    {"gap", Fixed(line.gap, 6)}});
   }
   if (const std::optional<HourValue>& hour = costing.one_more_hour) {
     // What one more saw-hour is worth, as `cost`, with the hours it makes.
     out += CsvLine({{"kind", "hour"},
                     {"logs", std::to_string(hour->logs)},
+                    {"planned", std::to_string(hour->boards)},
                     {"cost", Fixed(hour->worth, 6)},
                     {"estimate", hour->proven_optimal ? "0" : "1"},
-                    {"hours_available", Fixed(hour->hours + 1.0, 6)}});
+                    {"hours_available", Fixed(hour->hours + 1.0, 6)},
+                    {"gap", Fixed(hour->gap, 6)}});
   }
   return out;
 }
@@ -521,13 +563,7 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   }
   html << ".</p>\n";
   if (!summary.filled()) {
-    html << "<p class=\"bad\">The order cannot be filled: " << summary.boards_short
-         << " boards short.</p>\n";
-    if (heading.shifts && heading.to_fill) {
-      html << "<p class=\"bad\">"
-           << report::EscapeMarkup(HoursToFillLine(summary, *heading.shifts, *heading.to_fill))
-           << ".</p>\n";
-    }
+    html << "<p class=\"bad\">" << report::EscapeMarkup(ShortLine(heading, summary)) << ".</p>\n";
   }
   if (heading.timed) {
     html << "<p>" << report::EscapeMarkup(SawTimeLine(summary, heading.shifts)) << ".</p>\n";
@@ -543,19 +579,22 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   html << "<h2>Logs</h2>\n" << report::HtmlTable(LogsColumns(), summary.diameters);
 
   if (questions.costing != nullptr) {
-    html << "<h2>Cost of the order</h2>\n<p>Per line, most costly first: the "
+    const OrderCosting& costing = *questions.costing;
+    html << "<h2>Cost of the order</h2>\n<p>Per line, most costly first: "
+         << (costing.order_short ? "the boards short, then the " : "the ")
          << WorthName(heading.objective)
          << " the plan gives up for the line's minimum, the logs it adds, and what one board "
             "more of the size would cost.</p>\n"
-         << report::HtmlTable(CostingColumns(heading.objective), questions.costing->lines);
+         << report::HtmlTable(CostingColumns(heading.objective, costing.order_short),
+                              costing.lines);
     if (questions.costing->one_more_hour) {
       html << "<p>"
            << report::EscapeMarkup(
                   OneMoreHourLine(*questions.costing->one_more_hour, heading.objective))
            << ".</p>\n";
     }
-    if (const std::string note = CostingNote(*questions.costing); !note.empty()) {
-      html << "<p>" << note << "</p>\n";
+    if (const std::string note = CostingNote(heading.objective, costing); !note.empty()) {
+      html << "<p>" << report::EscapeMarkup(note) << "</p>\n";
     }
   }
   if (questions.what_if != nullptr) {

@@ -1,5 +1,6 @@
 #include "plan/plan_shifts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report/text_format.h"
@@ -20,6 +21,41 @@ std::string Plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 || n == -1 ? one : many);
 }
 
+// A figure with at least `least` decimals and, below 1, two significant
+// digits (0.09 h is 0.011 shifts of 8 h, never 0.0), at most six decimals.
+std::string SignificantFixed(double figure, int least) {
+  int digits = least;
+  if (figure != 0.0 && std::isfinite(figure) && std::abs(figure) < 1.0) {
+    digits = std::max(digits, 1 - static_cast<int>(std::floor(std::log10(std::abs(figure)))));
+  }
+  return Fixed(figure, std::min(digits, 6));
+}
+
+// "1.8 shifts of 8.00 h", "0.011 shifts of 8.00 h".
+std::string ShiftsOf(double hours, double shift_hours) {
+  return SignificantFixed(hours / shift_hours, 1) + " shifts of " + Hours(shift_hours);
+}
+
+// " (an estimate: the time limit stopped a search; the figures may be off by
+// up to 0.050 of value)"; nothing for a proven figure.
+std::string EstimateNote(bool proven_optimal, double gap, Objective objective) {
+  if (proven_optimal) return "";
+  return " (an estimate: the time limit stopped a search; the " +
+         (gap > 0.0 ? "figures may be off by up to " + Fixed(gap, 3) + " of " + WorthName(objective)
+                    : std::string("figures are the best found")) +
+         ")";
+}
+
+// " (an estimate: the time limit stopped a search; the fewest saw-hours may be
+// up to 0.42 h fewer)".
+std::string HoursEstimateNote(double gap_hours) {
+  const std::string fewer =
+      gap_hours > 0.0
+          ? "; the fewest saw-hours may be up to " + SignificantFixed(gap_hours, 2) + " h fewer"
+          : std::string();
+  return " (an estimate: the time limit stopped a search" + fewer + ")";
+}
+
 }  // namespace
 
 std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const PlanSolution& plan,
@@ -35,8 +71,10 @@ std::optional<HourValue> ValueOfOneMoreHour(const PlanProblem& problem, const Pl
   hour.hours = *problem.saw_hours;
   const double gained = after.worth(problem.objective) - with.worth(problem.objective);
   hour.worth = std::abs(gained) < 1e-9 ? 0.0 : gained;
+  hour.boards = with.boards_short - after.boards_short;
   hour.logs = after.logs_sawn - with.logs_sawn;
   hour.proven_optimal = solution.proven_optimal() && plan.proven_optimal();
+  if (!hour.proven_optimal) hour.gap = solution.worth_gap() + plan.worth_gap();
   return hour;
 }
 
@@ -79,30 +117,33 @@ std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>&
 
 std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
                             const HoursToFill& to_fill) {
-  std::string line = "The order cannot be filled within " + Hours(shifts.available()) + " (" +
-                     ShiftsText(shifts) + "): " + Plural(summary.boards_short, "board", "boards") +
-                     " short; ";
+  const std::string within = "within " + Hours(shifts.available()) + " (" + ShiftsText(shifts) +
+                             "): " + Plural(summary.boards_short, "board", "boards") + " short";
   if (to_fill.boards_short > 0) {
-    return line + "the yard cannot fill it even without the hours (" +
+    return "The yard is the limit: it cannot fill the order even without the hours (" +
            Plural(to_fill.boards_short, "board", "boards") + " short in " +
-           Hours(to_fill.saw_hours) + ")";
+           Hours(to_fill.saw_hours) + "); " + within;
   }
-  line += Fixed(to_fill.saw_hours, 2) + " saw-hours";
-  if (shifts.hours > 0.0) {
-    line += " (" + Fixed(to_fill.saw_hours / shifts.hours, 1) + " shifts of " +
-            Hours(shifts.hours) + ")";
-  }
-  line += " would fill it";
-  if (!to_fill.proven_optimal) line += " (an estimate: the time limit stopped the search)";
+  std::string line = "The saw-hours are the limit: the order cannot be filled " + within +
+                     "; the yard alone fills it in " + Fixed(to_fill.saw_hours, 2) +
+                     " saw-hours";
+  if (shifts.hours > 0.0) line += " (" + ShiftsOf(to_fill.saw_hours, shifts.hours) + ")";
+  if (!to_fill.proven_optimal) line += HoursEstimateNote(to_fill.gap_hours);
   return line;
 }
 
 std::string OneMoreHourLine(const HourValue& hour, Objective objective) {
   std::string line = "One more saw-hour (" + Hours(hour.hours + 1.0) + " in place of " +
-                     Hours(hour.hours) + ") adds " + Fixed(hour.worth, 3) + " of " +
-                     WorthName(objective) + " and " + Plural(hour.logs, "log", "logs");
-  if (!hour.proven_optimal) line += " (an estimate: the time limit stopped a search)";
-  return line;
+                     Hours(hour.hours) + ") ";
+  if (hour.boards > 0) {
+    line += "fills " + Plural(hour.boards, "more board", "more boards") +
+            " of the order, then adds ";
+  } else {
+    line += "adds ";
+  }
+  line += Fixed(hour.worth, 3) + " of " + WorthName(objective) + " and " +
+          Plural(hour.logs, "log", "logs");
+  return line + EstimateNote(hour.proven_optimal, hour.gap, objective);
 }
 
 std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, double shift_hours) {
@@ -113,12 +154,10 @@ std::string ShiftsNeededLine(const HoursToFill& now, const HoursToFill& with, do
            Plural(with.boards_short, "board", "boards") + " short)";
   }
   const double more = with.saw_hours - now.saw_hours;
-  line += ": it needs " + Hours(more) + " more";
-  if (shift_hours > 0.0) {
-    line += ", " + Fixed(more / shift_hours, 1) + " shifts of " + Hours(shift_hours);
-  }
+  line += ": it needs " + SignificantFixed(more, 2) + " h more";
+  if (shift_hours > 0.0) line += ", " + ShiftsOf(more, shift_hours);
   if (!now.proven_optimal || !with.proven_optimal) {
-    line += " (an estimate: the time limit stopped a search)";
+    line += HoursEstimateNote(std::max(now.gap_hours, with.gap_hours));
   }
   return line;
 }

@@ -26,9 +26,13 @@ struct Shifts {
 // What one more saw-hour is worth: the plan solved again with the hours plus one.
 struct HourValue {
   double hours = 0.0;  // the hours the plan is held to
+  // Boards of an order short within the hours that the hour fills: it fills
+  // those first, so its worth may then be negative.
+  int64_t boards = 0;
   double worth = 0.0;  // the value (profit under the profit objective) it adds
   int64_t logs = 0;    // the logs it adds
   bool proven_optimal = true;
+  double gap = 0.0;    // with an estimate: the most the worth may be off
 };
 
 // Nothing when the problem is not held to hours.
@@ -58,13 +62,17 @@ ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts);
 // without shifts "Saw time: 15.30 h".
 std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>& shifts);
 
-// Why an order short within the hours is short, and what would fill it:
-// "... N boards short; 21.26 saw-hours (2.7 shifts of 8.00 h) would fill it",
-// or that the yard cannot fill it even without the hours.
+// The headline of an order short within the hours: which is the limit, and
+// what would fill it. "The saw-hours are the limit: the order cannot be filled
+// within 8.00 h (1 shift of 8.00 h): 220 boards short; the yard alone fills it
+// in 21.26 saw-hours (2.7 shifts of 8.00 h)", or "The yard is the limit: …"
+// when it cannot fill the order even without the hours.
 std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
                             const HoursToFill& to_fill);
 
-// "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs".
+// "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs";
+// for an order short within the hours "… fills 12 more boards of the order,
+// then adds -0.310 of value and 3 logs".
 std::string OneMoreHourLine(const HourValue& hour, Objective objective);
 
 // "Saw-hours to fill: the current order 12.30 h, with the new order 20.10 h:

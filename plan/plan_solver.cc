@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -79,6 +80,11 @@ struct StageCosts {
   double allowable_gap = kAbsoluteGap;
   bool weighs_time = false;  // the objective or a row weighs the options' saw time
 };
+
+// Whether the plan weighs the saw time of its options.
+bool TimeCountsIn(const PlanProblem& problem) {
+  return problem.saw_hours.has_value() || problem.objective == Objective::kValuePerHour;
+}
 
 // A per-log figure of every option of the problem.
 template <typename Figure>
@@ -259,6 +265,55 @@ struct StageResult {
   PlanLogs logs;
 };
 
+// The largest of a figure over every option of the problem.
+template <typename Figure>
+double Largest(const PlanProblem& problem, Figure figure) {
+  double largest = 0.0;
+  for (const YardDiameter& diameter : problem.diameters) {
+    for (const PlanOption& option : diameter.options) {
+      largest = std::max(largest, std::abs(figure(diameter, option)));
+    }
+  }
+  return largest;
+}
+
+// A figure of any size in three significant digits: "2.78e+296".
+std::string Rough(double figure) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", figure);
+  return text;
+}
+
+// Why a solve ended without a plan, and what to do, in words: the solve, how
+// it ended, and the figure of the program most likely to blame.
+std::string NoPlanMessage(const PlanProblem& problem, const std::string& stage, bool time_out,
+                          bool abandoned) {
+  const std::string solve = "the solve \"" + stage + "\"";
+  if (time_out) {
+    return "the solver (CBC) found no plan in " + solve +
+           " before the time limit ran out: give a longer --time-limit (0: none)";
+  }
+  const std::string message =
+      abandoned ? "the solver (CBC) gave up " + solve + " on numerical trouble, without a plan"
+                : "the solver (CBC) ended " + solve + " without a plan";
+  // Within the bounds of the inputs the program stays well scaled; far beyond
+  // a day a log, the saw-time row spans more than a double resolves.
+  constexpr double kSecondsInADay = 86400.0;
+  const double longest =
+      Largest(problem, [](const YardDiameter&, const PlanOption& o) { return o.seconds; });
+  if (TimeCountsIn(problem) && !(longest <= kSecondsInADay)) {
+    return message + ": an option's saw time per log reaches " + Rough(longest / 3600.0) +
+           " h, which no shift holds; check the saw settings (--saw, --saw-file) and plan again";
+  }
+  const double worth = Largest(problem, [&](const YardDiameter& d, const PlanOption& o) {
+    return WorthOf(d, o, problem.objective);
+  });
+  return message + ": the largest " + WorthName(problem.objective) + " of a log is " +
+         Rough(worth) +
+         "; check the prices of the task's sizes (mov) and the costs in the logs file, then plan "
+         "again";
+}
+
 // Solves one stage, started from `start` (logs per option) when given.
 StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std::string name,
                             std::optional<double> seconds,
@@ -318,9 +373,9 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
     columns = Cbc_getColSolution(model.get());
   }
   if (Cbc_isAbandoned(model.get()) || columns == nullptr) {
-    throw PlanSolverError("CBC ended the " + result.stage.name + " solve without a plan" +
-                          (Cbc_isSecondsLimitReached(model.get()) ? " within the time limit"
-                                                                  : ""));
+    throw PlanSolverError(NoPlanMessage(problem, result.stage.name,
+                                        Cbc_isSecondsLimitReached(model.get()) != 0,
+                                        Cbc_isAbandoned(model.get()) != 0));
   }
   result.logs = LogsFromColumns(problem, columns);
   result.stage.proven_optimal = Cbc_isProvenOptimal(model.get()) != 0;
@@ -369,11 +424,6 @@ struct MergedOptions {
 };
 
 constexpr size_t kNotOffered = static_cast<size_t>(-1);
-
-// Whether the plan weighs the saw time of its options.
-bool TimeCounts(const PlanProblem& problem) {
-  return problem.saw_hours.has_value() || problem.objective == Objective::kValuePerHour;
-}
 
 MergedOptions MergeAlikeOptions(const PlanProblem& problem, bool time_counts) {
   MergedOptions merged;
@@ -583,6 +633,35 @@ PlanLogs NoLogs(const PlanProblem& problem) {
 
 }  // namespace
 
+SolverSettings SolverSettings::WithinSeconds(double seconds) {
+  SolverSettings settings;
+  if (seconds > 0.0) {
+    settings.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
+  }
+  return settings;
+}
+
+SolverSettings SolverSettings::Then(int32_t solves) const {
+  SolverSettings settings = *this;
+  settings.later = std::max(solves, 0);
+  return settings;
+}
+
+std::optional<double> SolverSettings::ShareSeconds() const {
+  if (!deadline) return std::nullopt;
+  const double left = std::chrono::duration<double>(*deadline - Clock::now()).count();
+  return std::max(left, 0.0) / (1.0 + later);
+}
+
+double SolveStage::absolute_gap() const {
+  return proven_optimal ? 0.0 : std::abs(objective - bound);
+}
+
+double PlanSolution::worth_gap() const {
+  return stages.empty() ? 0.0 : stages.back().absolute_gap();
+}
+
 bool PlanSolution::proven_optimal() const {
   return std::all_of(stages.begin(), stages.end(),
                      [](const SolveStage& stage) { return stage.proven_optimal; });
@@ -590,10 +669,8 @@ bool PlanSolution::proven_optimal() const {
 
 PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& settings,
                        const PlanLogs* start) {
-  const std::optional<double> limit =
-      settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
-                                        : std::nullopt;
-  const MergedOptions merged = MergeAlikeOptions(problem, TimeCounts(problem));
+  const std::optional<double> limit = settings.ShareSeconds();
+  const MergedOptions merged = MergeAlikeOptions(problem, TimeCountsIn(problem));
   if (LogColumnCount(merged.problem) == 0) {
     // Nothing can be sawn: the plan is no logs, whatever the order.
     PlanSolution solution;
@@ -615,9 +692,7 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
   HoursToFill hours;
   PlanLogs logs = NoLogs(unbound);
   if (LogColumnCount(merged.problem) > 0) {
-    const std::optional<double> limit =
-        settings.time_limit_seconds > 0.0 ? std::optional<double>(settings.time_limit_seconds)
-                                          : std::nullopt;
+    const std::optional<double> limit = settings.ShareSeconds();
     const Filled filled = FillFirst(merged.problem, limit, nullptr);
     const StageResult result = SolveStageModel(
         merged.problem,
@@ -626,6 +701,8 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
         "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
     logs = FromOffered(merged, unbound, result.logs);
     hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;
+    // The stage minimises seconds with the boards short held: its gap is in seconds.
+    hours.gap_hours = result.stage.absolute_gap() / 3600.0;
   }
   const PlanSummary summary = SummarisePlan(unbound, logs);
   hours.boards_short = summary.boards_short;

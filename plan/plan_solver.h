@@ -25,6 +25,9 @@
 // logs); then, with the logs held to that number, the `value` objective.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,10 +42,27 @@ class PlanSolverError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The time the solves of one command may take together. A command counts its
+// solves ahead: each is given an equal share of the time left, so a solve that
+// ends early leaves its time to the later ones, and the last ends near the
+// deadline (a solve with no time left still gets a twentieth of a second, to
+// return the plan it starts from). Of the stages of one solve (the fill and
+// the worth; the fewest logs and the value within them) each takes what the
+// ones before it left of the solve's share.
 struct SolverSettings {
-  // Elapsed time for all solves together; 0: no limit. Of the two solves of
-  // the `logs` objective the first may take half of it.
-  double time_limit_seconds = 0.0;
+  using Clock = std::chrono::steady_clock;
+
+  // When every solve must have ended; none: no limit.
+  std::optional<Clock::time_point> deadline;
+  // The solves still to come after this one, sharing the time left with it.
+  int32_t later = 0;
+
+  // A limit of `seconds` from now for all solves together; 0: no limit.
+  static SolverSettings WithinSeconds(double seconds);
+  // The same deadline, with `solves` still to come after this one.
+  SolverSettings Then(int32_t solves) const;
+  // This solve's share of the time left; none without a deadline.
+  std::optional<double> ShareSeconds() const;
 };
 
 // How one solve ended. Objective and bound are those the solver minimised.
@@ -54,6 +74,9 @@ struct SolveStage {
   double bound = 0.0;
   // |objective - bound| / max(|objective|, 1e-10): 0 when proven optimal.
   double gap = 0.0;
+  // |objective - bound|, in the units of the objective: of a worth stage the
+  // most a plan with no more boards short could add to the worth found.
+  double absolute_gap() const;
   double seconds = 0.0;
 };
 
@@ -62,6 +85,9 @@ struct PlanSolution {
   std::vector<SolveStage> stages;          // in the order they ran
 
   bool proven_optimal() const;
+  // The most any plan with no more boards short could add to this plan's worth
+  // (value, or profit): the last stage's absolute gap; 0 when proven optimal.
+  double worth_gap() const;
 };
 
 // `start`, when given, is a plan to start the search from (any plan of the
@@ -76,6 +102,9 @@ struct HoursToFill {
   int64_t boards_short = 0;  // what the yard cannot fill at all
   double saw_hours = 0.0;
   bool proven_optimal = true;
+  // With an estimate: the most the fewest saw-hours may lie below `saw_hours`
+  // (the solver's gap) at these boards short; 0 when proven.
+  double gap_hours = 0.0;
 };
 
 HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings);

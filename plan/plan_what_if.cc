@@ -69,10 +69,12 @@ WhatIf WeighNewOrder(const PlanProblem& current, const PlanSolution& plan,
   WhatIf what_if;
   what_if.combined = current;
   what_if.combined.order = CombineOrders(current.order, added);
-  what_if.solution = SolvePlan(what_if.combined, settings, &plan.logs);
+  const int32_t hour_solves = current.saw_hours ? 2 : 0;
+  what_if.solution =
+      SolvePlan(what_if.combined, settings.Then(settings.later + hour_solves), &plan.logs);
   what_if.summary = SummarisePlan(what_if.combined, what_if.solution.logs);
   if (current.saw_hours) {
-    what_if.hours_now = FewestHoursToFill(current, settings);
+    what_if.hours_now = FewestHoursToFill(current, settings.Then(settings.later + 1));
     what_if.hours_with = FewestHoursToFill(what_if.combined, settings);
   }
   for (size_t d = 0; d < current.diameters.size(); ++d) {

@@ -42,7 +42,8 @@ struct WhatIf {
   std::optional<HoursToFill> hours_with;
 };
 
-// The plan of `current` (solution `plan`) with the lines of `added` joined in.
+// The plan of `current` (solution `plan`) with the lines of `added` joined in;
+// its solves share `settings`' time with `settings.later` solves after them.
 WhatIf WeighNewOrder(const PlanProblem& current, const PlanSolution& plan,
                      const std::vector<OrderedSize>& added, const SolverSettings& settings);
 

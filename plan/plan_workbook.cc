@@ -102,6 +102,8 @@ std::vector<ColumnOf<LineCost>> CostingSheetColumns(Objective objective) {
       columns.end(),
       {
           {{"wanted", "wanted (min), boards"}, [](const LineCost& c) { return Number(c.wanted); }},
+          {{"boards", "boards short for the minimum (they count before its cost)"},
+           [](const LineCost& c) { return Number(static_cast<double>(c.boards)); }},
           {{"cost", "cost of the minimum (" + worth + "), price × m³", 3},
            [](const LineCost& c) { return Number(c.cost); }},
           {{"logs", "logs of the minimum"},
@@ -116,6 +118,8 @@ std::vector<ColumnOf<LineCost>> CostingSheetColumns(Objective objective) {
            }},
           {{"optimal", "solves proven optimal (1: yes, 0: estimate)"},
            [](const LineCost& c) { return Number(c.proven_optimal ? 1 : 0); }},
+          {{"gap", "an estimate's costs within ±, price × m³", 3},
+           [](const LineCost& c) { return Number(c.gap); }},
       });
   return columns;
 }

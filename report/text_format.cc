@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "text/decimal_figure.h"
+
 namespace millplan::report {
 
-std::string Fixed(double v, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, v);
-  return text;
-}
+std::string Fixed(double v, int digits) { return text::FixedDecimals(v, digits); }
 
 std::string Millimetres(double v) {
   char text[64];

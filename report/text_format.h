@@ -5,7 +5,8 @@
 
 namespace millplan::report {
 
-// v with exactly `digits` decimals ("1.50").
+// v with exactly `digits` decimals ("1.50"), rounded as a spreadsheet shows
+// it (text/decimal_figure.h): the same figure reads the same everywhere.
 std::string Fixed(double v, int digits);
 
 // A half-millimetre coordinate in mm: "12", "-3.5"; trailing zeros dropped.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "text/decimal_figure.h"
+
 namespace millplan::workbook {
 namespace {
 
@@ -16,10 +18,9 @@ size_t ShownLength(const std::string& text) {
   }));
 }
 
+// As the spreadsheet shows the cell, and the terminal the same figure.
 std::string Shown(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
-  return text;
+  return text::FixedDecimals(value, std::clamp(decimals, 0, 9));
 }
 
 // "C7": the cell of column `col` in sheet row `row` (both from 0).

@@ -103,7 +103,7 @@ PlanProblem TimedYard(uint32_t seed, Objective objective, const YardShape& shape
 // capacity binds, yet the order can be filled. The fewest hours are a
 // covering program like the fewest logs; its best plan within 10 s will do.
 double BindingHours(const PlanProblem& problem) {
-  return 1.1 * FewestHoursToFill(problem, {10.0}).saw_hours;
+  return 1.1 * FewestHoursToFill(problem, SolverSettings::WithinSeconds(10.0)).saw_hours;
 }
 
 // Seeds 1 to 10: the time to prove the optimum varies widely with how many
@@ -115,7 +115,7 @@ void BM_LargeYard(benchmark::State& state, Objective objective, double time_limi
   double gap = 0.0;
   PlanSummary summary;
   for (auto _ : state) {
-    const PlanSolution solution = SolvePlan(problem, {time_limit});
+    const PlanSolution solution = SolvePlan(problem, SolverSettings::WithinSeconds(time_limit));
     optimal = optimal && solution.proven_optimal();
     for (const SolveStage& stage : solution.stages) gap = std::max(gap, stage.gap);
     summary = SummarisePlan(problem, solution.logs);
@@ -149,7 +149,7 @@ void BM_FewestHours(benchmark::State& state) {
   const PlanProblem problem =
       TimedYard(static_cast<uint32_t>(state.range(0)), Objective::kValue, kLargeYard);
   HoursToFill hours;
-  for (auto _ : state) hours = FewestHoursToFill(problem, {10.0});
+  for (auto _ : state) hours = FewestHoursToFill(problem, SolverSettings::WithinSeconds(10.0));
   state.counters["optimal"] = hours.proven_optimal ? 1 : 0;
   state.counters["hours"] = hours.saw_hours;
   state.counters["short"] = static_cast<double>(hours.boards_short);
@@ -171,7 +171,7 @@ void BM_CapacityBound(benchmark::State& state, Objective objective) {
   PlanSummary summary;
   for (auto _ : state) {
     // A limit far above the proven times, so that a yard CBC cannot prove shows its gap.
-    const PlanSolution solution = SolvePlan(problem, {300.0});
+    const PlanSolution solution = SolvePlan(problem, SolverSettings::WithinSeconds(300.0));
     optimal = optimal && solution.proven_optimal();
     for (const SolveStage& stage : solution.stages) gap = std::max(gap, stage.gap);
     summary = SummarisePlan(problem, solution.logs);

@@ -91,6 +91,16 @@ TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
   const CommandResult result = Plan("200,1\n300,1\n", "50,200,4000,3\n", "--objective logs");
   EXPECT_EQ(result.exit_code, 3) << result.printed();
   EXPECT_NE(result.printed().find("2 boards short"), std::string::npos) << result.printed();
+  // Costed, its line costs boards short first, and the table says what that means.
+  const CommandResult costed =
+      Plan("200,1\n300,1\n", "50,200,4000,3\n", "--costing --out " + Out().string());
+  EXPECT_EQ(costed.exit_code, 3) << costed.printed();
+  for (const char* says : {"cost: boards short  then value, price × m³",
+                           "the plan falls short by because of it"}) {
+    EXPECT_NE(costed.printed().find(says), std::string::npos) << says << "\n" << costed.printed();
+  }
+  EXPECT_NE(costed.err.find("cost 2 boards short, then "), std::string::npos) << costed.err;
+  EXPECT_NE(ReadText(Out() / "plan.csv").find("\ncost,,,50,200,4000,"), std::string::npos);
 }
 
 TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
@@ -115,7 +125,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
@@ -189,8 +199,11 @@ TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFill
     const char* says;
   } cases[] = {
       // 180 s saw one 200 on option 0 (179 s): six boards; twelve take two, 358 s.
-      {"25,100,3000,12\n", "6 boards short; 0.10 saw-hours (2.0 shifts of 0.05 h) would fill it"},
-      {"25,100,3000,30\n", "the yard cannot fill it even without the hours (12 boards short"},
+      {"25,100,3000,12\n",
+       "The saw-hours are the limit: the order cannot be filled within 0.05 h (1 shift of 0.05 "
+       "h): 6 boards short; the yard alone fills it in 0.10 saw-hours (2.0 shifts of 0.05 h)"},
+      {"25,100,3000,30\n",
+       "The yard is the limit: it cannot fill the order even without the hours (12 boards short"},
   };
   for (const auto& c : cases) {
     const CommandResult result =

@@ -46,6 +46,8 @@ TEST(PlanCostingTest, EachLinesCostMatchesEveryIntegerPlan) {
         ASSERT_NE(line, costing.lines.end()) << name;
         const std::string line_name = name + " line " + std::to_string(k);
         const Standing without = BruteForceBest(WithMinimum(problem, k, 0));
+        // Boards short first: the minimum's share of the shortfall, then the worth at it.
+        EXPECT_EQ(line->boards, best.short_by - without.short_by) << line_name;
         EXPECT_NEAR(line->cost, without.worth - best.worth, 1e-6) << line_name;
         const Standing more = BruteForceBest(WithMinimum(problem, k, size.min + 1));
         EXPECT_EQ(line->one_more_cost.has_value(), more.short_by <= best.short_by) << line_name;
@@ -58,9 +60,12 @@ TEST(PlanCostingTest, EachLinesCostMatchesEveryIntegerPlan) {
           if (line->one_more_logs) EXPECT_EQ(*line->one_more_logs, more.logs - best.logs);
         }
       }
+      EXPECT_EQ(costing.order_short, best.short_by > 0) << name;
       for (size_t i = 1; i < costing.lines.size(); ++i) {
         const LineCost& a = costing.lines[i - 1];
         const LineCost& b = costing.lines[i];
+        EXPECT_GE(a.boards, b.boards) << name;
+        if (a.boards != b.boards) continue;
         if (objective == Objective::kLogs) {
           EXPECT_TRUE(a.logs > b.logs || (a.logs == b.logs && a.cost >= b.cost)) << name;
         } else {
@@ -97,6 +102,49 @@ TEST(PlanCostingTest, OneBoardMoreThanTheYardGivesCannotBeHad) {
   EXPECT_FALSE(costing.lines[1].one_more_cost);
   const std::string text = CostingText(Objective::kValue, costing);
   EXPECT_NE(text.find("cannot"), std::string::npos) << text;
+}
+
+// Two logs of 300: option 0 gives two boards of size 1 (value 1.0), option 1
+// three of size 2 (1.5). The order wants 4 of size 1 and 6 of size 2: two
+// logs on option 1 fall 4 short (size 1), the fewest; one log each falls 5
+// short, two on option 0 six. The plan is worth 3.0.
+// Without size 1's minimum two logs on option 1 fill the rest: 0 short, worth
+// 3.0. Without size 2's, two on option 0 do: 0 short, worth 2.0. Each minimum
+// costs 4 boards short, then 0.0 and -1.0 of value: size 2's minimum keeps
+// the plan on the more valuable option, which is no gain of the minimum's.
+TEST(PlanCostingTest, AShortOrdersLinesCostBoardsShortFirstThenWorth) {
+  PlanProblem problem;
+  problem.diameters.push_back({300, 2, {Option(0, 1.0, {{1, 2}}), Option(1, 1.5, {{2, 3}})}});
+  problem.order = {Ordered(1, 4), Ordered(2, 6)};
+  const PlanSolution plan = SolvePlan(problem, {});
+  const OrderCosting costing = CostOrder(problem, plan, {});
+  EXPECT_TRUE(costing.order_short);
+  ASSERT_EQ(costing.lines.size(), 2u);
+  const struct {
+    int32_t h;
+    int64_t boards;
+    double cost;
+  } lines[] = {{10, 4, 0.0}, {20, 4, -1.0}};  // equal boards short: the costlier first
+  for (size_t i = 0; i < 2; ++i) {
+    const LineCost& line = costing.lines[i];
+    EXPECT_EQ(line.h, lines[i].h) << i;
+    EXPECT_EQ(line.boards, lines[i].boards) << lines[i].h;
+    EXPECT_NEAR(line.cost, lines[i].cost, 1e-9) << lines[i].h;
+    EXPECT_EQ(line.logs, 0) << lines[i].h;
+    // One board more of either falls shorter still: 5 short at best.
+    EXPECT_FALSE(line.one_more_cost) << lines[i].h;
+  }
+  const std::string text = CostingText(Objective::kValue, costing);
+  EXPECT_NE(text.find("size h×w×l, mm  wanted  cost: boards short  then value, price × m³"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("20x100x3000       6                   4                  -1.000"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("That value may be negative"), std::string::npos) << text;
+  PlanQuestions questions;
+  questions.costing = &costing;
+  const std::string csv = PlanCsv(SummarisePlan(problem, plan.logs), questions);
+  EXPECT_NE(csv.find("\ncost,,,20,100,3000,0,,,6,,,4,,,,,-1.000000,cannot,,0,"), std::string::npos)
+      << csv;
 }
 
 TEST(PlanWhatIfTest, CombinedOrdersAddTheirMinimaAndMaxima) {
@@ -175,19 +223,38 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
   summary.boards_short = 12;
   const Shifts two{8.0, 2};
   EXPECT_EQ(HoursToFillLine(summary, two, {0, 21.26, true}),
-            "The order cannot be filled within 16.00 h (2 shifts of 8.00 h): 12 boards short; "
-            "21.26 saw-hours (2.7 shifts of 8.00 h) would fill it");
+            "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
+            "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
+            "8.00 h)");
+  EXPECT_EQ(HoursToFillLine(summary, two, {.saw_hours = 21.26, .proven_optimal = false,
+                                           .gap_hours = 0.42}),
+            "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
+            "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
+            "8.00 h) (an estimate: the time limit stopped a search; the fewest saw-hours may be "
+            "up to 0.42 h fewer)");
   EXPECT_EQ(HoursToFillLine(summary, two, {3, 30.0, true}),
-            "The order cannot be filled within 16.00 h (2 shifts of 8.00 h): 12 boards short; the "
-            "yard cannot fill it even without the hours (3 boards short in 30.00 h)");
+            "The yard is the limit: it cannot fill the order even without the hours (3 boards "
+            "short in 30.00 h); within 16.00 h (2 shifts of 8.00 h): 12 boards short");
   summary.saw_seconds = 15.3 * 3600.0;
   EXPECT_EQ(SawTimeLine(summary, two),
             "Saw time: 15.30 h of 16.00 h (2 shifts of 8.00 h), 95.6 % used");
-  EXPECT_EQ(OneMoreHourLine({16.0, 0.5321, 3, true}, Objective::kValue),
+  EXPECT_EQ(OneMoreHourLine({.hours = 16.0, .worth = 0.5321, .logs = 3}, Objective::kValue),
             "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs");
   EXPECT_EQ(ShiftsNeededLine({0, 12.3, true}, {0, 20.1, true}, 8.0),
             "Saw-hours to fill: the current order 12.30 h, with the new order 20.10 h: it needs "
-            "7.80 h more, 1.0 shifts of 8.00 h");
+            "7.80 h more, 0.98 shifts of 8.00 h");
+  // A small difference keeps two significant digits: never "0.0 shifts".
+  EXPECT_EQ(ShiftsNeededLine({0, 12.3, true}, {0, 12.39, true}, 8.0),
+            "Saw-hours to fill: the current order 12.30 h, with the new order 12.39 h: it needs "
+            "0.090 h more, 0.011 shifts of 8.00 h");
+  // One more hour that fills boards of a short order says so before its worth,
+  // which may then be negative; an estimate says how far off it may be.
+  EXPECT_EQ(OneMoreHourLine({.hours = 8.0, .boards = 12, .worth = -0.31, .logs = 3,
+                             .proven_optimal = false, .gap = 0.05},
+                            Objective::kProfit),
+            "One more saw-hour (9.00 h in place of 8.00 h) fills 12 more boards of the order, then "
+            "adds -0.310 of profit and 3 logs (an estimate: the time limit stopped a search; the "
+            "figures may be off by up to 0.050 of profit)");
 }
 
 TEST(PlanWhatIfTest, TheNetEffectSaysWhatTakingTheOrderCosts) {

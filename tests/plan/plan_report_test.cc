@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "plan/plan_workbook.h"
+#include "text/decimal_figure.h"
 
 namespace millplan::plan {
 namespace {
@@ -44,14 +49,14 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(html.find("<a href=\"plan_band_d300_v1_3d.svg\">3-D view</a>"), std::string::npos);
 }
 
-// Every line of plan.csv has the header's 25 fields; returns the lines.
+// Every line of plan.csv has the header's 26 fields; returns the lines.
 size_t ExpectOneColumnSet(const std::string& csv) {
   size_t line_start = 0;
   size_t lines = 0;
   while (line_start < csv.size()) {
     const size_t end = csv.find('\n', line_start);
     const std::string line = csv.substr(line_start, end - line_start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 24) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
     line_start = end + 1;
     ++lines;
   }
@@ -62,7 +67,7 @@ TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
   const std::string csv = PlanCsv(ShortSummary());
   EXPECT_EQ(ExpectOneColumnSet(csv), 5u);  // header, option, size, diameter, total
   // The columns up to `estimate` as they always were, the saw-time columns after them.
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,,\n"), std::string::npos) << csv;
 }
 
 // Two shifts of 8 h: the option line carries its saw time, the total the
@@ -81,20 +86,26 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   PlanSolution solution;
   solution.logs = {{0, 4}};
   const std::string text = PlanText(heading, summary, solution);
-  EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.2 % used"),
+  // 6.25 % rounds half away from zero, as a spreadsheet rounds it.
+  EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.3 % used"),
             std::string::npos) << text;
   EXPECT_NE(text.find("  per shift   2.0    20.0             0.240              1.250         0.50"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("20.00 saw-hours (2.5 shifts of 8.00 h) would fill it"), std::string::npos)
+  EXPECT_NE(text.find("The saw-hours are the limit: the order cannot be filled within 16.00 h (2 "
+                      "shifts of 8.00 h): 2 boards short; the yard alone fills it in 20.00 "
+                      "saw-hours (2.5 shifts of 8.00 h)\n"),
+            std::string::npos)
       << text;
+  // The hours are the limit: the headline says so, once.
+  EXPECT_EQ(text.find("The order cannot be filled: "), std::string::npos) << text;
   const std::string csv = PlanCsv(summary, {}, heading);
   EXPECT_EQ(ExpectOneColumnSet(csv), 7u);  // and a shift row and a to_fill row
   EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,,900.000,1.000000,"
-                     "0.480000,\n"),
+                     "0.480000,,\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000\n"),
+  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000,\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,,\n"), std::string::npos) << csv;
   const std::string html = PlanHtml(heading, summary, solution);
   EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
   EXPECT_NE(html.find("<td>per shift</td><td>2.0</td><td>20.0</td>"), std::string::npos) << html;
@@ -157,33 +168,64 @@ TEST(PlanReportTest, WithoutDrawingsOfItsOwnThePageLinksNone) {
 // every output; a proven one is not.
 TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   OrderCosting costing;
-  costing.lines.push_back({25, 100, 3000, 6, 0.25, 2, 0.01, 1, true, 2});
-  costing.lines.push_back({32, 150, 4000, 1, 0.125, 1, std::nullopt, std::nullopt, false, 2});
+  costing.lines.push_back({.h = 25, .w = 100, .l = 3000, .wanted = 6, .cost = 0.25, .logs = 2,
+                           .one_more_cost = 0.01, .one_more_logs = 1, .solves = 2});
+  costing.lines.push_back({.h = 32, .w = 150, .l = 4000, .wanted = 1, .cost = 0.125, .logs = 1,
+                           .proven_optimal = false, .gap = 0.0415, .solves = 2});
   const std::string text = CostingText(Objective::kValue, costing);
+  // An estimate says the most it may be off: the solvers' gaps, in value.
   EXPECT_NE(text.find("32x150x4000       1                     0.125    +1          cannot"
-                      "         -  estimate\n"),
+                      "         -  estimate ±0.042\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("+1   optimal\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("+1          optimal\n"), std::string::npos) << text;
   EXPECT_NE(text.find("the lines marked \"estimate\""), std::string::npos) << text;
   PlanQuestions questions;
   questions.costing = &costing;
   const std::string csv = PlanCsv(ShortSummary(), questions);
-  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,,,,,,0.250000,0.010000,,0,,,,\n"), std::string::npos)
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,0,,,,,0.250000,0.010000,,0,,,,,0.000000\n"),
+            std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,,,,,,0.125000,cannot,,1,,,,\n"), std::string::npos)
+  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,0,,,,,0.125000,cannot,,1,,,,,0.041500\n"),
+            std::string::npos)
       << csv;
   const std::string html =
       PlanHtml({1, Objective::kValue}, ShortSummary(), PlanSolution{}, questions);
-  EXPECT_NE(html.find("<td class=\"bad\">estimate</td></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td class=\"bad\">estimate ±0.042</td></tr>"), std::string::npos) << html;
   EXPECT_NE(html.find("<td>optimal</td></tr>"), std::string::npos) << html;
   LineCost line = costing.lines[1];
   EXPECT_EQ(CostingProgressText(2, 5, line),
             "line 2 of 5, 32x150x4000: cost 0.125, 2 solves, an estimate (stopped by the time "
-            "limit)");
+            "limit, ±0.042)");
   line.proven_optimal = true;
   line.solves = 1;
   EXPECT_EQ(CostingProgressText(2, 5, line), "line 2 of 5, 32x150x4000: cost 0.125, 1 solve");
+}
+
+// 1369.4835 is held as 1369.48349999999993…: a spreadsheet shows its cell
+// as 1369.484, so the terminal and the page must too, and a sum of the
+// same amounts a last bit above it reads the same.
+TEST(PlanReportTest, OneFigureReadsTheSameInTheTerminalThePageAndTheWorkbook) {
+  PlanSummary summary;
+  summary.options.push_back({300, 1, 1, 10, 1369.4835});
+  summary.diameters.push_back({300, 1, 1, 0});
+  summary.logs_sawn = 1;
+  summary.boards = 10;
+  summary.value = std::nextafter(1369.4835, 2000.0);
+  const std::string text = PlanText({1, Objective::kValue}, summary, PlanSolution{});
+  EXPECT_NE(text.find("         1369.484\n"), std::string::npos) << text;  // the option
+  EXPECT_NE(text.find("value 1369.484\n"), std::string::npos) << text;     // the total
+  const std::string html = PlanHtml({1, Objective::kValue}, summary, PlanSolution{});
+  EXPECT_NE(html.find("<td>1369.484</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("boards of value 1369.484."), std::string::npos) << html;
+  const workbook::Table sheet = OptionsTable(summary);
+  const auto value = std::find_if(sheet.columns.begin(), sheet.columns.end(),
+                                  [](const workbook::Column& c) { return c.key == "value"; });
+  ASSERT_NE(value, sheet.columns.end());
+  // The cell keeps the whole number; shown at its column's decimals it reads as above.
+  const double cell = std::get<double>(sheet.rows.at(0).at(value - sheet.columns.begin()));
+  EXPECT_EQ(cell, 1369.4835);
+  EXPECT_EQ(text::FixedDecimals(cell, value->decimals), "1369.484");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <tuple>
 
 #include "plan/plan_report.h"
@@ -221,6 +223,43 @@ TEST(PlanSolverTest, OptionsAlikeToTheOrderAreSawnWithTheWorthiest) {
   // A start on a merged-away option is moved to its stand-in.
   const PlanLogs start{{2, 0, 1, 1}};
   EXPECT_EQ(SolvePlan(problem, {}, &start).logs[0], (std::vector<int32_t>{0, 3, 0, 1}));
+}
+
+// A saw time no shift can hold (a feed of 1e-300 m/min) spans more than the
+// program's doubles resolve: the solver ends without a plan, and the message
+// names the solve, how it ended and what to check, in a few hundred bytes.
+TEST(PlanSolverTest, ASolveWithoutAPlanSaysWhichSolveHowItEndedAndWhatToDo) {
+  PlanProblem problem;
+  problem.diameters.push_back({300, 4, {Option(0, 1.0, {{1, 3}}, 6.8e303)}});
+  problem.order = {Ordered(1, 3)};
+  problem.saw_hours = 8.0;
+  try {
+    SolvePlan(problem, {});
+    FAIL() << "a plan of a saw time of 1.9e+300 h";
+  } catch (const PlanSolverError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message,
+              "the solver (CBC) ended the solve \"fill the order\" without a plan: an option's "
+              "saw time per log reaches 1.89e+300 h, which no shift holds; check the saw "
+              "settings (--saw, --saw-file) and plan again");
+  }
+}
+
+// The time limit is for every solve of a command together: each solve gets
+// the time left shared equally with those still to come.
+TEST(PlanSolverTest, TheTimeLimitIsSharedAmongTheSolvesStillToCome) {
+  EXPECT_FALSE(SolverSettings{}.ShareSeconds());
+  EXPECT_FALSE(SolverSettings::WithinSeconds(0.0).ShareSeconds());
+  const SolverSettings settings = SolverSettings::WithinSeconds(100.0);
+  const double alone = *settings.ShareSeconds();
+  EXPECT_GT(alone, 99.0);
+  EXPECT_LE(alone, 100.0);
+  const double fifth = *settings.Then(4).ShareSeconds();
+  EXPECT_GT(fifth, 19.8);
+  EXPECT_LE(fifth, 20.0);
+  SolverSettings spent = settings;
+  spent.deadline = SolverSettings::Clock::now() - std::chrono::seconds(1);
+  EXPECT_EQ(*spent.ShareSeconds(), 0.0);
 }
 
 TEST(PlanSolverTest, AnEmptyYardSawsNothing) {

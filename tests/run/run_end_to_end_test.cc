@@ -7,12 +7,14 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -658,6 +660,35 @@ TEST(RunEndToEndTest, AFailingWorkerIsToldAndTheCommandLineRunExitsOne) {
   EXPECT_EQ(rows.count(220), 0u);
 }
 
+// The words of each line of a run's output.
+std::vector<std::vector<std::string>> Words(const std::string& output) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string>& split = lines.emplace_back();
+    for (std::string word; words >> word;) split.push_back(word);
+  }
+  return lines;
+}
+
+// One figure, one rounding: the summary's value of each diameter's best
+// option reads as the saw-time table's value of its option 0, though one
+// sums the boards in SQL and the other in the report.
+void ExpectTheSummaryReadsAsTheSawTimeTable(const std::string& output, const std::string& name) {
+  std::map<std::string, std::string> summary;  // Ø -> value
+  std::map<std::string, std::string> table;
+  for (const std::vector<std::string>& words : Words(output)) {
+    const bool number = !words.empty() && std::isdigit(static_cast<unsigned char>(words[0][0]));
+    if (number && words.size() == 4) summary[words[0]] = words[3];
+    if (number && words.size() == 8 && words[1] == "0") table[words[0]] = words[6];
+  }
+  EXPECT_GT(summary.size(), 20u) << name << "\n" << output;
+  for (const auto& [d_main, value] : summary) {
+    EXPECT_EQ(table[d_main], value) << name << ", Ø " << d_main;
+  }
+}
+
 TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
   // No board of any option may leave the log over its own length, reach into
   // the core, overlap another or face one closer than the kerf, in any variant
@@ -680,6 +711,7 @@ TEST(RunEndToEndTest, DemoTaskPassesTheGeometricCheck) {
     const CommandResult run = RunMillplan(std::string("run ") + c.method + " " + database.path() +
                                           " 1 --threads 2 " + c.options);
     ASSERT_EQ(run.exit_code, 0) << run.output;
+    ExpectTheSummaryReadsAsTheSawTimeTable(run.output, std::string(c.method) + " " + c.options);
     const report::CheckResult result = report::CheckTaskFully(database.path(), nn, c.kind);
     EXPECT_GT(result.boards_checked, 100) << c.method << " " << c.options;
     for (const report::Finding& finding : result.findings) {

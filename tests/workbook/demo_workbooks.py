@@ -35,8 +35,10 @@ PLAN_TOTALS = {"Plan": {"logs": "logs", "boards": "boards", "value, price × m³
                "Order fill": {"short, boards": "short"},
                "Logs": {"sawn, logs": "logs"}}
 COSTING_COLUMNS = {"h, mm": "h", "w, mm": "w", "l, mm": "l", "wanted (min), boards": "wanted",
+                   "boards short for the minimum (they count before its cost)": "short",
                    "cost of the minimum (profit), price × m³": "cost",
-                   "logs of the minimum": "logs", "one board more (profit), price × m³": "one_more"}
+                   "logs of the minimum": "logs", "one board more (profit), price × m³": "one_more",
+                   "an estimate's costs within ±, price × m³": "gap"}
 WHAT_IF_FIGURES = {"value, price × m³": "value", "log cost, price × m³": "log_cost",
                    "profit, price × m³": "profit", "logs sawn": "logs", "boards": "boards",
                    "boards short": "short"}

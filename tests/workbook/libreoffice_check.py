@@ -9,13 +9,15 @@ LibreOffice calculate again: one log more of the plan's first option must
 raise that row's boards and value and the totals by one log's worth, a
 planned count of zero must show the size's whole minimum short, and a higher
 value in the comparison must become the best of the variants and join the
-totals. scripts/libreoffice-check.sh installs LibreOffice and runs this.
+totals. Last, the plan's sheet as LibreOffice shows it must read as the page
+reads: the same figure, the same rounding. scripts/libreoffice-check.sh installs LibreOffice and runs this.
 
 usage: libreoffice_check.py MILLPLAN SOURCE_DIR
 """
 import csv
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,6 +30,8 @@ import demo_workbooks  # noqa: E402
 # Field separator ',', text in '"', UTF-8, from line 1, en-US, the full
 # numbers rather than as shown, every sheet to a file of its own.
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"
+# The same, each cell as the spreadsheet shows it.
+CSV_AS_SHOWN = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1"
 # LibreOffice keeps the values an .xlsx file holds unless told to calculate
 # every formula when it loads one.
 ALWAYS_RECALCULATE = """<?xml version="1.0" encoding="UTF-8"?>
@@ -58,12 +62,14 @@ class LibreOffice:
             f.write(ALWAYS_RECALCULATE)
         self.out = os.path.join(folder, "sheets")
 
-    def sheets(self, workbook, names):
-        """Each sheet of the workbook as LibreOffice calculates it: name -> rows."""
-        out = os.path.join(self.out, os.path.basename(workbook))
+    def sheets(self, workbook, names, as_shown=False):
+        """Each sheet of the workbook as LibreOffice calculates it: name -> rows; as_shown:
+        each cell the text the spreadsheet shows."""
+        out = os.path.join(self.out + ("-shown" if as_shown else ""), os.path.basename(workbook))
         os.makedirs(out, exist_ok=True)
         subprocess.run(["soffice", f"-env:UserInstallation=file://{self.profile}", "--headless",
-                        "--convert-to", CSV_FILTER, "--outdir", out, workbook],
+                        "--convert-to", CSV_AS_SHOWN if as_shown else CSV_FILTER, "--outdir", out,
+                        workbook],
                        check=True, capture_output=True, timeout=300)
         base = os.path.splitext(os.path.basename(workbook))[0]
         sheets = {}
@@ -73,7 +79,8 @@ class LibreOffice:
                 raise RuntimeError(f"LibreOffice wrote no sheet {name} of {workbook}: "
                                    f"{sorted(glob.glob(out + '/*'))}")
             with open(path, newline="", encoding="utf-8") as f:
-                sheets[name] = [[number_or_text(v) for v in row] for row in csv.reader(f)]
+                rows = list(csv.reader(f))
+            sheets[name] = rows if as_shown else [[number_or_text(v) for v in r] for r in rows]
         return sheets
 
 
@@ -136,6 +143,32 @@ def check_edits(findings, office, sources, names, books):
                                                     f"{at(new, row, name)} after the edit, not {want}")
 
 
+def check_as_shown(findings, office, sources):
+    """One figure, one reading: the plan's sheet as LibreOffice shows it against the page."""
+    plan_xlsx = sources["plan"][0]
+    shown = office.sheets(plan_xlsx, ["Plan"], as_shown=True)["Plan"]
+    with open(os.path.join(os.path.dirname(plan_xlsx), "plan.html"), encoding="utf-8") as f:
+        page = f.read()
+    table = page.split("<h2>Options sawn</h2>", 1)[1].split("</table>", 1)[0]
+    page_header = re.findall(r"<th>(.*?)</th>", table)
+    page_rows = [r for r in (re.findall(r"<td[^>]*>(.*?)</td>", row)
+                             for row in re.findall(r"<tr>(.*?)</tr>", table)) if r]
+    header, rows = shown[0], shown[1:-1]
+    if len(page_rows) != len(rows):
+        findings.fault("plan.xlsx Plan", f"{len(rows)} options shown, the page has {len(page_rows)}")
+    columns = [(VALUE, VALUE), ("log cost, price × m³", "log cost"), ("profit, price × m³", "profit")]
+    for row, page_row in zip(rows, page_rows):
+        for sheet_name, page_name in columns:
+            got, want = row[header.index(sheet_name)], page_row[page_header.index(page_name)]
+            if got != want:
+                findings.fault("plan.xlsx Plan", f"Ø {row[0]} option {row[1]}: {sheet_name} shows "
+                                                 f"{got}, the page {want}")
+    total = re.search(r"boards of value ([0-9.]+)", page).group(1)
+    if shown[-1][header.index(VALUE)] != total:
+        findings.fault("plan.xlsx Plan", f"the total value shows {shown[-1][header.index(VALUE)]}, "
+                                         f"the page {total}")
+
+
 def main(program, source):
     findings = demo_workbooks.Findings()
     with tempfile.TemporaryDirectory(prefix="libreoffice_check.") as folder:
@@ -146,6 +179,7 @@ def main(program, source):
         books = {name: office.sheets(path, names[name]) for name, (path, _) in sources.items()}
         demo_workbooks.check_workbooks(findings, books, sources)
         check_edits(findings, office, sources, names, books)
+        check_as_shown(findings, office, sources)
     for fault in findings.faults:
         print(fault)
     sheets = sum(len(n) for n in names.values())
