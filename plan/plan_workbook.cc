@@ -215,6 +215,9 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
     tables.push_back(LogsTable(with, suffix));
     tables.push_back(ChangesTable(*questions.what_if));
   }
+  const std::string title = "Plan for task " + std::to_string(heading.nn_task) + ", objective " +
+                            ObjectiveName(heading.objective);
+  for (workbook::Table& table : tables) table.title = title;
   return tables;
 }
 

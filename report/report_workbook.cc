@@ -1,5 +1,7 @@
 #include "report/report_workbook.h"
 
+#include <string>
+
 namespace millplan::report {
 namespace {
 
@@ -51,7 +53,11 @@ workbook::Table OptionsTable(const TaskReport& report) {
   for (const DiameterReport& diameter : report.diameters) {
     for (const OptionReport& option : diameter.options) rows.push_back({&diameter.job, &option});
   }
-  return workbook::MakeTable("Options", OptionSheetColumns(), rows);
+  workbook::Table table = workbook::MakeTable("Options", OptionSheetColumns(), rows);
+  table.title = "Task " + std::to_string(report.task.nn_task) + ": sawing schemes, " +
+                (report.method == Method::kBand ? "band saw" : "radial method") +
+                (report.best_mode ? ", best-value mode" : "");
+  return table;
 }
 
 std::filesystem::path WriteReportWorkbook(const TaskReport& report,
