@@ -3,7 +3,8 @@
 run_demo() writes, as scripts/demo.sh does: the band-saw drawings with
 options.xlsx, the comparison of two kerfs with the best-value mode with
 compare.xlsx, and the plan of the priced yard with costing and a what-if with
-plan.xlsx.
+plan.xlsx; and, for their layout and printing alone, the radial method's
+options.xlsx and the plan held to three shifts of the band saw.
 check_workbooks() holds the sheets (name -> rows of values, the title row
 first, then the header row) against the CSV files and the drawings' page, whichever program read
 them: openpyxl's cached values or LibreOffice's own sheets.
@@ -47,7 +48,9 @@ TITLE_ROWS = 1
 # What each workbook's titles begin with, for the demo's task 1.
 TITLES = {"options": "Task 1: sawing schemes, band saw",
           "compare": "Task 1: which method for which log",
-          "plan": "Plan for task 1, objective profit"}
+          "plan": "Plan for task 1, objective profit",
+          "options_radial": "Task 1: sawing schemes, radial method",
+          "plan_shifts": "Plan for task 1, objective value"}
 # The sheets of a kerf, each after "Kerf K mm".
 KERF_PARTS = ("", ", best-value", ", saw time")
 
@@ -110,10 +113,23 @@ def run_demo(program, source, folder):
         if books or not pages:
             raise RuntimeError(f"millplan {command[0]} --no-xlsx wrote workbooks {books}, "
                                f"pages {pages}")
+    # The radial method in a database of its own, and the plan within the band saw's shifts.
+    radial_db = os.path.join(folder, "radial.db")
+    radial = os.path.join(folder, "radial")
+    shifts = os.path.join(folder, "shifts")
+    millplan(program, "init", radial_db, env=env)
+    millplan(program, "import", radial_db, os.path.join(demo, "demo_task.json"), env=env)
+    millplan(program, "run", "radial", radial_db, task, env=env)
+    millplan(program, "render", "radial", radial_db, task, "--out", radial, env=env)
+    millplan(program, "plan", db, task, "--logs", os.path.join(demo, "demo_logs.csv"),
+             "--order", os.path.join(demo, "demo_order.csv"), "--method", "band",
+             "--shift-hours", "8", "--shifts", "3", "--out", shifts, env=env)
     return {"options": (os.path.join(report, "options.xlsx"), os.path.join(report, "index.html")),
             "compare": (os.path.join(compare, "compare.xlsx"),
                         os.path.join(compare, "compare.csv")),
-            "plan": (os.path.join(report, "plan.xlsx"), os.path.join(report, "plan.csv"))}
+            "plan": (os.path.join(report, "plan.xlsx"), os.path.join(report, "plan.csv")),
+            "options_radial": (os.path.join(radial, "options.xlsx"), None),
+            "plan_shifts": (os.path.join(shifts, "plan.xlsx"), None)}
 
 
 class Findings:

@@ -198,7 +198,7 @@ def main(program, source):
     for fault in findings.faults:
         print(fault)
     for book, sheets in pages.items():
-        print(f"{book}.xlsx prints on {sum(sheets.values())} pages, each one page wide: " +
+        print(f"{book} ({os.path.basename(sources[book][0])}) prints on {sum(sheets.values())} pages, each one page wide: " +
               ", ".join(f"{name} {count}" for name, count in sheets.items()))
     sheets = sum(len(n) for n in names.values())
     print(f"LibreOffice: {len(books)} workbooks, {sheets} sheets calculated anew and compared "
