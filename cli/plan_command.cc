@@ -26,6 +26,7 @@
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
+#include "report/text_format.h"
 #include "text/input_file.h"
 
 namespace millplan::cli {
@@ -50,6 +51,7 @@ struct PlanOptions {
   std::optional<int32_t> shifts;
   SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -170,8 +172,13 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
+  heading.currency = options.currency;
+  // The terminal's tables keep their columns in place whatever the currency.
+  const auto in_currency = [&options](const std::string& text) {
+    return report::InCurrency(text, options.currency, true);
+  };
   if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
-  std::cout << plan::PlanText(heading, summary, solution);
+  std::cout << in_currency(plan::PlanText(heading, summary, solution));
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
@@ -179,7 +186,7 @@ int RunPlan(const PlanOptions& options) {
     costing = plan::CostOrder(problem, solution, settings,
                               ShowCostingProgress(problem.order.size(), options.time_limit));
     questions.costing = &*costing;
-    std::cout << "\n" << plan::CostingText(objective, *costing);
+    std::cout << "\n" << in_currency(plan::CostingText(objective, *costing));
   }
   std::optional<plan::WhatIf> what_if;
   if (!options.what_if_path.empty()) {
@@ -187,8 +194,8 @@ int RunPlan(const PlanOptions& options) {
     questions.what_if = &*what_if;
     questions.new_order = options.what_if_path;
     std::cout << "\n"
-              << plan::WhatIfText(objective, summary, *what_if, options.what_if_path,
-                                  shifts ? shifts->hours : 0.0);
+              << in_currency(plan::WhatIfText(objective, summary, *what_if, options.what_if_path,
+                                              shifts ? shifts->hours : 0.0));
   }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
@@ -258,6 +265,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "Folder for plan.csv, plan.html and plan.xlsx: the folder render wrote the "
                    "drawings to, which the page links; with --best the plan draws its options there");
   AddWorkbookFlag(*plan, options->workbook);
+  AddCurrencyOption(*plan, options->currency);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds the solver may take in all; 0: no limit. When it stops the search "
                    "the plan is the best found and its gap is shown")

@@ -29,6 +29,7 @@
 #include "report/saw_time_table.h"
 #include "report/table_columns.h"
 #include "report/task_schemes.h"
+#include "report/text_format.h"
 
 namespace millplan::cli {
 namespace {
@@ -43,6 +44,7 @@ struct RunOptions {
   SearchEngine engine = SearchEngine::kFast;
   bool best = false;  // the best-value mode in place of the rules
   SawArguments saw;
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // A failure the operator must see; the run ends with exit code 1, or 4 when
@@ -152,7 +154,7 @@ void PrintSettings(const RunOptions& options, Method method, const SettingsRow& 
 
 // What each diameter of the run came to, then the totals.
 void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<DiameterEntry>& entries,
-                  const std::set<int32_t>& failed, double seconds) {
+                  const std::set<int32_t>& failed, double seconds, const std::string& currency) {
   std::map<int32_t, BestOptionSummary> best;
   for (const BestOptionSummary& option : db.ReadBestOptionSummaries(nn_task)) {
     best[option.d_main] = option;
@@ -161,7 +163,8 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<Diamet
   int32_t without_option = 0;
   int32_t not_computed = 0;
   // Units in the header: the value is the boards' price per m³ times their m³.
-  std::cout << "Ø, mm  boards  volume, m³  value, price × m³\n" << std::fixed;
+  std::cout << report::InCurrency("Ø, mm  boards  volume, m³  value, price × m³\n", currency)
+            << std::fixed;
   for (const DiameterEntry& entry : entries) {
     std::cout << std::setw(5) << entry.d_main;
     if (const auto found = best.find(entry.d_main); found != best.end()) {
@@ -220,9 +223,10 @@ InstanceGuard TakeGuard() {
 // saws against the bound on every pattern searched: best / bound is how much
 // of the most that family can earn the option takes.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
-                      double seconds) {
-  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  bound, price × m³  best/bound, %"
-               "  best option from\n";
+                      double seconds, const std::string& currency) {
+  std::cout << report::InCurrency("Ø, mm  boards  rules' value  best value   gain, %  bound, "
+                                  "price × m³  best/bound, %  best option from\n",
+                                  currency, true);
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
@@ -254,7 +258,9 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
   try {
     const report::TaskSchemes schemes =
         report::LoadTaskSchemes(options.db_path, options.nn_task, method);
-    std::cout << "\n" << report::SawTimeTable(schemes, kerf, machine);
+    std::cout << "\n"
+              << report::InCurrency(report::SawTimeTable(schemes, kerf, machine), options.currency,
+                                    true);
   } catch (const std::exception& e) {
     std::cerr << "millplan run: the saw time cannot be shown: " << e.what() << "\n";
   }
@@ -263,7 +269,7 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
 // `run --best`: both searches in memory, the choice per diameter, then the
 // rows through the same writer as a run: numbered from the highest `nn`, the
 // task's earlier rows replaced, one transaction per diameter.
-int RunBest(Method method, TaskContext& context) {
+int RunBest(Method method, TaskContext& context, const std::string& currency) {
   std::cout << "best-value mode: these rows are the best-value options, not the rules' own; "
                "the programs the host starts write the rules' rows\n";
   const auto start = std::chrono::steady_clock::now();
@@ -311,7 +317,8 @@ int RunBest(Method method, TaskContext& context) {
     }
   }
   PrintBestSummary(run.diameters, rows,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                   currency);
   return exit_code;
 }
 
@@ -368,7 +375,7 @@ int Run(const RunOptions& options) {
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
   if (options.best) {
-    const int best_exit_code = RunBest(variant.method, context);
+    const int best_exit_code = RunBest(variant.method, context, options.currency);
     PrintSawTime(options, variant.method, settings.w_cutt, machine);
     return best_exit_code;
   }
@@ -395,7 +402,8 @@ int Run(const RunOptions& options) {
     if (scheduler.stalled() || scheduler.failed_count() > 0) exit_code = 1;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds);
+    PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds,
+                 options.currency);
   }
   PrintSawTime(options, variant.method, settings.w_cutt, machine);
   return exit_code;
@@ -443,6 +451,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                                               {"reference", SearchEngine::kReference}}))
       ->group("");
   AddSawArguments(*run, options->saw);
+  AddCurrencyOption(*run, options->currency);
   run->callback([=, &exit_code] {
     if (lafet_flag->count() > 0) options->lafet = *lafet;
     if (center_flag->count() > 0) options->board_center = *board_center;

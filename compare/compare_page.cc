@@ -385,7 +385,7 @@ std::string CompareHtml(const Comparison& comparison) {
   html << "</p>\n";
   html << SawTimeSection(comparison);
   html << "</body>\n</html>\n";
-  return html.str();
+  return report::InCurrency(html.str(), comparison.currency);
 }
 
 std::string CompareCsv(const Comparison& comparison) {

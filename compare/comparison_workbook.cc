@@ -2,7 +2,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "report/report_workbook.h"
 
 namespace millplan::compare {
 namespace {
@@ -169,7 +172,7 @@ workbook::Table KerfSheet(const Comparison& comparison, size_t kerf_index, const
   workbook::Table table = workbook::MakeTable("Kerf " + std::to_string(kerf.kerf) + " mm" + part,
                                               columns(comparison, kerf), rows);
   table.title = "Task " + std::to_string(comparison.task.nn_task) + ": which method for which log";
-  return table;
+  return report::TableInCurrency(std::move(table), comparison.currency);
 }
 
 }  // namespace

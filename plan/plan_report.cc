@@ -596,7 +596,7 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
          << report::View3dFileName(picture) << "\">3-D view</a></figcaption></figure>\n";
   }
   html << "</div>\n<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
-  return html.str();
+  return report::InCurrency(html.str(), heading.currency);
 }
 
 std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSummary& summary,

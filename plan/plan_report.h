@@ -35,6 +35,7 @@ struct PlanHeading {
   // render` writes from `moving` (d300_v0.svg), else the prefix of drawings
   // the plan wrote of its own options ("best_band_").
   std::string picture_prefix;
+  std::string currency;  // named in the headers of value (--currency); empty: "price × m³"
 };
 
 const char* ObjectiveName(Objective objective);

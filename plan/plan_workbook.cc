@@ -1,5 +1,9 @@
 #include "plan/plan_workbook.h"
 
+#include <utility>
+
+#include "report/report_workbook.h"
+
 namespace millplan::plan {
 namespace {
 
@@ -217,7 +221,10 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
   }
   const std::string title = "Plan for task " + std::to_string(heading.nn_task) + ", objective " +
                             ObjectiveName(heading.objective);
-  for (workbook::Table& table : tables) table.title = title;
+  for (workbook::Table& table : tables) {
+    table.title = title;
+    table = report::TableInCurrency(std::move(table), heading.currency);
+  }
   return tables;
 }
 

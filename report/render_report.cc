@@ -47,9 +47,10 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
                          const std::filesystem::path& out_dir, bool with_workbook,
-                         const sawtime::MachineSettings& machine) {
-  const TaskReport report = MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
-                                           ReadCheckRules(db_path, nn_task, method), machine);
+                         const sawtime::MachineSettings& machine, const std::string& currency) {
+  TaskReport report = MakeTaskReport(LoadTaskSchemes(db_path, nn_task, method),
+                                     ReadCheckRules(db_path, nn_task, method), machine);
+  report.currency = currency;
   RenderedFiles files = WriteReport(report, out_dir);
   if (with_workbook) files.workbook = WriteReportWorkbook(report, out_dir);
   return files;

@@ -1,6 +1,11 @@
 #include "report/report_workbook.h"
 
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "report/text_format.h"
 
 namespace millplan::report {
 namespace {
@@ -57,6 +62,17 @@ workbook::Table OptionsTable(const TaskReport& report) {
   table.title = "Task " + std::to_string(report.task.nn_task) + ": sawing schemes, " +
                 (report.method == Method::kBand ? "band saw" : "radial method") +
                 (report.best_mode ? ", best-value mode" : "");
+  return TableInCurrency(std::move(table), report.currency);
+}
+
+workbook::Table TableInCurrency(workbook::Table table, const std::string& currency) {
+  if (currency.empty()) return table;
+  for (workbook::Column& column : table.columns) column.header = InCurrency(column.header, currency);
+  for (std::vector<workbook::Cell>& row : table.rows) {
+    for (workbook::Cell& cell : row) {
+      if (auto* text = std::get_if<std::string>(&cell)) *text = InCurrency(*text, currency);
+    }
+  }
   return table;
 }
 
