@@ -1,14 +1,15 @@
 // A table laid out as one sheet of a workbook: a title row naming the task
 // and the sheet; a bold header row naming each column with its unit, wrapped
-// onto more lines where it is wider than the column's numbers, kept in view
-// (with the title) when the sheet scrolls; one row per record; where a column asks for it, a totals row whose sums are formulas,
-// so that a count edited in the spreadsheet changes its total; and column
-// widths that fit the widest cell as shown. The sheet prints one page wide
-// (landscape when wider than a portrait page), the header row and the first
-// column atop and beside every page, the title in the page header. A column may also be a formula of other
-// cells of its row (a value as logs × value per log), which follows an edit
-// in the same way. The columns are a list: a table gains a column by one more
-// entry in it, and no other code changes.
+// at its spaces where it is wider than the column's cells, kept in view with
+// the title when the sheet scrolls; one row per record; where a column asks
+// for it, a totals row whose sums are formulas, so that a count edited in the
+// spreadsheet changes its total; and column widths that fit the widest cell
+// as shown. The sheet prints one page wide (landscape when wider than a
+// portrait page), the header row and the first column on every page, the
+// title in the page header. A column may also be a formula of other cells of
+// its row (a value as logs × value per log), which follows an edit in the
+// same way. The columns are a list: a table gains a column by one more entry
+// in it, and no other code changes.
 #pragma once
 
 #include <cstdint>

@@ -65,6 +65,7 @@ class Sheet {
   void RowLines(uint32_t row, int lines);
   // The first `rows` rows stay in view when the sheet scrolls.
   void FreezeRows(uint32_t rows);
+  // How the sheet prints; throws WorkbookError for a row or column it cannot repeat.
   void Print(const PrintLayout& layout);
 
  private:
