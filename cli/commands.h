@@ -4,6 +4,8 @@
 
 #include <CLI/App.hpp>
 
+#include <string>
+
 namespace millplan::cli {
 
 void AddHostCommands(CLI::App& app, int& exit_code);
@@ -20,5 +22,9 @@ void AddCompareCommand(CLI::App& app, int& exit_code);
 // `--xlsx` (the default) or `--no-xlsx` of render, compare and plan: whether a
 // workbook is written beside the command's CSV and HTML.
 void AddWorkbookFlag(CLI::App& command, bool& workbook);
+
+// `--currency TEXT` of run, render, compare and plan: what the prices are in,
+// named in the headers of value (report::InCurrency); empty when not given.
+void AddCurrencyOption(CLI::App& command, std::string& currency);
 
 }  // namespace millplan::cli

@@ -19,6 +19,7 @@
 #include "compare/comparison_workbook.h"
 #include "launch/task_loader.h"
 #include "report/output_file.h"
+#include "report/text_format.h"
 
 namespace millplan::cli {
 namespace {
@@ -31,6 +32,7 @@ struct CompareArguments {
   std::optional<int32_t> threads;
   SawArguments saw;
   bool workbook = true;  // compare.xlsx beside compare.csv
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // One bar for the whole comparison on a terminal, one line per finished
@@ -108,13 +110,17 @@ int RunCompare(CompareArguments a) {
         compare::RunComparison(a.db_path, a.nn_task, a.options, progress);
     const double seconds = progress.Seconds();
     progress.Finish();
-    const compare::Comparison comparison = compare::Compare(run, machine);
+    compare::Comparison comparison = compare::Compare(run, machine);
+    comparison.currency = a.currency;
     const compare::ComparisonFiles files = compare::WriteComparison(comparison, a.out_dir);
     if (a.workbook) compare::WriteComparisonWorkbook(comparison, a.out_dir);
     for (const std::string& line : compare::SummaryLines(comparison)) std::cout << line << "\n";
-    std::cout << "(values: the best option's boards, their price per m³ × m³, one log per "
+    std::cout << "(values" << (a.currency.empty() ? "" : " in " + a.currency)
+              << ": the best option's boards, their price per m³ × m³, one log per "
                  "diameter; diameters and kerfs in mm)\n";
-    for (const std::string& line : compare::SawTimeLines(comparison)) std::cout << line << "\n";
+    for (const std::string& line : compare::SawTimeLines(comparison)) {
+      std::cout << report::InCurrency(line, a.currency, true) << "\n";
+    }
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
               << std::filesystem::absolute(files.page).lexically_normal().string() << "\n";
@@ -154,6 +160,7 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
                "Folder for compare.html, compare.csv, compare.xlsx and the drawings")
       ->required();
   AddWorkbookFlag(*command, a->workbook);
+  AddCurrencyOption(*command, a->currency);
   command->add_option("--d-start", a->options.d_start,
                       "Start diameter, 100-700 mm (default: stored)");
   command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");

@@ -27,6 +27,7 @@
 #include "plan/task_options.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
+#include "report/text_format.h"
 #include "text/input_file.h"
 
 namespace millplan::cli {
@@ -51,6 +52,7 @@ struct PlanOptions {
   std::optional<int32_t> shifts;
   SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -176,11 +178,16 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
+  heading.currency = options.currency;
+  // The terminal's tables keep their columns in place whatever the currency.
+  const auto in_currency = [&options](const std::string& text) {
+    return report::InCurrency(text, options.currency, true);
+  };
   if (shifts && !summary.filled()) {
     heading.to_fill =
         plan::FewestHoursToFill(problem, settings.Then(costing_solves + what_if_solves));
   }
-  std::cout << plan::PlanText(heading, summary, solution);
+  std::cout << in_currency(plan::PlanText(heading, summary, solution));
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
@@ -188,7 +195,7 @@ int RunPlan(const PlanOptions& options) {
     costing = plan::CostOrder(problem, solution, settings.Then(what_if_solves),
                               ShowCostingProgress(problem.order.size(), options.time_limit));
     questions.costing = &*costing;
-    std::cout << "\n" << plan::CostingText(objective, *costing);
+    std::cout << "\n" << in_currency(plan::CostingText(objective, *costing));
   }
   std::optional<plan::WhatIf> what_if;
   if (!options.what_if_path.empty()) {
@@ -196,8 +203,8 @@ int RunPlan(const PlanOptions& options) {
     questions.what_if = &*what_if;
     questions.new_order = options.what_if_path;
     std::cout << "\n"
-              << plan::WhatIfText(objective, summary, *what_if, options.what_if_path,
-                                  shifts ? shifts->hours : 0.0);
+              << in_currency(plan::WhatIfText(objective, summary, *what_if, options.what_if_path,
+                                              shifts ? shifts->hours : 0.0));
   }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
@@ -269,6 +276,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                "sawn, which the plan draws itself (the rows' method: --method, or the record "
                "of the run that wrote them)");
   AddWorkbookFlag(*plan, options->workbook);
+  AddCurrencyOption(*plan, options->currency);
   plan->add_option("--time-limit", options->time_limit,
                    "Seconds all the solves of the command take in all: the plan up to half of "
                    "the time when more solves follow (--costing, --what-if, --shift-hours), each "

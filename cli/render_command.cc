@@ -24,15 +24,17 @@ struct RenderOptions {
   SawArguments saw;
   bool workbook = true;  // options.xlsx beside index.html
   bool best = false;     // the best-value options, searched now, in place of the rows
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // The best-value options of the task, searched now with the stored settings,
 // drawn and listed with their figures.
 report::RenderedFiles RenderBest(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
-  const report::TaskReport report =
+  report::TaskReport report =
       best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
                            MachineSettingsOf(options.saw));
+  report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);
   if (options.workbook) files.workbook = report::WriteReportWorkbook(report, options.out_dir);
   return files;
@@ -44,7 +46,8 @@ int RunRender(const RenderOptions& options) {
     const report::RenderedFiles files =
         options.best ? RenderBest(options)
                      : report::RenderTask(a.db_path, a.nn_task, MethodOf(a), options.out_dir,
-                                          options.workbook, MachineSettingsOf(options.saw));
+                                          options.workbook, MachineSettingsOf(options.saw),
+                                          options.currency);
     if (files.source_note) std::cerr << "millplan render: note: " << *files.source_note << "\n";
     if (files.pictures.empty()) {
       std::cerr << "millplan render: task " << a.nn_task
@@ -80,6 +83,7 @@ void AddRenderCommand(CLI::App& app, int& exit_code) {
       ->required();
   AddSawArguments(*render, options->saw);
   AddWorkbookFlag(*render, options->workbook);
+  AddCurrencyOption(*render, options->currency);
   render->add_flag("--best", options->best,
                    "Draw the best-value options, searched now with the stored settings as run "
                    "--best writes them, in place of the rows in moving; index.html adds per "

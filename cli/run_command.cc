@@ -46,6 +46,7 @@ struct RunOptions {
   SearchEngine engine = SearchEngine::kFast;
   bool best = false;  // the best-value mode in place of the rules
   SawArguments saw;
+  std::string currency;  // --currency: named in the headers of value
 };
 
 // A failure the operator must see; the run ends with exit code 1, or 4 when
@@ -155,7 +156,7 @@ void PrintSettings(const RunOptions& options, Method method, const SettingsRow& 
 
 // What each diameter of the run came to, then the totals.
 void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<DiameterEntry>& entries,
-                  const std::set<int32_t>& failed, double seconds) {
+                  const std::set<int32_t>& failed, double seconds, const std::string& currency) {
   std::map<int32_t, BestOptionSummary> best;
   for (const BestOptionSummary& option : db.ReadBestOptionSummaries(nn_task)) {
     best[option.d_main] = option;
@@ -164,7 +165,8 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<Diamet
   int32_t without_option = 0;
   int32_t not_computed = 0;
   // Units in the header: the value is the boards' price per m³ times their m³.
-  std::cout << "Ø, mm  boards  volume, m³  value, price × m³\n" << std::fixed;
+  std::cout << report::InCurrency("Ø, mm  boards  volume, m³  value, price × m³\n", currency)
+            << std::fixed;
   for (const DiameterEntry& entry : entries) {
     std::cout << std::setw(5) << entry.d_main;
     if (const auto found = best.find(entry.d_main); found != best.end()) {
@@ -240,9 +242,10 @@ InstanceGuard TakeGuard() {
 // saws against the bound on every pattern searched: best / bound is how much
 // of the most that family can earn the option takes.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
-                      double seconds) {
-  std::cout << "Ø, mm  boards  rules' value  best value   gain, %  bound, price × m³  best/bound, %"
-               "  best option from\n";
+                      double seconds, const std::string& currency) {
+  std::cout << report::InCurrency("Ø, mm  boards  rules' value  best value   gain, %  bound, "
+                                  "price × m³  best/bound, %  best option from\n",
+                                  currency, true);
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
@@ -277,7 +280,9 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
   try {
     const report::TaskSchemes schemes =
         report::LoadTaskSchemes(options.db_path, options.nn_task, method);
-    std::cout << "\n" << report::SawTimeTable(schemes, kerf, machine);
+    std::cout << "\n"
+              << report::InCurrency(report::SawTimeTable(schemes, kerf, machine), options.currency,
+                                    true);
   } catch (const std::exception& e) {
     std::cerr << "millplan run: the saw time cannot be shown: " << e.what() << "\n";
   }
@@ -287,7 +292,7 @@ void PrintSawTime(const RunOptions& options, Method method, double kerf,
 // rows through the same writer as a run: numbered from the highest `nn`, the
 // task's earlier rows replaced, one transaction per diameter.
 int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
-            MovingTableWriter& writer) {
+            MovingTableWriter& writer, const std::string& currency) {
   std::cout << "best-value mode: these rows are the best-value options, not the rules' own; "
                "the programs the host starts write the rules' rows\n";
   const auto start = std::chrono::steady_clock::now();
@@ -332,7 +337,8 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
     }
   }
   PrintBestSummary(run.diameters, rows,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                   currency);
   return exit_code;
 }
 
@@ -383,7 +389,8 @@ int Run(const RunOptions& options) {
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
   if (options.best) {
-    const int best_exit_code = RunBest(variant.method, context, prepared, writer);
+    const int best_exit_code =
+        RunBest(variant.method, context, prepared, writer, options.currency);
     PrintSawTime(options, variant.method, settings.w_cutt, machine);
     return best_exit_code;
   }
@@ -409,7 +416,8 @@ int Run(const RunOptions& options) {
     if (scheduler.stalled() || scheduler.failed_count() > 0) exit_code = 1;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds);
+    PrintSummary(db, options.nn_task, scheduler.entries(), progress.failed(), seconds,
+                 options.currency);
   }
   PrintSawTime(options, variant.method, settings.w_cutt, machine);
   return exit_code;
@@ -457,6 +465,7 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                                               {"reference", SearchEngine::kReference}}))
       ->group("");
   AddSawArguments(*run, options->saw);
+  AddCurrencyOption(*run, options->currency);
   run->callback([=, &exit_code] {
     if (lafet_flag->count() > 0) options->lafet = *lafet;
     if (center_flag->count() > 0) options->board_center = *board_center;

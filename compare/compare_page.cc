@@ -1,7 +1,11 @@
 #include "compare/compare_page.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 #include "compare/compare_saw_time.h"
 #include "compare/line_chart.h"
@@ -37,73 +41,154 @@ std::string CompareStyle() {
          report::PageTableStyle("0.6em") + kCompareRules;
 }
 
-// Line styles of the kerfs in the order given: the first solid.
-constexpr const char* kKerfDashes[] = {"", "7 4", "2 3", "10 3 2 3"};
-
-std::string KerfDash(size_t kerf_index) {
-  return kKerfDashes[kerf_index % (sizeof kKerfDashes / sizeof kKerfDashes[0])];
-}
-
-size_t KerfIndex(const Comparison& comparison, int32_t kerf) {
-  for (size_t k = 0; k < comparison.kerfs.size(); ++k) {
-    if (comparison.kerfs[k] == kerf) return k;
-  }
-  return 0;
-}
-
 bool SeveralKerfs(const Comparison& comparison) { return comparison.kerfs.size() > 1; }
 
-using MeasureOf = std::function<double(const report::OptionMeasures&)>;
+// What a chart shows of one variant's cell at one diameter; nothing leaves a gap.
+using FigureOf = std::function<std::optional<double>(const DiameterComparison&, size_t column)>;
 
-// One series per column, the winners by value marked.
-LineChart ChartOf(const Comparison& comparison, const std::string& title,
-                  const std::string& y_label, const MeasureOf& measure, bool whole_numbers) {
+FigureOf MeasureOfBest(std::function<double(const report::OptionMeasures&)> measure) {
+  return [measure](const DiameterComparison& diameter, size_t c) -> std::optional<double> {
+    const Cell& cell = diameter.cells[c];
+    if (!cell.best) return std::nullopt;
+    return measure(cell.best->measures);
+  };
+}
+
+// A chart over the diameters, a line per column of `columns` named by its variant.
+LineChart ChartOver(const Comparison& comparison, const std::vector<size_t>& columns,
+                    const std::string& title, const std::string& y_label, const FigureOf& figure,
+                    bool whole_numbers) {
   LineChart chart;
   chart.title = title;
   chart.x_label = "log diameter d_main, mm";
   chart.y_label = y_label;
   chart.whole_numbers = whole_numbers;
-  chart.mark_label = "best variant (by value) at the diameter";
   for (const DiameterComparison& diameter : comparison.diameters) {
     chart.x.push_back(diameter.job.d_main);
   }
-  for (size_t c = 0; c < comparison.columns.size(); ++c) {
-    const Column& column = comparison.columns[c];
+  for (const size_t c : columns) {
     ChartSeries& series = chart.series.emplace_back();
-    series.name = ColumnName(column, SeveralKerfs(comparison));
-    series.colour = VariantColour(column.variant);
-    series.dash = KerfDash(KerfIndex(comparison, column.kerf));
+    series.name = VariantName(comparison.columns[c].variant);
+    series.colour = VariantColour(comparison.columns[c].variant);
     for (const DiameterComparison& diameter : comparison.diameters) {
-      const Cell& cell = diameter.cells[c];
-      series.y.push_back(cell.best ? std::optional<double>(measure(cell.best->measures))
-                                   : std::nullopt);
-    }
-  }
-  for (size_t d = 0; d < comparison.diameters.size(); ++d) {
-    for (const Ranking& ranking : comparison.diameters[d].rankings) {
-      if (ranking.winner) chart.marks.push_back({*ranking.winner, d});
+      series.y.push_back(figure(diameter, c));
     }
   }
   return chart;
 }
 
-// The value chart with, in the best-value mode, a dotted line per column beside the
-// rules' (named "…, best").
-LineChart ValueChart(const Comparison& comparison) {
-  LineChart chart = ChartOf(
-      comparison, "Value of the best option per log", "value, price × m³",
-      [](const report::OptionMeasures& m) { return m.value; }, false);
-  if (!comparison.best) return chart;
-  for (size_t c = 0; c < comparison.columns.size(); ++c) {
-    ChartSeries series = chart.series[c];
-    series.name += ", best";
-    series.dash = "2 3";
-    for (size_t d = 0; d < comparison.diameters.size(); ++d) {
-      series.y[d] = comparison.diameters[d].cells[c].best_mode_value;
-    }
-    chart.series.push_back(series);
+// The chart with the kerf's winner by value marked at each diameter.
+LineChart MarkWinners(const Comparison& comparison, size_t kerf_index, LineChart chart) {
+  const std::vector<size_t>& columns = comparison.summaries[kerf_index].columns;
+  chart.mark_label = "best variant (by value) at the diameter";
+  for (size_t d = 0; d < comparison.diameters.size(); ++d) {
+    const std::optional<size_t> winner = comparison.diameters[d].rankings[kerf_index].winner;
+    const auto at = winner ? std::find(columns.begin(), columns.end(), *winner) : columns.end();
+    if (at != columns.end()) chart.marks.push_back({static_cast<size_t>(at - columns.begin()), d});
   }
   return chart;
+}
+
+// The chart's title, with the kerf where the page compares several.
+std::string KerfTitle(const Comparison& comparison, size_t kerf_index, const std::string& title) {
+  if (!SeveralKerfs(comparison)) return title;
+  return title + ", kerf " + std::to_string(comparison.summaries[kerf_index].kerf) + " mm";
+}
+
+// 100 × part / whole, nothing where either is missing or the whole is not positive.
+std::optional<double> ShareInPercent(std::optional<double> part, std::optional<double> whole) {
+  if (!part || !whole || *whole <= 0.0) return std::nullopt;
+  return 100.0 * *part / *whole;
+}
+
+std::optional<double> BestValue(const Cell& cell) {
+  return cell.best ? std::optional<double>(cell.best->measures.value) : std::nullopt;
+}
+
+// The charts of one kerf, each comparing its four variants: value, value
+// against the best of the variants (where a difference of a few per cent
+// shows), the best-value mode's gain, volume yield and boards. All but the
+// gain mark the winner at each diameter.
+std::vector<LineChart> KerfCharts(const Comparison& comparison, size_t kerf_index) {
+  const std::vector<size_t>& columns = comparison.summaries[kerf_index].columns;
+  std::vector<LineChart> charts;
+  const auto marked = [&](LineChart chart) {
+    return MarkWinners(comparison, kerf_index, std::move(chart));
+  };
+  charts.push_back(marked(ChartOver(
+      comparison, columns, KerfTitle(comparison, kerf_index, "Value of the best option per log"),
+      "value, price × m³", MeasureOfBest([](const report::OptionMeasures& m) { return m.value; }),
+      false)));
+  charts.push_back(marked(ChartOver(
+      comparison, columns,
+      KerfTitle(comparison, kerf_index, "Each variant against the best of the variants"),
+      "value, % of the best variant's",
+      [kerf_index](const DiameterComparison& diameter, size_t c) -> std::optional<double> {
+        const std::optional<size_t> winner = diameter.rankings[kerf_index].winner;
+        if (!winner) return std::nullopt;
+        return ShareInPercent(BestValue(diameter.cells[c]), BestValue(diameter.cells[*winner]));
+      },
+      false)));
+  if (comparison.best) {
+    charts.push_back(ChartOver(
+        comparison, columns,
+        KerfTitle(comparison, kerf_index, "Best-value mode against the rules' option"),
+        "gain in value, % of the rules' option",
+        [](const DiameterComparison& diameter, size_t c) -> std::optional<double> {
+          const Cell& cell = diameter.cells[c];
+          const std::optional<double> share = ShareInPercent(cell.best_mode_value, BestValue(cell));
+          return share ? std::optional<double>(*share - 100.0) : std::nullopt;
+        },
+        false));
+  }
+  charts.push_back(marked(ChartOver(
+      comparison, columns, KerfTitle(comparison, kerf_index, "Volume yield of the best option"),
+      "volume yield, %",
+      MeasureOfBest([](const report::OptionMeasures& m) { return 100.0 * m.yield; }), false)));
+  charts.push_back(marked(ChartOver(
+      comparison, columns, KerfTitle(comparison, kerf_index, "Boards in the best option"),
+      "boards per log",
+      MeasureOfBest([](const report::OptionMeasures& m) {
+        return static_cast<double>(m.board_count);
+      }),
+      true)));
+  return charts;
+}
+
+// With several kerfs, each later kerf's value against the first kerf's, variant by variant.
+LineChart KerfAgainstFirstChart(const Comparison& comparison, size_t kerf_index) {
+  const std::vector<size_t>& first = comparison.summaries.front().columns;
+  const std::vector<size_t>& columns = comparison.summaries[kerf_index].columns;
+  return ChartOver(
+      comparison, columns,
+      "Kerf " + std::to_string(comparison.summaries[kerf_index].kerf) + " mm against " +
+          std::to_string(comparison.summaries.front().kerf) + " mm",
+      "value, % of the same variant's at " + std::to_string(comparison.summaries.front().kerf) +
+          " mm",
+      [&comparison, &first](const DiameterComparison& diameter,
+                            size_t c) -> std::optional<double> {
+        for (const size_t f : first) {
+          if (comparison.columns[f].variant != comparison.columns[c].variant) continue;
+          return ShareInPercent(BestValue(diameter.cells[c]), BestValue(diameter.cells[f]));
+        }
+        return std::nullopt;
+      },
+      false);
+}
+
+void Charts(std::ostream& html, const Comparison& comparison) {
+  html << "<h2>Charts</h2>\n";
+  for (size_t k = 0; k < comparison.summaries.size(); ++k) {
+    if (SeveralKerfs(comparison)) {
+      html << "<h3>Kerf " << comparison.summaries[k].kerf << " mm</h3>\n";
+    }
+    for (const LineChart& chart : KerfCharts(comparison, k)) html << LineChartSvg(chart);
+  }
+  if (!SeveralKerfs(comparison)) return;
+  html << "<h3>Kerf against kerf</h3>\n";
+  for (size_t k = 1; k < comparison.summaries.size(); ++k) {
+    html << LineChartSvg(KerfAgainstFirstChart(comparison, k));
+  }
 }
 
 // The best-value mode's gain over the rules in a table cell: "+0.0123".
@@ -268,15 +353,7 @@ std::string CompareHtml(const Comparison& comparison) {
   for (const std::string& line : SummaryLines(comparison)) html << "<li>" << line << "</li>\n";
   html << "</ul>\n";
 
-  html << "<h2>Charts</h2>\n";
-  html << LineChartSvg(ValueChart(comparison));
-  html << LineChartSvg(ChartOf(
-      comparison, "Volume yield of the best option", "volume yield, %",
-      [](const report::OptionMeasures& m) { return 100.0 * m.yield; }, false));
-  html << LineChartSvg(ChartOf(
-      comparison, "Boards in the best option", "boards per log",
-      [](const report::OptionMeasures& m) { return static_cast<double>(m.board_count); },
-      true));
+  Charts(html, comparison);
 
   html << "<h2>Best value per diameter, price × m³ per log</h2>\n";
   for (size_t k = 0; k < comparison.summaries.size(); ++k) KerfTable(html, comparison, k);
@@ -304,7 +381,7 @@ std::string CompareHtml(const Comparison& comparison) {
   html << "</p>\n";
   html << SawTimeSection(comparison);
   html << "</body>\n</html>\n";
-  return html.str();
+  return report::InCurrency(html.str(), comparison.currency);
 }
 
 std::string CompareCsv(const Comparison& comparison) {

@@ -76,6 +76,7 @@ struct Comparison {
   int32_t failures = 0;                // units without rows
   bool best = false;                   // the best-value mode is shown beside the rules
   sawtime::MachineSettings machine;    // the saws the best options are timed on
+  std::string currency;  // named in the headers of value (--currency); empty: "price × m³"
 };
 
 // The ranking of values (one per column of a kerf; nothing where a column has

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "report/report_workbook.h"
 
 namespace millplan::compare {
 namespace {
@@ -52,11 +55,17 @@ void AddVariantColumns(const Variant variant, size_t column, std::vector<ColumnO
                  measure([](const report::OptionMeasures& m) { return m.board_count; })});
 }
 
-// The best-value mode's option of a variant and what it adds to the rules' option.
+// The best-value mode's option of a variant beside the rules' option, and what
+// it adds to it.
 void AddBestModeColumns(const Variant variant, size_t column,
                         std::vector<ColumnOf<KerfRow>>& out) {
   const std::string slug = Slug(variant);
   const std::string name = VariantName(variant);
+  out.push_back({{slug + "_value", name + ": value, price × m³", 3, "", Total::kSum},
+                 [column](const KerfRow& row) -> workbook::Cell {
+                   const compare::Cell& cell = row.At(column);
+                   return cell.best ? Number(cell.best->measures.value) : workbook::Cell{};
+                 }});
   out.push_back({{slug + "_best_value", name + ": best-value mode, price × m³", 3, "", Total::kSum},
                  [column](const KerfRow& row) -> workbook::Cell {
                    const compare::Cell& cell = row.At(column);
@@ -92,9 +101,13 @@ void AddSawTimeColumns(const Variant variant, size_t column, std::vector<ColumnO
                  timed([](const report::OptionSawTime& t) { return t.value_per_hour; })});
 }
 
-std::vector<ColumnOf<KerfRow>> KerfSheetColumns(const Comparison& comparison, const KerfSummary& kerf) {
-  std::vector<ColumnOf<KerfRow>> columns{
-      {{"d_main", "Ø, mm"}, [](const KerfRow& row) { return Number(row.diameter->job.d_main); }}};
+ColumnOf<KerfRow> DiameterColumn() {
+  return {{"d_main", "Ø, mm"}, [](const KerfRow& row) { return Number(row.diameter->job.d_main); }};
+}
+
+std::vector<ColumnOf<KerfRow>> KerfSheetColumns(const Comparison& comparison,
+                                                const KerfSummary& kerf) {
+  std::vector<ColumnOf<KerfRow>> columns{DiameterColumn()};
   std::string values;  // the variants' value cells, for the best of them
   for (const size_t c : kerf.columns) {
     const Variant variant = comparison.columns[c].variant;
@@ -129,32 +142,69 @@ std::vector<ColumnOf<KerfRow>> KerfSheetColumns(const Comparison& comparison, co
                        if (!row.ranking().runner_up) return {};
                        return Number(row.ranking().tie ? 1 : 0);
                      }});
-  if (comparison.best) {
-    for (const size_t c : kerf.columns) {
-      AddBestModeColumns(comparison.columns[c].variant, c, columns);
-    }
-  }
+  return columns;
+}
+
+std::vector<ColumnOf<KerfRow>> BestModeSheetColumns(const Comparison& comparison,
+                                                    const KerfSummary& kerf) {
+  std::vector<ColumnOf<KerfRow>> columns{DiameterColumn()};
+  for (const size_t c : kerf.columns) AddBestModeColumns(comparison.columns[c].variant, c, columns);
+  return columns;
+}
+
+std::vector<ColumnOf<KerfRow>> SawTimeSheetColumns(const Comparison& comparison,
+                                                   const KerfSummary& kerf) {
+  std::vector<ColumnOf<KerfRow>> columns{DiameterColumn()};
   for (const size_t c : kerf.columns) AddSawTimeColumns(comparison.columns[c].variant, c, columns);
   return columns;
 }
 
-}  // namespace
+using SheetColumns = std::vector<ColumnOf<KerfRow>> (*)(const Comparison&, const KerfSummary&);
 
-workbook::Table KerfTable(const Comparison& comparison, size_t kerf_index) {
+// A sheet of the kerf at `kerf_index`, a row per diameter; `part` follows the
+// kerf in the sheet's name.
+workbook::Table KerfSheet(const Comparison& comparison, size_t kerf_index, const std::string& part,
+                          SheetColumns columns) {
   const KerfSummary& kerf = comparison.summaries[kerf_index];
   std::vector<KerfRow> rows;
   for (const DiameterComparison& diameter : comparison.diameters) {
     rows.push_back({&comparison, &diameter, kerf_index});
   }
-  return workbook::MakeTable("Kerf " + std::to_string(kerf.kerf) + " mm",
-                             KerfSheetColumns(comparison, kerf), rows);
+  workbook::Table table = workbook::MakeTable("Kerf " + std::to_string(kerf.kerf) + " mm" + part,
+                                              columns(comparison, kerf), rows);
+  table.title = "Task " + std::to_string(comparison.task.nn_task) + ": which method for which log";
+  return report::TableInCurrency(std::move(table), comparison.currency);
+}
+
+}  // namespace
+
+workbook::Table KerfTable(const Comparison& comparison, size_t kerf_index) {
+  return KerfSheet(comparison, kerf_index, "", KerfSheetColumns);
+}
+
+workbook::Table BestModeTable(const Comparison& comparison, size_t kerf_index) {
+  return KerfSheet(comparison, kerf_index, ", best-value", BestModeSheetColumns);
+}
+
+workbook::Table SawTimeTable(const Comparison& comparison, size_t kerf_index) {
+  return KerfSheet(comparison, kerf_index, ", saw time", SawTimeSheetColumns);
+}
+
+std::vector<workbook::Table> ComparisonTables(const Comparison& comparison) {
+  std::vector<workbook::Table> tables;
+  for (size_t k = 0; k < comparison.summaries.size(); ++k) {
+    tables.push_back(KerfTable(comparison, k));
+    if (comparison.best) tables.push_back(BestModeTable(comparison, k));
+    tables.push_back(SawTimeTable(comparison, k));
+  }
+  return tables;
 }
 
 std::filesystem::path WriteComparisonWorkbook(const Comparison& comparison,
                                               const std::filesystem::path& out_dir) {
   workbook::Workbook book(out_dir / "compare.xlsx");
-  for (size_t k = 0; k < comparison.summaries.size(); ++k) {
-    workbook::WriteTable(book, KerfTable(comparison, k));
+  for (const workbook::Table& table : ComparisonTables(comparison)) {
+    workbook::WriteTable(book, table);
   }
   report::WriteOutputFile(book.path(), book.Close());
   return book.path();

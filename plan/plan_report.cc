@@ -628,8 +628,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     }
     html << "</div>\n";
   }
-  html << "<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
-  return html.str();
+  html << "</div>\n<pre>" << SolverLines(solution) << "</pre>\n</body>\n</html>\n";
+  return report::InCurrency(html.str(), heading.currency);
 }
 
 std::filesystem::path WritePlanFiles(const PlanHeading& heading, const PlanSummary& summary,

@@ -35,6 +35,7 @@ struct PlanHeading {
   // ("best_band_", "plan_band_"); empty when it could draw none (the rows'
   // method unknown): the page then links no drawing.
   std::string picture_prefix;
+  std::string currency;  // named in the headers of value (--currency); empty: "price × m³"
 };
 
 const char* ObjectiveName(Objective objective);

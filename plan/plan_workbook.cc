@@ -1,6 +1,10 @@
 #include "plan/plan_workbook.h"
 #include "report/output_file.h"
 
+#include <utility>
+
+#include "report/report_workbook.h"
+
 namespace millplan::plan {
 namespace {
 
@@ -219,6 +223,12 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
     tables.push_back(FillTable(with, suffix));
     tables.push_back(LogsTable(with, suffix));
     tables.push_back(ChangesTable(*questions.what_if));
+  }
+  const std::string title = "Plan for task " + std::to_string(heading.nn_task) + ", objective " +
+                            ObjectiveName(heading.objective);
+  for (workbook::Table& table : tables) {
+    table.title = title;
+    table = report::TableInCurrency(std::move(table), heading.currency);
   }
   return tables;
 }

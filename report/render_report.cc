@@ -35,9 +35,10 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 
 RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
                          const std::filesystem::path& out_dir, bool with_workbook,
-                         const sawtime::MachineSettings& machine) {
+                         const sawtime::MachineSettings& machine, const std::string& currency) {
   const TaskSchemes schemes = LoadTaskSchemes(db_path, nn_task, method);
-  const TaskReport report = MakeTaskReport(schemes, RulesOfRows(db_path, schemes), machine);
+  TaskReport report = MakeTaskReport(schemes, RulesOfRows(db_path, schemes), machine);
+  report.currency = currency;
   RenderedFiles files = WriteReport(report, out_dir);
   files.source_note = schemes.source_note;
   if (with_workbook) files.workbook = WriteReportWorkbook(report, out_dir);

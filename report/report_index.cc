@@ -206,7 +206,7 @@ std::string IndexHtml(const TaskReport& report) {
     for (const DiameterReport& diameter : report.diameters) DiameterSection(html, diameter);
   }
   html << "</body>\n</html>\n";
-  return html.str();
+  return InCurrency(html.str(), report.currency);
 }
 
 }  // namespace millplan::report

@@ -1,6 +1,13 @@
 #include "report/report_workbook.h"
 #include "report/output_file.h"
 
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "report/text_format.h"
+
 namespace millplan::report {
 namespace {
 
@@ -52,7 +59,22 @@ workbook::Table OptionsTable(const TaskReport& report) {
   for (const DiameterReport& diameter : report.diameters) {
     for (const OptionReport& option : diameter.options) rows.push_back({&diameter.job, &option});
   }
-  return workbook::MakeTable("Options", OptionSheetColumns(), rows);
+  workbook::Table table = workbook::MakeTable("Options", OptionSheetColumns(), rows);
+  table.title = "Task " + std::to_string(report.task.nn_task) + ": sawing schemes, " +
+                (report.method == Method::kBand ? "band saw" : "radial method") +
+                (report.best_mode ? ", best-value mode" : "");
+  return TableInCurrency(std::move(table), report.currency);
+}
+
+workbook::Table TableInCurrency(workbook::Table table, const std::string& currency) {
+  if (currency.empty()) return table;
+  for (workbook::Column& column : table.columns) column.header = InCurrency(column.header, currency);
+  for (std::vector<workbook::Cell>& row : table.rows) {
+    for (workbook::Cell& cell : row) {
+      if (auto* text = std::get_if<std::string>(&cell)) *text = InCurrency(*text, currency);
+    }
+  }
+  return table;
 }
 
 std::filesystem::path WriteReportWorkbook(const TaskReport& report,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "report/task_report.h"
 #include "workbook/table.h"
@@ -14,6 +15,10 @@ namespace millplan::report {
 
 // One row per option: the diameter and `vers` first, then its measures.
 workbook::Table OptionsTable(const TaskReport& report);
+
+// The table with the unit of value named as `currency` (report's InCurrency)
+// in its headers and its texts; unchanged when the currency is empty.
+workbook::Table TableInCurrency(workbook::Table table, const std::string& currency);
 
 // Writes out_dir / "options.xlsx" (the folder must exist) and returns its
 // path. Failures are thrown (workbook::WorkbookError; writing it: report::OutputError).

@@ -54,6 +54,9 @@ struct TaskReport {
   // The options are the best-value mode's, searched in memory, and each
   // diameter holds its BestFigures.
   bool best_mode = false;
+  // What the prices are in (--currency), named in every header of value;
+  // empty: the unit "price × m³".
+  std::string currency;
 };
 
 // Every option's findings come from the full check under `rules`, its saw

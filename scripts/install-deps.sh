@@ -34,8 +34,9 @@ unit_tests=(libgtest-dev libgmock-dev python3)
 tests=("${unit_tests[@]}" libbenchmark-dev sqlite3 clang libclang-rt-dev llvm chromium time
        python3-openpyxl)
 # LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
-# in it. Apart from `tests`, since it takes minutes to install.
-spreadsheet=(libreoffice-calc-nogui python3-openpyxl)
+# in it and prints them to PDF, whose pages poppler-utils' pdftotext reads. Apart from
+# `tests`, since it takes minutes to install.
+spreadsheet=(libreoffice-calc-nogui python3-openpyxl poppler-utils)
 
 case $set_name in
   command-line) packages=("${command_line[@]}") ;;

@@ -3,19 +3,61 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "text/decimal_figure.h"
 
 namespace millplan::workbook {
 namespace {
 
-constexpr CellStyle kHeaderStyle{0, true};
+constexpr CellStyle kTitleStyle{0, true};
+constexpr CellStyle kHeaderStyle{0, true, true};
+// No column narrower than a spreadsheet's default, so that a short number's
+// header wraps onto few lines.
+constexpr size_t kNarrowestColumn = 8;
+// A little room beside the widest cell, as a spreadsheet's own fitting leaves.
+constexpr double kColumnRoom = 2.0;
 
 // Characters a text takes on screen: UTF-8 continuation bytes take none.
 size_t ShownLength(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
+}
+
+// The words of a header, in characters: a wrapped header breaks at spaces only.
+std::vector<size_t> WordLengths(const std::string& text) {
+  std::vector<size_t> words;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(ShownLength(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return words;
+}
+
+size_t LongestWord(const std::string& text) {
+  const std::vector<size_t> words = WordLengths(text);
+  return *std::max_element(words.begin(), words.end());
+}
+
+// Lines a header takes wrapped into `characters`, word by word. Bold letters
+// are a little wider than the width's characters: one character is kept free.
+int WrappedLines(const std::string& text, double characters) {
+  const double room = std::max(characters - 1.0, 1.0);
+  int lines = 1;
+  double line = 0.0;
+  for (const size_t word : WordLengths(text)) {
+    const double wider = line == 0.0 ? static_cast<double>(word) : line + 1.0 + word;
+    if (line > 0.0 && wider > room) {
+      ++lines;
+      line = static_cast<double>(word);
+    } else {
+      line = wider;
+    }
+  }
+  return lines;
 }
 
 // As the spreadsheet shows the cell, and the terminal the same figure.
@@ -36,20 +78,36 @@ class TableWriter {
   }
 
   void Write() {
+    // The title runs on over the empty cells beside it and widens no column.
+    sheet_.Text(0, 0, TitleRow(), kTitleStyle);
     for (uint16_t c = 0; c < table_.columns.size(); ++c) {
-      Text(0, c, table_.columns[c].header, kHeaderStyle);
+      const std::string& header = table_.columns[c].header;
+      sheet_.Text(kHeaderRow, c, header, kHeaderStyle);
+      widths_[c] = std::max({widths_[c], LongestWord(header), kNarrowestColumn});
     }
-    sheet_.FreezeRows(1);
+    sheet_.FreezeRows(kHeaderRow + 1);
     for (uint32_t r = 0; r < table_.rows.size(); ++r) WriteRow(r);
     if (HasTotals(table_)) WriteTotals();
+    std::vector<double> widths;
+    int header_lines = 1;
     for (uint16_t c = 0; c < widths_.size(); ++c) {
-      // A little room beside the widest cell, as a spreadsheet's own fitting leaves.
-      sheet_.ColumnWidth(c, static_cast<double>(widths_[c]) + 2.0);
+      widths.push_back(static_cast<double>(widths_[c]) + kColumnRoom);
+      sheet_.ColumnWidth(c, widths.back());
+      header_lines = std::max(header_lines, WrappedLines(table_.columns[c].header, widths.back()));
     }
+    sheet_.RowLines(kHeaderRow, header_lines);
+    sheet_.Print({!FitsPortrait(widths), table_.title.empty() ? table_.sheet : table_.title,
+                  kHeaderRow, 1});
   }
 
  private:
-  uint32_t SheetRow(uint32_t record) const { return record + 1; }
+  static constexpr uint32_t kHeaderRow = kTitleRows;
+
+  std::string TitleRow() const {
+    return table_.title.empty() ? table_.sheet : table_.title + " — " + table_.sheet;
+  }
+
+  uint32_t SheetRow(uint32_t record) const { return kHeaderRow + 1 + record; }
 
   void Text(uint32_t row, uint16_t col, const std::string& text, CellStyle style = {}) {
     sheet_.Text(row, col, text, style);
@@ -123,7 +181,8 @@ class TableWriter {
       if (table_.rows.empty()) {
         sheet_.Number(row, c, 0.0, style);  // no range to sum: it would be the total itself
       } else {
-        sheet_.Formula(row, c, "=SUM(" + CellName(c, 1) + ":" + CellName(c, row - 1) + ")", sum,
+        sheet_.Formula(row, c,
+                       "=SUM(" + CellName(c, SheetRow(0)) + ":" + CellName(c, row - 1) + ")", sum,
                        style);
       }
       Fit(c, Shown(sum, column.decimals));

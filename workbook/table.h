@@ -1,11 +1,15 @@
-// A table laid out as one sheet of a workbook: a bold header row naming each
-// column with its unit, kept in view when the sheet scrolls; one row per
-// record; where a column asks for it, a totals row whose sums are formulas,
-// so that a count edited in the spreadsheet changes its total; and column
-// widths that fit the widest cell. A column may also be a formula of other
-// cells of its row (a value as logs × value per log), which follows an edit
-// in the same way. The columns are a list: a table gains a column by one more
-// entry in it, and no other code changes.
+// A table laid out as one sheet of a workbook: a title row naming the task
+// and the sheet; a bold header row naming each column with its unit, wrapped
+// at its spaces where it is wider than the column's cells, kept in view with
+// the title when the sheet scrolls; one row per record; where a column asks
+// for it, a totals row whose sums are formulas, so that a count edited in the
+// spreadsheet changes its total; and column widths that fit the widest cell
+// as shown. The sheet prints one page wide (landscape when wider than a
+// portrait page), the header row and the first column on every page, the
+// title in the page header. A column may also be a formula of other cells of
+// its row (a value as logs × value per log), which follows an edit in the
+// same way. The columns are a list: a table gains a column by one more entry
+// in it, and no other code changes.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +58,14 @@ struct Table {
   std::vector<Column> columns;
   std::vector<std::vector<Cell>> rows;  // one cell per column
   std::string total_label = "Total";   // first cell of the totals row
+  // What the workbook shows, for which task ("Task 7: plan, objective profit"):
+  // the title row adds the sheet's name to it, and each printed page's header
+  // shows it. Empty: the sheet's name alone.
+  std::string title;
 };
+
+// Rows above the header row: the title.
+inline constexpr uint32_t kTitleRows = 1;
 
 // True when some column is summed, so the sheet ends with a totals row.
 bool HasTotals(const Table& table);
@@ -74,7 +85,8 @@ struct ColumnOf {
 template <typename Record>
 Table MakeTable(std::string sheet, const std::vector<ColumnOf<Record>>& columns,
                 const std::vector<Record>& records) {
-  Table table{std::move(sheet), {}, {}};
+  Table table;
+  table.sheet = std::move(sheet);
   for (const ColumnOf<Record>& column : columns) table.columns.push_back(column.column);
   for (const Record& record : records) {
     std::vector<Cell>& row = table.rows.emplace_back();

@@ -12,7 +12,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -29,7 +31,22 @@ class WorkbookError : public std::runtime_error {
 struct CellStyle {
   int decimals = 0;  // digits after the point of a number, 0 to 9
   bool bold = false;
+  bool wrap = false;  // a text wider than its column runs on over more lines
 };
+
+// How a sheet prints: on A4, fitted to one page wide and as many pages long as
+// it takes, the page header naming the task at its left and the sheet at its
+// right, the page number ("Page 2 of 3") in the footer.
+struct PrintLayout {
+  bool landscape = false;
+  std::string header;          // left part of the page header, as plain text
+  uint32_t repeat_row = 0;     // this row (the table's header) heads every page
+  uint16_t repeat_columns = 1;  // the first columns (a row's key, such as Ø) head every page
+};
+
+// True when columns this wide (in characters of the default font, as
+// Sheet::ColumnWidth takes them) fit across a portrait page at full size.
+bool FitsPortrait(const std::vector<double>& column_widths);
 
 class Workbook;
 
@@ -45,8 +62,13 @@ class Sheet {
                CellStyle style = {});
   // Width of a column in characters of the default font.
   void ColumnWidth(uint16_t col, double characters);
+  // Height of a row in lines of the default font: a spreadsheet does not
+  // grow a row for its wrapped texts when it opens a file.
+  void RowLines(uint32_t row, int lines);
   // The first `rows` rows stay in view when the sheet scrolls.
   void FreezeRows(uint32_t rows);
+  // How the sheet prints; throws WorkbookError for a row or column it cannot repeat.
+  void Print(const PrintLayout& layout);
 
  private:
   friend class Workbook;
@@ -82,7 +104,7 @@ class Workbook {
   std::filesystem::path path_;  // the file's name, for messages
   int memory_file_ = -1;        // the file in memory libxlsxwriter writes to
   lxw_workbook* book_ = nullptr;
-  std::map<std::pair<int, bool>, lxw_format*> formats_;  // owned by book_
+  std::map<std::tuple<int, bool, bool>, lxw_format*> formats_;  // owned by book_
 };
 
 }  // namespace millplan::workbook

@@ -166,6 +166,71 @@ TEST_F(HandMadeComparison, SeveralKerfsAreComparedPerKerfAndAgainstTheFirst) {
             lines.end());
 }
 
+// The chart of the page titled `title`, or "" when there is none.
+std::string ChartTitled(const std::string& html, const std::string& title) {
+  const size_t at = html.find("<title>" + title + "</title>");
+  if (at == std::string::npos) return "";
+  const size_t start = html.rfind("<svg class=\"chart\"", at);
+  return html.substr(start, html.find("</svg>", at) - start);
+}
+
+TEST_F(HandMadeComparison, EachChartComparesTheVariantsOfAKerfOrAKerfWithTheFirst) {
+  // As SeveralKerfsAreComparedPerKerfAndAgainstTheFirst: kerf 2 gives the
+  // band saw four more boards at 200 mm.
+  const size_t first = run_.columns.size();
+  for (size_t c = 0; c < first; ++c) {
+    ColumnRows copy = run_.columns[c];
+    copy.column.kerf = 2;
+    run_.columns.push_back(copy);
+  }
+  std::vector<MovingRow>& rows = run_.columns[first].rows;
+  for (int b = 0; b < 4; ++b) {
+    rows.insert(rows.begin(), MovingRow{-b, 1, kSizeNn, 400, -100, 2 * (106 * b + 80), true, 0});
+  }
+  Comparison comparison = Compare(run_);
+  // The best-value mode finds 0.06 for radial at 250 mm, where the rules' option has 0.05.
+  comparison.best = true;
+  comparison.diameters[5].cells[2].best_mode_value = 0.06;
+  const std::string html = CompareHtml(comparison);
+  const struct {
+    const char* chart;
+    std::vector<std::string> points;  // tooltips of the points: variant, diameter, figure
+    std::vector<std::string> absent;
+  } cases[] = {
+      // At 250 mm radial wins with 5 boards; the band saws have 1, the centre board 2.
+      {"Each variant against the best of the variants, kerf 3 mm",
+       {"best: radial: 250 mm, 100.000", "band saw: 250 mm, 20.000",
+        "radial, centre board: 250 mm, 40.000", "band saw, lafet: 210 mm, 100.000"},
+       {"230 mm"}},  // no variant has an option at 230 mm
+      {"Value of the best option per log, kerf 2 mm", {"best: band saw: 200 mm, 0.060"}, {}},
+      {"Best-value mode against the rules' option, kerf 3 mm", {"radial: 250 mm, 20.000"},
+       {"band saw: 250 mm"}},
+      {"Volume yield of the best option, kerf 3 mm", {}, {}},
+      {"Boards in the best option, kerf 2 mm", {"best: band saw: 200 mm, 6"}, {}},
+      // Six boards at kerf 2 against two at kerf 3; the others alike.
+      {"Kerf 2 mm against 3 mm", {"band saw: 200 mm, 300.000", "radial: 250 mm, 100.000"}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string chart = ChartTitled(html, c.chart);
+    ASSERT_FALSE(chart.empty()) << "no chart " << c.chart;
+    for (const std::string& point : c.points) {
+      EXPECT_NE(chart.find("<title>" + point + "</title>"), std::string::npos)
+          << c.chart << ": " << point;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(chart.find(text), std::string::npos) << c.chart << ": " << text;
+    }
+    // Four lines, one per variant.
+    size_t lines = 0;
+    for (size_t at = chart.find("class=\"series\""); at != std::string::npos;
+         at = chart.find("class=\"series\"", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, 4u) << c.chart;
+  }
+  EXPECT_EQ(ChartTitled(html, "Kerf 3 mm against 3 mm"), "");
+}
+
 TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
   const Comparison comparison = Compare(run_);
   const std::string html = CompareHtml(comparison);
@@ -174,7 +239,7 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<svg class=\"chart\""), 3u);
+  EXPECT_EQ(count("<svg class=\"chart\""), 4u);  // value, against the best, yield, boards
   EXPECT_EQ(count("<td class=\"win\">"), 5u);
   EXPECT_EQ(count("<td class=\"tie\">"), 2u);
   EXPECT_EQ(count("<td class=\"failed\""), 1u);

@@ -3,9 +3,10 @@
 run_demo() writes, as scripts/demo.sh does: the band-saw drawings with
 options.xlsx, the comparison of two kerfs with the best-value mode with
 compare.xlsx, and the plan of the priced yard with costing and a what-if with
-plan.xlsx.
-check_workbooks() holds the sheets (name -> rows of values, the header row
-first) against the CSV files and the drawings' page, whichever program read
+plan.xlsx; and, for their layout and printing alone, the radial method's
+options.xlsx and the plan held to three shifts of the band saw.
+check_workbooks() holds the sheets (name -> rows of values, the title row
+first, then the header row) against the CSV files and the drawings' page, whichever program read
 them: openpyxl's cached values or LibreOffice's own sheets.
 """
 import csv
@@ -44,25 +45,38 @@ WHAT_IF_FIGURES = {"value, price × m³": "value", "log cost, price × m³": "lo
                    "boards short": "short"}
 VARIANTS = [("band", "band saw"), ("band_lafet", "band saw, lafet"), ("radial", "radial"),
             ("radial_centre", "radial, centre board")]
+# Rows above a sheet's header: its title, which names the task and the sheet.
+TITLE_ROWS = 1
+# What each workbook's titles begin with, for the demo's task 1.
+TITLES = {"options": "Task 1: sawing schemes, band saw",
+          "compare": "Task 1: which method for which log",
+          "plan": "Plan for task 1, objective profit",
+          "options_radial": "Task 1: sawing schemes, radial method",
+          "plan_shifts": "Plan for task 1, objective value"}
+# The sheets of a kerf, each after "Kerf K mm".
+KERF_PARTS = ("", ", best-value", ", saw time")
 
 
-def compare_columns():
-    """compare.csv's fields of a kerf's sheet, as header -> CSV field."""
+def compare_columns(part):
+    """compare.csv's fields on the sheet of a kerf's `part`, as header -> CSV field."""
     columns = {"Ø, mm": "d_main"}
     for slug, name in VARIANTS:
-        columns[name + ": value, price × m³"] = slug + "_value"
-        columns[name + ": yield, %"] = slug + "_yield_pct"
-        columns[name + ": boards"] = slug + "_boards"
-    columns.update({"winner": "winner", "runner-up": "runner_up", "gain, price × m³": "gain",
-                    "gain, %": "gain_pct", "tie (1: yes)": "tie"})
-    for slug, name in VARIANTS:
-        columns[name + ": best-value mode, price × m³"] = slug + "_best_value"
-        columns[name + ": best-value gain, price × m³"] = slug + "_best_gain"
-    for slug, name in VARIANTS:
-        columns[name + ": passes"] = slug + "_passes"
-        columns[name + ": saw lines"] = slug + "_saw_lines"
-        columns[name + ": time per log, s"] = slug + "_seconds_per_log"
-        columns[name + ": value per saw-hour, price × m³ / h"] = slug + "_value_per_hour"
+        if part == "":
+            columns[name + ": value, price × m³"] = slug + "_value"
+            columns[name + ": yield, %"] = slug + "_yield_pct"
+            columns[name + ": boards"] = slug + "_boards"
+        elif part == ", best-value":
+            columns[name + ": value, price × m³"] = slug + "_value"
+            columns[name + ": best-value mode, price × m³"] = slug + "_best_value"
+            columns[name + ": best-value gain, price × m³"] = slug + "_best_gain"
+        else:
+            columns[name + ": passes"] = slug + "_passes"
+            columns[name + ": saw lines"] = slug + "_saw_lines"
+            columns[name + ": time per log, s"] = slug + "_seconds_per_log"
+            columns[name + ": value per saw-hour, price × m³ / h"] = slug + "_value_per_hour"
+    if part == "":
+        columns.update({"winner": "winner", "runner-up": "runner_up", "gain, price × m³": "gain",
+                        "gain, %": "gain_pct", "tie (1: yes)": "tie"})
     return columns
 
 
@@ -101,10 +115,23 @@ def run_demo(program, source, folder):
         if books or not pages:
             raise RuntimeError(f"millplan {command[0]} --no-xlsx wrote workbooks {books}, "
                                f"pages {pages}")
+    # The radial method in a database of its own, and the plan within the band saw's shifts.
+    radial_db = os.path.join(folder, "radial.db")
+    radial = os.path.join(folder, "radial")
+    shifts = os.path.join(folder, "shifts")
+    millplan(program, "init", radial_db, env=env)
+    millplan(program, "import", radial_db, os.path.join(demo, "demo_task.json"), env=env)
+    millplan(program, "run", "radial", radial_db, task, env=env)
+    millplan(program, "render", "radial", radial_db, task, "--out", radial, env=env)
+    millplan(program, "plan", db, task, "--logs", os.path.join(demo, "demo_logs.csv"),
+             "--order", os.path.join(demo, "demo_order.csv"), "--method", "band",
+             "--shift-hours", "8", "--shifts", "3", "--out", shifts, env=env)
     return {"options": (os.path.join(report, "options.xlsx"), os.path.join(report, "index.html")),
             "compare": (os.path.join(compare, "compare.xlsx"),
                         os.path.join(compare, "compare.csv")),
-            "plan": (os.path.join(report, "plan.xlsx"), os.path.join(report, "plan.csv"))}
+            "plan": (os.path.join(report, "plan.xlsx"), os.path.join(report, "plan.csv")),
+            "options_radial": (os.path.join(radial, "options.xlsx"), None),
+            "plan_shifts": (os.path.join(shifts, "plan.xlsx"), None)}
 
 
 class Findings:
@@ -133,7 +160,7 @@ class Findings:
 
 def table(rows):
     """The header and the data rows of a sheet, and its totals row if it has one."""
-    header, body = rows[0], rows[1:]
+    header, body = rows[TITLE_ROWS], rows[TITLE_ROWS + 1:]
     totals = body[-1] if body and body[-1] and body[-1][0] == "Total" else None
     return header, (body[:-1] if totals else body), totals
 
@@ -154,7 +181,8 @@ def check_rows(findings, sheet, rows, columns, records):
         for name, field in columns.items():
             c = column(header, name, findings, sheet)
             if c is not None:
-                findings.same(f"{sheet} row {i + 2} {name}", row[c] if c < len(row) else None,
+                findings.same(f"{sheet} row {i + TITLE_ROWS + 2} {name}",
+                              row[c] if c < len(row) else None,
                               record[field])
 
 
@@ -201,29 +229,34 @@ def check_compare(findings, sheets, csv_path):
     with open(csv_path, newline="", encoding="utf-8") as f:
         records = list(csv.DictReader(f))
     kerfs = sorted({r["kerf"] for r in records}, key=int)
-    if sorted(sheets) != sorted(f"Kerf {k} mm" for k in kerfs):
+    if sorted(sheets) != sorted(f"Kerf {k} mm{part}" for k in kerfs for part in KERF_PARTS):
         findings.fault("compare.xlsx", f"sheets {sorted(sheets)} for kerfs {kerfs}")
     for kerf in kerfs:
-        name = f"Kerf {kerf} mm"
-        if name not in sheets:
-            continue
         mine = [r for r in records if r["kerf"] == kerf]
-        check_rows(findings, name, sheets[name], compare_columns(), mine)
-        header, body, totals = table(sheets[name])
-        for slug, variant in VARIANTS:
-            for field, title in (("_value", ": value, price × m³"),
-                                 ("_best_value", ": best-value mode, price × m³")):
+        for part, field, title in (("", "_value", ": value, price × m³"),
+                                   (", best-value", "_best_value", ": best-value mode, price × m³"),
+                                   (", saw time", None, None)):
+            name = f"Kerf {kerf} mm{part}"
+            if name not in sheets:
+                continue
+            check_rows(findings, name, sheets[name], compare_columns(part), mine)
+            header, _, totals = table(sheets[name])
+            for slug, variant in VARIANTS if field else []:
                 c = column(header, variant + title, findings, name)
                 if c is not None and totals is not None:
                     want = sum(float(r[slug + field] or 0) for r in mine)
                     findings.same(f"{name} totals {variant}{title}", totals[c], f"{want:.6f}")
+        name = f"Kerf {kerf} mm"
+        if name not in sheets:
+            continue
+        header, body, totals = table(sheets[name])
         c = column(header, "best of the variants, price × m³", findings, name)
         if c is None:
             continue
         for i, (row, record) in enumerate(zip(body, mine)):
             values = [float(record[slug + "_value"]) for slug, _ in VARIANTS
                       if record[slug + "_value"]]
-            findings.same(f"{name} row {i + 2} best of the variants", row[c],
+            findings.same(f"{name} row {i + TITLE_ROWS + 2} best of the variants", row[c],
                           f"{max(values):.6f}" if values else "")
 
 
@@ -251,8 +284,19 @@ def check_options(findings, sheets, index_html):
                options)
 
 
+def check_titles(findings, books):
+    """Each sheet's title row names the task and, after it, the sheet."""
+    for book, sheets in books.items():
+        for name, rows in sheets.items():
+            want = f"{TITLES[book]} — {name}"
+            got = rows[0][0] if rows and rows[0] else None
+            if got != want:
+                findings.fault(f"{book}.xlsx {name}", f"title {got!r}, not {want!r}")
+
+
 def check_workbooks(findings, books, sources):
     """books: {"options"|"compare"|"plan": {sheet: rows}}; sources from run_demo()."""
+    check_titles(findings, books)
     check_options(findings, books["options"], sources["options"][1])
     check_compare(findings, books["compare"], sources["compare"][1])
     check_plan(findings, books["plan"], sources["plan"][1])

@@ -9,8 +9,12 @@ LibreOffice calculate again: one log more of the plan's first option must
 raise that row's boards and value and the totals by one log's worth, a
 planned count of zero must show the size's whole minimum short, and a higher
 value in the comparison must become the best of the variants and join the
-totals. Last, the plan's sheet as LibreOffice shows it must read as the page
-reads: the same figure, the same rounding. scripts/libreoffice-check.sh installs LibreOffice and runs this.
+totals. Then it prints every workbook to PDF as LibreOffice lays it out and
+holds each page to one page wide: the page header names its sheet, and the
+header row, repeated on every page, shows the sheet's first and last column.
+Last, the plan's sheet as LibreOffice shows it must read as the page reads:
+the same figure, the same rounding. scripts/libreoffice-check.sh installs
+LibreOffice and runs this.
 
 usage: libreoffice_check.py MILLPLAN SOURCE_DIR
 """
@@ -83,6 +87,18 @@ class LibreOffice:
             sheets[name] = rows if as_shown else [[number_or_text(v) for v in r] for r in rows]
         return sheets
 
+    def pages(self, workbook):
+        """The text of each page of the workbook printed to PDF, as laid out."""
+        out = os.path.join(self.out, "pdf")
+        os.makedirs(out, exist_ok=True)
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{self.profile}", "--headless",
+                        "--convert-to", "pdf", "--outdir", out, workbook],
+                       check=True, capture_output=True, timeout=300)
+        pdf = os.path.join(out, os.path.splitext(os.path.basename(workbook))[0] + ".pdf")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True,
+                              capture_output=True, text=True, timeout=300).stdout
+        return [page for page in text.split("\f") if page.strip()]
+
 
 def edited(workbook, edit):
     """A copy of the workbook with edit(openpyxl workbook) applied."""
@@ -93,8 +109,12 @@ def edited(workbook, edit):
     return path
 
 
+HEADER = demo_workbooks.TITLE_ROWS  # the header row's index
+FIRST = HEADER + 1                  # the first data row's index
+
+
 def at(rows, row, name):
-    return rows[row][rows[0].index(name)]
+    return rows[row][rows[HEADER].index(name)]
 
 
 def check_edits(findings, office, sources, names, books):
@@ -102,24 +122,24 @@ def check_edits(findings, office, sources, names, books):
     plan = books["plan"]
 
     def plan_edit(book):
-        book["Plan"]["C2"].value += 1        # logs of the first option sawn
-        book["Order fill"]["F2"].value = 0   # planned boards of the first size
+        book["Plan"][f"C{FIRST + 1}"].value += 1        # logs of the first option sawn
+        book["Order fill"][f"F{FIRST + 1}"].value = 0   # planned boards of the first size
     after = office.sheets(edited(plan_path, plan_edit), names["plan"])
     rows, new = plan["Plan"], after["Plan"]
-    steps = {"logs": 1.0, "boards": at(rows, 1, "boards per log"),
-             VALUE: at(rows, 1, "value per log, price × m³")}
+    steps = {"logs": 1.0, "boards": at(rows, FIRST, "boards per log"),
+             VALUE: at(rows, FIRST, "value per log, price × m³")}
     for name, step in steps.items():
-        for row in (1, len(rows) - 1):
+        for row in (FIRST, len(rows) - 1):
             change = at(new, row, name) - at(rows, row, name)
             if abs(change - step) > 1e-6:
                 findings.fault("plan.xlsx Plan", f"one log more changes {name} of row {row + 1} "
                                                  f"by {change}, not {step}")
     fill = after["Order fill"]
-    wanted = at(fill, 1, "wanted (min), boards")
-    if at(fill, 1, "short, boards") != wanted:
-        findings.fault("plan.xlsx Order fill", f"nothing planned leaves {at(fill, 1, 'short, boards')} "
-                                               f"short of {wanted}")
-    short_total = sum(r[fill[0].index("short, boards")] for r in fill[1:-1])
+    wanted = at(fill, FIRST, "wanted (min), boards")
+    if at(fill, FIRST, "short, boards") != wanted:
+        findings.fault("plan.xlsx Order fill",
+                       f"nothing planned leaves {at(fill, FIRST, 'short, boards')} short of {wanted}")
+    short_total = sum(r[fill[HEADER].index("short, boards")] for r in fill[FIRST:-1])
     if at(fill, len(fill) - 1, "short, boards") != short_total:
         findings.fault("plan.xlsx Order fill", "the short total does not follow the edit")
 
@@ -129,14 +149,14 @@ def check_edits(findings, office, sources, names, books):
     comparison = books["compare"][sheet]
 
     def compare_edit(book):
-        header = [c.value for c in book[sheet][1]]
-        book[sheet].cell(row=2, column=header.index(band) + 1).value = 1000.0
+        header = [c.value for c in book[sheet][HEADER + 1]]
+        book[sheet].cell(row=FIRST + 1, column=header.index(band) + 1).value = 1000.0
     new = office.sheets(edited(compare_path, compare_edit), names["compare"])[sheet]
     last = len(comparison) - 1
-    old_band = at(comparison, 1, band) or 0.0
-    checks = [(1, best, 1000.0),
+    old_band = at(comparison, FIRST, band) or 0.0
+    checks = [(FIRST, best, 1000.0),
               (last, band, at(comparison, last, band) - old_band + 1000.0),
-              (last, best, at(comparison, last, best) - at(comparison, 1, best) + 1000.0)]
+              (last, best, at(comparison, last, best) - at(comparison, FIRST, best) + 1000.0)]
     for row, name, want in checks:
         if abs(at(new, row, name) - want) > 1e-6:
             findings.fault(f"compare.xlsx {sheet}", f"{name} of row {row + 1} is "
@@ -169,6 +189,35 @@ def check_as_shown(findings, office, sources):
                                          f"the page {total}")
 
 
+def check_printing(findings, office, sources, names, books):
+    """Every page one page wide, with its sheet's header row; returns, per
+    workbook, the pages of each sheet."""
+    counts = {}
+    for book, (path, _) in sources.items():
+        counts[book] = {name: 0 for name in names[book]}
+        for number, page in enumerate(office.pages(path), start=1):
+            where = f"{book}.pdf page {number}"
+            top = next(line.strip() for line in page.splitlines() if line.strip())
+            # The page header names the sheet at its right; "Plan, new order" before "Plan".
+            sheet = max((n for n in names[book] if top.endswith(n)), key=len, default=None)
+            if sheet is None:
+                findings.fault(where, f"the page header {top!r} names no sheet")
+                continue
+            counts[book][sheet] += 1
+            header = books[book][sheet][HEADER]
+            for edge, text in (("first", header[0]), ("last", header[-1])):
+                # As parts of the text: a wrapped header's word may touch its neighbour's.
+                missing = [w for w in str(text).split() if w not in page]
+                if missing:
+                    findings.fault(where, f"no {edge} column {text!r} of sheet {sheet} "
+                                          f"(missing {missing}): not one page wide with the "
+                                          "header row repeated")
+        for sheet, pages in counts[book].items():
+            if pages == 0:
+                findings.fault(f"{book}.pdf", f"no page of sheet {sheet}")
+    return counts
+
+
 def main(program, source):
     findings = demo_workbooks.Findings()
     with tempfile.TemporaryDirectory(prefix="libreoffice_check.") as folder:
@@ -179,12 +228,17 @@ def main(program, source):
         books = {name: office.sheets(path, names[name]) for name, (path, _) in sources.items()}
         demo_workbooks.check_workbooks(findings, books, sources)
         check_edits(findings, office, sources, names, books)
+        pages = check_printing(findings, office, sources, names, books)
         check_as_shown(findings, office, sources)
     for fault in findings.faults:
         print(fault)
+    for book, sheets in pages.items():
+        print(f"{book} ({os.path.basename(sources[book][0])}) prints on {sum(sheets.values())} pages, each one page wide: " +
+              ", ".join(f"{name} {count}" for name, count in sheets.items()))
     sheets = sum(len(n) for n in names.values())
     print(f"LibreOffice: {len(books)} workbooks, {sheets} sheets calculated anew and compared "
-          f"with the CSV files, counts changed and recalculated: {len(findings.faults)} faults")
+          f"with the CSV files, counts changed and recalculated, printed: "
+          f"{len(findings.faults)} faults")
     return 1 if findings.faults else 0
 
 

@@ -59,7 +59,9 @@ class WorkbookTest : public ::testing::Test {
 
 // Three option lines: logs, value per log, and value as a formula of both.
 Table OptionTable() {
-  Table table{"Plan", {}, {}};
+  Table table;
+  table.sheet = "Plan";
+  table.title = "Plan for task 7";
   table.columns = {{"d_main", "Ø, mm"},
                    {"logs", "logs", 0, "", Total::kSum},
                    {"value_per_log", "value per log, price × m³", 3},
@@ -71,24 +73,67 @@ Table OptionTable() {
   return table;
 }
 
-TEST_F(WorkbookTest, CellsKeepTheirTypeAndFullNumberAndTheHeaderStaysInView) {
+TEST_F(WorkbookTest, CellsKeepTheirTypeAndFullNumberAndTheTitleAndHeaderStayInView) {
   const json sheet = WrittenTable(Path("plan.xlsx"), OptionTable());
   EXPECT_EQ(sheet["name"], "Plan");
-  EXPECT_EQ(sheet["freeze"], "A2");
+  EXPECT_EQ(sheet["freeze"], "A3");
   const json& cells = sheet["cells"];
-  ASSERT_EQ(cells.size(), 5u);  // header, three rows, totals
-  EXPECT_EQ(cells[0][0]["value"], "Ø, mm");
-  EXPECT_TRUE(cells[0][3]["bold"]);
-  EXPECT_EQ(cells[0][3]["value"], "value, price × m³");
-  EXPECT_EQ(cells[1][0]["value"].get<double>(), 200.0);
+  ASSERT_EQ(cells.size(), 6u);  // title, header, three rows, totals
+  EXPECT_EQ(cells[0][0]["value"], "Plan for task 7 — Plan");
+  EXPECT_TRUE(cells[0][0]["bold"]);
+  EXPECT_EQ(cells[1][0]["value"], "Ø, mm");
+  EXPECT_TRUE(cells[1][3]["bold"]);
+  EXPECT_TRUE(cells[1][3]["wrap"]);
+  EXPECT_EQ(cells[1][3]["value"], "value, price × m³");
+  EXPECT_EQ(cells[2][0]["value"].get<double>(), 200.0);
   // The shown format has three decimals; the cell keeps the number to 16
   // significant digits, as much as a spreadsheet holds.
-  EXPECT_DOUBLE_EQ(cells[3][2]["value"].get<double>(), 1.0 / 3.0);
-  EXPECT_EQ(cells[1][4]["value"], "three");
-  EXPECT_TRUE(cells[2][4].is_null());  // an empty cell stays empty
-  EXPECT_EQ(cells[1][1]["format"], "0");
-  EXPECT_EQ(cells[1][2]["format"], "0.000");
-  EXPECT_EQ(cells[3][4]["value"], "Ø 240 — none");
+  EXPECT_DOUBLE_EQ(cells[4][2]["value"].get<double>(), 1.0 / 3.0);
+  EXPECT_EQ(cells[2][4]["value"], "three");
+  EXPECT_FALSE(cells[2][4]["wrap"]);
+  EXPECT_TRUE(cells[3][4].is_null());  // an empty cell stays empty
+  EXPECT_EQ(cells[2][1]["format"], "0");
+  EXPECT_EQ(cells[2][2]["format"], "0.000");
+  EXPECT_EQ(cells[4][4]["value"], "Ø 240 — none");
+}
+
+TEST_F(WorkbookTest, ASheetPrintsOnePageWideWithItsHeaderRowAndKeyOnEveryPage) {
+  Table narrow = OptionTable();
+  Table wide = OptionTable();
+  wide.title = "Task 7 & 8";
+  // Twelve more columns of 22 characters, 24 wide: 24 × 7 + 5 pixels each,
+  // far beyond the 717 pixels across a portrait A4 page.
+  for (int c = 0; c < 12; ++c) {
+    wide.columns.push_back({"more" + std::to_string(c), "more"});
+    for (std::vector<Cell>& row : wide.rows) row.push_back(std::string(22, 'x'));
+  }
+  Table untitled = OptionTable();
+  untitled.title.clear();
+  const struct {
+    const char* name;
+    const Table& table;
+    const char* orientation;
+    const char* header;
+    const char* title;
+  } cases[] = {
+      {"narrow", narrow, "portrait", "Plan for task 7", "Plan for task 7 — Plan"},
+      {"wide, with an ampersand", wide, "landscape", "Task 7 && 8", "Task 7 & 8 — Plan"},
+      {"untitled", untitled, "portrait", "Plan", "Plan"},
+  };
+  for (const auto& c : cases) {
+    const json sheet = WrittenTable(Path(std::string(c.name) + ".xlsx"), c.table);
+    const json& print = sheet["print"];
+    EXPECT_EQ(print["paper"], 9) << c.name;  // A4
+    EXPECT_EQ(print["orientation"], c.orientation) << c.name;
+    EXPECT_TRUE(print["fit"]) << c.name;
+    EXPECT_EQ(print["wide"], 1) << c.name;
+    EXPECT_EQ(print["long"], 0) << c.name;  // as many pages as it takes
+    EXPECT_EQ(print["rows"], "$2:$2") << c.name;
+    EXPECT_EQ(print["columns"], "$A:$A") << c.name;
+    EXPECT_EQ(print["header"], json::array({c.header, "&A"})) << c.name;
+    EXPECT_EQ(print["footer"], "Page &P of &N") << c.name;
+    EXPECT_EQ(sheet["cells"][0][0]["value"], c.title) << c.name;
+  }
 }
 
 TEST_F(WorkbookTest, RowFormulasAndTotalsAreFormulasWithTheValuesAsWritten) {
@@ -98,46 +143,54 @@ TEST_F(WorkbookTest, RowFormulasAndTotalsAreFormulasWithTheValuesAsWritten) {
     const char* formula;
     double value;
   } cases[] = {
-      {1, 3, "=B2*C2", 0.30000000000000004},
-      {2, 3, "=B3*C3", 2.5},
-      {3, 3, "=B4*C4", 0.0},
-      {4, 1, "=SUM(B2:B4)", 13.0},
-      {4, 3, "=SUM(D2:D4)", 0.30000000000000004 + 2.5},
+      {2, 3, "=B3*C3", 0.30000000000000004},
+      {3, 3, "=B4*C4", 2.5},
+      {4, 3, "=B5*C5", 0.0},
+      {5, 1, "=SUM(B3:B5)", 13.0},
+      {5, 3, "=SUM(D3:D5)", 0.30000000000000004 + 2.5},
   };
   for (const auto& c : cases) {
     const json& cell = cells[c.row][c.col];
     EXPECT_EQ(cell["formula"], c.formula) << c.formula;
     EXPECT_DOUBLE_EQ(cell["value"].get<double>(), c.value) << c.formula;
   }
-  EXPECT_EQ(cells[4][0]["value"], "Total");
-  EXPECT_TRUE(cells[4][1]["bold"]);
+  EXPECT_EQ(cells[5][0]["value"], "Total");
+  EXPECT_TRUE(cells[5][1]["bold"]);
   // Columns without a sum stay empty in the totals row.
-  EXPECT_TRUE(cells[4][2].is_null());
-  EXPECT_TRUE(cells[4][4].is_null());
+  EXPECT_TRUE(cells[5][2].is_null());
+  EXPECT_TRUE(cells[5][4].is_null());
 }
 
 TEST_F(WorkbookTest, AnEmptyTableTotalsZeroWithoutSummingItsOwnRow) {
   Table table = OptionTable();
   table.rows.clear();
   const json cells = WrittenTable(Path("empty.xlsx"), table)["cells"];
-  ASSERT_EQ(cells.size(), 2u);
-  EXPECT_TRUE(cells[1][1]["formula"].is_null());
-  EXPECT_EQ(cells[1][1]["value"].get<double>(), 0.0);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_TRUE(cells[2][1]["formula"].is_null());
+  EXPECT_EQ(cells[2][1]["value"].get<double>(), 0.0);
 }
 
-TEST_F(WorkbookTest, ColumnsAreAsWideAsTheirWidestCellAsShown) {
-  const json widths = WrittenTable(Path("plan.xlsx"), OptionTable())["widths"];
+TEST_F(WorkbookTest, ColumnsAreAsWideAsTheirWidestCellOrHeaderWordAndTheHeaderRowAsItsLines) {
+  Table table = OptionTable();
+  table.columns[1].header = "logs-of-the-option sawn";
+  const json sheet = WrittenTable(Path("plan.xlsx"), table);
+  const json& widths = sheet["widths"];
   // Two characters beside the widest, and the part of a character a
-  // spreadsheet adds for the cell's margins: "Ø, mm" is 5 characters in 6
-  // bytes; the headers are wider than the numbers as shown ("13", "2.800").
+  // spreadsheet adds for the cell's margins; no column under 8 characters,
+  // and the title widens none. A header wraps at its spaces: its longest
+  // word ("logs-of-the-option", 18 characters) widens its column, the rest
+  // run on over more lines. "Ø 240 — none" is 12 characters in 16 bytes.
   const struct {
     const char* column;
     double width;
-  } cases[] = {{"A", 5 + 2}, {"B", 4 + 2}, {"C", 25 + 2}, {"D", 17 + 2}, {"E", 12 + 2}};
+  } cases[] = {{"A", 8 + 2}, {"B", 18 + 2}, {"C", 8 + 2}, {"D", 8 + 2}, {"E", 12 + 2}};
   for (const auto& c : cases) {
     EXPECT_GE(widths[c.column].get<double>(), c.width) << c.column;
     EXPECT_LT(widths[c.column].get<double>(), c.width + 1) << c.column;
   }
+  // "value per log, price × m³" in 10 characters less one for bold letters:
+  // "value per" / "log," / "price ×" / "m³", four lines of 15 points.
+  EXPECT_EQ(sheet["heights"]["2"], 60.0);
 }
 
 TEST_F(WorkbookTest, MakeTableFillsARowPerRecordAColumnAtATime) {
