@@ -20,8 +20,8 @@ constexpr char kExitCodes[] = R"(Exit codes:
   1  data or settings refused, a diameter failed, or check found faulty boards
   2  usage error: an unknown subcommand, option or value, an input file that
      is missing, a folder or unreadable (every subcommand), a line of an
-     input file that cannot be used (plan), rows of moving that check,
-     render or plan cannot read
+     input file that cannot be used (plan, yard), rows of moving that
+     check, render, plan or yard cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
+  millplan::cli::AddYardCommand(app, exit_code);
   // The subcommands run inside parse(): whatever they do not handle ends here,
   // with a message and the code of the table above, never as an abort.
   try {

@@ -1,0 +1,106 @@
+// `millplan yard` on a production file written for the test, against the
+// report's fixture task, as a script calls it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/harvest/production_file_fixture.h"
+#include "tests/report/scheme_fixture.h"
+#include "tests/support/command_runner.h"
+
+namespace millplan {
+namespace {
+
+using harvest::fixture::FileSpec;
+using harvest::fixture::LinearProfile;
+using harvest::fixture::LogSpec;
+using harvest::fixture::StemSpec;
+using testing::CommandResult;
+using testing::ReadText;
+using testing::RunMillplan;
+using testing::SchemeFixture;
+
+// Task 1 of the fixture: diameters 200 and 300, 4 m logs. A saw log of class
+// 200 and pulpwood above it; a bundle's log of class 300 without a profile;
+// a saw log too short, and one between the task's diameters (250).
+FileSpec Yard() {
+  FileSpec spec;
+  StemSpec spruce;
+  spruce.profile = LinearProfile(800, 250, 10);
+  spruce.logs.push_back({"1", "1", 410, {{"Butt ub", 240}, {"Top ub", 205}}, std::nullopt, std::nullopt});
+  spruce.logs.push_back({"2", "2", 300, {{"Top ub", 150}}, std::nullopt, std::nullopt});
+  spec.stems.push_back(spruce);
+  StemSpec bundle;
+  bundle.key = "2";
+  bundle.processing = "MultiTreeProcessedStem";
+  bundle.logs.push_back({"1", "1", 420, {{"Mid ub", 315}, {"Top ub", 305}}, std::nullopt, std::nullopt});
+  bundle.logs.push_back({"2", "1", 350, {{"Top ub", 210}}, std::nullopt, std::nullopt});
+  bundle.logs.push_back({"3", "1", 410, {{"Top ub", 250}}, std::nullopt, std::nullopt});
+  spec.stems.push_back(bundle);
+  return spec;
+}
+
+class YardCommandTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = fixture_.database().folder() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::filesystem::path Out() { return fixture_.database().folder() / "yard"; }
+
+  SchemeFixture fixture_;
+};
+
+TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApart) {
+  const std::string file = Write("job.hpr", WriteProductionFile(Yard()));
+  const CommandResult result =
+      RunMillplan("yard " + fixture_.path() + " 1 " + file + " --method band --out " + Out().string());
+  ASSERT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.out.find("5 logs read from 1 file (2 stems): 2 classed into task 1's diameters, "
+                            "3 kept apart"),
+            std::string::npos)
+      << result.out;
+  for (const char* apart : {"another product (pulpwood, energy wood)", "shorter than the task's length",
+                            "small end between the task's diameters"}) {
+    EXPECT_NE(result.out.find(apart), std::string::npos) << apart;
+  }
+  EXPECT_EQ(ReadText((Out() / "LOGS.csv").string()), "d_main,count\n200,1\n300,1\n");
+  EXPECT_TRUE(std::filesystem::exists(Out() / "yard.html"));
+  EXPECT_TRUE(std::filesystem::exists(Out() / "yard.xlsx"));
+
+  const CommandResult plan = RunMillplan("plan " + fixture_.path() + " 1 --logs " +
+                                         (Out() / "LOGS.csv").string() + " --order " +
+                                         Write("order.csv", "25,100,3000,6\n"));
+  EXPECT_EQ(plan.exit_code, 0) << plan.printed();
+}
+
+TEST_F(YardCommandTest, RefusesAHostileFileBeforeWritingAnything) {
+  const std::string good = WriteProductionFile(Yard());
+  static const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 40), "the XML cannot be read"},
+      {"entities", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY b \"c\">]><a>&b;</a>", "DOCTYPE"},
+      {"table", "id,length,top_ub\n1,-4000,200\n", "line 2, column length"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(std::string(c.name) + ".hpr", c.text);
+    const CommandResult result = RunMillplan("yard " + fixture_.path() + " 1 " + file +
+                                             " --method band --out " + Out().string());
+    EXPECT_EQ(result.exit_code, 2) << c.name << ": " << result.printed();
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find(file), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_FALSE(std::filesystem::exists(Out())) << c.name;
+  }
+  const CommandResult no_method = RunMillplan("yard " + fixture_.path() + " 1 " +
+                                              Write("ok.hpr", good));
+  EXPECT_EQ(no_method.exit_code, 2);
+}
+
+}  // namespace
+}  // namespace millplan

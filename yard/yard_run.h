@@ -1,0 +1,33 @@
+// A yard read, classed and sawn against one task's options: what both
+// `millplan yard` and `plan --yard` start from. The files are read first, so
+// that a file that cannot be used is refused before the database is opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "harvest/log_files.h"
+#include "launch/program_variant.h"
+#include "report/task_schemes.h"
+#include "yard/log_classes.h"
+#include "yard/yard_recovery.h"
+#include "yard/yard_report.h"
+
+namespace millplan::yard {
+
+struct YardRun {
+  harvest::YardFiles files;
+  report::TaskSchemes schemes;  // the task's options as the rows of `method` put them
+  ClassedYard classed;          // points into files.logs
+  YardRecovery recovery;
+  YardReport report;
+};
+
+// Files refused are thrown as harvest::LogFileError or text::InputFileError,
+// rows that cannot be read as report::ReportError, database failures as
+// SQLite::Exception.
+YardRun RunYard(const std::string& db_path, int32_t nn_task, Method method,
+                const std::vector<std::string>& paths);
+
+}  // namespace millplan::yard
