@@ -24,9 +24,13 @@
 #include "plan/plan_what_if.h"
 #include "plan/plan_workbook.h"
 #include "plan/task_options.h"
+#include "plan/yard_plan.h"
+#include "harvest/yard_log.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
+#include "report/text_format.h"
 #include "text/input_file.h"
+#include "yard/yard_run.h"
 
 namespace millplan::cli {
 namespace {
@@ -50,6 +54,7 @@ struct PlanOptions {
   std::optional<int32_t> shifts;
   SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
+  std::vector<std::string> yard_paths;  // --yard: the real yard's files in place of --logs
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -80,6 +85,43 @@ std::optional<plan::SawTiming> TimingOf(const PlanOptions& options) {
   }
   return plan::SawTiming{method == "band" ? Method::kBand : Method::kRadial,
                          MachineSettingsOf(options.saw)};
+}
+
+// --logs or --yard, and what --yard plans with.
+void CheckYardSource(const PlanOptions& options) {
+  if (options.logs_path.empty() == options.yard_paths.empty()) {
+    throw PlanUsageError("name the yard with --logs LOGS.csv or with --yard FILE..., one of them");
+  }
+  if (options.yard_paths.empty()) return;
+  if (options.method.empty()) {
+    throw PlanUsageError("--yard needs --method band|radial: where the boards of the rows in "
+                         "moving lie on the real logs");
+  }
+  if (!options.best.empty() || !options.what_if_path.empty()) {
+    throw PlanUsageError(std::string(options.best.empty() ? "--what-if" : "--best") +
+                         " does not plan a real yard yet: plan it with --logs");
+  }
+}
+
+// What the real logs lose against the same logs as the task describes them.
+void SayWhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardRun& run,
+                            const plan::PlanProblem& real, const plan::PlanSummary& summary,
+                            const plan::SolverSettings& settings) {
+  plan::PlanProblem ideal =
+      plan::MakePlanProblem(task, plan::YardOfClasses(run.recovery), real.order, real.objective);
+  ideal.saw_hours = real.saw_hours;
+  const plan::PlanSummary on_ideal =
+      plan::SummarisePlan(ideal, plan::SolvePlan(ideal, settings).logs);
+  const double lost = on_ideal.worth(real.objective) - summary.worth(real.objective);
+  std::cout << "\nOn the yard's real logs: " << plan::WorthName(real.objective) << " "
+            << report::Fixed(summary.worth(real.objective), 3) << ", " << summary.boards_short
+            << " boards short; on the same logs as the task's ideal logs: "
+            << report::Fixed(on_ideal.worth(real.objective), 3) << ", " << on_ideal.boards_short
+            << " boards short. The real logs lose " << report::Fixed(lost, 3);
+  if (on_ideal.worth(real.objective) > 0) {
+    std::cout << " (" << report::Fixed(100 * lost / on_ideal.worth(real.objective), 1) << " %)";
+  }
+  std::cout << "\n";
 }
 
 plan::Objective ObjectiveNamed(const std::string& name) {
@@ -131,9 +173,11 @@ void NoteMissingDrawings(const plan::PlanSummary& summary, const PlanOptions& op
 
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
+  CheckYardSource(options);
   const std::optional<plan::SawTiming> timing = TimingOf(options);
   // The files first: one that cannot be read is refused before any work.
-  std::istringstream logs_in = OpenInput(options.logs_path);
+  std::istringstream logs_in =
+      options.logs_path.empty() ? std::istringstream() : OpenInput(options.logs_path);
   std::istringstream order_in = OpenInput(options.order_path);
   std::istringstream new_order_in =
       options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
@@ -151,13 +195,24 @@ int RunPlan(const PlanOptions& options) {
               << " has no options in moving; run the optimiser first\n";
     return kExitRefused;
   }
-  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.ForYard());
+  std::optional<yard::YardRun> real_yard;
+  if (!options.yard_paths.empty()) {
+    real_yard = yard::RunYard(options.db_path, options.nn_task, timing->method, options.yard_paths);
+    std::cout << "Planned on the real yard: " << real_yard->report.logs_read << " logs read, "
+              << real_yard->classed.classed() << " classed, " << real_yard->classed.kept_apart()
+              << " kept apart (millplan yard shows them); each option's boards as they come off "
+                 "its class's logs\n";
+  }
+  const plan::Yard yard = real_yard ? plan::YardOfClasses(real_yard->recovery)
+                                    : plan::ReadYard(logs_in, options.logs_path, task.ForYard());
   std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
   std::vector<plan::OrderedSize> new_order;
   if (!options.what_if_path.empty()) {
     new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
   }
-  plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
+  plan::PlanProblem problem =
+      real_yard ? plan::RealYardProblem(task, real_yard->recovery, std::move(order), objective)
+                : plan::MakePlanProblem(task, yard, std::move(order), objective);
   std::optional<plan::Shifts> shifts;
   if (options.shift_hours) {
     shifts = plan::Shifts{*options.shift_hours, options.shifts.value_or(1)};
@@ -166,12 +221,15 @@ int RunPlan(const PlanOptions& options) {
 
   const plan::SolverSettings settings{options.time_limit};
   const plan::PlanSolution solution = plan::SolvePlan(problem, settings);
-  const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
+  const plan::PlanSummary summary =
+      real_yard ? plan::MergeKinds(plan::SummarisePlan(problem, solution.logs))
+                : plan::SummarisePlan(problem, solution.logs);
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
   if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
   std::cout << plan::PlanText(heading, summary, solution);
+  if (real_yard) SayWhatTheRealLogsLose(task, *real_yard, problem, summary, settings);
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
@@ -217,7 +275,11 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   plan->add_option("TASK", options->nn_task, "Task number")->required();
   plan->add_option("--logs", options->logs_path,
                    "Logs in the yard: CSV lines d_main,count[,cost] (cost: the price of a log)")
-      ->required()
+      ->check(CLI::ExistingFile);
+  plan->add_option("--yard", options->yard_paths,
+                   "The real yard in place of --logs: harvesters' production files or log "
+                   "tables, as millplan yard reads them; each option's boards as they come off "
+                   "its class's real logs (needs --method)")
       ->check(CLI::ExistingFile);
   plan->add_option("--order", options->order_path,
                    "The order: CSV lines h,w,l,min[,max] in boards")
@@ -288,6 +350,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
     } catch (const report::ReportError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
+    } catch (const harvest::LogFileError& e) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
     }  // everything else: the one handler of main()

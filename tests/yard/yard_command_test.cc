@@ -102,5 +102,32 @@ TEST_F(YardCommandTest, RefusesAHostileFileBeforeWritingAnything) {
   EXPECT_EQ(no_method.exit_code, 2);
 }
 
+TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) {
+  // One log of class 200 narrowing to 176 mm at 1.5 m: the two 3 m boards
+  // above and below option 0's block (corners 92.6 mm out) do not clear its
+  // 88 mm radius and the list has no narrower 25 mm board: four of the six
+  // 25x100x3000 boards come off, 0.030 of value against 0.045 on the task's log.
+  const std::string table =
+      Write("scan.csv", "id,length,top_ub,butt_ub,profile\nA,4100,205,240,\"0:240 1500:176 "
+                        "3000:215 4100:205\"\n");
+  const std::string order = Write("order.csv", "25,100,3000,4\n");
+  const CommandResult result = RunMillplan("plan " + fixture_.path() + " 1 --yard " + table +
+                                           " --method band --order " + order);
+  ASSERT_EQ(result.exit_code, 0) << result.printed();
+  EXPECT_NE(result.out.find("On the yard's real logs: value 0.030, 0 boards short; on the same "
+                            "logs as the task's ideal logs: 0.045, 0 boards short. The real logs "
+                            "lose 0.015 (33.3 %)"),
+            std::string::npos)
+      << result.out;
+
+  for (const std::string& wrong :
+       {"--yard " + table + " --order " + order,  // no --method
+        "--yard " + table + " --logs " + table + " --method band --order " + order,
+        "--method band --order " + order}) {
+    const CommandResult refused = RunMillplan("plan " + fixture_.path() + " 1 " + wrong);
+    EXPECT_EQ(refused.exit_code, 2) << wrong << ": " << refused.printed();
+  }
+}
+
 }  // namespace
 }  // namespace millplan
