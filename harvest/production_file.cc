@@ -86,7 +86,34 @@ class ProductionReader {
     std::optional<double> ob, ub;
   };
 
-  // No element nests deeper than the limit; walked without recursion.
+  // An entity reference the parser left as it stands ("&lol;"): the five of
+  // XML and character references are read, no other can be without a DTD.
+  static std::string_view EntityReferenceIn(std::string_view text) {
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+      std::size_t end = at + 1;
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                   text[end] == '_' || text[end] == '.' || text[end] == '-')) {
+        ++end;
+      }
+      if (end > at + 1 && end < text.size() && text[end] == ';') return text.substr(at, end + 1 - at);
+    }
+    return {};
+  }
+
+  void CheckReferences(const pugi::xml_node& node) const {
+    std::string_view reference = EntityReferenceIn(node.value());
+    for (pugi::xml_attribute a = node.first_attribute(); a && reference.empty(); a = a.next_attribute()) {
+      reference = EntityReferenceIn(a.value());
+    }
+    if (!reference.empty()) {
+      Refuse(node.type() == pugi::node_element ? node : node.parent(),
+             "the entity reference " + text::Excerpt(reference) +
+                 ": a production file declares no entities, and none is expanded");
+    }
+  }
+
+  // No element nests deeper than the limit and no text holds an entity
+  // reference left unread; walked without recursion.
   void CheckDepth(const pugi::xml_document& document) const {
     int depth = 0;
     pugi::xml_node node = document.first_child();
@@ -95,6 +122,7 @@ class ProductionReader {
         Refuse(node, "a DOCTYPE (document type declaration): a production file has none, and "
                      "its entities are neither expanded nor fetched");
       }
+      CheckReferences(node);
       if (depth > limits_.most_depth) {
         Refuse(node, "nested more than " + std::to_string(limits_.most_depth) +
                          " elements deep: a production file nests about ten");
@@ -227,6 +255,14 @@ class ProductionReader {
     Refuse(node, std::string("no ") + attribute + " is given for it (on the root or an element above it)");
   }
 
+  // The unit's name as the file gives it, for messages (known to be there).
+  static std::string UnitName(const pugi::xml_node& node, const char* attribute) {
+    for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent()) {
+      if (const pugi::xml_attribute unit = at.attribute(attribute)) return unit.value();
+    }
+    return "";
+  }
+
   // m³ per unit of `volumeUnit`.
   double VolumeUnitOf(const pugi::xml_node& node) const {
     for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent()) {
@@ -240,17 +276,19 @@ class ProductionReader {
     Refuse(node, "no volumeUnit is given for it (on the root or an element above it)");
   }
 
-  // A figure of `text` in `scale` units, within (low, high] or [low, high].
+  // A figure of `text` in `scale` units of `unit`, within (low, high] or
+  // [low, high] of `unit`.
   double Figure(const pugi::xml_node& node, std::string_view text, double scale, double low,
-                double high, bool low_allowed, const std::string& what) const {
+                double high, bool low_allowed, const std::string& what,
+                const std::string& unit) const {
     const std::optional<double> value = ParseStrictDecimal(text);
     if (!value) Refuse(node, text::Excerpt(text) + " is no number (a plain decimal such as 12 or 4.5)");
     const double figure = *value * scale;
     const bool above_low = low_allowed ? figure >= low : figure > low;
     if (!above_low || figure > high) {
       Refuse(node, text::Excerpt(text) + " is no " + what + ": it must lie " +
-                       (low_allowed ? "from " : "above ") + FormatBound(low) + " to " +
-                       FormatBound(high));
+                       (low_allowed ? "from " : "above ") + FormatBound(low / scale) + " and at most " +
+                       FormatBound(high / scale) + " " + unit);
     }
     return figure;
   }
@@ -265,12 +303,12 @@ class ProductionReader {
   double LengthMm(const pugi::xml_node& node, std::string_view text, double high, bool zero_ok,
                   const std::string& what) const {
     const double unit = UnitOf(node, "lengthUnit");
-    return Figure(node, text, unit, 0.0, high, zero_ok, what + " in mm (" + "after its unit)");
+    return Figure(node, text, unit, 0.0, high, zero_ok, what, UnitName(node, "lengthUnit"));
   }
 
   double DiameterMm(const pugi::xml_node& node, std::string_view text) const {
     return Figure(node, text, UnitOf(node, "diameterUnit"), 0.0, kMostDiameterMm, false,
-                  "diameter in mm (after its unit)");
+                  "diameter", UnitName(node, "diameterUnit"));
   }
 
   void ReadMachine(const pugi::xml_node& machine, ProductionFile& production) {
@@ -417,7 +455,7 @@ class ProductionReader {
     for (const pugi::xml_node volume : Children(node, "LogVolume")) {
       if (std::string_view(volume.attribute("logVolumeCategory").value()) != "m3sub") continue;
       log.volume_sub_m3 = Figure(volume, TextOf(volume), VolumeUnitOf(volume), 0.0, kMostVolumeM3,
-                                 true, "volume in m3 (after its unit)");
+                                 true, "volume", UnitName(volume, "volumeUnit"));
     }
     const pugi::xml_node measurement = OneChild(node, "LogMeasurement");
     if (!measurement) Refuse(node, "has no LogMeasurement");

@@ -63,7 +63,7 @@ class LogFileError : public std::runtime_error {
 // The bounds every reader keeps to: a file past them is refused before it is
 // parsed further.
 struct ReadLimits {
-  std::size_t most_bytes = std::size_t{256} << 20;  // a job's file is a few MB
+  std::size_t most_bytes = std::size_t{64} << 20;  // a job's file holds a few MB
   int most_depth = 64;         // a production file nests about ten deep
   std::size_t most_logs = 2000000;  // all the logs of a year's harvests, and more
 };

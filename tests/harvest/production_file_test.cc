@@ -178,6 +178,8 @@ TEST(ProductionFileTest, RefusesHostileFilesNamingTheLineAndElement) {
       {"truncated", good.substr(0, good.size() / 2), {"line ", "the XML cannot be read"}},
       {"entity bomb", bomb, {"line 2", "DOCTYPE"}},
       {"external entity", external, {"DOCTYPE", "neither expanded nor fetched"}},
+      {"undeclared entity", Edited(good, "<StemKey>1042", "<StemKey>&lol9;"),
+       {"line 8, element StemKey", "the entity reference \"&lol9;\""}},
       {"deep", Edited(good, "<Machine>", "<Machine>" + nested), {"nested more than 64"}},
       {"huge number", Edited(good, ">490<", ">1e400<"), {"LogLength", "\"1e400\" is no number"}},
       {"huge length", Edited(good, ">490<", ">99999999999<"), {"LogLength", "is no length"}},
