@@ -5,13 +5,13 @@ each cut from the butt into saw logs while their top holds the smallest saw-log
 diameter, then pulpwood.
 
   python3 bench/yard/generate_yard.py OUT.hpr [--stems N] [--seed S]
-      [--lengths 6000,6300] [--without-profile SHARE]
+      [--lengths 6000,6300] [--without-profile SHARE] [--noise MM]
 
 The stems' taper over bark, per stem: spruce a median of 12 mm/m with the
 quartiles at 8 and 16, pine a median of 11 mm/m (the same relative spread),
 never under 3; over the butt log two to three times that; butt flare over the
 first metre (a tenth to a fifth more at the felling cut); the calipers' noise of
-1.5 mm (sd) on every 10 cm reading. Bark, as ub/ob: spruce 0.94, pine 0.88 at
+1.5 mm (sd, --noise) on every 10 cm reading. Bark, as ub/ob: spruce 0.94, pine 0.88 at
 the butt to 0.94 above 6 m. A share of the stems (--without-profile) are
 written as a machine that keeps no profile: top and mid diameters only."""
 import argparse
@@ -33,7 +33,7 @@ def bark_ratio(species, z_cm):
     return 0.88 + 0.06 * min(1.0, z_cm / 600.0)
 
 
-def stem_profile(species, rng):
+def stem_profile(species, rng, noise):
     """Over-bark diameters every 10 cm from the felling cut, mm."""
     taper = taper_of(species, rng)
     butt_factor = rng.uniform(2.0, 3.0)
@@ -47,7 +47,7 @@ def stem_profile(species, rng):
         above = max(0.0, zm - 5.0)
         d = d0 + (1.3 - 0) * taper * butt_factor - butt_part * taper * butt_factor - above * taper
         d *= 1.0 + flare * math.exp(-zm / 0.35) if zm < 1.0 else 1.0
-        d += rng.gauss(0.0, 1.5)
+        d += rng.gauss(0.0, noise)
         if d < 40:
             break
         profile.append((z, round(d)))
@@ -91,6 +91,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--lengths", default="6000,6300")
     parser.add_argument("--without-profile", type=float, default=0.1)
+    parser.add_argument("--noise", type=float, default=1.5)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     lengths_cm = [int(x) // 10 for x in args.lengths.split(",")]
@@ -109,7 +110,7 @@ def main():
            "</ClassifiedProductDefinition></ProductDefinition>"]
     for key in range(1, args.stems + 1):
         species = "spruce" if rng.random() < 0.7 else "pine"
-        profile = stem_profile(species, rng)
+        profile = stem_profile(species, rng, args.noise)
         logs = buck(profile, species, lengths_cm, rng)
         with_profile = rng.random() >= args.without_profile
         parts = [f"<Stem><StemKey>{key}</StemKey><SpeciesGroupKey>{1 if species == 'spruce' else 2}"
