@@ -238,7 +238,7 @@ void WriteYardWorkbook(const YardReport& report, const std::filesystem::path& pa
                  {{"mean", "recovered mean, price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.mean_value); }},
                  {{"lowest", "lowest, price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.lowest_value); }},
                  {{"spread", "spread (sd), price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.spread); }},
-                 {{"share", "recovered, %", 1, "100*{mean}/{ideal}"},
+                 {{"share", "recovered, %", 1, "IF({ideal}>0,100*{mean}/{ideal},0)"},
                   [](const OptionRow& r) { return Number(100 * r.figures.recovered_share()); }},
                  {{"boards", "boards"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.boards)); }},
                  {{"edged", "edged"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.edged)); }},

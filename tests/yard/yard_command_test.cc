@@ -68,7 +68,11 @@ TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApa
     EXPECT_NE(result.out.find(apart), std::string::npos) << apart;
   }
   EXPECT_EQ(ReadText((Out() / "LOGS.csv").string()), "d_main,count\n200,1\n300,1\n");
-  EXPECT_TRUE(std::filesystem::exists(Out() / "yard.html"));
+  const std::string page = ReadText((Out() / "yard.html").string());
+  for (const char* part : {"<h2>Logs per class</h2>", "<h2>Kept apart</h2>", "Gran 1",
+                           "<h2>Value on the task's log and recovered on the yard's</h2>"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
   EXPECT_TRUE(std::filesystem::exists(Out() / "yard.xlsx"));
 
   const CommandResult plan = RunMillplan("plan " + fixture_.path() + " 1 --logs " +
