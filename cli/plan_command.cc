@@ -202,6 +202,10 @@ int RunPlan(const PlanOptions& options) {
               << real_yard->classed.classed() << " classed, " << real_yard->classed.kept_apart()
               << " kept apart (millplan yard shows them); each option's boards as they come off "
                  "its class's logs\n";
+    if (real_yard->recovery.classes.empty()) {
+      throw PlanUsageError("no log of the yard falls into a class with options to saw: nothing "
+                           "to plan (millplan yard shows where they went)");
+    }
   }
   const plan::Yard yard = real_yard ? plan::YardOfClasses(real_yard->recovery)
                                     : plan::ReadYard(logs_in, options.logs_path, task.ForYard());

@@ -34,6 +34,10 @@ int RunYardCommand(const YardOptions& options) {
     return 2;
   }
   std::cout << yard::YardText(run.report);
+  if (run.recovery.classes.empty()) {
+    std::cout << "No log falls into a class with options to saw: LOGS.csv holds no class, and "
+                 "plan has nothing to plan from it\n";
+  }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
         yard::WriteYardFiles(run.report, options.out_dir, options.workbook);

@@ -131,6 +131,13 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
     const CommandResult refused = RunMillplan("plan " + fixture_.path() + " 1 " + wrong);
     EXPECT_EQ(refused.exit_code, 2) << wrong << ": " << refused.printed();
   }
+  // Every log apart (a small end of 150 mm, below the task's diameters).
+  const std::string small = Write("small.csv", "A,4100,150,180\n");
+  const CommandResult nothing = RunMillplan("plan " + fixture_.path() + " 1 --yard " + small +
+                                            " --method band --order " + order);
+  EXPECT_EQ(nothing.exit_code, 2) << nothing.printed();
+  EXPECT_NE(nothing.err.find("no log of the yard falls into a class with options"), std::string::npos)
+      << nothing.err;
 }
 
 }  // namespace
