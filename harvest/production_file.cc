@@ -32,6 +32,18 @@ std::string_view LocalName(const pugi::xml_node& node) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The element's name for a message: as it stands where it is short plain
+// ASCII (every name the reader knows), else quoted as an excerpt.
+std::string NameOf(const pugi::xml_node& node) {
+  const std::string_view name = LocalName(node);
+  const bool plain = !name.empty() && name.size() <= text::kExcerptBytes &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+                              c == '.';
+                     });
+  return plain ? std::string(name) : text::Excerpt(name);
+}
+
 // Lines of the file by the offset where each begins, for messages.
 class LineIndex {
  public:
@@ -60,7 +72,7 @@ class ProductionReader {
     const std::ptrdiff_t offset = node.offset_debug();
     std::string where = offset >= 0 ? "line " + std::to_string(lines_.LineOf(offset)) : "";
     if (node.type() == pugi::node_element) {
-      where += (where.empty() ? "" : ", ") + std::string("element ") + std::string(LocalName(node));
+      where += (where.empty() ? "" : ", ") + std::string("element ") + NameOf(node);
     }
     throw LogFileError(file_, where, problem);
   }
@@ -182,7 +194,7 @@ class ProductionReader {
   // The one child of that name, or nothing; two are refused.
   pugi::xml_node OneChild(const pugi::xml_node& node, std::string_view name) const {
     const std::vector<pugi::xml_node> found = Children(node, name);
-    if (found.size() > 1) Refuse(found[1], "given twice in " + std::string(LocalName(node)));
+    if (found.size() > 1) Refuse(found[1], "given twice in " + NameOf(node));
     return found.empty() ? pugi::xml_node() : found.front();
   }
 
@@ -195,7 +207,7 @@ class ProductionReader {
         text = child.value();
         ++runs;
       } else if (child.type() == pugi::node_element) {
-        Refuse(child, "an element inside " + std::string(LocalName(node)) + ", which holds text");
+        Refuse(child, "an element inside " + NameOf(node) + ", which holds text");
       }
     }
     if (runs > 1) Refuse(node, "its text is broken up by comments or instructions");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/harvest/production_file_fixture.h"
@@ -170,6 +171,9 @@ TEST(ProductionFileTest, RefusesHostileFilesNamingTheLineAndElement) {
   std::string nested;
   for (int i = 0; i < 100; ++i) nested += "<x>";
   for (int i = 0; i < 100; ++i) nested += "</x>";
+  std::string accented;
+  for (int i = 0; i < 100; ++i) accented += "<\xC3\xA9>";
+  for (int i = 0; i < 100; ++i) accented += "</\xC3\xA9>";
   static const struct {
     const char* name;
     std::string file;
@@ -181,6 +185,8 @@ TEST(ProductionFileTest, RefusesHostileFilesNamingTheLineAndElement) {
       {"undeclared entity", Edited(good, "<StemKey>1042", "<StemKey>&lol9;"),
        {"line 8, element StemKey", "the entity reference \"&lol9;\""}},
       {"deep", Edited(good, "<Machine>", "<Machine>" + nested), {"nested more than 64"}},
+      {"deep, named in UTF-8", Edited(good, "<Machine>", "<Machine>" + accented),
+       {"element \"\\xC3\\xA9\": nested more than 64"}},
       {"huge number", Edited(good, ">490<", ">1e400<"), {"LogLength", "\"1e400\" is no number"}},
       {"huge length", Edited(good, ">490<", ">99999999999<"), {"LogLength", "is no length"}},
       {"negative length", Edited(good, ">490<", ">-490<"), {"line 9, element LogLength", "\"-490\" is no length"}},
@@ -217,6 +223,9 @@ TEST(ProductionFileTest, RefusesHostileFilesNamingTheLineAndElement) {
         EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
       }
       EXPECT_LT(message.size(), 400u) << c.name;
+      EXPECT_TRUE(std::all_of(message.begin(), message.end(),
+                              [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+          << c.name << ": " << message;
     }
   }
 }
