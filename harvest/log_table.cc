@@ -189,8 +189,8 @@ class TableReader {
     }
     log.id = std::string(id);
     log.source = file_ + ":" + std::to_string(line_);
-    log.species = Printable(columns_.Field(line, "species"));
-    log.product = Printable(columns_.Field(line, "product"));
+    log.species = CleanName(columns_.Field(line, "species"));
+    log.product = CleanName(columns_.Field(line, "product"));
     if (NamesOtherWood(log.product)) log.kind = ProductKind::kOther;
     log.length_mm = Measure(columns_.Field(line, "length"), "length", kMostTableLengthMm);
     log.diameters.top_ub = Measure(columns_.Field(line, "top_ub"), "top_ub", kMostTableDiameterMm);
@@ -217,17 +217,6 @@ class TableReader {
                          std::to_string(static_cast<int>(most)) + " mm");
     }
     return *value;
-  }
-
-  // Names for pages and workbooks: printable ASCII kept, other bytes as '?'
-  // unless they form UTF-8.
-  static std::string Printable(std::string_view name) {
-    std::string clean;
-    for (const char c : name.substr(0, kMostIdBytes)) {
-      const auto byte = static_cast<unsigned char>(c);
-      clean += (byte < 0x20 || byte == 0x7F) ? '?' : c;
-    }
-    return clean;
   }
 
   void ReadProfile(std::string_view text, YardLog& log) const {

@@ -228,29 +228,6 @@ class ProductionReader {
     return std::string(key);
   }
 
-  // A name for pages and workbooks: valid UTF-8, printable, short.
-  static std::string CleanName(std::string_view name) {
-    std::string clean;
-    for (std::size_t i = 0; i < name.size() && clean.size() < kMostNameBytes;) {
-      const auto byte = static_cast<unsigned char>(name[i]);
-      const std::size_t run = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                            : (byte >> 3) == 30 ? 4 : 0;
-      bool valid = run > 0 && i + run <= name.size();
-      for (std::size_t k = 1; valid && k < run; ++k) {
-        valid = (static_cast<unsigned char>(name[i + k]) >> 6) == 2;
-      }
-      if (!valid || (run == 1 && (byte < 0x20 || byte == 0x7F))) {
-        clean += '?';
-        ++i;
-        continue;
-      }
-      clean.append(name.substr(i, run));
-      i += run;
-    }
-    const std::size_t begin = clean.find_first_not_of(' ');
-    return begin == std::string::npos ? "" : clean.substr(begin, clean.find_last_not_of(' ') - begin + 1);
-  }
-
   // Millimetres per unit of `attribute` (diameterUnit or lengthUnit) on the
   // element or the nearest element above it that gives one.
   double UnitOf(const pugi::xml_node& node, const char* attribute) const {

@@ -72,6 +72,10 @@ struct ReadLimits {
 // top of an under-bark profile; nothing where the file gives neither.
 std::optional<double> SmallEndUnderBark(const YardLog& log);
 
+// A name of the file for pages and workbooks: valid UTF-8 kept, every other
+// byte and control character as '?', at most 60 bytes, blanks trimmed.
+std::string CleanName(std::string_view name);
+
 // Whether a product's (or its group's) name says pulpwood or energy wood, in
 // the languages harvester makers write: pulp, massa, kuitu, energ, fuel, brenn.
 bool NamesOtherWood(std::string_view name);
