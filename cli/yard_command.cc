@@ -40,7 +40,7 @@ int RunYardCommand(const YardOptions& options) {
   }
   if (!options.out_dir.empty()) {
     const std::filesystem::path page =
-        yard::WriteYardFiles(run.report, options.out_dir, options.workbook);
+        yard::WriteYardFiles(run.report, run.classed, options.out_dir, options.workbook);
     std::cout << "Yard: " << std::filesystem::absolute(page).lexically_normal().string() << "\n"
               << "Logs per class for plan --logs: "
               << (std::filesystem::path(options.out_dir) / "LOGS.csv").string() << "\n";
@@ -70,7 +70,8 @@ void AddYardCommand(CLI::App& app, int& exit_code) {
       ->check(CLI::IsMember({"band", "radial"}));
   command->add_option("--out", options->out_dir,
                       "Folder for LOGS.csv (the logs per class, as plan --logs reads them), "
-                      "yard.html and yard.xlsx");
+                      "yard_logs.csv (every log: its class or why it is kept apart), yard.html "
+                      "and yard.xlsx");
   AddWorkbookFlag(*command, options->workbook);
   command->callback([options, &exit_code] {
     try {

@@ -89,6 +89,7 @@ ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs,
     for (const report::SchemeOption& option : own.options) {
       options.push_back(SawOnRealLog(option, log, sizes));
     }
+    recovery.best_recovered.push_back(BestValue(options));
     const auto [at, added] = kind_of.emplace(KindKey(options), recovery.kinds.size());
     if (added) recovery.kinds.push_back({0, options});
     ++recovery.kinds[at->second].logs;

@@ -42,6 +42,8 @@ struct ClassRecovery {
   int32_t logs = 0;
   std::vector<OptionRecovery> options;  // ascending `vers`
   std::vector<LogKind> kinds;           // most logs first
+  // Per log of the class, in its order: the most any option recovers on it.
+  std::vector<double> best_recovered;
   // The class below with options, 0 where there is none; the logs whose most
   // valuable option of that class recovers more than their own class's most
   // valuable one, and the value they would gain in all.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "report/table_columns.h"
@@ -183,6 +184,45 @@ std::string LogsCsv(const YardReport& report) {
   return csv;
 }
 
+// A field of the per-log file: quoted where it holds a comma, a quote or a
+// line end, as RFC 4180 has it.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string LogLine(const harvest::YardLog& log, const std::string& d_main,
+                    const std::string& apart, const std::string& ideal,
+                    const std::string& recovered) {
+  const std::optional<double> small_end = harvest::SmallEndUnderBark(log);
+  return CsvField(log.id) + "," + CsvField(log.source) + "," + CsvField(log.species) + "," +
+         CsvField(log.product) + "," + report::Millimetres(log.length_mm) + "," +
+         (small_end ? Fixed(*small_end, 1) : std::string()) + "," + d_main + "," +
+         CsvField(apart) + "," + ideal + "," + recovered + "\n";
+}
+
+// Every log read: its class and the most its class's options are worth on
+// the task's log and on it, or why it is kept apart.
+std::string LogsOfYardCsv(const YardReport& report, const ClassedYard& classed) {
+  std::string csv = "id,source,species,product,length_mm,top_ub_mm,d_main,apart,ideal_value,"
+                    "recovered_value\n";
+  for (const ClassRecovery& c : report.recovery.classes) {
+    double ideal = 0.0;
+    for (const OptionRecovery& option : c.options) ideal = std::max(ideal, option.ideal_value);
+    const std::vector<ClassedLog>& logs = classed.classes.at(c.d_main);
+    for (size_t i = 0; i < logs.size(); ++i) {
+      csv += LogLine(*logs[i].log, std::to_string(c.d_main), "", Fixed(ideal, 6),
+                     Fixed(c.best_recovered[i], 6));
+    }
+  }
+  for (const auto& [reason, logs] : classed.apart) {
+    for (const harvest::YardLog* log : logs) csv += LogLine(*log, "", ApartText(reason), "", "");
+  }
+  return csv;
+}
+
 std::string YardHtml(const YardReport& report) {
   std::ostringstream html;
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Yard, task "
@@ -293,10 +333,11 @@ std::string YardText(const YardReport& report) {
   return out.str();
 }
 
-std::filesystem::path WriteYardFiles(const YardReport& report,
+std::filesystem::path WriteYardFiles(const YardReport& report, const ClassedYard& classed,
                                      const std::filesystem::path& out_dir, bool workbook) {
   std::filesystem::create_directories(out_dir);
   WriteText(out_dir / "LOGS.csv", LogsCsv(report));
+  WriteText(out_dir / "yard_logs.csv", LogsOfYardCsv(report, classed));
   const std::filesystem::path page = out_dir / "yard.html";
   WriteText(page, YardHtml(report));
   if (workbook) WriteYardWorkbook(report, out_dir / "yard.xlsx");

@@ -4,7 +4,8 @@
 // option its value on the task's log against what the class's real logs
 // recover. The same figures land in the terminal, in DIR/yard.html and in
 // DIR/yard.xlsx; DIR/LOGS.csv holds the logs per class as `plan --logs`
-// reads them.
+// reads them, DIR/yard_logs.csv every log read with its class or why it is
+// kept apart.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +52,9 @@ YardReport MakeYardReport(int32_t nn_task, const std::vector<std::string>& files
 
 std::string YardText(const YardReport& report);
 
-// LOGS.csv, yard.html and, with `workbook`, yard.xlsx into `out_dir`; the
+// LOGS.csv, yard_logs.csv, yard.html and, with `workbook`, yard.xlsx into `out_dir`; the
 // page's path. A file that cannot be written is thrown, naming it.
-std::filesystem::path WriteYardFiles(const YardReport& report,
+std::filesystem::path WriteYardFiles(const YardReport& report, const ClassedYard& classed,
                                      const std::filesystem::path& out_dir, bool workbook);
 
 }  // namespace millplan::yard

@@ -2,6 +2,7 @@
 // report's fixture task, as a script calls it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +69,17 @@ TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApa
     EXPECT_NE(result.out.find(apart), std::string::npos) << apart;
   }
   EXPECT_EQ(ReadText((Out() / "LOGS.csv").string()), "d_main,count\n200,1\n300,1\n");
+  // Every log with its class or why it is apart; the class 200 log keeps all
+  // of option 0's six 25x100x3000 boards (0.045 at a price of 1.0).
+  const std::string logs = ReadText((Out() / "yard_logs.csv").string());
+  EXPECT_NE(logs.find("stem 1 log 1," + file + ":9,Gran,Timmer,4100,205.0,200,,0.045000,0.045000\n"),
+            std::string::npos)
+      << logs;
+  EXPECT_NE(logs.find("stem 1 log 2," + file + ":9,Gran,Massaved,3000,150.0,,"
+                      "\"another product (pulpwood, energy wood)\",,\n"),
+            std::string::npos)
+      << logs;
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 6);
   const std::string page = ReadText((Out() / "yard.html").string());
   for (const char* part : {"<h2>Logs per class</h2>", "<h2>Kept apart</h2>", "Gran 1",
                            "<h2>Value on the task's log and recovered on the yard's</h2>"}) {
