@@ -104,24 +104,25 @@ void CheckYardSource(const PlanOptions& options) {
 }
 
 // What the real logs lose against the same logs as the task describes them.
-void SayWhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardRun& run,
-                            const plan::PlanProblem& real, const plan::PlanSummary& summary,
-                            const plan::SolverSettings& settings) {
+std::string WhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardRun& run,
+                                const plan::PlanProblem& real, const plan::PlanSummary& summary,
+                                const plan::SolverSettings& settings) {
   plan::PlanProblem ideal =
       plan::MakePlanProblem(task, plan::YardOfClasses(run.recovery), real.order, real.objective);
   ideal.saw_hours = real.saw_hours;
   const plan::PlanSummary on_ideal =
       plan::SummarisePlan(ideal, plan::SolvePlan(ideal, settings).logs);
   const double lost = on_ideal.worth(real.objective) - summary.worth(real.objective);
-  std::cout << "\nOn the yard's real logs: " << plan::WorthName(real.objective) << " "
-            << report::Fixed(summary.worth(real.objective), 3) << ", " << summary.boards_short
-            << " boards short; on the same logs as the task's ideal logs: "
-            << report::Fixed(on_ideal.worth(real.objective), 3) << ", " << on_ideal.boards_short
-            << " boards short. The real logs lose " << report::Fixed(lost, 3);
+  std::ostringstream said;
+  said << "On the yard's real logs: " << plan::WorthName(real.objective) << " "
+       << report::Fixed(summary.worth(real.objective), 3) << ", " << summary.boards_short
+       << " boards short; on the same logs as the task's ideal logs: "
+       << report::Fixed(on_ideal.worth(real.objective), 3) << ", " << on_ideal.boards_short
+       << " boards short. The real logs lose " << report::Fixed(lost, 3);
   if (on_ideal.worth(real.objective) > 0) {
-    std::cout << " (" << report::Fixed(100 * lost / on_ideal.worth(real.objective), 1) << " %)";
+    said << " (" << report::Fixed(100 * lost / on_ideal.worth(real.objective), 1) << " %)";
   }
-  std::cout << "\n";
+  return said.str();
 }
 
 plan::Objective ObjectiveNamed(const std::string& name) {
@@ -233,7 +234,10 @@ int RunPlan(const PlanOptions& options) {
   heading.shifts = shifts;
   if (shifts && !summary.filled()) heading.to_fill = plan::FewestHoursToFill(problem, settings);
   std::cout << plan::PlanText(heading, summary, solution);
-  if (real_yard) SayWhatTheRealLogsLose(task, *real_yard, problem, summary, settings);
+  if (real_yard) {
+    heading.notes.push_back(WhatTheRealLogsLose(task, *real_yard, problem, summary, settings));
+    std::cout << "\n" << heading.notes.back() << "\n";
+  }
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;

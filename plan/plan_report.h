@@ -35,6 +35,8 @@ struct PlanHeading {
   // render` writes from `moving` (d300_v0.svg), else the prefix of drawings
   // the plan wrote of its own options ("best_band_").
   std::string picture_prefix;
+  // Said on the page under the totals: what a plan on the real yard loses.
+  std::vector<std::string> notes;
 };
 
 const char* ObjectiveName(Objective objective);

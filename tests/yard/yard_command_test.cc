@@ -128,13 +128,16 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
                         "3000:215 4100:205\"\n");
   const std::string order = Write("order.csv", "25,100,3000,4\n");
   const CommandResult result = RunMillplan("plan " + fixture_.path() + " 1 --yard " + table +
-                                           " --method band --order " + order);
+                                           " --method band --order " + order + " --out " +
+                                           Out().string());
   ASSERT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.out.find("On the yard's real logs: value 0.030, 0 boards short; on the same "
                             "logs as the task's ideal logs: 0.045, 0 boards short. The real logs "
                             "lose 0.015 (33.3 %)"),
             std::string::npos)
       << result.out;
+  EXPECT_NE(ReadText((Out() / "plan.html").string()).find("The real logs lose 0.015 (33.3 %)"),
+            std::string::npos);
 
   for (const std::string& wrong :
        {"--yard " + table + " --order " + order,  // no --method
