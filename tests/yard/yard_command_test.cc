@@ -80,6 +80,12 @@ TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApa
             std::string::npos)
       << logs;
   EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 6);
+  // The workbook as a spreadsheet reads it: its sheets, and the logs kept apart summed by a formula.
+  const CommandResult book = testing::RunCommand(
+      std::string(MILLPLAN_PYTHON) + " -c \"import openpyxl; b = openpyxl.load_workbook('" +
+      (Out() / "yard.xlsx").string() +
+      "'); print(b.sheetnames, b['Classes']['B2'].value, b['Apart']['B5'].value)\"");
+  EXPECT_EQ(book.out, "['Classes', 'Recovered', 'Apart'] 1 =SUM(B2:B4)\n") << book.printed();
   const std::string page = ReadText((Out() / "yard.html").string());
   for (const char* part : {"<h2>Logs per class</h2>", "<h2>Kept apart</h2>", "Gran 1",
                            "<h2>Value on the task's log and recovered on the yard's</h2>"}) {
