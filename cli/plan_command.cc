@@ -5,6 +5,7 @@
 // 3 when it cannot be (the plan then fills as much as it can; with
 // `--what-if`, when the combined order cannot be), 2 when an input file is
 // missing, unreadable or refused, 1 on other failures.
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -118,9 +119,18 @@ std::string WhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardR
        << report::Fixed(summary.worth(real.objective), 3) << ", " << summary.boards_short
        << " boards short; on the same logs as the task's ideal logs: "
        << report::Fixed(on_ideal.worth(real.objective), 3) << ", " << on_ideal.boards_short
-       << " boards short. The real logs lose " << report::Fixed(lost, 3);
-  if (on_ideal.worth(real.objective) > 0) {
-    said << " (" << report::Fixed(100 * lost / on_ideal.worth(real.objective), 1) << " %)";
+       << " boards short. ";
+  const double ideal_worth = on_ideal.worth(real.objective);
+  const std::string share =
+      ideal_worth > 0 ? " (" + report::Fixed(100 * std::abs(lost) / ideal_worth, 1) + " %)" : "";
+  if (lost >= 0) {
+    said << "The real logs lose " << report::Fixed(lost, 3) << share;
+  } else {
+    // Fewer boards can be worth more where the order holds a size to a
+    // maximum: the ideal logs must leave options that overfill it unsawn.
+    said << "The real logs give " << report::Fixed(-lost, 3) << share
+         << " more: the boards they lose or cut to other sizes are of sizes the order holds to "
+            "a maximum, which the plan on the ideal logs keeps to with less valuable options";
   }
   return said.str();
 }

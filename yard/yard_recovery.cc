@@ -43,33 +43,51 @@ double BestValue(const std::vector<RecoveredOption>& options) {
   return best;
 }
 
-// The figures of option `v` over the class's logs.
-OptionRecovery Summarise(const report::SchemeOption& scheme, const DiameterJob& job,
-                         const TaskRow& task, const std::vector<std::vector<RecoveredOption>>& sawn,
-                         size_t v) {
-  OptionRecovery figures;
-  figures.vers = scheme.vers;
-  figures.ideal_value = report::MeasureOption(scheme, job, task).value;
-  double sum = 0.0;
-  double squares = 0.0;
-  figures.lowest_value = sawn.empty() ? 0.0 : sawn.front()[v].value;
-  for (const std::vector<RecoveredOption>& log : sawn) {
-    const RecoveredOption& option = log[v];
-    sum += option.value;
-    squares += option.value * option.value;
-    figures.lowest_value = std::min(figures.lowest_value, option.value);
-    figures.highest_value = std::max(figures.highest_value, option.value);
-    figures.boards += static_cast<int64_t>(option.boards.size());
-    figures.edged += option.edged;
-    figures.trimmed += option.trimmed;
-    figures.lost += option.lost;
+// An option's figures gathered log by log: only sums are kept, so that a
+// yard of a million logs keeps no boards of each.
+class OptionTally {
+ public:
+  OptionTally(const report::SchemeOption& scheme, const DiameterJob& job, const TaskRow& task) {
+    figures_.vers = scheme.vers;
+    figures_.ideal_value = report::MeasureOption(scheme, job, task).value;
   }
-  const double count = static_cast<double>(sawn.size());
-  if (count > 0) {
-    figures.mean_value = sum / count;
-    figures.spread = std::sqrt(std::max(0.0, squares / count - figures.mean_value * figures.mean_value));
+
+  void Add(const RecoveredOption& option) {
+    figures_.lowest_value = logs_ == 0 ? option.value : std::min(figures_.lowest_value, option.value);
+    figures_.highest_value = std::max(figures_.highest_value, option.value);
+    sum_ += option.value;
+    squares_ += option.value * option.value;
+    figures_.boards += static_cast<int64_t>(option.boards.size());
+    figures_.edged += option.edged;
+    figures_.trimmed += option.trimmed;
+    figures_.lost += option.lost;
+    ++logs_;
   }
-  return figures;
+
+  OptionRecovery Figures() const {
+    OptionRecovery figures = figures_;
+    if (logs_ > 0) {
+      figures.mean_value = sum_ / logs_;
+      figures.spread =
+          std::sqrt(std::max(0.0, squares_ / logs_ - figures.mean_value * figures.mean_value));
+    }
+    return figures;
+  }
+
+ private:
+  OptionRecovery figures_;
+  double sum_ = 0.0;
+  double squares_ = 0.0;
+  int64_t logs_ = 0;
+};
+
+// A kind keeps what a plan needs of its options, not where each board lies.
+std::vector<RecoveredOption> WithoutBoards(std::vector<RecoveredOption> options) {
+  for (RecoveredOption& option : options) {
+    option.boards.clear();
+    option.boards.shrink_to_fit();
+  }
+  return options;
 }
 
 ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs,
@@ -80,18 +98,22 @@ ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs,
   recovery.d_main = own.job.d_main;
   recovery.job = own.job;
   recovery.logs = static_cast<int32_t>(logs.size());
-  std::vector<std::vector<RecoveredOption>> sawn;
+  std::vector<OptionTally> tallies;
+  for (const report::SchemeOption& option : own.options) {
+    tallies.emplace_back(option, own.job, schemes.task);
+  }
   std::map<std::string, size_t> kind_of;
   if (below) recovery.below = below->job.d_main;
   for (const ClassedLog& classed : logs) {
     const RealLog log(*classed.log, own.job);
-    std::vector<RecoveredOption>& options = sawn.emplace_back();
-    for (const report::SchemeOption& option : own.options) {
-      options.push_back(SawOnRealLog(option, log, sizes));
+    std::vector<RecoveredOption> options;
+    for (size_t v = 0; v < own.options.size(); ++v) {
+      options.push_back(SawOnRealLog(own.options[v], log, sizes));
+      tallies[v].Add(options.back());
     }
     recovery.best_recovered.push_back(BestValue(options));
     const auto [at, added] = kind_of.emplace(KindKey(options), recovery.kinds.size());
-    if (added) recovery.kinds.push_back({0, options});
+    if (added) recovery.kinds.push_back({0, WithoutBoards(options)});
     ++recovery.kinds[at->second].logs;
     if (below) {
       std::vector<RecoveredOption> lower;
@@ -105,9 +127,7 @@ ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs,
       }
     }
   }
-  for (size_t v = 0; v < own.options.size(); ++v) {
-    recovery.options.push_back(Summarise(own.options[v], own.job, schemes.task, sawn, v));
-  }
+  for (const OptionTally& tally : tallies) recovery.options.push_back(tally.Figures());
   std::stable_sort(recovery.kinds.begin(), recovery.kinds.end(),
                    [](const LogKind& a, const LogKind& b) { return a.logs > b.logs; });
   return recovery;

@@ -33,7 +33,9 @@ struct OptionRecovery {
 // Logs of one class that come off alike: per option the same boards.
 struct LogKind {
   int32_t logs = 0;
-  std::vector<RecoveredOption> options;  // as the class's options
+  // As the class's options: their value and boards per size; where each
+  // board lies is not kept.
+  std::vector<RecoveredOption> options;
 };
 
 struct ClassRecovery {

@@ -145,6 +145,18 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
   EXPECT_NE(ReadText((Out() / "plan.html").string()).find("The real logs lose 0.015 (33.3 %)"),
             std::string::npos);
 
+  // At most four of its boards: on the task's log option 0 gives six, so the
+  // ideal plan saws option 1 (one 32x150x4000, 0.02304); the real log's
+  // option 0 gives just four (0.030).
+  const CommandResult capped = RunMillplan("plan " + fixture_.path() + " 1 --yard " + table +
+                                           " --method band --order " +
+                                           Write("capped.csv", "25,100,3000,0,4\n"));
+  ASSERT_EQ(capped.exit_code, 0) << capped.printed();
+  EXPECT_NE(capped.out.find("on the same logs as the task's ideal logs: 0.023, 0 boards short. "
+                            "The real logs give 0.007 (30.2 %) more: the boards they lose"),
+            std::string::npos)
+      << capped.out;
+
   for (const std::string& wrong :
        {"--yard " + table + " --order " + order,  // no --method
         "--yard " + table + " --logs " + table + " --method band --order " + order,
