@@ -26,6 +26,7 @@
 #include "plan/plan_workbook.h"
 #include "plan/task_options.h"
 #include "plan/yard_plan.h"
+#include "harvest/log_files.h"
 #include "harvest/yard_log.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
@@ -94,13 +95,12 @@ void CheckYardSource(const PlanOptions& options) {
     throw PlanUsageError("name the yard with --logs LOGS.csv or with --yard FILE..., one of them");
   }
   if (options.yard_paths.empty()) return;
-  if (options.method.empty()) {
+  if (options.method.empty() && options.best.empty()) {
     throw PlanUsageError("--yard needs --method band|radial: where the boards of the rows in "
                          "moving lie on the real logs");
   }
-  if (!options.best.empty() || !options.what_if_path.empty()) {
-    throw PlanUsageError(std::string(options.best.empty() ? "--what-if" : "--best") +
-                         " does not plan a real yard yet: plan it with --logs");
+  if (!options.what_if_path.empty()) {
+    throw PlanUsageError("--what-if does not plan a real yard yet: plan it with --logs");
   }
 }
 
@@ -192,6 +192,8 @@ int RunPlan(const PlanOptions& options) {
   std::istringstream order_in = OpenInput(options.order_path);
   std::istringstream new_order_in =
       options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
+  std::optional<harvest::YardFiles> yard_files;
+  if (!options.yard_paths.empty()) yard_files = harvest::ReadYardFiles(options.yard_paths);
   const plan::TaskOptions task =
       options.best.empty()
           ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
@@ -208,7 +210,12 @@ int RunPlan(const PlanOptions& options) {
   }
   std::optional<yard::YardRun> real_yard;
   if (!options.yard_paths.empty()) {
-    real_yard = yard::RunYard(options.db_path, options.nn_task, timing->method, options.yard_paths);
+    // With --best the yard is sawn with the options just searched, else with the rows.
+    real_yard = yard::SawYard(
+        options.db_path, options.nn_task,
+        task.searched ? yard::SchemesOfReport(*task.searched)
+                      : report::LoadTaskSchemes(options.db_path, options.nn_task, timing->method),
+        std::move(*yard_files), options.yard_paths);
     std::cout << "Planned on the real yard: " << real_yard->report.logs_read << " logs read, "
               << real_yard->classed.classed() << " classed, " << real_yard->classed.kept_apart()
               << " kept apart (millplan yard shows them); each option's boards as they come off "
@@ -297,7 +304,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   plan->add_option("--yard", options->yard_paths,
                    "The real yard in place of --logs: harvesters' production files or log "
                    "tables, as millplan yard reads them; each option's boards as they come off "
-                   "its class's real logs (needs --method)")
+                   "its class's real logs (needs --method or --best)")
       ->check(CLI::ExistingFile);
   plan->add_option("--order", options->order_path,
                    "The order: CSV lines h,w,l,min[,max] in boards")

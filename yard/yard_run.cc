@@ -8,9 +8,16 @@ namespace millplan::yard {
 
 YardRun RunYard(const std::string& db_path, int32_t nn_task, Method method,
                 const std::vector<std::string>& paths) {
+  harvest::YardFiles files = harvest::ReadYardFiles(paths);
+  return SawYard(db_path, nn_task, report::LoadTaskSchemes(db_path, nn_task, method),
+                 std::move(files), paths);
+}
+
+YardRun SawYard(const std::string& db_path, int32_t nn_task, report::TaskSchemes schemes,
+                harvest::YardFiles files, const std::vector<std::string>& paths) {
   YardRun run;
-  run.files = harvest::ReadYardFiles(paths);
-  run.schemes = report::LoadTaskSchemes(db_path, nn_task, method);
+  run.files = std::move(files);
+  run.schemes = std::move(schemes);
   CuttingDatabase db(db_path);
   std::set<int32_t> task_diameters;
   for (const CircRow& circ : db.ReadCircRows(nn_task)) task_diameters.insert(circ.d_main);
@@ -23,6 +30,19 @@ YardRun RunYard(const std::string& db_path, int32_t nn_task, Method method,
   run.recovery = RecoverYard(run.classed, run.schemes, sizes);
   run.report = MakeYardReport(nn_task, paths, run.files, run.classed, run.schemes, run.recovery);
   return run;
+}
+
+report::TaskSchemes SchemesOfReport(const report::TaskReport& report) {
+  report::TaskSchemes schemes;
+  schemes.method = report.method;
+  schemes.task = report.task;
+  schemes.without_rows = report.without_rows;
+  for (const report::DiameterReport& diameter : report.diameters) {
+    report::DiameterSchemes& own = schemes.diameters.emplace_back();
+    own.job = diameter.job;
+    for (const report::OptionReport& option : diameter.options) own.options.push_back(option.option);
+  }
+  return schemes;
 }
 
 }  // namespace millplan::yard

@@ -164,6 +164,18 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
     const CommandResult refused = RunMillplan("plan " + fixture_.path() + " 1 " + wrong);
     EXPECT_EQ(refused.exit_code, 2) << wrong << ": " << refused.printed();
   }
+  // The best-value options, searched now, sawn on the same log: a task of
+  // its own, whose diameters a search can step across.
+  fixture_.database().ImportTask(R"({"nn": 4, "l": 4000,
+      "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1.0}],
+      "diameters": [{"d_main": 200, "d_ext": 232}, {"d_main": 210, "d_ext": 242}],
+      "settings": {"d_start": 200, "d_fin": 210, "depth": 3, "w_cutt": 3}})");
+  const CommandResult best = RunMillplan("plan " + fixture_.path() + " 4 --yard " + table +
+                                         " --best band --order " + order);
+  ASSERT_EQ(best.exit_code, 0) << best.printed();
+  EXPECT_NE(best.out.find("Planned from the best-value options"), std::string::npos) << best.out;
+  EXPECT_NE(best.out.find("On the yard's real logs: value "), std::string::npos) << best.out;
+
   // Every log apart (a small end of 150 mm, below the task's diameters).
   const std::string small = Write("small.csv", "A,4100,150,180\n");
   const CommandResult nothing = RunMillplan("plan " + fixture_.path() + " 1 --yard " + small +
