@@ -99,9 +99,6 @@ void CheckYardSource(const PlanOptions& options) {
     throw PlanUsageError("--yard needs --method band|radial: where the boards of the rows in "
                          "moving lie on the real logs");
   }
-  if (!options.what_if_path.empty()) {
-    throw PlanUsageError("--what-if does not plan a real yard yet: plan it with --logs");
-  }
 }
 
 // What the real logs lose against the same logs as the task describes them.
@@ -267,6 +264,7 @@ int RunPlan(const PlanOptions& options) {
   std::optional<plan::WhatIf> what_if;
   if (!options.what_if_path.empty()) {
     what_if = plan::WeighNewOrder(problem, solution, new_order, settings);
+    if (real_yard) what_if = plan::MergeKinds(std::move(*what_if), problem, solution.logs);
     questions.what_if = &*what_if;
     questions.new_order = options.what_if_path;
     std::cout << "\n"

@@ -1,6 +1,8 @@
 #include "plan/yard_plan.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace millplan::plan {
 namespace {
@@ -28,7 +30,52 @@ PlanOption RecoveredPlanOption(const yard::RecoveredOption& recovered, const Pla
   return option;
 }
 
+// One class's logs per option and their value in a plan, over its kinds.
+struct ClassSawn {
+  std::map<int32_t, int32_t> logs_by_vers;
+  int32_t logs = 0;
+  double value = 0.0;
+
+  std::string Text() const {
+    std::string text;
+    for (const auto& [vers, logs_of] : logs_by_vers) {
+      if (logs_of == 0) continue;
+      text += (text.empty() ? "" : ", ") + std::string("v") + std::to_string(vers) + " x " +
+              std::to_string(logs_of);
+    }
+    return text.empty() ? "-" : text;
+  }
+};
+
+std::map<int32_t, ClassSawn> SawnPerClass(const PlanProblem& problem, const PlanLogs& logs) {
+  std::map<int32_t, ClassSawn> classes;
+  for (size_t d = 0; d < problem.diameters.size(); ++d) {
+    const YardDiameter& kind = problem.diameters[d];
+    ClassSawn& sawn = classes[kind.d_main];
+    for (size_t v = 0; v < kind.options.size(); ++v) {
+      sawn.logs_by_vers[kind.options[v].vers] += logs[d][v];
+      sawn.logs += logs[d][v];
+      sawn.value += logs[d][v] * kind.options[v].value;
+    }
+  }
+  return classes;
+}
+
 }  // namespace
+
+WhatIf MergeKinds(WhatIf what_if, const PlanProblem& current, const PlanLogs& now) {
+  what_if.summary = MergeKinds(what_if.summary);
+  what_if.changes.clear();
+  const std::map<int32_t, ClassSawn> before = SawnPerClass(current, now);
+  const std::map<int32_t, ClassSawn> after = SawnPerClass(what_if.combined, what_if.solution.logs);
+  for (const auto& [d_main, was] : before) {
+    const ClassSawn& is = after.at(d_main);
+    if (was.logs_by_vers == is.logs_by_vers) continue;
+    what_if.changes.push_back(
+        {d_main, was.logs, is.logs, was.value, is.value, was.Text(), is.Text()});
+  }
+  return what_if;
+}
 
 PlanProblem RealYardProblem(const TaskOptions& options, const yard::YardRecovery& recovery,
                             std::vector<OrderedSize> order, Objective objective) {

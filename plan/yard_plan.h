@@ -14,6 +14,7 @@
 #include "plan/plan_inputs.h"
 #include "plan/plan_problem.h"
 #include "plan/plan_summary.h"
+#include "plan/plan_what_if.h"
 #include "plan/task_options.h"
 #include "yard/yard_recovery.h"
 
@@ -31,5 +32,9 @@ Yard YardOfClasses(const yard::YardRecovery& recovery);
 // The summary with the lines of one class and option, and the logs of one
 // class, added together: a class's kinds as the planner reads the class.
 PlanSummary MergeKinds(const PlanSummary& summary);
+
+// The what-if of a new order read per class: its summary merged, and a change
+// per class whose options sawn differ between the two plans.
+WhatIf MergeKinds(WhatIf what_if, const PlanProblem& current, const PlanLogs& now);
 
 }  // namespace millplan::plan

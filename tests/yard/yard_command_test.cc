@@ -164,6 +164,13 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
     const CommandResult refused = RunMillplan("plan " + fixture_.path() + " 1 " + wrong);
     EXPECT_EQ(refused.exit_code, 2) << wrong << ": " << refused.printed();
   }
+  const CommandResult what_if =
+      RunMillplan("plan " + fixture_.path() + " 1 --yard " + table + " --method band --order " +
+                  order + " --what-if " + Write("new.csv", "32,150,4000,1\n"));
+  ASSERT_EQ(what_if.exit_code, 3) << what_if.printed();  // one log cannot give both
+  EXPECT_NE(what_if.out.find("the combined order cannot be filled: 1 boards short"), std::string::npos)
+      << what_if.out;
+
   // The best-value options, searched now, sawn on the same log: a task of
   // its own, whose diameters a search can step across.
   fixture_.database().ImportTask(R"({"nn": 4, "l": 4000,

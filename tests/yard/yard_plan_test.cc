@@ -59,5 +59,30 @@ TEST(YardPlanTest, PlansEachKindOfLogAndAddsTheKindsOfAClassBackTogether) {
   EXPECT_EQ(merged.fills[0].planned, 26);
 }
 
+TEST(YardPlanTest, ANewOrderChangesAClassOnceWhateverItsKinds) {
+  PlanProblem problem;
+  for (int32_t logs : {3, 2}) {
+    YardDiameter& kind = problem.diameters.emplace_back();
+    kind.d_main = 200;
+    kind.count = logs;
+    kind.options.push_back({0, logs == 3 ? 0.06 : 0.04, 6, {{7, 6}}, 0.0, 0.0});
+  }
+  WhatIf what_if;
+  what_if.combined = problem;
+  what_if.solution.logs = {{3}, {2}};
+  what_if.summary = SummarisePlan(problem, what_if.solution.logs);
+  const WhatIf merged = MergeKinds(what_if, problem, {{3}, {0}});
+  ASSERT_EQ(merged.changes.size(), 1u);
+  const DiameterChange& change = merged.changes[0];
+  EXPECT_EQ(change.d_main, 200);
+  EXPECT_EQ(change.sawn_now, 3);
+  EXPECT_EQ(change.sawn_with, 5);
+  EXPECT_NEAR(change.value_with - change.value_now, 2 * 0.04, 1e-12);
+  EXPECT_EQ(change.options_now, "v0 x 3");
+  EXPECT_EQ(change.options_with, "v0 x 5");
+  EXPECT_EQ(merged.summary.options.size(), 1u);
+  EXPECT_TRUE(MergeKinds(what_if, problem, {{3}, {2}}).changes.empty());
+}
+
 }  // namespace
 }  // namespace millplan::plan
