@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "harvest/log_profile.h"
 #include "harvest/strict_number.h"
 #include "text/excerpt.h"
 
@@ -92,12 +93,6 @@ class ProductionReader {
     std::string name;
     ProductKind kind = ProductKind::kSawLog;
   };
-  // One place of a log where its diameters are measured.
-  struct Place {
-    double z_mm = 0.0;
-    std::optional<double> ob, ub;
-  };
-
   // An entity reference the parser left as it stands ("&lol;"): the five of
   // XML and character references are read, no other can be without a DTD.
   static std::string_view EntityReferenceIn(std::string_view text) {
@@ -386,7 +381,7 @@ class ProductionReader {
       YardLog log = ReadLog(log_node, stem_key, products, start);
       log.species = species_name;
       if (species_name.empty()) log.lacks.push_back("a species");
-      TakeProfile(log, profile, over_bark, start);
+      TakeLogProfile(log, profile, over_bark, start);
       start += log.length_mm;
       production.logs.push_back(std::move(log));
     }
@@ -485,70 +480,6 @@ class ProductionReader {
     for (const auto& [value, name] : named) {
       if (!value->has_value()) log.lacks.push_back(name);
     }
-  }
-
-  // The stem's diameter at `z`, interpolated; nothing outside the profile.
-  static std::optional<double> ProfileAt(const std::vector<ProfilePoint>& profile, double z) {
-    if (profile.empty() || z < profile.front().z_mm || z > profile.back().z_mm) return std::nullopt;
-    const auto above = std::lower_bound(
-        profile.begin(), profile.end(), z,
-        [](const ProfilePoint& point, double at) { return point.z_mm < at; });
-    if (above->z_mm == z || above == profile.begin()) return above->d_mm;
-    const ProfilePoint& below = *(above - 1);
-    const double share = (z - below.z_mm) / (above->z_mm - below.z_mm);
-    return below.d_mm + share * (above->d_mm - below.d_mm);
-  }
-
-  // The stem's profile over the log's span, in the log's own positions, its
-  // bark taken off by the log's ub/ob ratio where the log gives one.
-  static void TakeProfile(YardLog& log, const std::vector<ProfilePoint>& stem, bool over_bark,
-                          double start) {
-    if (stem.empty()) {
-      log.lacks.push_back("a profile");
-      return;
-    }
-    const double end = start + log.length_mm;
-    std::vector<ProfilePoint> own;
-    if (const auto at = ProfileAt(stem, start)) own.push_back({0.0, *at});
-    for (const ProfilePoint& point : stem) {
-      if (point.z_mm > start && point.z_mm < end) own.push_back({point.z_mm - start, point.d_mm});
-    }
-    if (const auto at = ProfileAt(stem, end)) own.push_back({log.length_mm, *at});
-    if (own.size() < 2 || own.front().z_mm > 0.0 || own.back().z_mm < log.length_mm) {
-      log.lacks.push_back("a profile over its whole length (the stem's covers " +
-                          FormatBound(std::max(0.0, std::min(end, stem.back().z_mm) -
-                                                        std::max(start, stem.front().z_mm))) +
-                          " mm of it)");
-      return;
-    }
-    log.profile = std::move(own);
-    log.profile_over_bark = over_bark;
-    if (over_bark) TakeBarkOff(log);
-  }
-
-  // ub/ob at the butt, middle and top where the log gives ub (its ob there,
-  // else the profile's), interpolated along the log; the same beyond the
-  // outermost of them.
-  static void TakeBarkOff(YardLog& log) {
-    const LogDiameters& d = log.diameters;
-    const Place places[] = {{0.0, d.butt_ob, d.butt_ub},
-                            {log.length_mm / 2.0, d.mid_ob, d.mid_ub},
-                            {log.length_mm, d.top_ob, d.top_ub}};
-    std::vector<ProfilePoint> ratios;  // z and ub/ob
-    for (const Place& place : places) {
-      if (!place.ub) continue;
-      const std::optional<double> ob = place.ob ? place.ob : ProfileAt(log.profile, place.z_mm);
-      if (ob && *ob > 0.0) ratios.push_back({place.z_mm, std::min(1.0, *place.ub / *ob)});
-    }
-    if (ratios.empty()) {
-      log.lacks.push_back("an under-bark diameter, to take the bark off its profile");
-      return;
-    }
-    for (ProfilePoint& point : log.profile) {
-      point.d_mm *= ProfileAt(ratios, std::clamp(point.z_mm, ratios.front().z_mm,
-                                                 ratios.back().z_mm)).value();
-    }
-    log.profile_over_bark = false;
   }
 
   const std::string& file_;
