@@ -197,17 +197,19 @@ std::string LogLine(const harvest::YardLog& log, const std::string& d_main,
                     const std::string& apart, const std::string& ideal,
                     const std::string& recovered) {
   const std::optional<double> small_end = harvest::SmallEndUnderBark(log);
+  std::string lacks;
+  for (const std::string& what : log.lacks) lacks += (lacks.empty() ? "" : "; ") + what;
   return CsvField(log.id) + "," + CsvField(log.source) + "," + CsvField(log.species) + "," +
          CsvField(log.product) + "," + report::Millimetres(log.length_mm) + "," +
          (small_end ? Fixed(*small_end, 1) : std::string()) + "," + d_main + "," +
-         CsvField(apart) + "," + ideal + "," + recovered + "\n";
+         CsvField(apart) + "," + ideal + "," + recovered + "," + CsvField(lacks) + "\n";
 }
 
 // Every log read: its class and the most its class's options are worth on
 // the task's log and on it, or why it is kept apart.
 std::string LogsOfYardCsv(const YardReport& report, const ClassedYard& classed) {
   std::string csv = "id,source,species,product,length_mm,top_ub_mm,d_main,apart,ideal_value,"
-                    "recovered_value\n";
+                    "recovered_value,lacks\n";
   for (const ClassRecovery& c : report.recovery.classes) {
     double ideal = 0.0;
     for (const OptionRecovery& option : c.options) ideal = std::max(ideal, option.ideal_value);

@@ -72,11 +72,12 @@ TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApa
   // Every log with its class or why it is apart; the class 200 log keeps all
   // of option 0's six 25x100x3000 boards (0.045 at a price of 1.0).
   const std::string logs = ReadText((Out() / "yard_logs.csv").string());
-  EXPECT_NE(logs.find("stem 1 log 1," + file + ":9,Gran,Timmer,4100,205.0,200,,0.045000,0.045000\n"),
+  EXPECT_NE(logs.find("stem 1 log 1," + file + ":9,Gran,Timmer,4100,205.0,200,,0.045000,0.045000,"
+                      "Butt ob; Mid ob; Mid ub; Top ob\n"),
             std::string::npos)
       << logs;
   EXPECT_NE(logs.find("stem 1 log 2," + file + ":9,Gran,Massaved,3000,150.0,,"
-                      "\"another product (pulpwood, energy wood)\",,\n"),
+                      "\"another product (pulpwood, energy wood)\",,,"),
             std::string::npos)
       << logs;
   EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 6);
