@@ -16,6 +16,8 @@ void AddRenderCommand(CLI::App& app, int& exit_code);
 void AddCheckCommand(CLI::App& app, int& exit_code);
 // `plan`: logs per diameter and option that fill an order, from the rows in `moving`.
 void AddPlanCommand(CLI::App& app, int& exit_code);
+// `yard`: the logs of harvesters' files classed and sawn on their own taper.
+void AddYardCommand(CLI::App& app, int& exit_code);
 // `compare`: all four variants of both methods on one task, side by side.
 void AddCompareCommand(CLI::App& app, int& exit_code);
 

@@ -24,8 +24,8 @@ constexpr char kExitCodes[] = R"(Exit codes:
   2  usage error: an unknown subcommand, option or value, an output folder
      that is empty, a file or a link to nothing, an input file that is
      missing, a folder or unreadable (every subcommand), a line of an input
-     file that cannot be used (plan), rows of moving that check, render or
-     plan cannot read
+     file that cannot be used (plan, yard), rows of moving that check,
+     render, plan or yard cannot read
   3  plan: the order cannot be filled
   4  another optimiser (bandplan, spokeplan or millplan run) holds the
      single-instance guard)";
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   millplan::cli::AddCheckCommand(app, exit_code);
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
+  millplan::cli::AddYardCommand(app, exit_code);
   millplan::cli::HoldNumbersToDecimal(app);
   // The subcommands run inside parse(): whatever they do not handle ends here,
   // with a message and the code of the table above, never as an abort.

@@ -5,6 +5,7 @@
 // 3 when it cannot be (the plan then fills as much as it can; with
 // `--what-if`, when the combined order cannot be), 2 when an input file is
 // missing, unreadable or refused, 1 on other failures.
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -25,10 +26,14 @@
 #include "plan/plan_what_if.h"
 #include "plan/plan_workbook.h"
 #include "plan/task_options.h"
+#include "plan/yard_plan.h"
+#include "harvest/log_files.h"
+#include "harvest/yard_log.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
 #include "report/text_format.h"
 #include "text/input_file.h"
+#include "yard/yard_run.h"
 
 namespace millplan::cli {
 namespace {
@@ -53,6 +58,7 @@ struct PlanOptions {
   SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
   std::string currency;  // --currency: named in the headers of value
+  std::vector<std::string> yard_paths;  // --yard: the real yard's files in place of --logs
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -83,6 +89,49 @@ std::optional<plan::SawTiming> TimingOf(const PlanOptions& options) {
   }
   return plan::SawTiming{method == "band" ? Method::kBand : Method::kRadial,
                          MachineSettingsOf(options.saw)};
+}
+
+// --logs or --yard, and what --yard plans with.
+void CheckYardSource(const PlanOptions& options) {
+  if (options.logs_path.empty() == options.yard_paths.empty()) {
+    throw PlanUsageError("name the yard with --logs LOGS.csv or with --yard FILE..., one of them");
+  }
+  if (options.yard_paths.empty()) return;
+  if (options.method.empty() && options.best.empty()) {
+    throw PlanUsageError("--yard needs --method band|radial: where the boards of the rows in "
+                         "moving lie on the real logs");
+  }
+}
+
+// What the real logs lose against the same logs as the task describes them.
+std::string WhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardRun& run,
+                                const plan::PlanProblem& real, const plan::PlanSummary& summary,
+                                const plan::SolverSettings& settings) {
+  plan::PlanProblem ideal =
+      plan::MakePlanProblem(task, plan::YardOfClasses(run.recovery), real.order, real.objective);
+  ideal.saw_hours = real.saw_hours;
+  const plan::PlanSummary on_ideal =
+      plan::SummarisePlan(ideal, plan::SolvePlan(ideal, settings).logs);
+  const double lost = on_ideal.worth(real.objective) - summary.worth(real.objective);
+  std::ostringstream said;
+  said << "On the yard's real logs: " << plan::WorthName(real.objective) << " "
+       << report::Fixed(summary.worth(real.objective), 3) << ", " << summary.boards_short
+       << " boards short; on the same logs as the task's ideal logs: "
+       << report::Fixed(on_ideal.worth(real.objective), 3) << ", " << on_ideal.boards_short
+       << " boards short. ";
+  const double ideal_worth = on_ideal.worth(real.objective);
+  const std::string share =
+      ideal_worth > 0 ? " (" + report::Fixed(100 * std::abs(lost) / ideal_worth, 1) + " %)" : "";
+  if (lost >= 0) {
+    said << "The real logs lose " << report::Fixed(lost, 3) << share;
+  } else {
+    // Fewer boards can be worth more where the order holds a size to a
+    // maximum: the ideal logs must leave options that overfill it unsawn.
+    said << "The real logs give " << report::Fixed(-lost, 3) << share
+         << " more: the boards they lose or cut to other sizes are of sizes the order holds to "
+            "a maximum, which the plan on the ideal logs keeps to with less valuable options";
+  }
+  return said.str();
 }
 
 plan::Objective ObjectiveNamed(const std::string& name) {
@@ -128,12 +177,16 @@ void NoteNoDrawings(const PlanOptions& options) {
 
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
+  CheckYardSource(options);
   const std::optional<plan::SawTiming> timing = TimingOf(options);
   // The files first: one that cannot be read is refused before any work.
-  std::istringstream logs_in = OpenInput(options.logs_path);
+  std::istringstream logs_in =
+      options.logs_path.empty() ? std::istringstream() : OpenInput(options.logs_path);
   std::istringstream order_in = OpenInput(options.order_path);
   std::istringstream new_order_in =
       options.what_if_path.empty() ? std::istringstream() : OpenInput(options.what_if_path);
+  std::optional<harvest::YardFiles> yard_files;
+  if (!options.yard_paths.empty()) yard_files = harvest::ReadYardFiles(options.yard_paths);
   const plan::TaskOptions task =
       options.best.empty()
           ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
@@ -149,13 +202,33 @@ int RunPlan(const PlanOptions& options) {
               << " has no options in moving; run the optimiser first\n";
     return kExitRefused;
   }
-  const plan::Yard yard = plan::ReadYard(logs_in, options.logs_path, task.ForYard());
+  std::optional<yard::YardRun> real_yard;
+  if (!options.yard_paths.empty()) {
+    // The yard is sawn with the options the plan drew (with --best those just searched), else with the rows.
+    real_yard = yard::SawYard(
+        options.db_path, options.nn_task,
+        task.drawings ? yard::SchemesOfReport(*task.drawings)
+                      : report::LoadTaskSchemes(options.db_path, options.nn_task, timing->method),
+        std::move(*yard_files), options.yard_paths);
+    std::cout << "Planned on the real yard: " << real_yard->report.logs_read << " logs read, "
+              << real_yard->classed.classed() << " classed, " << real_yard->classed.kept_apart()
+              << " kept apart (millplan yard shows them); each option's boards as they come off "
+                 "its class's logs\n";
+    if (real_yard->recovery.classes.empty()) {
+      throw PlanUsageError("no log of the yard falls into a class with options to saw: nothing "
+                           "to plan (millplan yard shows where they went)");
+    }
+  }
+  const plan::Yard yard = real_yard ? plan::YardOfClasses(real_yard->recovery)
+                                    : plan::ReadYard(logs_in, options.logs_path, task.ForYard());
   std::vector<plan::OrderedSize> order = plan::ReadOrder(order_in, options.order_path, task.sizes);
   std::vector<plan::OrderedSize> new_order;
   if (!options.what_if_path.empty()) {
     new_order = plan::ReadOrder(new_order_in, options.what_if_path, task.sizes);
   }
-  plan::PlanProblem problem = plan::MakePlanProblem(task, yard, std::move(order), objective);
+  plan::PlanProblem problem =
+      real_yard ? plan::RealYardProblem(task, real_yard->recovery, std::move(order), objective)
+                : plan::MakePlanProblem(task, yard, std::move(order), objective);
   std::optional<plan::Shifts> shifts;
   if (options.shift_hours) {
     shifts = plan::Shifts{*options.shift_hours, options.shifts.value_or(1)};
@@ -171,10 +244,13 @@ int RunPlan(const PlanOptions& options) {
   const int32_t costing_solves =
       options.costing ? 2 * static_cast<int32_t>(problem.order.size()) + (shifts ? 1 : 0) : 0;
   const int32_t what_if_solves = options.what_if_path.empty() ? 0 : 1 + (shifts ? 2 : 0);
-  const bool more_follow = to_fill_solves + costing_solves + what_if_solves > 0;
+  const int32_t ideal_yard_solves = real_yard ? 1 : 0;  // the same logs as ideal ones
+  const bool more_follow = to_fill_solves + ideal_yard_solves + costing_solves + what_if_solves > 0;
   const plan::PlanSolution solution =
       plan::SolvePlan(problem, settings.Then(more_follow ? 1 : 0));
-  const plan::PlanSummary summary = plan::SummarisePlan(problem, solution.logs);
+  const plan::PlanSummary summary =
+      real_yard ? plan::MergeKinds(plan::SummarisePlan(problem, solution.logs))
+                : plan::SummarisePlan(problem, solution.logs);
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
@@ -185,9 +261,15 @@ int RunPlan(const PlanOptions& options) {
   };
   if (shifts && !summary.filled()) {
     heading.to_fill =
-        plan::FewestHoursToFill(problem, settings.Then(costing_solves + what_if_solves));
+        plan::FewestHoursToFill(
+            problem, settings.Then(ideal_yard_solves + costing_solves + what_if_solves));
   }
   std::cout << in_currency(plan::PlanText(heading, summary, solution));
+  if (real_yard) {
+    heading.notes.push_back(WhatTheRealLogsLose(task, *real_yard, problem, summary,
+                                                settings.Then(costing_solves + what_if_solves)));
+    std::cout << "\n" << in_currency(heading.notes.back()) << "\n";
+  }
 
   plan::PlanQuestions questions;
   std::optional<plan::OrderCosting> costing;
@@ -200,6 +282,7 @@ int RunPlan(const PlanOptions& options) {
   std::optional<plan::WhatIf> what_if;
   if (!options.what_if_path.empty()) {
     what_if = plan::WeighNewOrder(problem, solution, new_order, settings);
+    if (real_yard) what_if = plan::MergeKinds(std::move(*what_if), problem, solution.logs);
     questions.what_if = &*what_if;
     questions.new_order = options.what_if_path;
     std::cout << "\n"
@@ -233,7 +316,11 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   plan->add_option("TASK", options->nn_task, "Task number")->required();
   plan->add_option("--logs", options->logs_path,
                    "Logs in the yard: CSV lines d_main,count[,cost] (cost: the price of a log)")
-      ->required()
+      ->check(CLI::ExistingFile);
+  plan->add_option("--yard", options->yard_paths,
+                   "The real yard in place of --logs: harvesters' production files or log "
+                   "tables, as millplan yard reads them; each option's boards as they come off "
+                   "its class's real logs (needs --method or --best)")
       ->check(CLI::ExistingFile);
   plan->add_option("--order", options->order_path,
                    "The order: CSV lines h,w,l,min[,max] in boards")
@@ -310,6 +397,9 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
     } catch (const report::ReportError& e) {
+      std::cerr << "millplan plan: " << e.what() << "\n";
+      exit_code = kExitRefused;
+    } catch (const harvest::LogFileError& e) {
       std::cerr << "millplan plan: " << e.what() << "\n";
       exit_code = kExitRefused;
     }  // everything else: the one handler of main()

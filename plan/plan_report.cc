@@ -562,6 +562,7 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
          << Fixed(summary.profit(), 3);
   }
   html << ".</p>\n";
+  for (const std::string& note : heading.notes) html << "<p>" << report::EscapeMarkup(note) << "</p>\n";
   if (!summary.filled()) {
     html << "<p class=\"bad\">" << report::EscapeMarkup(ShortLine(heading, summary)) << ".</p>\n";
   }

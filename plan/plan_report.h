@@ -36,6 +36,8 @@ struct PlanHeading {
   // method unknown): the page then links no drawing.
   std::string picture_prefix;
   std::string currency;  // named in the headers of value (--currency); empty: "price × m³"
+  // Said on the page under the totals: what a plan on the real yard loses.
+  std::vector<std::string> notes;
 };
 
 const char* ObjectiveName(Objective objective);

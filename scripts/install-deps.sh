@@ -15,9 +15,9 @@ set_name=${1:-tests}
 # The compiler, CMake and Ninja; SQLite and SQLiteCpp, CLI11, nlohmann-json, CBC (the MIP
 # solver of the production plan) and zlib1g-dev, whose -lz CBC's pkg-config files name
 # without their package depending on it; libxlsxwriter writes the .xlsx workbooks of
-# render, compare and plan.
+# render, compare and plan; pugixml reads the harvesters' production files.
 command_line=(cmake ninja-build g++ pkg-config libsqlitecpp-dev libsqlite3-dev libcli11-dev
-              nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev)
+              nlohmann-json3-dev coinor-libcbc-dev zlib1g-dev libxlsxwriter-dev libpugixml-dev)
 # Qt 6 Widgets, the window of bandplan and spokeplan: two thirds of the programs' packages
 # (about 130 of 210 on a fresh system), so the demo, which needs only millplan, goes without;
 # help2man writes millplan's manual page from its help (with Perl, 6 more packages).

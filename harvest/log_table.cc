@@ -1,0 +1,289 @@
+#include "harvest/log_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "harvest/strict_number.h"
+#include "text/excerpt.h"
+
+namespace millplan::harvest {
+namespace {
+
+constexpr double kMostTableLengthMm = 100000.0;
+constexpr double kMostTableDiameterMm = 3000.0;
+constexpr std::size_t kMostIdBytes = 60;
+
+// The columns in their order without a header; the first three must be given.
+const std::vector<std::string> kOrderedColumns{"id", "length", "top_ub", "butt_ub", "profile"};
+const std::set<std::string> kNamedOnly{"species", "product"};
+
+struct TableLine {
+  int number = 0;
+  std::vector<std::string> fields;
+};
+
+// Splits the table's text into lines of fields: commas between fields, a
+// field in double quotes may hold commas, line ends and "" for a quote.
+class TableSplitter {
+ public:
+  TableSplitter(std::string_view text, const std::string& file) : text_(text), file_(file) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+  }
+
+  std::vector<TableLine> Lines() {
+    std::vector<TableLine> lines;
+    while (pos_ < text_.size()) {
+      TableLine line{line_, {}};
+      bool blank = true;
+      while (true) {
+        bool quoted = false;
+        std::string field = Field(line.number, quoted);
+        blank = blank && !quoted && field.empty();
+        line.fields.push_back(std::move(field));
+        if (pos_ >= text_.size()) break;
+        const char stop = text_[pos_++];
+        if (stop == ',') continue;
+        if (stop == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        ++line_;
+        break;
+      }
+      if (!(blank && line.fields.size() == 1)) lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
+ private:
+  std::string Field(int line, bool& quoted) {
+    const std::size_t begin = pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      quoted = true;
+      return Quoted(line);
+    }
+    pos_ = begin;
+    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
+      if (text_[pos_] == ';') {
+        throw LogFileError(file_, "line " + std::to_string(line_),
+                           "a semicolon: the fields of a line are separated by commas");
+      }
+      ++pos_;
+    }
+    std::string_view field = text_.substr(begin, pos_ - begin);
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+    return std::string(field);
+  }
+
+  std::string Quoted(int line) {
+    ++pos_;
+    std::string field;
+    while (true) {
+      if (pos_ >= text_.size()) {
+        throw LogFileError(file_, "line " + std::to_string(line), "a quote that is never closed");
+      }
+      const char c = text_[pos_++];
+      if (c == '"') {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          field += '"';
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      if (c == '\n' || (c == '\r' && !(pos_ < text_.size() && text_[pos_] == '\n'))) ++line_;
+      field += c;
+    }
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
+      throw LogFileError(file_, "line " + std::to_string(line),
+                         "text after a quoted field: " + text::Excerpt(text_.substr(pos_, 20)));
+    }
+    return field;
+  }
+
+  std::string_view text_;
+  const std::string& file_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// Which column each field of a line holds.
+class TableColumns {
+ public:
+  // The header's columns, or the ordered ones when the first line is data.
+  TableColumns(const TableLine& first, const std::string& file, bool& is_header) {
+    is_header = !first.fields.empty() && !first.fields.front().empty() &&
+                LowerCase(first.fields.front()) == "id";
+    if (!is_header) {
+      names_ = kOrderedColumns;
+      return;
+    }
+    for (const std::string& field : first.fields) {
+      const std::string name = LowerCase(field);
+      const bool known = std::find(kOrderedColumns.begin(), kOrderedColumns.end(), name) !=
+                             kOrderedColumns.end() ||
+                         kNamedOnly.contains(name);
+      if (!known) {
+        throw LogFileError(file, "line " + std::to_string(first.number),
+                           "the column " + text::Excerpt(field) +
+                               " is not one of id, length, top_ub, butt_ub, profile, species, product");
+      }
+      if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
+        throw LogFileError(file, "line " + std::to_string(first.number),
+                           "the column " + text::Excerpt(field) + " is given twice");
+      }
+      names_.push_back(name);
+    }
+    for (const char* needed : {"id", "length", "top_ub"}) {
+      if (std::find(names_.begin(), names_.end(), needed) == names_.end()) {
+        throw LogFileError(file, "line " + std::to_string(first.number),
+                           std::string("the header has no column ") + needed);
+      }
+    }
+  }
+
+  // The field of `name` on `line`, empty where the line leaves it out.
+  std::string_view Field(const TableLine& line, std::string_view name) const {
+    const auto at = std::find(names_.begin(), names_.end(), name);
+    if (at == names_.end()) return {};
+    const std::size_t index = static_cast<std::size_t>(at - names_.begin());
+    return index < line.fields.size() ? std::string_view(line.fields[index]) : std::string_view();
+  }
+
+  std::size_t count() const { return names_.size(); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+class TableReader {
+ public:
+  TableReader(const std::string& file, const TableColumns& columns)
+      : file_(file), columns_(columns) {}
+
+  YardLog Read(const TableLine& line) {
+    line_ = line.number;
+    if (line.fields.size() < 3 || line.fields.size() > columns_.count()) {
+      Refuse("line", "has " + std::to_string(line.fields.size()) + " fields, not 3 to " +
+                         std::to_string(columns_.count()));
+    }
+    YardLog log;
+    const std::string_view id = columns_.Field(line, "id");
+    if (id.empty() || id.size() > kMostIdBytes) {
+      Refuse("id", "the id " + text::Excerpt(id) + " is empty or longer than " +
+                       std::to_string(kMostIdBytes) + " bytes");
+    }
+    if (!ids_.emplace(std::string(id), line_).second) {
+      Refuse("id", "the id " + text::Excerpt(id) + " is already on line " +
+                       std::to_string(ids_[std::string(id)]));
+    }
+    log.id = std::string(id);
+    log.source = file_ + ":" + std::to_string(line_);
+    log.species = CleanName(columns_.Field(line, "species"));
+    log.product = CleanName(columns_.Field(line, "product"));
+    if (NamesOtherWood(log.product)) log.kind = ProductKind::kOther;
+    log.length_mm = Measure(columns_.Field(line, "length"), "length", kMostTableLengthMm);
+    log.diameters.top_ub = Measure(columns_.Field(line, "top_ub"), "top_ub", kMostTableDiameterMm);
+    if (const std::string_view butt = columns_.Field(line, "butt_ub"); !butt.empty()) {
+      log.diameters.butt_ub = Measure(butt, "butt_ub", kMostTableDiameterMm);
+    } else {
+      log.lacks.push_back("Butt ub");
+    }
+    if (log.species.empty()) log.lacks.push_back("a species");
+    ReadProfile(columns_.Field(line, "profile"), log);
+    return log;
+  }
+
+ private:
+  [[noreturn]] void Refuse(const std::string& column, const std::string& problem) const {
+    throw LogFileError(file_, "line " + std::to_string(line_) + ", column " + column, problem);
+  }
+
+  double Measure(std::string_view text, const std::string& column, double most) const {
+    const std::optional<double> value = ParseStrictDecimal(text);
+    if (!value) Refuse(column, text::Excerpt(text) + " is no number (a plain decimal in mm)");
+    if (!(*value > 0.0) || *value > most) {
+      Refuse(column, text::Excerpt(text) + " must lie above 0 and at most " +
+                         std::to_string(static_cast<int>(most)) + " mm");
+    }
+    return *value;
+  }
+
+  void ReadProfile(std::string_view text, YardLog& log) const {
+    std::vector<ProfilePoint> profile;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const std::size_t begin = text.find_first_not_of(" \t\n\r", pos);
+      if (begin == std::string_view::npos) break;
+      std::size_t end = text.find_first_of(" \t\n\r", begin);
+      if (end == std::string_view::npos) end = text.size();
+      pos = end;
+      const std::string_view pair = text.substr(begin, end - begin);
+      const std::size_t colon = pair.find(':');
+      if (colon == std::string_view::npos) {
+        Refuse("profile", text::Excerpt(pair) + " is no z:d pair (mm from the butt : diameter in mm)");
+      }
+      const std::optional<double> z = ParseStrictDecimal(pair.substr(0, colon));
+      if (!z || *z < 0.0 || *z > log.length_mm) {
+        Refuse("profile", "the position in " + text::Excerpt(pair) +
+                              " is no number from 0 to the log's length");
+      }
+      if (!profile.empty() && *z <= profile.back().z_mm) {
+        Refuse("profile", "the position in " + text::Excerpt(pair) +
+                              " does not follow the one before it (positions rise from the butt)");
+      }
+      profile.push_back({*z, Measure(pair.substr(colon + 1), "profile", kMostTableDiameterMm)});
+    }
+    if (profile.empty()) {
+      log.lacks.push_back("a profile");
+    } else if (profile.size() < 2 || profile.front().z_mm > 0.0 ||
+               profile.back().z_mm < log.length_mm) {
+      log.lacks.push_back("a profile over its whole length (from 0 to its length)");
+    } else {
+      log.profile = std::move(profile);
+    }
+  }
+
+  const std::string& file_;
+  const TableColumns& columns_;
+  std::map<std::string, int> ids_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+std::vector<YardLog> ReadLogTable(std::string_view bytes, const std::string& file,
+                                  const ReadLimits& limits) {
+  if (bytes.size() > limits.most_bytes) {
+    throw LogFileError(file, "",
+                       "holds " + std::to_string(bytes.size()) + " bytes, more than the " +
+                           std::to_string(limits.most_bytes >> 20) + " MiB a table is read up to");
+  }
+  const std::vector<TableLine> lines = TableSplitter(bytes, file).Lines();
+  if (lines.empty()) throw LogFileError(file, "", "holds no logs (a line is id,length,top_ub,butt_ub[,profile])");
+  bool has_header = false;
+  const TableColumns columns(lines.front(), file, has_header);
+  TableReader reader(file, columns);
+  std::vector<YardLog> logs;
+  for (std::size_t i = has_header ? 1 : 0; i < lines.size(); ++i) {
+    if (logs.size() >= limits.most_logs) {
+      throw LogFileError(file, "line " + std::to_string(lines[i].number),
+                         "more than " + std::to_string(limits.most_logs) + " logs in one file");
+    }
+    logs.push_back(reader.Read(lines[i]));
+  }
+  if (logs.empty()) throw LogFileError(file, "", "holds no logs, only a header");
+  return logs;
+}
+
+}  // namespace millplan::harvest

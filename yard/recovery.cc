@@ -1,0 +1,97 @@
+#include "yard/recovery.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/geometry_check.h"
+
+namespace millplan::yard {
+namespace {
+
+constexpr double kCubicMmPerM3 = 1e9;
+
+double FarthestCornerOf(const report::BoardRect& rect) {
+  return std::hypot(std::max(std::abs(rect.x0), std::abs(rect.x1)),
+                    std::max(std::abs(rect.y0), std::abs(rect.y1)));
+}
+
+// Whether the log holds a board of length `length` lying at `rect`.
+bool Holds(const RealLog& log, const report::BoardRect& rect, double length) {
+  if (log.AtLeastTheTasksLog(length)) return true;
+  return FarthestCornerOf(rect) <= log.NarrowestUsable(length) / 2.0 + report::kRowTolerance;
+}
+
+// The board cut to `width` (mm), inside its old width and as near the axis
+// as it can lie. Its width runs along x where the rectangle's x extent is the
+// old width.
+report::BoardRect Edged(const report::BoardRect& rect, const SizeItem& old, int32_t width) {
+  const bool along_x = std::abs((rect.x1 - rect.x0) - old.w) < 0.01;
+  const double low = along_x ? rect.x0 : rect.y0;
+  const double high = along_x ? rect.x1 : rect.y1;
+  const double start = std::clamp(-width / 2.0, low, high - width);
+  report::BoardRect edged = rect;
+  (along_x ? edged.x0 : edged.y0) = start;
+  (along_x ? edged.x1 : edged.y1) = start + width;
+  return edged;
+}
+
+RecoveredBoard SawBoard(const report::PlacedBoard& board, const RealLog& log,
+                        const SizeList& sizes) {
+  if (Holds(log, board.rect, board.size.l)) return {BoardFate::kKept, board.size, board.rect};
+  for (const SizeItem& cut : sizes.CutsOf(board.size)) {
+    const report::BoardRect rect = Edged(board.rect, board.size, cut.w);
+    if (!Holds(log, rect, cut.l)) continue;
+    return {cut.l < board.size.l ? BoardFate::kTrimmed : BoardFate::kEdged, cut, rect};
+  }
+  return {BoardFate::kLost, std::nullopt, board.rect};
+}
+
+}  // namespace
+
+SizeList::SizeList(std::vector<SizeItem> sizes, TaskRow task)
+    : sizes_(std::move(sizes)), task_(task) {}
+
+double SizeList::ValueOf(const SizeItem& size) const {
+  // As MeasureOption groups it, so that a kept board is worth what it is there.
+  const double priced = static_cast<double>(size.h + task_.dh) * (size.w + task_.dw) *
+                        (size.l + task_.dl) * size.stoim;
+  return priced / kCubicMmPerM3;
+}
+
+std::vector<SizeItem> SizeList::CutsOf(const SizeItem& size) const {
+  std::vector<SizeItem> cuts;
+  for (const SizeItem& other : sizes_) {
+    if (other.h != size.h || other.w > size.w || other.l > size.l) continue;
+    if (other.w == size.w && other.l == size.l) continue;
+    cuts.push_back(other);
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const SizeItem& a, const SizeItem& b) {
+    if (a.l != b.l) return a.l > b.l;
+    if (a.w != b.w) return a.w > b.w;
+    if (a.stoim != b.stoim) return a.stoim > b.stoim;
+    return a.nn < b.nn;
+  });
+  return cuts;
+}
+
+RecoveredOption SawOnRealLog(const report::SchemeOption& option, const RealLog& log,
+                             const SizeList& sizes) {
+  RecoveredOption recovered;
+  for (const report::PlacedBoard& board : option.boards) {
+    RecoveredBoard sawn = SawBoard(board, log, sizes);
+    if (sawn.size) {
+      recovered.value += sizes.ValueOf(*sawn.size);
+      recovered.board_volume +=
+          static_cast<double>(sawn.size->h) * sawn.size->w * sawn.size->l / kCubicMmPerM3;
+      ++recovered.boards_by_size[sawn.size->nn];
+      ++recovered.board_count;
+    }
+    recovered.edged += sawn.fate == BoardFate::kEdged;
+    recovered.trimmed += sawn.fate == BoardFate::kTrimmed;
+    recovered.lost += sawn.fate == BoardFate::kLost;
+    recovered.boards.push_back(std::move(sawn));
+  }
+  return recovered;
+}
+
+}  // namespace millplan::yard

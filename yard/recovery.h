@@ -1,0 +1,73 @@
+// An option sawn on a real log: the option's boards placed as the rows put
+// them, centred on the log's axis, from its butt. A board the log holds
+// along its whole length is kept; one that leaves the usable section
+// somewhere along it is cut to a size of the task's list of the same
+// thickness that the log holds there: the longest such length first (kept at
+// full length where an edger can save it), then the widest width at that
+// length, the narrower board lying inside the old one's width as near the
+// axis as it can; where no size of the list fits, the board is lost. A board
+// is held where its farthest corner lies within the usable radius over its
+// length (with the rows' half millimetre), or where the log is nowhere
+// narrower than the task's log over it, which the option was searched for.
+//
+// The recovered value counts each board as its size as MeasureOption does:
+// price per m³ times (h + dh) (w + dw) (l + dl).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "launch/task_context.h"
+#include "report/task_schemes.h"
+#include "yard/real_log.h"
+
+namespace millplan::yard {
+
+enum class BoardFate {
+  kKept,
+  kEdged,    // narrower, at its full length
+  kTrimmed,  // shorter (and perhaps narrower)
+  kLost,
+};
+
+struct RecoveredBoard {
+  BoardFate fate = BoardFate::kKept;
+  std::optional<SizeItem> size;  // the size it comes off as; none when lost
+  report::BoardRect rect;        // where it lies, after edging
+};
+
+struct RecoveredOption {
+  std::vector<RecoveredBoard> boards;  // in the option's order
+  double value = 0.0;                  // price x m³
+  double board_volume = 0.0;           // m³, without allowances
+  std::map<int32_t, int32_t> boards_by_size;  // `nn` of the size -> boards
+  int32_t board_count = 0;             // boards that come off
+  int32_t edged = 0;
+  int32_t trimmed = 0;
+  int32_t lost = 0;
+};
+
+// The task's list of sizes, as the edger and the trimmer cut to it.
+class SizeList {
+ public:
+  SizeList(std::vector<SizeItem> sizes, TaskRow task);
+
+  // The sizes a board of `size` may be cut to, best first: the same
+  // thickness, no wider and no longer, not the size itself; longest first,
+  // then widest, then the dearest of one h x w x l.
+  std::vector<SizeItem> CutsOf(const SizeItem& size) const;
+  // Price x m³ of one board of `size`, with the task's allowances.
+  double ValueOf(const SizeItem& size) const;
+  const TaskRow& task() const { return task_; }
+
+ private:
+  std::vector<SizeItem> sizes_;
+  TaskRow task_;
+};
+
+RecoveredOption SawOnRealLog(const report::SchemeOption& option, const RealLog& log,
+                             const SizeList& sizes);
+
+}  // namespace millplan::yard
