@@ -173,7 +173,7 @@ def check_as_shown(findings, office, sources):
     page_header = re.findall(r"<th>(.*?)</th>", table)
     page_rows = [r for r in (re.findall(r"<td[^>]*>(.*?)</td>", row)
                              for row in re.findall(r"<tr>(.*?)</tr>", table)) if r]
-    header, rows = shown[0], shown[1:-1]
+    header, rows = shown[HEADER], shown[HEADER + 1:-1]
     if len(page_rows) != len(rows):
         findings.fault("plan.xlsx Plan", f"{len(rows)} options shown, the page has {len(page_rows)}")
     columns = [(VALUE, VALUE), ("log cost, price × m³", "log cost"), ("profit, price × m³", "profit")]
