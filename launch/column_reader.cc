@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launch/cutting_database.h"
+#include "text/excerpt.h"
 
 namespace millplan {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 [[noreturn]] void ThrowBadValue(const char* table, const std::string& row, const char* column,
                                 const std::string& value, const char* expected) {
   const std::string place = row.empty() ? "" : ", row " + row;
-  throw DataError("table " + std::string(table) + place + ", column " + column + ": value '" +
-                  value + "' is not " + expected);
+  throw DataError("table " + std::string(table) + place + ", column " + column + ": value " +
+                  text::Excerpt(value) + " is not " + expected);
 }
 
 // The named column of the current row; a table without it is refused by name.
@@ -54,7 +55,10 @@ double ReadNumber(SQLite::Statement& query, const char* table, const char* colum
 
 std::string RowKey(SQLite::Statement& query, const char* table, const char* key_column) {
   const SQLite::Column key = NamedColumn(query, table, key_column);
-  return std::string(key_column) + " " + (key.isNull() ? std::string("NULL") : key.getString());
+  if (key.isNull()) return std::string(key_column) + " NULL";
+  // A key that is no number is the host's text or bytes: quoted short and escaped.
+  if (key.isInteger() || key.isFloat()) return std::string(key_column) + " " + key.getString();
+  return std::string(key_column) + " " + text::Excerpt(key.getString());
 }
 
 int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column,

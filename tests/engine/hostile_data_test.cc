@@ -130,6 +130,36 @@ TEST(HostileDataTest, EachValueIsRefusedNamingItsPlaceAndNothingIsWritten) {
   }
 }
 
+// Text the host's tables hold reaches a message short and escaped: an escape
+// sequence would set the terminal's colours, a long value flood it.
+TEST(HostileDataTest, TheHostsTextIsQuotedShortAndEscaped) {
+  static const struct {
+    const char* table;
+    const char* column;
+    const char* value;  // SQL
+    const char* quoted;
+  } cases[] = {
+      {"tasks", "l", "char(27) || '[31m'", "value \"\\x1B[31m\" is not"},
+      {"tasks", "l", "replace(hex(zeroblob(2000)), '00', 'ab')", "... (4000 bytes)"},
+      {"circ", "v", "'a' || char(0) || 'b'", "value \"a\\x00b\" is not"},
+  };
+  for (const auto& c : cases) {
+    TwoTasks tasks;
+    SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + c.value);
+    tasks.temp.db().exec("update " + std::string(c.table) + " set " + c.column + " = " + c.value +
+                         " where " + RowOf(c.table, tasks.first_size));
+    try {
+      LoadTaskContext(BandVariant(), 0, 1, tasks.temp.path(), 1);
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+      EXPECT_LT(message.size(), 300u);
+      for (const char ch : message) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << message;
+    }
+  }
+}
+
 TEST(HostileDataTest, ValuesTheTablesGiveAMeaningStillLoad) {
   TwoTasks tasks;
   TempDatabase& temp_ = tasks.temp;
