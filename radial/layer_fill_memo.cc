@@ -69,7 +69,15 @@ const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double
                                      double other_clear) {
   // Inputs the fill does not read are left out of the key.
   if (kind == LayerKind::kCentralRow) start = 0.0;
+  // Beyond the core's height the core moves neither the start nor the room;
+  // within it a start inside the core's half-width moves to that edge alike.
   if (!has_core_) other_clear = 0.0;
+  if (has_core_) {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (yy >= core_radius_ || start <= std::sqrt(core_radius_ * core_radius_ - yy * yy)) {
+      other_clear = 0.0;
+    }
+  }
   const Key key{thickness_[g], kind, y, start, other_clear};
   const auto found = memo_.find(key);
   if (found != memo_.end()) return found->second;

@@ -194,6 +194,21 @@ TEST(FastEngineTest, LargerLogsWhereTheValueBoundCutsGiveTheReferenceRows) {
   EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
 }
 
+// The same logs with a core: the bound then starts a row within the core's
+// height at the core's edge, and values the layers whose fill reads the
+// clearances at the better of the two starts the core can give them.
+TEST(FastEngineTest, LargerLogsWithACoreGiveTheReferenceRows) {
+  int64_t branches_cut = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    RadialTask task = GenerateLargerTask(seed);
+    task.core = task.d_main * std::vector<int32_t>{15, 25, 35}[seed % 3] / 100;
+    RadialCounters counters;
+    ExpectSameRows(task, "larger with a core, seed " + std::to_string(seed), &counters);
+    branches_cut += counters.branches_cut;
+  }
+  EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
+}
+
 TEST(FastEngineTest, CrowdedTasksStopWhereTheReferenceStops) {
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     const std::string name = "crowded seed " + std::to_string(seed);
