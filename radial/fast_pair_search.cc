@@ -427,6 +427,7 @@ class StackTree {
     if (threshold_ > 0.0) {
       ++walk_;
       rest_sums_.clear();
+      rest_a_sums_.clear();
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
@@ -434,6 +435,7 @@ class StackTree {
       const size_t depths = layers_a_.size() + deviation_limit_ + 2;
       if (rest_cache_.size() < depths * stacks_.distinct_faces()) {
         rest_cache_.resize(depths * stacks_.distinct_faces());
+        rest_a_cache_.resize(depths * stacks_.distinct_faces());
       }
     }
     if (!has_core_) {
@@ -526,6 +528,11 @@ class StackTree {
                              threshold_);
   }
 
+  // A bound on B's layer i as a part counted four times.
+  double InQuarters(double layer, int32_t i) const {
+    return i == 0 && board_center_ ? layer * 0.5 : layer;
+  }
+
   // An upper bound on what the layers from pass i + 1 on add below a node
   // of depth i (B's offset y_b, at most rest_b more B layers), counted four
   // times each. A's layers from i on lie where A places them; layer k starts
@@ -534,7 +541,17 @@ class StackTree {
   // count less deviation_limit + 1: so at least that many thinnest layers
   // and kerfs beyond y_b.
   double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    return RestOfA(i, y_b, y_b_number) + RestOfB(i, y_b, y_b_number, rest_b);
+  }
+
+  // A's part of RestBound, the same for every node of one depth and offset:
+  // kept for the walk.
+  double RestOfA(int32_t i, double y_b, int32_t y_b_number) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    if (i >= count_a) return 0.0;
+    RestEntry& entry =
+        rest_a_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
+    if (entry.walk == walk_) return rest_a_sums_[entry.at];
     const int32_t least_b = std::max(i, count_a - 1 - deviation_limit_);
     double rest = 0.0;
     for (int32_t k = i; k < count_a; ++k) {
@@ -542,7 +559,9 @@ class StackTree {
           bound_.CoreLow(y_b + (std::min(k, least_b) - i) * bound_.step(), faces_a_[k]);
       rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], start);
     }
-    return rest + RestOfB(i, y_b, y_b_number, rest_b);
+    entry = {walk_, static_cast<int32_t>(rest_a_sums_.size())};
+    rest_a_sums_.push_back(rest);
+    return rest;
   }
 
   // B's layers from i on start where A's offset after their pass lies or
@@ -625,10 +644,12 @@ class StackTree {
     for (int32_t c = here.first_child; c < here.first_child + here.child_count; ++c) {
       const Node& child = nodes_[c];
       if (child.layer.w + y_a > child.layer.half) continue;
-      // Before the child's fill is looked up: B's layer i at its bound, the
+      // Before the child's fill is looked up: B's layer i at its bound (B's
+      // first layer in centre mode counts twice, half of four times), the
       // layers below as the child will judge them.
       if (threshold_ > 0.0 &&
-          WorthLess(with_a, bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a) +
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
+                                                    child.room_half, y_a), i) +
                                 RestBound(i + 1, child.face, child.face_number,
                                           std::min(child.height, rest_depth)))) {
         ++branches_cut_;
@@ -732,8 +753,9 @@ class StackTree {
       if (threshold_ > 0.0) {
         const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
                                           bound_.CoreLow(y_a, child.inner));
-        if (below.WorthLess(*this, layer + RestBound(i + 1, child.face, child.face_number,
-                                                     std::min(child.height, rest_depth)))) {
+        if (below.WorthLess(*this, InQuarters(layer, i) +
+                                       RestBound(i + 1, child.face, child.face_number,
+                                                 std::min(child.height, rest_depth)))) {
           ++branches_cut_;
           continue;
         }
@@ -778,6 +800,8 @@ class StackTree {
   int32_t walk_ = 0;
   std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
   std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
+  std::vector<RestEntry> rest_a_cache_;  // ... and where RestOfA's sum lies
+  std::vector<double> rest_a_sums_;
   int32_t halves_steps_ = 0;           // most steps HalvesAt is asked for
   std::vector<double> halves_;         // per B offset and step: Halves
   std::vector<uint8_t> halves_known_;

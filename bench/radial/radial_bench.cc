@@ -103,6 +103,8 @@ constexpr BenchTask kTasks[] = {
     {"large600", "bench/tasks/large_task_600.json"},
     {"large700", "bench/tasks/large_task_700.json"},
     {"small10", "bench/tasks/radial_small_10_task.json"},
+    {"sixty", "bench/tasks/radial_sixty_task.json"},
+    {"four", "bench/tasks/radial_four_task.json"},
 };
 
 struct Variant {
