@@ -817,6 +817,7 @@ void RadialOptimizer::SearchPairsFast() {
   best_value_ = 0.0;
   if (context_->deviation_limit < 0) return;  // every pair is rejected
   const StackLayouts stacks(*this);
+  KeepVectorRows(stacks.distinct());
   LayerFillMemo memo(*this);
   FillLookup fills(memo, stacks, has_core(), board_center(), core_radius_);
   const ValueBound bound(*this);
@@ -875,7 +876,7 @@ void RadialOptimizer::SearchPairsFast() {
     auto copy_counts = [&](std::span<const StackLayer> layers,
                            const std::vector<const LayerFill*>& layer_fills, CellTable& best) {
       for (size_t i = 0; i < layers.size(); ++i) {
-        const std::span<const int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
+        const std::vector<int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
         for (size_t m = 0; m < counts.size(); ++m) {
           best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];
         }
