@@ -93,6 +93,10 @@ class FillLookup {
     }
     rows_a_.resize(slots_a.size());
     rows_b_.resize(slots_b.size());
+    if (has_core_) {
+      most_a_.resize(slots_a.size());
+      most_b_.resize(slots_b.size());
+    }
   }
 
   LayerKind KindA(int32_t i) const {
@@ -136,19 +140,35 @@ class FillLookup {
   }
 
   // The most a fill that is not independent can be worth: the row starts
-  // at s or at its start, as the clearance decides, and the memo holds both.
-  double MostA(int32_t a, int32_t i, double other) {
+  // at s or at its start, as the clearance decides; the better of both,
+  // kept in rows as the independent fills are.
+  double MostA(int32_t a, int32_t i, double other, int32_t other_number) {
     const int32_t g = stacks_.layers(a)[i].g;
     const double y = stacks_.faces(a)[i];
-    return std::max(memo_.Fill(KindA(i), g, y, other, kAtCoreEdge).value,
-                    memo_.Fill(KindA(i), g, y, other, kAtStart).value);
+    double& most = MostOf(most_a_[slot_a_[stacks_.first_layer(a) + i]], other_number);
+    if (most < 0.0) {
+      most = std::max(memo_.Fill(KindA(i), g, y, other, kAtCoreEdge).value,
+                      memo_.Fill(KindA(i), g, y, other, kAtStart).value);
+    }
+    return most;
   }
-  double MostB(int32_t g, double y, double other) {
-    return std::max(memo_.Fill(LayerKind::kB, g, y, other, kAtCoreEdge).value,
-                    memo_.Fill(LayerKind::kB, g, y, other, kAtStart).value);
+  // For B's layer given by its place among the layers laid out.
+  double MostB(int32_t layer_index, int32_t g, double y, double other, int32_t other_number) {
+    double& most = MostOf(most_b_[slot_b_[layer_index]], other_number);
+    if (most < 0.0) {
+      most = std::max(memo_.Fill(LayerKind::kB, g, y, other, kAtCoreEdge).value,
+                      memo_.Fill(LayerKind::kB, g, y, other, kAtStart).value);
+    }
+    return most;
   }
 
  private:
+  // A row's entry for the other offset's number; negative until known.
+  double& MostOf(std::vector<double>& row, int32_t other_number) {
+    if (row.empty()) row.assign(stacks_.distinct_faces(), -1.0);
+    return row[other_number];
+  }
+
   // Clearances that make CoreStart choose s, and the start.
   static constexpr double kAtCoreEdge = std::numeric_limits<double>::infinity();
   static constexpr double kAtStart = -std::numeric_limits<double>::infinity();
@@ -173,6 +193,8 @@ class FillLookup {
   std::vector<int32_t> slot_b_;  // ... and as a B layer
   std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
   std::vector<std::vector<int32_t>> rows_b_;
+  std::vector<std::vector<double>> most_a_;  // per row: MostA by the other offset, or -1
+  std::vector<std::vector<double>> most_b_;
   std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
 };
 
@@ -701,7 +723,7 @@ class StackTree {
       state.parts.AddA(FillA(i, y_b, y_b_number), i == 0 && board_center_, true);
     } else {
       LayerFill most;
-      most.value = fills_.MostA(a_, i, y_b);
+      most.value = fills_.MostA(a_, i, y_b, y_b_number);
       state.bounded.AddA(most, i == 0 && board_center_, true);
       state.exact = false;
     }
@@ -765,7 +787,8 @@ class StackTree {
               i == 0 && board_center_);
         } else {
           LayerFill most;
-          most.value = fills_.MostB(child.layer.g, child.inner, y_a);
+          most.value =
+              fills_.MostB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number);
           below.bounded.AddB(most, i == 0 && board_center_);
           below.exact = false;
         }
