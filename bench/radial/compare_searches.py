@@ -32,11 +32,11 @@ import argparse
 import json
 import os
 import random
+import signal
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 
 ROWS = ("select nn_task, nn_mov, d_main, topx, leftx, turn, vers from moving "
         "order by d_main, vers, nn")
@@ -88,26 +88,27 @@ def generated_list(seed):
 
 
 def run(millplan, db, diameter, board_center, timeout):
-    """Exit code (None when stopped), rows, processor seconds, peak resident MB."""
-    process = subprocess.Popen(
-        [millplan, "run", "radial", db, "1", "--d-start", str(diameter), "--d-fin",
-         str(diameter), "--threads", "1",
-         "--board-center" if board_center else "--no-board-center"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + timeout
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid != 0:
-            break
-        if time.monotonic() > deadline:
-            process.kill()
-            pid, status, usage = os.wait4(process.pid, 0)
-            return None, [], usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
-        time.sleep(0.005)
-    seconds = usage.ru_utime + usage.ru_stime
+    """Exit code (None when stopped), rows, processor seconds, peak resident MB.
+
+    /usr/bin/time starts the run, so that the peak is that of millplan alone (a
+    process forked from this script would count the script's own memory)."""
+    with tempfile.NamedTemporaryFile("r") as measured:
+        process = subprocess.Popen(
+            ["/usr/bin/time", "-f", "%U %S %M", "-o", measured.name, millplan, "run", "radial",
+             db, "1", "--d-start", str(diameter), "--d-fin", str(diameter), "--threads", "1",
+             "--board-center" if board_center else "--no-board-center"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            code = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)  # the timer and the run it started
+            process.wait()
+            return None, [], timeout, 0.0
+        fields = measured.read().split()[-3:]
+    user, system, kilobytes = float(fields[0]), float(fields[1]), float(fields[2])
     with sqlite3.connect(db) as connection:
         rows = connection.execute(ROWS).fetchall()
-    return os.waitstatus_to_exitcode(status), rows, seconds, usage.ru_maxrss / 1024.0
+    return code, rows, user + system, kilobytes / 1024.0
 
 
 def print_summary(worst, diameters, timeout):
