@@ -188,9 +188,11 @@ def main():
                     new_db = fresh_database(args.new, folder, "new.db", path)
                     for diameter in diameters:
                         where = f"{name:28} {variant:11} d {diameter}:"
-                        old_code, old_rows, old_s, old_mb = run(args.old, old_db, diameter,
-                                                                board_center, args.timeout)
+                        # The new build first: a run stopped by the timeout ends
+                        # with its timer, and the next run must not meet its leftovers.
                         new_code, new_rows, new_s, new_mb = run(args.new, new_db, diameter,
+                                                                board_center, args.timeout)
+                        old_code, old_rows, old_s, old_mb = run(args.old, old_db, diameter,
                                                                 board_center, args.timeout)
                         key = (variant, diameter)
                         before = worst.get(key, (0.0, 0.0, 0.0, 0.0, False))
@@ -200,8 +202,8 @@ def main():
                         if new_code is None or old_code is None:
                             build = "old" if old_code is None else "new"
                             print(f"{where} not compared, the {build} build took over "
-                                  f"{args.timeout:.0f} s (new {new_s:.3f} s, {new_mb:.1f} MB)",
-                                  flush=True)
+                                  f"{args.timeout:.0f} s (new: exit {new_code}, {new_s:.3f} s, "
+                                  f"{new_mb:.1f} MB)", flush=True)
                             if new_code is None:
                                 break  # larger diameters take longer still
                             continue
