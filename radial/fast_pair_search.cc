@@ -147,8 +147,8 @@ class FillLookup {
     const double y = stacks_.faces(a)[i];
     double& most = MostOf(most_a_[slot_a_[stacks_.first_layer(a) + i]], other_number);
     if (most < 0.0) {
-      most = std::max(memo_.Fill(KindA(i), g, y, other, kAtCoreEdge).value,
-                      memo_.Fill(KindA(i), g, y, other, kAtStart).value);
+      most = std::max(memo_.Value(KindA(i), g, y, other, kAtCoreEdge),
+                      memo_.Value(KindA(i), g, y, other, kAtStart));
     }
     return most;
   }
@@ -156,8 +156,8 @@ class FillLookup {
   double MostB(int32_t layer_index, int32_t g, double y, double other, int32_t other_number) {
     double& most = MostOf(most_b_[slot_b_[layer_index]], other_number);
     if (most < 0.0) {
-      most = std::max(memo_.Fill(LayerKind::kB, g, y, other, kAtCoreEdge).value,
-                      memo_.Fill(LayerKind::kB, g, y, other, kAtStart).value);
+      most = std::max(memo_.Value(LayerKind::kB, g, y, other, kAtCoreEdge),
+                      memo_.Value(LayerKind::kB, g, y, other, kAtStart));
     }
     return most;
   }

@@ -51,7 +51,12 @@ class LayerFillMemo {
 
   // The same fill computed afresh and not kept (its counts are kept), for a
   // caller that keeps fills by inputs of its own.
-  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear);
+  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear,
+                    bool keep_counts = true);
+  // Only the best value of that fill, keeping nothing.
+  double Value(LayerKind kind, int32_t g, double y, double start, double other_clear) {
+    return Compute(kind, g, y, start, other_clear, false).value;
+  }
 
   // The best mix's counts per size of group g, size numbers ascending.
   std::vector<int32_t> counts(const LayerFill& fill, int32_t g) const {
