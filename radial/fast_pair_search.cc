@@ -11,22 +11,25 @@
 //   and more A layers). Pairs that are not stored change nothing.
 // - Whether the balance test rejects a pair follows from the layer counts
 //   alone (DriftsApart); the fit test runs without it.
-// - Without a core, the B stacks a stack interleaves with are found by one
-//   walk of a tree of thickness sequences (StackTree); a failing layer
-//   rejects every B below it. All rejections are alike, so the order in which
-//   they are found does not matter; the pairs found are valued in ascending
-//   B order, as they are visited.
+// - The B stacks a stack interleaves with are found by one walk of a tree
+//   of thickness sequences (StackTree), with a core carrying the clearances
+//   the fit test chains through both stacks; a failing layer rejects every
+//   B below it. All rejections are alike, so the order in which they are
+//   found does not matter; the pairs found are valued in ascending B order,
+//   as they are visited.
 // - On that walk the value parts are added up layer by layer as the walk
 //   descends, in the order the reference adds them (pass by pass, A's layer
-//   then B's), so a pair's parts are those of the reference to the bit.
+//   then B's), so a pair's parts are those of the reference to the bit. With
+//   a core, a fill that reads the clearances the pair ends with is bounded on
+//   the walk instead, and such a pair is filled once it is found.
 // - Value bound: a candidate must be worth at least the best option stored
 //   so far, which only rises. Once one is stored, a branch of the walk is
 //   left when an upper bound on every pair below it stays under that value
 //   (ValueBound; with a relative margin far above the rounding of the sums):
 //   such pairs would be dropped by the value test and change nothing.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
-//   (layer_fill_memo.h), without a core through rows indexed by the other
-//   stack's offset (FillLookup).
+//   (layer_fill_memo.h), through rows indexed by the other stack's offset
+//   where no clearance moves it (FillLookup).
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
