@@ -11,28 +11,32 @@
 //   and more A layers). Pairs that are not stored change nothing.
 // - Whether the balance test rejects a pair follows from the layer counts
 //   alone (DriftsApart); the fit test runs without it.
-// - Without a core, the B stacks a stack interleaves with are found by one
-//   walk of a tree of thickness sequences (StackTree); a failing layer
-//   rejects every B below it. All rejections are alike, so the order in which
-//   they are found does not matter; the pairs found are valued in ascending
-//   B order, as they are visited.
+// - The B stacks a stack interleaves with are found by one walk of a tree
+//   of thickness sequences (StackTree), with a core carrying the clearances
+//   the fit test chains through both stacks; a failing layer rejects every
+//   B below it. All rejections are alike, so the order in which they are
+//   found does not matter; the pairs found are valued in ascending B order,
+//   as they are visited.
 // - On that walk the value parts are added up layer by layer as the walk
 //   descends, in the order the reference adds them (pass by pass, A's layer
-//   then B's), so a pair's parts are those of the reference to the bit.
+//   then B's), so a pair's parts are those of the reference to the bit. With
+//   a core, a fill that reads the clearances the pair ends with is bounded on
+//   the walk instead, and such a pair is filled once it is found.
 // - Value bound: a candidate must be worth at least the best option stored
 //   so far, which only rises. Once one is stored, a branch of the walk is
 //   left when an upper bound on every pair below it stays under that value
 //   (ValueBound; with a relative margin far above the rounding of the sums):
 //   such pairs would be dropped by the value test and change nothing.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
-//   (layer_fill_memo.h), without a core through rows indexed by the other
-//   stack's offset (FillLookup).
+//   (layer_fill_memo.h), through rows indexed by the other stack's offset
+//   where no clearance moves it (FillLookup).
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <optional>
+#include <limits>
 #include <unordered_map>
 
 #include "radial/layer_fill_memo.h"
@@ -56,65 +60,22 @@ bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t
          deviation_limit;
 }
 
-// The fit part of the interleave test: A's layer, then B's, pass by pass,
-// each judged by its group's first size. Leaves the core clearances as the
-// test ends.
-struct InterleaveTest {
-  const RadialOptimizer& optimizer;
-  bool has_core;
-  bool board_center;
-
-  bool Fits(const StackLayouts& stacks, int32_t a, int32_t b, double& clear_a,
-            double& clear_b) const {
-    const std::span<const StackLayer> layers_a = stacks.layers(a);
-    const std::span<const StackLayer> layers_b = stacks.layers(b);
-    const std::span<const double> faces_a = stacks.faces(a);
-    const std::span<const double> faces_b = stacks.faces(b);
-    const int32_t count_a = static_cast<int32_t>(layers_a.size());
-    const int32_t count_b = static_cast<int32_t>(layers_b.size());
-    for (int32_t i = 0; i < count_a || i < count_b; ++i) {
-      if (i < count_a) {
-        const StackLayer& layer = layers_a[i];
-        const double y_a = faces_a[i];
-        const double y_b = faces_b[std::min(i, count_b)];
-        if (has_core) {
-          const double start = optimizer.CoreStart(y_b, y_a, layer.h, clear_b);
-          clear_a = start;
-          if (layer.w + start > layer.half) return false;
-        } else if (i == 0 && board_center) {
-          if (layer.w > 2 * layer.half) return false;
-        } else if (layer.w + y_b > layer.half) {
-          return false;
-        }
-      }
-      if (i < count_b) {
-        const StackLayer& layer = layers_b[i];
-        const double y_a = faces_a[std::min(i + 1, count_a)];
-        const double y_b = faces_b[i];
-        if (has_core) {
-          const double start = optimizer.CoreStart(y_a, y_b, layer.h, clear_a);
-          clear_b = start;
-          if (layer.w + start > layer.half) return false;
-        } else if (layer.w + y_a > layer.half) {
-          return false;
-        }
-      }
-    }
-    return true;
-  }
-};
-
 // Without a core a fill reads, besides its layer, only the other stack's
-// offset: the fills are kept in rows per kind of layer (thickness, kind,
-// inner face), indexed by the number of that offset, so that a pair looks
-// its fills up without hashing, and each is computed once. With a core the
-// memo is asked directly.
+// offset, and so it does with one (Independent) when the layer's inner face
+// lies at or beyond the core's radius (the core then moves neither its start
+// nor its room) or when its start, that offset, lies within the core's
+// half-width s at that height (the row then starts at s whatever the
+// clearances). Such fills are kept in rows per kind of layer (thickness,
+// kind, inner face), indexed by the number of that offset, so that a pair
+// looks its fills up without hashing, and each is computed once. Any other
+// fill starts at s or at the offset as the other stack's clearance decides:
+// the memo is asked directly.
 class FillLookup {
  public:
-  FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center)
-      : memo_(memo), stacks_(stacks), direct_(!has_core), has_core_(has_core),
-        board_center_(board_center) {
-    if (!direct_) return;
+  FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center,
+             double core_radius)
+      : memo_(memo), stacks_(stacks), has_core_(has_core), board_center_(board_center),
+        core_radius_(core_radius) {
     slot_a_.assign(stacks.total_layers(), -1);
     slot_b_.assign(stacks.total_layers(), -1);
     std::unordered_map<uint64_t, int32_t> slots_a;
@@ -135,6 +96,10 @@ class FillLookup {
     }
     rows_a_.resize(slots_a.size());
     rows_b_.resize(slots_b.size());
+    if (has_core_) {
+      most_a_.resize(slots_a.size());
+      most_b_.resize(slots_b.size());
+    }
   }
 
   LayerKind KindA(int32_t i) const {
@@ -147,7 +112,7 @@ class FillLookup {
                          double other_clear) {
     const StackLayer& layer = stacks_.layers(a)[i];
     const double y = stacks_.faces(a)[i];
-    if (!direct_) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
+    if (!Independent(y, other)) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
     return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g,
                   y, other);
   }
@@ -156,17 +121,61 @@ class FillLookup {
   const LayerFill& FillB(int32_t b, int32_t i, double other, int32_t other_number,
                          double other_clear) {
     const double y = stacks_.faces(b)[i];
-    if (!direct_) return memo_.Fill(LayerKind::kB, stacks_.layers(b)[i].g, y, other, other_clear);
+    if (!Independent(y, other)) {
+      return memo_.Fill(LayerKind::kB, stacks_.layers(b)[i].g, y, other, other_clear);
+    }
     return FillB(stacks_.first_layer(b) + i, stacks_.layers(b)[i].g, y, other, other_number);
   }
-  // The same without a core, for a layer given by its place among the
-  // layers laid out, its group and its inner face.
+  // The same for an independent fill, the layer given by its place among
+  // the layers laid out, its group and its inner face.
   const LayerFill& FillB(int32_t layer_index, int32_t g, double y, double other,
                          int32_t other_number) {
     return Lookup(rows_b_[slot_b_[layer_index]], other_number, LayerKind::kB, g, y, other);
   }
 
+  // Whether the fill of a layer whose inner face lies at y, started at
+  // `start`, is the same whatever the other stack's clearance, as CoreStart
+  // decides.
+  bool Independent(double y, double start) const {
+    if (!has_core_) return true;
+    const double yy = y < 0.0 ? 0.0 : y;
+    return yy >= core_radius_ || start <= std::sqrt(core_radius_ * core_radius_ - yy * yy);
+  }
+
+  // The most a fill that is not independent can be worth: the row starts
+  // at s or at its start, as the clearance decides; the better of both,
+  // kept in rows as the independent fills are.
+  double MostA(int32_t a, int32_t i, double other, int32_t other_number) {
+    const int32_t g = stacks_.layers(a)[i].g;
+    const double y = stacks_.faces(a)[i];
+    double& most = MostOf(most_a_[slot_a_[stacks_.first_layer(a) + i]], other_number);
+    if (most < 0.0) {
+      most = std::max(memo_.Value(KindA(i), g, y, other, kAtCoreEdge),
+                      memo_.Value(KindA(i), g, y, other, kAtStart));
+    }
+    return most;
+  }
+  // For B's layer given by its place among the layers laid out.
+  double MostB(int32_t layer_index, int32_t g, double y, double other, int32_t other_number) {
+    double& most = MostOf(most_b_[slot_b_[layer_index]], other_number);
+    if (most < 0.0) {
+      most = std::max(memo_.Value(LayerKind::kB, g, y, other, kAtCoreEdge),
+                      memo_.Value(LayerKind::kB, g, y, other, kAtStart));
+    }
+    return most;
+  }
+
  private:
+  // A row's entry for the other offset's number; negative until known.
+  double& MostOf(std::vector<double>& row, int32_t other_number) {
+    if (row.empty()) row.assign(stacks_.distinct_faces(), -1.0);
+    return row[other_number];
+  }
+
+  // Clearances that make CoreStart choose s, and the start.
+  static constexpr double kAtCoreEdge = std::numeric_limits<double>::infinity();
+  static constexpr double kAtStart = -std::numeric_limits<double>::infinity();
+
   const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind,
                           int32_t g, double y, double start) {
     if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
@@ -180,13 +189,15 @@ class FillLookup {
 
   LayerFillMemo& memo_;
   const StackLayouts& stacks_;
-  const bool direct_;
   const bool has_core_;
   const bool board_center_;
+  const double core_radius_;
   std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
   std::vector<int32_t> slot_b_;  // ... and as a B layer
   std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
   std::vector<std::vector<int32_t>> rows_b_;
+  std::vector<std::vector<double>> most_a_;  // per row: MostA by the other offset, or -1
+  std::vector<std::vector<double>> most_b_;
   std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
 };
 
@@ -230,15 +241,26 @@ struct ValueParts {
 // does not fit beside its start is rejected by the fit test, so it adds
 // nothing to any pair found. Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
+//
+// With a core a row starts where CoreStart puts it. When the height yy =
+// max(0, y) of the layer's inner face lies below the core's radius R, that
+// is s = sqrt(R^2 - yy^2), the core's half-width there, or the proposed
+// start when that lies beyond s: never short of s, whatever clearances the
+// interleave test or the fill chose it from (CoreLow). Otherwise it is the
+// proposed start. A layer whose face may lie anywhere at y or beyond starts
+// at min(start, 0) or farther out, s never being negative (CoreLowBeyond).
+// With these starts every bound below holds with a core; beyond the core's
+// height they are the starts themselves.
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
     const TaskRow& task = optimizer.input().task;
-    on_ = optimizer.job().core_diameter <= 0 && optimizer.kerf() >= 0.0 && task.dh >= 0 &&
-          task.dw >= 0 && task.dl >= 0 && optimizer.max_layers() > 0;
+    on_ = optimizer.kerf() >= 0.0 && task.dh >= 0 && task.dw >= 0 && task.dl >= 0 &&
+          optimizer.max_layers() > 0;
     if (!on_) return;
     const std::vector<LayerGroup>& groups = optimizer.layer_groups();
     kerf_ = optimizer.kerf();
+    core_radius_ = optimizer.core_radius();
     step_ = optimizer.min_thickness() + kerf_;
     for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
       const int32_t h = groups[g].g_h;
@@ -276,6 +298,20 @@ class ValueBound {
   bool on() const { return on_; }
   // The least a stack's offset grows by per layer: the thinnest layer and a kerf.
   double step() const { return step_; }
+
+  // The least start of a row proposed to start at `start` in a layer whose
+  // inner face lies at y: s as CoreStart computes it, within the core's height.
+  double CoreLow(double start, double y) const {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (!(yy < core_radius_)) return start;
+    return std::sqrt(core_radius_ * core_radius_ - yy * yy);
+  }
+  // The same for a layer whose inner face lies at y or anywhere beyond.
+  double CoreLowBeyond(double start, double y) const {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (!(yy < core_radius_)) return start;
+    return std::min(start, 0.0);
+  }
 
   // The half-chord the shortest size of group g reaches at a layer whose
   // inner face lies at y.
@@ -336,6 +372,7 @@ class ValueBound {
   bool on_ = false;
   double kerf_ = 0.0;
   double step_ = 0.0;
+  double core_radius_ = 0.0;  // 0 without a core
   std::vector<Thickness> thicknesses_;  // per group
   std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
 };
@@ -343,7 +380,10 @@ class ValueBound {
 // A pair the tree walk found, with its value parts.
 struct FoundPair {
   int32_t b = 0;
-  ValueParts parts;
+  ValueParts parts;  // with a core only when `filled`
+  bool filled = false;   // with a core: every fill of the pair was independent
+  double clear_a = 0.0;  // with a core: the clearances the interleave test leaves
+  double clear_b = 0.0;
 };
 
 // Without a core the fit test of a pair reads, for B, only the thicknesses
@@ -354,10 +394,11 @@ struct FoundPair {
 // above a node are shared by every B below it.
 class StackTree {
  public:
-  StackTree(const StackLayouts& stacks, FillLookup& fills, const ValueBound& bound,
-            bool board_center, int32_t deviation_limit)
-      : stacks_(stacks), fills_(fills), bound_(bound), board_center_(board_center),
-        deviation_limit_(deviation_limit) {
+  StackTree(const RadialOptimizer& optimizer, const StackLayouts& stacks, FillLookup& fills,
+            const ValueBound& bound, bool board_center, int32_t deviation_limit)
+      : optimizer_(optimizer), stacks_(stacks), fills_(fills), bound_(bound),
+        board_center_(board_center), has_core_(optimizer.job().core_diameter > 0),
+        core_radius_(optimizer.core_radius()), deviation_limit_(deviation_limit) {
     // Built as linked lists, then laid out breadth first, each node's
     // children side by side, for the walk.
     std::vector<Building> built(1);  // the root: no B layer yet
@@ -411,6 +452,7 @@ class StackTree {
     if (threshold_ > 0.0) {
       ++walk_;
       rest_sums_.clear();
+      rest_a_sums_.clear();
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
@@ -418,9 +460,31 @@ class StackTree {
       const size_t depths = layers_a_.size() + deviation_limit_ + 2;
       if (rest_cache_.size() < depths * stacks_.distinct_faces()) {
         rest_cache_.resize(depths * stacks_.distinct_faces());
+        rest_a_cache_.resize(depths * stacks_.distinct_faces());
       }
     }
-    Visit(0, 0, ValueParts{}, found);
+    if (!has_core_) {
+      Visit(0, 0, ValueParts{}, found);
+      return;
+    }
+    const CoreState start{ValueParts{}, 0.0, core_radius_, core_radius_};
+    const Node& root = nodes_[0];
+    const int32_t ends_to = root.first_end + root.end_count;
+    const int32_t children_to = root.first_child + root.child_count;
+    if (!board_center_) {
+      StepCore(0, faces_a_[0], face_numbers_a_[0], start, root.first_end, ends_to,
+               root.first_child, children_to, found);
+      return;
+    }
+    // With a central row B's start offset, which A's first layer reads
+    // beside a core, is half B's innermost thickness: its own for each B.
+    for (int32_t e = root.first_end; e < ends_to; ++e) {
+      StepCore(0, stacks_.faces(ends_[e])[0], stacks_.face_numbers(ends_[e])[0], start, e,
+               e + 1, 0, 0, found);
+    }
+    for (int32_t c = root.first_child; c < children_to; ++c) {
+      StepCore(0, nodes_[c].inner, nodes_[c].inner_number, start, 0, 0, c, c + 1, found);
+    }
   }
 
   int64_t pairs_examined() const { return pairs_examined_; }
@@ -432,6 +496,7 @@ class StackTree {
     int32_t layer_index = -1;  // where that layer is laid out (of the first vector through here)
     int32_t face_number = 0;
     double inner = 0.0;      // the inner face of that layer
+    int32_t inner_number = 0;
     double room_half = 0.0;  // ValueBound::RoomHalf of it
     double face = 0.0;  // B's offset after this node's layers (not for the root)
     int32_t height = 0;  // most layers any vector below adds
@@ -459,6 +524,7 @@ class StackTree {
     child.node.layer = layer;
     child.node.layer_index = stacks_.first_layer(b) + i;
     child.node.inner = stacks_.faces(b)[i];
+    child.node.inner_number = stacks_.face_numbers(b)[i];
     if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
@@ -487,6 +553,11 @@ class StackTree {
                              threshold_);
   }
 
+  // A bound on B's layer i as a part counted four times.
+  double InQuarters(double layer, int32_t i) const {
+    return i == 0 && board_center_ ? layer * 0.5 : layer;
+  }
+
   // An upper bound on what the layers from pass i + 1 on add below a node
   // of depth i (B's offset y_b, at most rest_b more B layers), counted four
   // times each. A's layers from i on lie where A places them; layer k starts
@@ -495,14 +566,27 @@ class StackTree {
   // count less deviation_limit + 1: so at least that many thinnest layers
   // and kerfs beyond y_b.
   double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
+    return RestOfA(i, y_b, y_b_number) + RestOfB(i, y_b, y_b_number, rest_b);
+  }
+
+  // A's part of RestBound, the same for every node of one depth and offset:
+  // kept for the walk.
+  double RestOfA(int32_t i, double y_b, int32_t y_b_number) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    if (i >= count_a) return 0.0;
+    RestEntry& entry =
+        rest_a_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
+    if (entry.walk == walk_) return rest_a_sums_[entry.at];
     const int32_t least_b = std::max(i, count_a - 1 - deviation_limit_);
     double rest = 0.0;
     for (int32_t k = i; k < count_a; ++k) {
-      const double start = y_b + (std::min(k, least_b) - i) * bound_.step();
+      const double start =
+          bound_.CoreLow(y_b + (std::min(k, least_b) - i) * bound_.step(), faces_a_[k]);
       rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], start);
     }
-    return rest + RestOfB(i, y_b, y_b_number, rest_b);
+    entry = {walk_, static_cast<int32_t>(rest_a_sums_.size())};
+    rest_a_sums_.push_back(rest);
+    return rest;
   }
 
   // B's layers from i on start where A's offset after their pass lies or
@@ -522,7 +606,8 @@ class StackTree {
       for (int32_t j = i; j <= count_a + deviation_limit_; ++j) {
         const double layer =
             fits ? bound_.AnyLayer(HalvesAt(y_b, y_b_number, j - i),
-                                   faces_a_[std::min(j + 1, count_a)])
+                                   bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)],
+                                                        y_b + (j - i) * bound_.step()))
                  : 0.0;
         // No B layer fits here, nor any farther out.
         if (layer == 0.0) fits = false;
@@ -584,10 +669,12 @@ class StackTree {
     for (int32_t c = here.first_child; c < here.first_child + here.child_count; ++c) {
       const Node& child = nodes_[c];
       if (child.layer.w + y_a > child.layer.half) continue;
-      // Before the child's fill is looked up: B's layer i at its bound, the
+      // Before the child's fill is looked up: B's layer i at its bound (B's
+      // first layer in centre mode counts twice, half of four times), the
       // layers below as the child will judge them.
       if (threshold_ > 0.0 &&
-          WorthLess(with_a, bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a) +
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
+                                                    child.room_half, y_a), i) +
                                 RestBound(i + 1, child.face, child.face_number,
                                           std::min(child.height, rest_depth)))) {
         ++branches_cut_;
@@ -600,10 +687,128 @@ class StackTree {
     }
   }
 
+  // With a core the fills of the layers within its height read the
+  // clearances the interleave test leaves at the end of the pair (the fill
+  // starts from those), known only where B ends. The walk adds the fills of
+  // the layers clear of the core exactly and bounds the others; the pairs it
+  // finds are filled afresh, from those clearances.
+  struct CoreState {
+    ValueParts parts;    // the layers whose fills are independent, filled
+    ValueParts bounded;  // bounds on the others, with the same weights
+    bool exact = true;   // no layer bounded
+    double clear_a = 0.0;  // the interleave test's clearances so far
+    double clear_b = 0.0;
+
+    // Whether every pair with these layers and at most `rest` (in quarters)
+    // more is worth less than the threshold.
+    bool WorthLess(const StackTree& tree, double rest) const {
+      ValueParts all = parts;
+      all.single += bounded.single;
+      all.twice += bounded.twice;
+      all.quad += bounded.quad;
+      return tree.WorthLess(all, rest);
+    }
+  };
+
+  // A's layer i beside B's offset y_b, as the fit test judges it with a
+  // core; leaves A's clearance.
+  bool AFitsCore(int32_t i, double y_b, CoreState& state) const {
+    const StackLayer& layer = layers_a_[i];
+    const double start = optimizer_.CoreStart(y_b, faces_a_[i], layer.h, state.clear_b);
+    state.clear_a = start;
+    return !(layer.w + start > layer.half);
+  }
+
+  // A's layer i beside B's offset y_b: filled when its fill is
+  // independent, else bounded. Only while the bound is used.
+  void AddACore(int32_t i, double y_b, int32_t y_b_number, CoreState& state) {
+    if (fills_.Independent(faces_a_[i], y_b)) {
+      state.parts.AddA(FillA(i, y_b, y_b_number), i == 0 && board_center_, true);
+    } else {
+      LayerFill most;
+      most.value = fills_.MostA(a_, i, y_b, y_b_number);
+      state.bounded.AddA(most, i == 0 && board_center_, true);
+      state.exact = false;
+    }
+  }
+
+  // Visit with a core, for a node of depth i whose B offset is y_b: A's
+  // step of pass i + 1, then the B's that end here (ends_[end_from ...
+  // end_to]) and the children (child_from ... child_to).
+  void StepCore(int32_t i, double y_b, int32_t y_b_number, CoreState state, int32_t end_from,
+                int32_t end_to, int32_t child_from, int32_t child_to,
+                std::vector<FoundPair>& found) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    if (i > count_a + deviation_limit_ + 1) return;
+    if (i < count_a && !AFitsCore(i, y_b, state)) return;
+    for (int32_t e = end_from; e < end_to; ++e) {
+      const int32_t b = ends_[e];
+      ++pairs_examined_;
+      if (stacks_.inner_flagged(b) || (count_a >= 2 && i == 0)) continue;
+      if (DriftsApart(stacks_, a_, count_a, b, i, deviation_limit_)) continue;
+      // B is exhausted: A's remaining layers, pass by pass, beside its offset.
+      CoreState pair = state;
+      bool fits = true;
+      for (int32_t j = i + 1; j < count_a && fits; ++j) fits = AFitsCore(j, y_b, pair);
+      if (!fits) continue;
+      if (threshold_ > 0.0) {
+        for (int32_t k = i; k < count_a; ++k) AddACore(k, y_b, y_b_number, pair);
+        if (pair.WorthLess(*this, 0.0)) {
+          ++branches_cut_;
+          continue;
+        }
+      }
+      const bool filled = threshold_ > 0.0 && pair.exact;
+      found.push_back({b, filled ? pair.parts : ValueParts{}, filled, pair.clear_a, pair.clear_b});
+    }
+    if (child_from == child_to) return;
+    const int32_t y_a_index = std::min(i + 1, count_a);
+    const double y_a = faces_a_[y_a_index];
+    const int32_t y_a_number = face_numbers_a_[y_a_index];
+    CoreState with_a = state;
+    if (i < count_a && threshold_ > 0.0) AddACore(i, y_b, y_b_number, with_a);
+    const int32_t rest_depth = count_a + deviation_limit_ - i;
+    for (int32_t c = child_from; c < child_to; ++c) {
+      const Node& child = nodes_[c];
+      CoreState below = with_a;
+      const double start =
+          optimizer_.CoreStart(y_a, child.inner, child.layer.h, below.clear_a);
+      below.clear_b = start;
+      if (child.layer.w + start > child.layer.half) continue;
+      if (threshold_ > 0.0) {
+        const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
+                                          bound_.CoreLow(y_a, child.inner));
+        if (below.WorthLess(*this, InQuarters(layer, i) +
+                                       RestBound(i + 1, child.face, child.face_number,
+                                                 std::min(child.height, rest_depth)))) {
+          ++branches_cut_;
+          continue;
+        }
+        if (fills_.Independent(child.inner, y_a)) {
+          below.parts.AddB(
+              fills_.FillB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number),
+              i == 0 && board_center_);
+        } else {
+          LayerFill most;
+          most.value =
+              fills_.MostB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number);
+          below.bounded.AddB(most, i == 0 && board_center_);
+          below.exact = false;
+        }
+      }
+      StepCore(i + 1, child.face, child.face_number, below, child.first_end,
+               child.first_end + child.end_count, child.first_child,
+               child.first_child + child.child_count, found);
+    }
+  }
+
+  const RadialOptimizer& optimizer_;
   const StackLayouts& stacks_;
   FillLookup& fills_;
   const ValueBound& bound_;
   const bool board_center_;
+  const bool has_core_;
+  const double core_radius_;
   const int32_t deviation_limit_;
   std::vector<Node> nodes_;  // breadth first; the root first
   std::vector<int32_t> ends_;
@@ -621,6 +826,8 @@ class StackTree {
   int32_t walk_ = 0;
   std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
   std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
+  std::vector<RestEntry> rest_a_cache_;  // ... and where RestOfA's sum lies
+  std::vector<double> rest_a_sums_;
   int32_t halves_steps_ = 0;           // most steps HalvesAt is asked for
   std::vector<double> halves_;         // per B offset and step: Halves
   std::vector<uint8_t> halves_known_;
@@ -636,9 +843,9 @@ void RadialOptimizer::SearchPairsFast() {
   best_value_ = 0.0;
   if (input_->deviation_limit < 0) return;  // every pair is rejected
   const StackLayouts stacks(*this);
+  KeepVectorRows(stacks.distinct());
   LayerFillMemo memo(*this);
-  const InterleaveTest interleave{*this, has_core(), board_center()};
-  FillLookup fills(memo, stacks, has_core(), board_center());
+  FillLookup fills(memo, stacks, has_core(), board_center(), core_radius_);
   const ValueBound bound(*this);
   const int32_t deviation_limit = input_->deviation_limit;
   const std::vector<int32_t>& distinct = stacks.distinct();
@@ -695,7 +902,7 @@ void RadialOptimizer::SearchPairsFast() {
     auto copy_counts = [&](std::span<const StackLayer> layers,
                            const std::vector<const LayerFill*>& layer_fills, CellTable& best) {
       for (size_t i = 0; i < layers.size(); ++i) {
-        const std::span<const int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
+        const std::vector<int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
         for (size_t m = 0; m < counts.size(); ++m) {
           best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];
         }
@@ -712,46 +919,32 @@ void RadialOptimizer::SearchPairsFast() {
     StoreOption(sum_a, sum_b, parts.boards);
   };
 
-  // Without a core the pairs that interleave are found, and valued, by
-  // walking the tree of B stacks; with one, the fit test chains the core
-  // clearances through both stacks and runs pair by pair.
-  std::optional<StackTree> tree;
-  if (!has_core()) tree.emplace(stacks, fills, bound, board_center(), deviation_limit);
+  // The pairs that interleave are found by walking the tree of B stacks,
+  // without a core valued on the way; with one, the fill starts from the
+  // clearances the interleave test left.
+  StackTree tree(*this, stacks, fills, bound, board_center(), deviation_limit);
   std::vector<FoundPair> found;
   for (const int32_t a : distinct) {
     const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
     // No A layer, or a flagged innermost thickness: every pair is rejected.
     if (count_a == 0 || stacks.inner_flagged(a)) continue;
-    if (tree) {
-      found.clear();
-      tree->Collect(a, best_value_, found);
-      // B ascending, as the pairs are visited.
-      std::sort(found.begin(), found.end(),
-                [](const FoundPair& x, const FoundPair& y) { return x.b < y.b; });
-      for (const FoundPair& pair : found) {
-        ++counters_.accepted_pairs;
-        consider(a, pair.b, pair.parts,
-                 [&] { fill_pair(a, pair.b, core_radius_, core_radius_); });
-      }
-      continue;
-    }
-    for (const int32_t b : distinct) {
-      ++counters_.pair_checks;
-      const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
-      if (stacks.inner_flagged(b) || (count_a >= 2 && count_b == 0)) continue;
-      if (DriftsApart(stacks, a, count_a, b, count_b, deviation_limit)) continue;
-      double clear_a = core_radius_;
-      double clear_b = core_radius_;
-      if (!interleave.Fits(stacks, a, b, clear_a, clear_b)) continue;
+    found.clear();
+    tree.Collect(a, best_value_, found);
+    // B ascending, as the pairs are visited.
+    std::sort(found.begin(), found.end(),
+              [](const FoundPair& x, const FoundPair& y) { return x.b < y.b; });
+    for (const FoundPair& pair : found) {
       ++counters_.accepted_pairs;
-      // The fill starts from the clearances the interleave test left.
-      consider(a, b, fill_pair(a, b, clear_a, clear_b), [] {});
+      if (has_core() && !pair.filled) {
+        consider(a, pair.b, fill_pair(a, pair.b, pair.clear_a, pair.clear_b), [] {});
+      } else {
+        consider(a, pair.b, pair.parts,
+                 [&] { fill_pair(a, pair.b, pair.clear_a, pair.clear_b); });
+      }
     }
   }
-  if (tree) {
-    counters_.pair_checks = tree->pairs_examined();
-    counters_.branches_cut = tree->branches_cut();
-  }
+  counters_.pair_checks = tree.pairs_examined();
+  counters_.branches_cut = tree.branches_cut();
   counters_.layer_fills = memo.fills();
   counters_.layer_evaluations = memo.evaluations();
 }

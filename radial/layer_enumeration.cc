@@ -22,6 +22,7 @@ void RadialOptimizer::AddReorderedVectors() {
   perm_groups_.assign(group_count_, 0);
   const int32_t lo = group_count_ > 7 ? group_count_ - 7 : 0;
   const int32_t stored = vector_count_;
+  if (vector_rows_on_demand_) ReserveReorderedRows(lo);
   for (int32_t t = 0; t < stored; ++t) {
     // List the positions among the innermost seven that hold layers, in
     // ascending order at the end of the scratch arrays.
@@ -42,6 +43,23 @@ void RadialOptimizer::AddReorderedVectors() {
   vector_count_ += extra_rows_;
   counters_.added_vectors = extra_rows_;
   counters_.table_bytes = TableBytes();
+}
+
+// A vector with layers at m of the reordered positions gets m! - 1 more: room
+// for all of them at once, so that the rows are not grown past their need.
+void RadialOptimizer::ReserveReorderedRows(int32_t lo) {
+  int64_t rows = vector_count_;
+  for (int32_t t = 0; t < vector_count_; ++t) {
+    int64_t arrangements = 1;
+    int32_t m = 0;
+    for (int32_t p = lo; p < group_count_; ++p) {
+      if (count_row(t)[p] != 0) arrangements *= ++m;
+    }
+    rows += arrangements - 1;
+  }
+  const size_t needed = static_cast<size_t>(rows) * group_count_;
+  count_rows_.reserve(needed);
+  order_rows_.reserve(needed);
 }
 
 // Position group_count - 1 is the outermost loop, position 0 the innermost.

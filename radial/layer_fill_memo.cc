@@ -69,7 +69,15 @@ const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double
                                      double other_clear) {
   // Inputs the fill does not read are left out of the key.
   if (kind == LayerKind::kCentralRow) start = 0.0;
+  // Beyond the core's height the core moves neither the start nor the room;
+  // within it a start inside the core's half-width moves to that edge alike.
   if (!has_core_) other_clear = 0.0;
+  if (has_core_) {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (yy >= core_radius_ || start <= std::sqrt(core_radius_ * core_radius_ - yy * yy)) {
+      other_clear = 0.0;
+    }
+  }
   const Key key{thickness_[g], kind, y, start, other_clear};
   const auto found = memo_.find(key);
   if (found != memo_.end()) return found->second;
@@ -87,7 +95,7 @@ double LayerFillMemo::BoardValue(const Size& size, int32_t h, int32_t n) const {
 }
 
 LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double start,
-                                 double other_clear) {
+                                 double other_clear, bool keep_counts) {
   ++computed_;
   const std::vector<Size>& sizes = sizes_[g];
   const int32_t count = static_cast<int32_t>(sizes.size());
@@ -139,8 +147,10 @@ LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double sta
   }
   fill.value = search.best_value;
   fill.boards = search.best_boards;
-  fill.counts_at = static_cast<int32_t>(counts_.size());
-  counts_.insert(counts_.end(), search.best.begin(), search.best.end());
+  if (keep_counts) {
+    fill.counts_at = static_cast<int32_t>(counts_.size());
+    counts_.insert(counts_.end(), search.best.begin(), search.best.end());
+  }
   return fill;
 }
 

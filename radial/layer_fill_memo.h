@@ -13,7 +13,9 @@
 // One memo serves one optimiser instance on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -49,11 +51,17 @@ class LayerFillMemo {
 
   // The same fill computed afresh and not kept (its counts are kept), for a
   // caller that keeps fills by inputs of its own.
-  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear);
+  LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear,
+                    bool keep_counts = true);
+  // Only the best value of that fill, keeping nothing.
+  double Value(LayerKind kind, int32_t g, double y, double start, double other_clear) {
+    return Compute(kind, g, y, start, other_clear, false).value;
+  }
 
   // The best mix's counts per size of group g, size numbers ascending.
-  std::span<const int32_t> counts(const LayerFill& fill, int32_t g) const {
-    return {counts_.data() + fill.counts_at, static_cast<size_t>(sizes_[g].size())};
+  std::vector<int32_t> counts(const LayerFill& fill, int32_t g) const {
+    const auto first = counts_.begin() + fill.counts_at;
+    return {first, first + static_cast<std::ptrdiff_t>(sizes_[g].size())};
   }
 
   int64_t fills() const { return computed_; }
@@ -96,7 +104,7 @@ class LayerFillMemo {
   std::vector<int32_t> thickness_;        // per group
   std::vector<std::vector<Size>> sizes_;  // per group, size numbers ascending
   std::unordered_map<Key, LayerFill, KeyHash> memo_;
-  std::vector<int32_t> counts_;
+  std::deque<int32_t> counts_;  // grows without moving what it holds
   mutable int64_t evaluations_ = 0;
   int64_t computed_ = 0;
 };

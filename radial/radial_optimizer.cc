@@ -281,13 +281,34 @@ size_t RadialOptimizer::TableBytes() const {
 }
 
 std::span<const int32_t> RadialOptimizer::count_row(int32_t t) const {
-  return {count_rows_.data() + static_cast<size_t>(t) * group_count_,
-          static_cast<size_t>(group_count_)};
+  return {count_rows_.data() + RowAt(t), static_cast<size_t>(group_count_)};
 }
 
 std::span<const int32_t> RadialOptimizer::order_row(int32_t t) const {
-  return {order_rows_.data() + static_cast<size_t>(t) * group_count_,
-          static_cast<size_t>(group_count_)};
+  return {order_rows_.data() + RowAt(t), static_cast<size_t>(group_count_)};
+}
+
+size_t RadialOptimizer::RowAt(int32_t t) const {
+  const size_t row = kept_row_.empty() ? static_cast<size_t>(t) : static_cast<size_t>(kept_row_[t]);
+  return row * group_count_;
+}
+
+void RadialOptimizer::KeepVectorRows(const std::vector<int32_t>& kept) {
+  std::vector<int32_t> counts;
+  std::vector<int32_t> orders;
+  counts.reserve(kept.size() * group_count_);
+  orders.reserve(kept.size() * group_count_);
+  std::vector<int32_t> kept_row(vector_count_, -1);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::span<const int32_t> count = count_row(kept[i]);
+    const std::span<const int32_t> order = order_row(kept[i]);
+    counts.insert(counts.end(), count.begin(), count.end());
+    orders.insert(orders.end(), order.begin(), order.end());
+    kept_row[kept[i]] = static_cast<int32_t>(i);
+  }
+  count_rows_.swap(counts);
+  order_rows_.swap(orders);
+  kept_row_.swap(kept_row);
 }
 
 std::span<int32_t> RadialOptimizer::count_row_mut(int32_t t) {
@@ -313,8 +334,10 @@ void RadialOptimizer::ReleaseSpareVectorRows() {
 void RadialOptimizer::EnsureVectorRows(int32_t rows) {
   const size_t needed = static_cast<size_t>(rows) * group_count_;
   if (count_rows_.size() >= needed) return;
-  // Grow geometrically: reordering adds rows one at a time.
-  const size_t grown = std::max(needed, count_rows_.size() * 2);
+  // Grow geometrically: reordering adds rows one at a time; within the room
+  // reserved for them when that is known.
+  size_t grown = std::max(needed, count_rows_.size() * 2);
+  if (count_rows_.capacity() >= needed) grown = std::min(grown, count_rows_.capacity());
   count_rows_.resize(grown, 0);
   order_rows_.resize(grown, 0);
 }

@@ -172,6 +172,7 @@ class RadialOptimizer {
 
   // The enumeration's second step: the reordered variants of the stored vectors.
   void AddReorderedVectors();
+  void ReserveReorderedRows(int32_t lo);
   // The fast enumeration's level: positions above i are counted and placed.
   struct Placement;
   void CountLevelFast(int32_t i, const Placement& outer);
@@ -185,6 +186,11 @@ class RadialOptimizer {
   void EnsureVectorRows(int32_t rows);
   // Gives back the rows grown beyond the vectors stored (rows on demand only).
   void ReleaseSpareVectorRows();
+  // Keeps the rows of the given vectors only, for the fast pair search, which
+  // reads no other vector's row once it has laid out the distinct stacks.
+  void KeepVectorRows(const std::vector<int32_t>& kept);
+  // Where vector t's row starts in count_rows and order_rows.
+  size_t RowAt(int32_t t) const;
 
   // Pair search helpers.
   int32_t InnermostGroup(int32_t t) const;
@@ -256,6 +262,7 @@ class RadialOptimizer {
   std::vector<CellTable> ring_cells_b_;
   int32_t group_count_ = 0;
   std::vector<int32_t> count_rows_;  // per count vector: the layers at each position
+  std::vector<int32_t> kept_row_;  // per vector: its row once KeepVectorRows ran, else empty
   int32_t vector_count_ = 0;
   int32_t vector_limit_ = 0;  // capacity of the enumeration, by diameter
   double best_value_ = 0.0;

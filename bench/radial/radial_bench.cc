@@ -1,13 +1,16 @@
 // Whole diameters of the radial optimiser, the reference engine and the fast
-// one side by side: every diameter of six tasks (a small one, the demo task,
+// one side by side: every diameter of nine tasks (a small one, the demo task,
 // the large one, the large one with diameters up to 600 mm and up to 700 mm,
-// and a ten-size task of narrow boards at 360 to 380 mm), with and without a
-// central row and with and without a core (a task core of 30 % of the
-// diameter).
+// a ten-size task of narrow boards at 360 to 380 mm, and three big lists from
+// 100 to 700 mm: sixty sizes of 19 to 50 mm x 75 to 225 mm x 3 to 6 m, four
+// thicknesses of 19 to 50 mm x 100 to 200 mm x 4 and 6 m, and a generated
+// list of sixty sizes from 16 mm), with and without a central row and with
+// and without a core (a task core of 30 % of the diameter).
 //
 //   radial_bench --benchmark_filter='large600/centre/d:500/'
 //   radial_bench --benchmark_filter='large700/(plain|centre)/d:(500|600|700)/fast'
 //   radial_bench --benchmark_filter='large700/(plain|centre)/d:500/|large700/plain/d:600/'
+//   radial_bench --benchmark_filter='(sixty|four|list17)/.*/d:[1-7]00/fast'
 //
 // The reference takes minutes from 600 mm with a central row (and from
 // 700 mm without): leave it out there with a filter ending in /fast.
@@ -21,7 +24,9 @@
 // After the runs a table gives, per diameter run with both engines, the mean
 // processor time of each (the runs are single-threaded; processor time is
 // steadier than wall time on a shared machine), their ratio, both heap peaks
-// and whether the rows agree.
+// and whether the rows agree; a second table gives, per task and variant, the
+// fast engine's time and heap peak at every 100 mm run and how its time grows
+// per 100 mm.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -103,6 +108,9 @@ constexpr BenchTask kTasks[] = {
     {"large600", "bench/tasks/large_task_600.json"},
     {"large700", "bench/tasks/large_task_700.json"},
     {"small10", "bench/tasks/radial_small_10_task.json"},
+    {"sixty", "bench/tasks/radial_sixty_task.json"},
+    {"four", "bench/tasks/radial_four_task.json"},
+    {"list17", "bench/tasks/radial_list_17_task.json"},
 };
 
 struct Variant {
@@ -272,6 +280,38 @@ void PrintRatios() {
   }
 }
 
+// Per task and variant, the fast engine at the whole hundreds of mm run.
+void PrintGrowth() {
+  std::map<std::string, std::map<int, const EngineResult*>> series;
+  for (const auto& [diameter, results] : Results()) {
+    const auto fast = results.by_engine.find("fast");
+    const size_t at = diameter.rfind("/d:");
+    if (fast == results.by_engine.end() || at == std::string::npos) continue;
+    const int d = std::atoi(diameter.c_str() + at + 3);
+    if (d % 100 == 0) series[diameter.substr(0, at)][d] = &fast->second;
+  }
+  bool header = false;
+  for (const auto& [task, by_diameter] : series) {
+    const EngineResult* previous = nullptr;
+    int previous_d = 0;
+    for (const auto& [d, result] : by_diameter) {
+      if (!header) {
+        std::printf("\n%-24s %5s %10s %12s %12s\n", "fast engine (cpu time)", "d", "ms",
+                    "heap MB", "x per 100mm");
+        header = true;
+      }
+      std::printf("%-24s %5d %10.2f %12.2f", task.c_str(), d, result->mean_ms,
+                  static_cast<double>(result->heap_peak) / (1024.0 * 1024.0));
+      if (previous != nullptr && d - previous_d == 100 && previous->mean_ms > 0.0) {
+        std::printf(" %12.2f", result->mean_ms / previous->mean_ms);
+      }
+      std::printf("\n");
+      previous = result;
+      previous_d = d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace millplan
 
@@ -281,5 +321,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   millplan::PrintRatios();
+  millplan::PrintGrowth();
   return 0;
 }

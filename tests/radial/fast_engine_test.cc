@@ -156,6 +156,51 @@ RadialTask GenerateLargerTask(uint32_t seed) {
   return task;
 }
 
+// A big cutting list as mills cut them: every thickness of 16 mm or more in
+// every width and length, up to 60 sizes (at most 12 of one thickness: the
+// straightforward layer fill tries every mix of a layer's sizes), few prices
+// (so that ties are common), in logs of 160 to 220 mm, where the
+// straightforward search still takes milliseconds to a second; a core in a
+// third of them.
+RadialTask GenerateBigList(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int32_t> thicknesses = {16, 19, 22, 25, 32, 40, 50};
+  std::vector<int32_t> widths = {75, 100, 125, 150, 175, 200, 225};
+  std::vector<int32_t> lengths = {3000, 4000, 6000};
+  std::shuffle(thicknesses.begin(), thicknesses.end(), rng);
+  std::shuffle(widths.begin(), widths.end(), rng);
+  std::shuffle(lengths.begin(), lengths.end(), rng);
+  thicknesses.resize(std::uniform_int_distribution<size_t>(2, 5)(rng));
+  widths.resize(std::uniform_int_distribution<size_t>(3, 4)(rng));
+  lengths.resize(std::uniform_int_distribution<size_t>(2, 3)(rng));
+  RadialTask task;
+  int32_t nn = 1;
+  for (const int32_t h : thicknesses) {
+    for (const int32_t w : widths) {
+      for (const int32_t l : lengths) {
+        if (nn > 60) break;
+        task.boards.push_back(
+            {nn++, h, w, l, Pick<double>(rng, {1.0, 1.1, 1.25, 1.4}), Chance(rng, 0.03)});
+      }
+    }
+  }
+  task.d_main = std::uniform_int_distribution<int32_t>(16, 22)(rng) * 10;
+  task.d_ext = task.d_main + Pick<int32_t>(rng, {0, 25, 54});
+  task.sapwood = Chance(rng, 0.25) ? task.d_main - 20 : task.d_main;
+  task.core = Chance(rng, 0.35) ? task.d_main * Pick<int32_t>(rng, {15, 25, 30}) / 100 : 0;
+  task.l = *std::max_element(lengths.begin(), lengths.end());
+  task.kerf = Pick<double>(rng, {2.0, 3.0, 4.0, 5.0});
+  task.board_center = Chance(rng, 0.5);
+  task.depth = std::uniform_int_distribution<int32_t>(0, 6)(rng);
+  task.deviation_limit = Chance(rng, 0.85) ? 1 : 2;
+  if (Chance(rng, 0.25)) {
+    task.dh = 3;
+    task.dw = 5;
+    task.dl = 100;
+  }
+  return task;
+}
+
 // Runs both engines on one task; on a difference, names the seed, the task
 // and the first differing row. Returns the reference's outcome; what the
 // fast search did goes to `fast_counters` when given.
@@ -189,6 +234,35 @@ TEST(FastEngineTest, LargerLogsWhereTheValueBoundCutsGiveTheReferenceRows) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     RadialCounters counters;
     ExpectSameRows(GenerateLargerTask(seed), "larger seed " + std::to_string(seed), &counters);
+    branches_cut += counters.branches_cut;
+  }
+  EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
+}
+
+// The same logs with a core: the bound then starts a row within the core's
+// height at the core's edge, and values the layers whose fill reads the
+// clearances at the better of the two starts the core can give them. Holding
+// the row to start a quarter of a millimetre beyond the core's edge makes
+// some of these logs lose a row.
+TEST(FastEngineTest, LargerLogsWithACoreGiveTheReferenceRows) {
+  int64_t branches_cut = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    RadialTask task = GenerateLargerTask(seed);
+    task.core = task.d_main * std::vector<int32_t>{15, 25, 35}[seed % 3] / 100;
+    RadialCounters counters;
+    ExpectSameRows(task, "larger with a core, seed " + std::to_string(seed), &counters);
+    branches_cut += counters.branches_cut;
+  }
+  EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
+}
+
+// Big lists, with and without a core and a central row: the rows are the
+// reference's, and the value bound cuts on them.
+TEST(FastEngineTest, BigListsGiveTheReferenceRows) {
+  int64_t branches_cut = 0;
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    RadialCounters counters;
+    ExpectSameRows(GenerateBigList(seed), "big list, seed " + std::to_string(seed), &counters);
     branches_cut += counters.branches_cut;
   }
   EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
