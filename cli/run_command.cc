@@ -366,7 +366,9 @@ int Run(const RunOptions& options) {
   ValidateSettings(variant, settings);
   MirrorSettings(variant, settings, context);
 
-  const PreparedRun prepared = PrepareRun(variant, context, MissingDiameters::kInTheRun);
+  // A task of diameter classes runs its own diameters, where the programs stop at the first gap.
+  const PreparedRun prepared =
+      PrepareRun(variant, context, MissingDiameters::kInTheRun, DiameterSteps::kTaskClasses);
   const std::optional<RunRefusal>& refusal = prepared.refusal;
   if (refusal && refusal->kind == RunRefusal::Kind::kNoDiameters) {
     throw RunError(RefusalText(*refusal));
@@ -376,8 +378,11 @@ int Run(const RunOptions& options) {
   const bool capped = prepared.finish_capped;
   PrintSettings(options, variant.method, settings, context, capped);
   if (refusal) throw RunError(RefusalText(*refusal));
-  if (const std::optional<std::string> why =
-          RowNumberShortage(db.ReadHighestMovingNn(), MostRunRows(context))) {
+  if (const std::optional<std::string> classes = ClassStepText(prepared, context)) {
+    std::cout << "Diameter classes: " << *classes << ".\n";
+  }
+  if (const std::optional<std::string> why = RowNumberShortage(
+          db.ReadHighestMovingNn(), MostRunRows(context, DiameterSteps::kTaskClasses))) {
     throw RunError(*why);
   }
   MovingTableWriter writer(context, RecordOf(options, variant.method, settings));
