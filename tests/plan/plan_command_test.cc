@@ -158,7 +158,7 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
     const char* order;
     const char* named;
   } cases[] = {
-      {"200,1\n250,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
+      {"200,1\n150,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
       {"200,1\n", "50,200,4000,1\n40,100,3000,2\n", "order.csv, line 2, h,w,l"},
       {"200,-3\n", "50,200,4000,1\n", "logs.csv, line 1, count"},
       {"d_main,count,cost\n200,3,-1.5\n", "50,200,4000,1\n", "logs.csv, line 2, cost"},
