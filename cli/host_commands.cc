@@ -69,7 +69,9 @@ int RunImport(const HostOptions& options) {
     for (const std::string& warning : imported.warnings) {
       std::cerr << "millplan import: warning: " << warning << "\n";
     }
-    if (!imported.warnings.empty()) std::cerr << "millplan import: " << GapsInARun(imported) << "\n";
+    if (!imported.warnings.empty()) {
+      std::cerr << "millplan import: " << GapsInARun(imported) << "\n";
+    }
     if (!imported.settings_changed.empty()) {
       // parameters1 is shared by every task: the next run of any task starts from these.
       std::cerr << "millplan import: the task's settings changed the stored settings in "

@@ -326,7 +326,7 @@ struct ClassSum {
   std::optional<double> first_price;  // for a class of priced lines without logs
 };
 
-// "no options to saw: 140 mm (12 logs); the task's rows ... hold none".
+// "no options to saw: 12 logs (140 mm: 12); the task's rows ... hold none".
 std::string UnsawableText(const Yard& yard) {
   std::set<int32_t> classes;
   int64_t logs = 0;
@@ -338,7 +338,8 @@ std::string UnsawableText(const Yard& yard) {
                  std::to_string(count);
   }
   // Each class with its logs while they are few, else the classes shortened.
-  const std::string where = classes.size() <= 12 ? "(" + per_class + ")" : "in " + ClassListText(classes);
+  const std::string where =
+      classes.size() <= 12 ? "(" + per_class + ")" : "in " + ClassListText(classes);
   return "no options to saw: " + std::to_string(logs) + (logs == 1 ? " log " : " logs ") + where +
          "; " + yard.why_none;
 }

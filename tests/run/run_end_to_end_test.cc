@@ -631,7 +631,9 @@ TEST(RunEndToEndTest, ATaskOfDiameterClassesRunsComparesAndPlansOnItsOwnDiameter
   TempDatabase database;
   nlohmann::json task = nlohmann::json::parse(testing::SmallTaskJson(8));
   task["diameters"] = nlohmann::json::array();
-  for (const int d : {200, 220, 240, 260}) task["diameters"].push_back({{"d_main", d}, {"d_ext", d + 32}});
+  for (const int d : {200, 220, 240, 260}) {
+    task["diameters"].push_back({{"d_main", d}, {"d_ext", d + 32}});
+  }
   task["settings"]["d_fin"] = 260;
   const std::string folder = database.folder().string();
   const std::string db = database.path();
