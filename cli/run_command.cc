@@ -434,8 +434,10 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand(
       "run",
-      "Run the optimisation of a task, as the Run button does; exit 1 when a setting or value is "
-      "refused or a diameter fails, 4 while another optimiser runs");
+      "Run the optimisation of a task, as the Run button does (a task whose diameters step evenly "
+      "by more than 10 mm, as classes, runs them all, where the programs stop at the first gap); "
+      "exit 1 when a setting or value is refused or a diameter fails, 4 while another optimiser "
+      "runs");
   run->add_option("METHOD", options->method, "band or radial")
       ->required()
       ->check(CLI::IsMember({"band", "radial"}));
