@@ -9,8 +9,10 @@
 namespace millplan::best {
 
 report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads, const sawtime::MachineSettings& machine) {
+                                  int32_t threads, const sawtime::MachineSettings& machine,
+                                  std::optional<std::string>* classes_note) {
   const TaskBestOptions found = RunBestModeOnTask(db_path, nn_task, method, threads);
+  if (classes_note) *classes_note = found.classes_note;
   report::TaskReport report =
       report::MakeTaskReport(BestSchemes(method, found.task, found.run.diameters),
                              report::ReadCheckRules(db_path, nn_task, method), machine);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "launch/program_variant.h"
@@ -15,8 +16,10 @@ namespace millplan::best {
 // The task's best-value options with its stored settings (RunBestModeOnTask
 // on `threads` workers), each checked under the stored settings and timed on
 // `machine`; a diameter whose search failed is listed without options.
-// Refusals are thrown as RunBestModeOnTask throws them.
+// Refusals are thrown as RunBestModeOnTask throws them. With `classes_note`,
+// how a task of diameter classes departs from the programs' 10 mm steps.
 report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads, const sawtime::MachineSettings& machine);
+                                  int32_t threads, const sawtime::MachineSettings& machine,
+                                  std::optional<std::string>* classes_note = nullptr);
 
 }  // namespace millplan::best

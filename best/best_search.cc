@@ -97,9 +97,11 @@ TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, M
   const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
   if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
   MirrorSettings(program, *settings, context);
-  const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kRefused);
+  const PreparedRun prepared =
+      PrepareRun(program, context, MissingDiameters::kRefused, DiameterSteps::kTaskClasses);
   if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));
-  return {context.task, RunBestMode(context, method, prepared.jobs(), threads)};
+  return {context.task, RunBestMode(context, method, prepared.jobs(), threads),
+          ClassStepText(prepared, context)};
 }
 
 }  // namespace millplan::best

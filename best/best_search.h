@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
 struct TaskBestOptions {
   TaskRow task;
   BestModeRun run;
+  // A task of diameter classes is run on its own diameters (ClassStepText).
+  std::optional<std::string> classes_note;
 };
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
                                   int32_t threads);

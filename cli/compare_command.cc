@@ -121,6 +121,7 @@ int RunCompare(CompareArguments a) {
     for (const std::string& line : compare::SawTimeLines(comparison)) {
       std::cout << report::InCurrency(line, a.currency, true) << "\n";
     }
+    if (run.classes_note) std::cout << "Diameter classes: " << *run.classes_note << ".\n";
     std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
               << seconds << " s\n"
               << std::filesystem::absolute(files.page).lexically_normal().string() << "\n";

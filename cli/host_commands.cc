@@ -2,11 +2,15 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "engine/run_preparation.h"
 #include "host/schema.h"
 #include "host/task_import.h"
 #include "launch/cutting_database.h"
@@ -32,6 +36,22 @@ int RunInit(const HostOptions& options) {
   }
 }
 
+// What millplan's own runs do with the gaps the warning names: a task of
+// even diameter classes is run on its own diameters, any other stops as the
+// programs stop.
+std::string GapsInARun(const host::ImportedTask& imported) {
+  const std::optional<int32_t> step = ClassStep(imported.diameters);
+  if (!step) {
+    return "millplan run, compare and plan stop there too: the diameters do not step evenly, "
+           "as classes would (add the missing rows, or give every class the same step)";
+  }
+  const auto [smallest, largest] =
+      std::minmax_element(imported.diameters.begin(), imported.diameters.end());
+  return "the diameters are classes every " + std::to_string(*step) + " mm: millplan run, compare "
+         "and plan (and their best-value mode) run them all, " + std::to_string(*smallest) +
+         " to " + std::to_string(*largest) + " mm, from the start diameter to the finish";
+}
+
 int RunImport(const HostOptions& options) {
   const std::string text = text::ReadInputFile(options.task_path);  // refused: exit code 2
   try {
@@ -48,6 +68,9 @@ int RunImport(const HostOptions& options) {
         db.connection(), task, [&db](int32_t nn_task) { CheckStoredTask(db, nn_task); });
     for (const std::string& warning : imported.warnings) {
       std::cerr << "millplan import: warning: " << warning << "\n";
+    }
+    if (!imported.warnings.empty()) {
+      std::cerr << "millplan import: " << GapsInARun(imported) << "\n";
     }
     if (!imported.settings_changed.empty()) {
       // parameters1 is shared by every task: the next run of any task starts from these.

@@ -197,6 +197,7 @@ int RunPlan(const PlanOptions& options) {
               << " method (searched now with the stored settings), not the rows in moving\n";
   }
   if (task.source_note) std::cerr << "millplan plan: note: " << *task.source_note << "\n";
+  if (task.classes_note) std::cout << "Diameter classes: " << *task.classes_note << ".\n";
   if (task.diameters.empty()) {
     std::cerr << "millplan plan: task " << options.nn_task
               << " has no options in moving; run the optimiser first\n";
@@ -255,6 +256,11 @@ int RunPlan(const PlanOptions& options) {
   heading.timed = timing.has_value();
   heading.shifts = shifts;
   heading.currency = options.currency;
+  // Measured diameters into their classes, and the logs no option saws.
+  for (const std::string& line : plan::YardClassingText(yard)) {
+    std::cout << line << "\n";
+    heading.notes.push_back(line);
+  }
   // The terminal's tables keep their columns in place whatever the currency.
   const auto in_currency = [&options](const std::string& text) {
     return report::InCurrency(text, options.currency, true);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "best/best_report.h"
 #include "cli/commands.h"
@@ -31,9 +32,11 @@ struct RenderOptions {
 // drawn and listed with their figures.
 report::RenderedFiles RenderBest(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
+  std::optional<std::string> classes;
   report::TaskReport report =
       best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
-                           MachineSettingsOf(options.saw));
+                           MachineSettingsOf(options.saw), &classes);
+  if (classes) std::cout << "Diameter classes: " << *classes << ".\n";
   report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);
   if (options.workbook) files.workbook = report::WriteReportWorkbook(report, options.out_dir);

@@ -366,7 +366,9 @@ int Run(const RunOptions& options) {
   ValidateSettings(variant, settings);
   MirrorSettings(variant, settings, context);
 
-  const PreparedRun prepared = PrepareRun(variant, context, MissingDiameters::kInTheRun);
+  // A task of diameter classes runs its own diameters, where the programs stop at the first gap.
+  const PreparedRun prepared =
+      PrepareRun(variant, context, MissingDiameters::kInTheRun, DiameterSteps::kTaskClasses);
   const std::optional<RunRefusal>& refusal = prepared.refusal;
   if (refusal && refusal->kind == RunRefusal::Kind::kNoDiameters) {
     throw RunError(RefusalText(*refusal));
@@ -376,8 +378,11 @@ int Run(const RunOptions& options) {
   const bool capped = prepared.finish_capped;
   PrintSettings(options, variant.method, settings, context, capped);
   if (refusal) throw RunError(RefusalText(*refusal));
-  if (const std::optional<std::string> why =
-          RowNumberShortage(db.ReadHighestMovingNn(), MostRunRows(context))) {
+  if (const std::optional<std::string> classes = ClassStepText(prepared, context)) {
+    std::cout << "Diameter classes: " << *classes << ".\n";
+  }
+  if (const std::optional<std::string> why = RowNumberShortage(
+          db.ReadHighestMovingNn(), MostRunRows(context, DiameterSteps::kTaskClasses))) {
     throw RunError(*why);
   }
   MovingTableWriter writer(context, RecordOf(options, variant.method, settings));
@@ -429,8 +434,10 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand(
       "run",
-      "Run the optimisation of a task, as the Run button does; exit 1 when a setting or value is "
-      "refused or a diameter fails, 4 while another optimiser runs");
+      "Run the optimisation of a task, as the Run button does (a task whose diameters step evenly "
+      "by more than 10 mm, as classes, runs them all, where the programs stop at the first gap); "
+      "exit 1 when a setting or value is refused or a diameter fails, 4 while another optimiser "
+      "runs");
   run->add_option("METHOD", options->method, "band or radial")
       ->required()
       ->check(CLI::IsMember({"band", "radial"}));

@@ -64,10 +64,14 @@ SettingsRow ComparedSettings(const TaskContext& base, const CompareOptions& opti
 }
 
 // The run prepared as every run is (the finish diameter dropped to the task's
-// largest, here without storing it): its jobs, or its refusal thrown.
-std::vector<DiameterJob> PreparedJobs(const ProgramVariant& program, TaskContext& context) {
-  const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kRefused);
+// largest, here without storing it; a task of diameter classes on its own
+// diameters, as `millplan run` runs it): its jobs, or its refusal thrown.
+std::vector<DiameterJob> PreparedJobs(const ProgramVariant& program, TaskContext& context,
+                                      std::optional<std::string>* classes_note = nullptr) {
+  const PreparedRun prepared =
+      PrepareRun(program, context, MissingDiameters::kRefused, DiameterSteps::kTaskClasses);
   if (prepared.refusal) throw CompareError(RefusalText(*prepared.refusal));
+  if (classes_note) *classes_note = ClassStepText(prepared, context);
   return prepared.jobs();
 }
 
@@ -172,7 +176,8 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   }
   const SettingsRow settings = ComparedSettings(run.context, options);
   MirrorSettings(BandVariant(), settings, run.context);
-  const std::vector<DiameterJob> jobs = PreparedJobs(BandVariant(), run.context);
+  const std::vector<DiameterJob> jobs =
+      PreparedJobs(BandVariant(), run.context, &run.classes_note);
   run.context.database.reset();
   for (const DiameterJob& job : jobs) run.diameters.push_back(job.d_main);
 

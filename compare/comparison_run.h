@@ -67,7 +67,9 @@ struct ComparisonRun {
   // The task as the band-saw run loads it: task row, sizes and `circ` rows;
   // `d_start`, `d_fin` and `depth` of the comparison. No database connection.
   TaskContext context;
-  std::vector<int32_t> diameters;  // d_start, d_start + 10, ... up to d_fin
+  std::vector<int32_t> diameters;  // d_start, d_start + 10, ... up to d_fin, or the task's classes
+  // A task of diameter classes: how its run departs from the programs' 10 mm steps.
+  std::optional<std::string> classes_note;
   std::vector<ColumnRows> columns;  // for each kerf in the order given, the four variants
   int32_t units = 0;               // (column, diameter) pairs computed, wider ones included
   bool best = false;               // the columns hold the best-value mode's rows too

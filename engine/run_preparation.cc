@@ -33,8 +33,47 @@ int32_t RunDiameterCount(const TaskContext& context) {
   return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
 }
 
-std::vector<RunDiameter> RunDiameters(const TaskContext& context) {
+std::optional<int32_t> ClassStep(std::vector<int32_t> diameters) {
+  std::erase_if(diameters, [](int32_t d) { return d <= 0; });  // 0: no log
+  std::sort(diameters.begin(), diameters.end());
+  diameters.erase(std::unique(diameters.begin(), diameters.end()), diameters.end());
+  if (diameters.size() < 2) return std::nullopt;
+  const int64_t step = int64_t{diameters[1]} - diameters[0];
+  for (std::size_t i = 2; i < diameters.size(); ++i) {
+    if (int64_t{diameters[i]} - diameters[i - 1] != step) return std::nullopt;
+  }
+  if (step <= 10) return std::nullopt;
+  return static_cast<int32_t>(std::min<int64_t>(step, INT32_MAX));
+}
+
+std::vector<int32_t> TaskDiameters(const TaskContext& context) {
+  std::vector<int32_t> diameters;
+  for (const CircRow& row : context.circ_rows) diameters.push_back(row.d_main);
+  return diameters;
+}
+
+std::optional<int32_t> RunClassStep(const TaskContext& context, DiameterSteps steps) {
+  if (steps != DiameterSteps::kTaskClasses) return std::nullopt;
+  const std::vector<int32_t> diameters = TaskDiameters(context);
+  const bool one_in_range = std::any_of(diameters.begin(), diameters.end(), [&](int32_t d) {
+    return d >= context.d_start && d <= context.d_fin;
+  });
+  if (!one_in_range) return std::nullopt;
+  return ClassStep(diameters);
+}
+
+std::vector<RunDiameter> RunDiameters(const TaskContext& context, DiameterSteps steps) {
   std::vector<RunDiameter> diameters;
+  if (RunClassStep(context, steps)) {
+    std::vector<int32_t> classes = TaskDiameters(context);
+    std::sort(classes.begin(), classes.end());
+    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+    for (const int32_t d_main : classes) {
+      if (d_main < context.d_start || d_main > context.d_fin) continue;
+      diameters.push_back({d_main, MakeDiameterJob(context, d_main)});
+    }
+    return diameters;
+  }
   for (int32_t k = 0; k < RunDiameterCount(context); ++k) {
     const int32_t d_main = context.d_start + 10 * k;
     diameters.push_back({d_main, MakeDiameterJob(context, d_main)});
@@ -81,7 +120,7 @@ std::vector<DiameterJob> PreparedRun::jobs() const {
 }
 
 PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
-                       MissingDiameters missing) {
+                       MissingDiameters missing, DiameterSteps steps) {
   PreparedRun run;
   const int32_t nn_task = context.task.nn_task;
   run.refusal = RefuseTaskWithoutSizes(context);
@@ -108,7 +147,8 @@ PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
     return run;
   }
   PrepareRunContext(variant, context);
-  run.diameters = RunDiameters(context);
+  run.diameters = RunDiameters(context, steps);
+  run.class_step = RunClassStep(context, steps).value_or(0);
   if (missing == MissingDiameters::kRefused) {
     for (const RunDiameter& diameter : run.diameters) {
       if (diameter.job) continue;
@@ -118,6 +158,21 @@ PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
     }
   }
   return run;
+}
+
+std::optional<std::string> ClassStepText(const PreparedRun& run, const TaskContext& context) {
+  if (run.class_step == 0 || run.diameters.empty()) return std::nullopt;
+  std::string text = "the task's diameters step by " + std::to_string(run.class_step) +
+                     " mm: this run computes its " + std::to_string(run.diameters.size()) +
+                     " diameters from " + std::to_string(run.diameters.front().d_main) + " to " +
+                     std::to_string(run.diameters.back().d_main) + " mm, where bandplan and "
+                     "spokeplan step by 10 mm from the start diameter and stop at ";
+  // The programs' first diameter without a row: the start itself, or 10 mm on.
+  const bool start_described = std::any_of(
+      context.circ_rows.begin(), context.circ_rows.end(),
+      [&](const CircRow& row) { return row.d_main == context.d_start; });
+  const int32_t stop = start_described ? context.d_start + 10 : context.d_start;
+  return text + std::to_string(stop) + ", which no row describes";
 }
 
 void PrepareRunContext(const ProgramVariant& variant, TaskContext& context) {
@@ -134,7 +189,7 @@ std::optional<std::string> UnwritableDatabase(TaskContext& context) {
   return context.database->WhyNotWritable();
 }
 
-int64_t MostRunRows(const TaskContext& context) {
+int64_t MostRunRows(const TaskContext& context, DiameterSteps steps) {
   int64_t smallest_face = std::numeric_limits<int64_t>::max();
   for (const std::vector<SizeItem>* sizes : {&context.sizes, &context.lafet_sizes}) {
     for (const SizeItem& size : *sizes) {
@@ -144,7 +199,7 @@ int64_t MostRunRows(const TaskContext& context) {
   const int64_t options = std::max<int64_t>(int64_t{context.depth} + 1, 0);
   if (smallest_face == std::numeric_limits<int64_t>::max() || options == 0) return 0;
   int64_t rows = 0;
-  for (const RunDiameter& diameter : RunDiameters(context)) {
+  for (const RunDiameter& diameter : RunDiameters(context, steps)) {
     const std::optional<DiameterJob>& job = diameter.job;
     if (!job) continue;  // never started
     const int64_t log = std::max({job->d_main, job->d_ext, job->sapwood_diameter, 1});

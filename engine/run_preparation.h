@@ -37,9 +37,33 @@ struct RunDiameter {
   std::optional<DiameterJob> job;  // none: the task holds no single `circ` row for it
 };
 
-// The diameters of a run in ascending order, d_start, d_start + 10, ... up to
-// d_fin, each with its job (MakeDiameterJob).
-std::vector<RunDiameter> RunDiameters(const TaskContext& context);
+// How a run steps through the diameters.
+enum class DiameterSteps {
+  // The programs': d_start, d_start + 10, ... up to d_fin, whatever the task holds.
+  kTenMillimetres,
+  // millplan's: a task whose diameters step evenly by more than 10 mm (classes
+  // of 20 mm, say) runs its own diameters from d_start to d_fin; any other
+  // task, or one with no class in that range, steps by 10 mm.
+  kTaskClasses,
+};
+
+// The step of the task's distinct diameters above 0 (mm) when they are at
+// least two, all the same distance apart and that distance is above 10 mm;
+// else nothing. A task of 10 mm rows with one missing is not a task of classes.
+std::optional<int32_t> ClassStep(std::vector<int32_t> diameters);
+
+// The `d_main` of the context's `circ` rows.
+std::vector<int32_t> TaskDiameters(const TaskContext& context);
+
+// The class step kTaskClasses runs the context's task with: ClassStep of its
+// diameters when one of them lies from d_start to d_fin, else nothing (10 mm steps).
+std::optional<int32_t> RunClassStep(const TaskContext& context, DiameterSteps steps);
+
+// The diameters of a run in ascending order, each with its job
+// (MakeDiameterJob): d_start, d_start + 10, ... up to d_fin, or with
+// kTaskClasses and a RunClassStep the task's diameters from d_start to d_fin.
+std::vector<RunDiameter> RunDiameters(const TaskContext& context,
+                                      DiameterSteps steps = DiameterSteps::kTenMillimetres);
 
 // Why a task and its settings make no run. Each front end words it: the
 // window in its message boxes, the command line with RefusalText.
@@ -77,6 +101,7 @@ enum class MissingDiameters {
 struct PreparedRun {
   std::optional<RunRefusal> refusal;   // set: no run
   bool finish_capped = false;          // d_fin dropped to the task's largest diameter
+  int32_t class_step = 0;  // mm: the task's own diameters were run, this far apart; 0: 10 mm steps
   std::vector<RunDiameter> diameters;  // empty when refused
 
   // The jobs of the diameters that have one, in run order.
@@ -93,11 +118,18 @@ struct PreparedRun {
 //      stores it, as the window's d2 does), even when step 3 refuses;
 //   3. a start above the finish and a negative kerf are refused;
 //   4. the per-run fields are set (PrepareRunContext);
-//   5. the diameters and their jobs; with kRefused the first diameter
-//      without a job refuses the run.
+//   5. the diameters and their jobs, stepped as `steps` says; with kRefused
+//      the first diameter without a job refuses the run.
 // Failures of the database in step 4 are thrown (SQLite::Exception, DataError).
 PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
-                       MissingDiameters missing);
+                       MissingDiameters missing,
+                       DiameterSteps steps = DiameterSteps::kTenMillimetres);
+
+// A front end's words for a run of the task's own diameters ("the task's
+// diameters step by 20 mm: this run computes its 17 diameters from 140 to 460
+// mm; bandplan and spokeplan step by 10 mm and stop at 150, which no row
+// describes"), or nothing for a run in 10 mm steps.
+std::optional<std::string> ClassStepText(const PreparedRun& run, const TaskContext& context);
 
 // Per-run fields: the radial method's `deviation_limit` = 1; band saws with
 // `lafet` on reload the unflagged sizes, ordered by width, then thickness, and
@@ -114,7 +146,8 @@ std::optional<std::string> UnwritableDatabase(TaskContext& context);
 // boards its cross-section holds. Boards of an option do not overlap and lie
 // inside the log, so they are at most the square of the log's largest
 // diameter over the smallest board face.
-int64_t MostRunRows(const TaskContext& context);
+int64_t MostRunRows(const TaskContext& context,
+                    DiameterSteps steps = DiameterSteps::kTenMillimetres);
 
 // Row numbers of `moving` end at 2147483647 (32 bits). Why a run that may
 // write most_rows rows after the highest `nn` cannot number them, or nothing.

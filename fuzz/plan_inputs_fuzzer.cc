@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -29,6 +30,8 @@ const plan::YardDiameters kDiameters{{200, 210, 220, 230, 240, 250, 260, 270, 28
                                      {200, 220, 300},
                                      "none fitted"};
 
+// Every log in a class of the task: those with options in the plan, the
+// others kept apart; each classed line in the class at or below it.
 void CheckYard(const plan::Yard& yard) {
   if (yard.counts.empty()) std::abort();
   for (const auto& [d_main, count] : yard.counts) {
@@ -36,9 +39,23 @@ void CheckYard(const plan::Yard& yard) {
       std::abort();
     }
   }
+  for (const auto& [d_main, count] : yard.unsawable) {
+    if (!kDiameters.of_task.contains(d_main) || kDiameters.with_options.contains(d_main) ||
+        count < 0 || count > plan::kMostLogs) {
+      std::abort();
+    }
+  }
+  for (const plan::ClassedLine& line : yard.classed) {
+    const auto above = kDiameters.of_task.upper_bound(line.measured);
+    if (above == kDiameters.of_task.begin() || *std::prev(above) != line.d_class ||
+        line.d_class == line.measured) {
+      std::abort();
+    }
+  }
   for (const auto& [d_main, cost] : yard.costs) {
     if (!yard.counts.contains(d_main) || !(cost >= 0.0 && cost <= plan::kMostLogCost)) std::abort();
   }
+  for (const std::string& line : plan::YardClassingText(yard)) fuzz::RequireShortPrintable(line);
 }
 
 void CheckOrder(const std::vector<plan::OrderedSize>& order) {

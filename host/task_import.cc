@@ -220,8 +220,9 @@ std::vector<int32_t> WriteDiameters(SQLite::Database& db, int32_t nn, const json
   return logs;
 }
 
-// A run steps from its start diameter by 10 mm and stops at the first one
-// without a row, so a jump in the diameters ends every run that reaches it.
+// The programs step from the start diameter by 10 mm and stop at the first
+// one without a row, so a jump in the diameters ends every run of theirs that
+// reaches it (what millplan does with it, its import command says).
 std::vector<std::string> GapWarnings(std::vector<int32_t> diameters) {
   std::sort(diameters.begin(), diameters.end());
   diameters.erase(std::unique(diameters.begin(), diameters.end()), diameters.end());
@@ -237,7 +238,8 @@ std::vector<std::string> GapWarnings(std::vector<int32_t> diameters) {
   if (gaps == 0) return {};
   return {"task.diameters: " + first +
           (gaps > 1 ? " (and " + std::to_string(gaps - 1) + " more gaps)" : "") +
-          ": a run goes in steps of 10 mm and stops at the first diameter without a row"};
+          ": bandplan and spokeplan go in steps of 10 mm and stop at the first diameter without a "
+          "row"};
 }
 
 
@@ -354,7 +356,8 @@ ImportedTask ImportTask(SQLite::Database& db, const json& task, const TaskCheck&
     if (std::string_view(table) == "moving") imported.deleted_moving = deleted;
   }
   WriteSizes(db, nn, Field(task, "sizes", "task"));
-  imported.warnings = GapWarnings(WriteDiameters(db, nn, Field(task, "diameters", "task")));
+  imported.diameters = WriteDiameters(db, nn, Field(task, "diameters", "task"));
+  imported.warnings = GapWarnings(imported.diameters);
   if (task.contains("settings")) WriteSettings(db, task.at("settings"), imported);
   if (check) check(nn);  // sees the written rows; a refusal rolls them back
   transaction.commit();

@@ -50,6 +50,7 @@ struct ImportedTask {
   int64_t deleted_moving = 0;    // its rows in `moving`, deleted with it
   // Said to the operator but not refused: diameters a run cannot step across.
   std::vector<std::string> warnings;
+  std::vector<int32_t> diameters;  // the `d_main` written, mm (0, no log, left out)
   // The stored settings the task's settings block changed, each "depth from
   // 25 to 5", in the block's column order; none when they were already so.
   std::vector<std::string> settings_changed;

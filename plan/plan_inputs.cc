@@ -295,9 +295,63 @@ InputError::InputError(const std::string& file, int line, const std::string& fie
       line_(line),
       field_(field) {}
 
+std::string ClassListText(const std::set<int32_t>& classes) {
+  if (classes.empty()) return "none";
+  const std::vector<int32_t> all(classes.begin(), classes.end());
+  const bool shortened = all.size() > 12;  // to the first five and the last
+  std::string list;
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (shortened && k >= 5 && k + 1 < all.size()) continue;
+    if (!list.empty()) list += shortened && k + 1 == all.size() ? ", ... " : ", ";
+    list += std::to_string(all[k]);
+  }
+  return list + " mm (" + std::to_string(classes.size()) +
+         (classes.size() == 1 ? " class)" : " classes)");
+}
+
+namespace {
+
+// The class of a measured diameter: the largest of `classes` at or below it.
+std::optional<int32_t> ClassAtOrBelow(const std::set<int32_t>& classes, int32_t measured) {
+  auto above = classes.upper_bound(measured);
+  if (above == classes.begin()) return std::nullopt;
+  return *std::prev(above);
+}
+
+// A class's logs and their prices as its lines add up.
+struct ClassSum {
+  int lines = 0;
+  int64_t count = 0;
+  double priced_logs_cost = 0;  // sum of count × price over lines with a price
+  std::optional<double> first_price;  // for a class of priced lines without logs
+};
+
+// "no options to saw: 12 logs (140 mm: 12); the task's rows ... hold none".
+std::string UnsawableText(const Yard& yard) {
+  std::set<int32_t> classes;
+  int64_t logs = 0;
+  std::string per_class;
+  for (const auto& [d_class, count] : yard.unsawable) {
+    classes.insert(d_class);
+    logs += count;
+    per_class += (per_class.empty() ? "" : ", ") + std::to_string(d_class) + " mm: " +
+                 std::to_string(count);
+  }
+  // Each class with its logs while they are few, else the classes shortened.
+  const std::string where =
+      classes.size() <= 12 ? "(" + per_class + ")" : "in " + ClassListText(classes);
+  return "no options to saw: " + std::to_string(logs) + (logs == 1 ? " log " : " logs ") + where +
+         "; " + yard.why_none;
+}
+
+}  // namespace
+
 Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& diameters) {
   Yard yard;
+  yard.why_none = diameters.why_none;
   std::map<int32_t, int> line_of;
+  std::map<int32_t, ClassSum> sums;
+  std::set<int32_t> priced;  // classes with a line that gives a price
   for (const DataLine& line : ReadDataLines(in, file, kYardFields)) {
     const LineChecker check(file, line, kYardFields);
     const int32_t d_main = check.WholeNumber(0, 1, std::numeric_limits<int32_t>::max());
@@ -305,22 +359,85 @@ Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& di
       check.Refuse("d_main", "diameter " + std::to_string(d_main) + " is already on line " +
                                  std::to_string(earlier->second));
     }
-    if (!diameters.of_task.contains(d_main)) {
+    const std::optional<int32_t> d_class = ClassAtOrBelow(diameters.of_task, d_main);
+    if (!d_class) {
       check.Refuse("d_main", "diameter " + std::to_string(d_main) +
-                                 " is not a diameter of the task (table circ)");
+                                 " is below the task's smallest class; its classes (table circ) "
+                                 "are " + ClassListText(diameters.of_task));
     }
-    if (!diameters.with_options.contains(d_main)) {
-      check.Refuse("d_main", "diameter " + std::to_string(d_main) + " has no options to saw: " +
-                                 diameters.why_none);
+    const int32_t count = check.WholeNumber(1, 0, kMostLogs);
+    ClassSum& sum = sums[*d_class];
+    ++sum.lines;
+    sum.count += count;
+    if (sum.count > kMostLogs) {
+      check.Refuse("count", "class " + std::to_string(*d_class) + " mm would hold " +
+                                std::to_string(sum.count) + " logs, above " +
+                                std::to_string(kMostLogs));
     }
-    yard.counts[d_main] = check.WholeNumber(1, 0, kMostLogs);
-    if (check.Has(2)) yard.costs[d_main] = check.NonNegativeNumber(2, kMostLogCost);
+    if (check.Has(2)) {
+      const double price = check.NonNegativeNumber(2, kMostLogCost);
+      sum.priced_logs_cost += count * price;
+      if (!sum.first_price) sum.first_price = price;
+      priced.insert(*d_class);
+    }
+    if (*d_class != d_main) yard.classed.push_back({line.number, d_main, *d_class, count});
     line_of[d_main] = line.number;
   }
   if (line_of.empty()) {
     throw InputError(file, 0, "", "no lines of logs: the yard is empty (a line is d_main,count[,cost])");
   }
+  for (const auto& [d_class, sum] : sums) {
+    const int32_t count = static_cast<int32_t>(sum.count);  // at most kMostLogs
+    if (!diameters.with_options.contains(d_class)) {
+      yard.unsawable[d_class] = count;
+      continue;
+    }
+    yard.counts[d_class] = count;
+    if (!priced.contains(d_class)) continue;
+    // A line without a price gives its logs at 0, as a class of one such line
+    // does; a class of one line keeps its price as written.
+    yard.costs[d_class] = sum.lines > 1 && sum.count > 0
+                              ? sum.priced_logs_cost / static_cast<double>(sum.count)
+                              : *sum.first_price;
+  }
+  if (yard.counts.empty()) {
+    throw InputError(file, 0, "",
+                     "no log of the yard lies in a class with options to saw: " +
+                         UnsawableText(yard));
+  }
   return yard;
+}
+
+std::vector<std::string> YardClassingText(const Yard& yard) {
+  std::vector<std::string> lines;
+  // Per class, so that a yard of many measured lines stays one short line.
+  std::map<int32_t, std::vector<const ClassedLine*>> by_class;
+  for (const ClassedLine& line : yard.classed) by_class[line.d_class].push_back(&line);
+  if (!by_class.empty()) {
+    std::string text = "Measured diameters into the class at or below each:";
+    for (const auto& [d_class, classed] : by_class) {
+      int64_t logs = 0;
+      int32_t least = classed.front()->measured;
+      int32_t most = least;
+      for (const ClassedLine* line : classed) {
+        logs += line->count;
+        least = std::min(least, line->measured);
+        most = std::max(most, line->measured);
+      }
+      text += " " + std::to_string(d_class) + " mm: " + std::to_string(logs) +
+              (logs == 1 ? " log (" : " logs (");
+      text += classed.size() == 1 ? std::to_string(least) + " mm, line " +
+                                        std::to_string(classed.front()->line)
+                                  : std::to_string(classed.size()) + " lines, " +
+                                        std::to_string(least) + " to " + std::to_string(most) +
+                                        " mm";
+      text += yard.unsawable.contains(d_class) ? ", no options);" : ");";
+    }
+    text.back() = '.';
+    lines.push_back(text);
+  }
+  if (!yard.unsawable.empty()) lines.push_back("Kept in the yard, " + UnsawableText(yard));
+  return lines;
 }
 
 std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,

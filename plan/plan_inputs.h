@@ -51,25 +51,52 @@ class InputError : public std::runtime_error {
   std::string field_;
 };
 
-// The logs in the yard: per diameter (mm) the count and, where the line gives
-// one, the price of a log (absent or empty: 0).
+// A yard line whose measured diameter is not one of the task's own: the
+// class its logs went into.
+struct ClassedLine {
+  int line = 0;          // of the file, from 1
+  int32_t measured = 0;  // mm, as the line gives it
+  int32_t d_class = 0;   // mm, the task's diameter at or below it
+  int32_t count = 0;     // logs
+};
+
+// The logs in the yard: per class (a diameter of the task with options to
+// saw, mm) the count and, where a line gives one, the price of a log (absent
+// or empty: 0; lines classed together: their prices weighted by their logs).
 struct Yard {
   std::map<int32_t, int32_t> counts;
-  std::map<int32_t, double> costs;  // only the diameters whose line gives a price
+  std::map<int32_t, double> costs;  // only the classes whose lines give a price
+  std::vector<ClassedLine> classed;  // lines put into a class, in the file's order
+  // Logs in classes the plan has no options for: class (mm) -> count. They
+  // stay in the yard, outside the plan; `why_none` says why.
+  std::map<int32_t, int32_t> unsawable;
+  std::string why_none;
 };
 
 // The diameters a yard line may name.
 struct YardDiameters {
-  std::set<int32_t> of_task;       // the task's `circ` rows
+  std::set<int32_t> of_task;       // the task's `circ` rows: the classes
   std::set<int32_t> with_options;  // those the plan has options for
   std::string why_none;            // why a diameter of the task may have none
 };
 
-// Refused: a diameter given twice, not of the task or without options, a
-// count that is negative, above kMostLogs or not a whole number, a cost that
-// is negative, above kMostLogCost or not a finite number, a line with other
-// than two or three fields, a file without lines.
+// A line's diameter goes into its class: the task's diameter at or below it,
+// as logs are scaled (a log is sawn as the largest class it holds; one above
+// the largest class as the largest). Refused: a diameter given twice or below
+// the smallest class (the message lists the classes), a class that would
+// hold more than kMostLogs, a count that is negative, above kMostLogs or not
+// a whole number, a cost that is negative, above kMostLogCost or not a finite
+// number, a line with other than two or three fields, a file without lines,
+// a yard whose every log lies in a class without options.
 Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& diameters);
+
+// The classes as a refusal lists them: "140, 160, 180, ... 460 mm (17 classes)".
+std::string ClassListText(const std::set<int32_t>& classes);
+
+// For the planner, one line each: the lines classed ("235 mm (line 3) into
+// 220 mm: 30 logs"), with the logs per class, and the logs kept in the yard
+// for want of options. Empty when every line named a class with options.
+std::vector<std::string> YardClassingText(const Yard& yard);
 
 // The ordered sizes, in the file's order. Refused: a size that is not one of
 // `sizes` (the task's sizes in `mov`) or is ordered twice, a min or max that

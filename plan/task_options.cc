@@ -117,6 +117,7 @@ TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method 
   options.drawings =
       report::MakeTaskReport(schemes, report::ReadCheckRules(db_path, nn_task, method));
   options.picture_prefix = std::string("best_") + report::MethodName(method) + "_";
+  options.classes_note = found.classes_note;
   return options;
 }
 

@@ -33,6 +33,9 @@ struct TaskOptions {
   std::string picture_prefix;
   // Rows of `moving` read without a record of their run: how they were read.
   std::optional<std::string> source_note;
+  // Best-value options of a task of diameter classes: how their run departs
+  // from the programs' 10 mm steps.
+  std::optional<std::string> classes_note;
 
   std::set<int32_t> DiametersWithOptions() const;
   // What a yard line may name, for ReadYard.

@@ -81,6 +81,76 @@ TEST(RunPreparationTest, DiametersJobsAndRefusals) {
   }
 }
 
+std::vector<int32_t> Classes(int32_t first, int32_t last, int32_t step) {
+  std::vector<int32_t> diameters;
+  for (int32_t d = first; d <= last; d += step) diameters.push_back(d);
+  return diameters;
+}
+
+TEST(RunPreparationTest, ClassesAreEvenStepsAboveTenMillimetres) {
+  EXPECT_EQ(ClassStep(Classes(140, 460, 20)), 20);
+  EXPECT_EQ(ClassStep({460, 0, 140, 300, 140}), 160);  // any order, 0 (no log) and twice alike
+  EXPECT_EQ(ClassStep({200, 211}), 11);
+  for (const std::vector<int32_t>& not_classes :
+       {Range(200, 300), std::vector<int32_t>{200, 210, 230}, std::vector<int32_t>{140, 160, 200},
+        std::vector<int32_t>{300}, std::vector<int32_t>{}, std::vector<int32_t>{200, 205, 210}}) {
+    EXPECT_FALSE(ClassStep(not_classes)) << not_classes.size();
+  }
+}
+
+// The programs step by 10 mm and stop at the first gap; millplan runs a task
+// of classes on its own diameters, and any other task as the programs do.
+TEST(RunPreparationTest, ATaskOfClassesRunsItsOwnDiametersWhereAskedFor) {
+  static const struct {
+    const char* name;
+    std::vector<int32_t> circ;
+    int32_t d_start, d_fin;
+    DiameterSteps steps;
+    MissingDiameters missing;
+    bool refused;
+    int32_t class_step;
+    std::vector<int32_t> diameters, with_jobs;
+    const char* note;  // ClassStepText; empty: none
+  } cases[] = {
+      {"the programs stop at the first gap", Classes(140, 460, 20), 140, 460,
+       DiameterSteps::kTenMillimetres, MissingDiameters::kInTheRun, false, 0, Range(140, 460),
+       Classes(140, 460, 20), ""},
+      {"in memory the programs' stepping refuses", Classes(140, 460, 20), 140, 460,
+       DiameterSteps::kTenMillimetres, MissingDiameters::kRefused, true, 0, {}, {}, ""},
+      {"classes from start to finish", Classes(140, 460, 20), 140, 460,
+       DiameterSteps::kTaskClasses, MissingDiameters::kRefused, false, 20, Classes(140, 460, 20),
+       Classes(140, 460, 20),
+       "the task's diameters step by 20 mm: this run computes its 17 diameters from 140 to 460 "
+       "mm, where bandplan and spokeplan step by 10 mm from the start diameter and stop at 150, "
+       "which no row describes"},
+      {"a start between classes", Classes(140, 460, 20), 150, 230, DiameterSteps::kTaskClasses,
+       MissingDiameters::kRefused, false, 20, Classes(160, 220, 20), Classes(160, 220, 20),
+       "the task's diameters step by 20 mm: this run computes its 4 diameters from 160 to 220 mm, "
+       "where bandplan and spokeplan step by 10 mm from the start diameter and stop at 150, which "
+       "no row describes"},
+      {"no class in the range steps by 10 mm", Classes(140, 460, 20), 150, 150,
+       DiameterSteps::kTaskClasses, MissingDiameters::kInTheRun, false, 0, {150}, {}, ""},
+      {"10 mm rows with a gap stop there", {200, 210, 230}, 200, 230, DiameterSteps::kTaskClasses,
+       MissingDiameters::kInTheRun, false, 0, Range(200, 230), {200, 210, 230}, ""},
+      {"10 mm rows run alike", Range(200, 300), 200, 300, DiameterSteps::kTaskClasses,
+       MissingDiameters::kRefused, false, 0, Range(200, 300), Range(200, 300), ""},
+  };
+  for (const auto& c : cases) {
+    TaskContext context = TaskInMemory(c.circ, c.d_start, c.d_fin);
+    const PreparedRun run = PrepareRun(BandVariant(), context, c.missing, c.steps);
+    EXPECT_EQ(run.refusal.has_value(), c.refused) << c.name;
+    EXPECT_EQ(run.class_step, c.class_step) << c.name;
+    std::vector<int32_t> diameters, with_jobs;
+    for (const RunDiameter& d : run.diameters) diameters.push_back(d.d_main);
+    for (const DiameterJob& job : run.jobs()) with_jobs.push_back(job.d_main);
+    EXPECT_EQ(diameters, c.diameters) << c.name;
+    EXPECT_EQ(with_jobs, c.with_jobs) << c.name;
+    EXPECT_EQ(ClassStepText(run, context).value_or(""), c.note) << c.name;
+    // The bound on the rows counts the diameters the run computes.
+    if (!c.refused) EXPECT_EQ(MostRunRows(context, c.steps) > 0, !c.with_jobs.empty()) << c.name;
+  }
+}
+
 TEST(RunPreparationTest, AnyPricesGiveTheSameJobsAndEachRefusalItsWords) {
   TaskContext stored = TaskInMemory(Range(200, 300), 200, 300);
   TaskContext repriced = TaskInMemory(Range(200, 300), 200, 300);

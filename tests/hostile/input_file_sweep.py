@@ -73,8 +73,12 @@ LOGS_CASES = [
     ("cost NaN", b"200,10,nan\n", 2, "line 1, cost"),
     ("count of 2^31", b"200,2147483648\n", 2, "line 1, count"),
     ("count above the bound", b"200,1000000\n", 2, "line 1, count"),
-    ("diameter without options", b"240,1\n", 2, "line 1, d_main: diameter 240 has no options"),
-    ("diameter not of the task", b"205,1\n", 2, "line 1, d_main: diameter 205 is not a diameter"),
+    ("every log without options", b"240,1\n", 2, "no log of the yard lies in a class with options"),
+    ("diameter below the classes", b"195,1\n", 2,
+     "line 1, d_main: diameter 195 is below the task's smallest class; its classes (table circ) "
+     "are 200, 210, 220, 230, 240 mm (5 classes)"),
+    ("a class above the bound", b"200,60000\n205,60000\n", 2,
+     "line 2, count: class 200 mm would hold"),
     ("diameter twice", b"200,1\n200,1\n", 2, "line 2, d_main"),
     ("a hundred thousand lines", b"200,1\n" * 100000, 2, "line 2, d_main"),
 ]

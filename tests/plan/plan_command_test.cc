@@ -158,7 +158,7 @@ TEST_F(PlanCommandTest, RefusesABadLineNamingFileLineAndField) {
     const char* order;
     const char* named;
   } cases[] = {
-      {"200,1\n250,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
+      {"200,1\n150,4\n", "50,200,4000,1\n", "logs.csv, line 2, d_main"},
       {"200,1\n", "50,200,4000,1\n40,100,3000,2\n", "order.csv, line 2, h,w,l"},
       {"200,-3\n", "50,200,4000,1\n", "logs.csv, line 1, count"},
       {"d_main,count,cost\n200,3,-1.5\n", "50,200,4000,1\n", "logs.csv, line 2, cost"},
@@ -234,21 +234,39 @@ TEST_F(PlanCommandTest, SawTimeOptionsAreRefusedWithExitTwo) {
   }
 }
 
-TEST_F(PlanCommandTest, AYardDiameterWithoutOptionsIsToldWhyAndNotToRunAgain) {
+// The fixture's diameters 200, 250 and 300 are classes 50 mm apart; the rows
+// hold no option for 250, whose logs stay in the yard and are named.
+TEST_F(PlanCommandTest, LogsWithoutOptionsStayInTheYardAndARefusalListsTheClasses) {
   fixture_.database().db().exec("insert into circ (nn_task, d_main, d_ext) values (1, 250, 280)");
+  const std::string why = "the task's rows in moving hold none for it (its run found no board "
+                          "that fits, or no run reached it)";
   static const struct {
     const char* logs;
-    const char* message;
+    int exit_code;
+    std::string says;
   } cases[] = {
-      {"250,3\n", "logs.csv, line 1, d_main: diameter 250 has no options to saw: the task's rows "
-                  "in moving hold none for it (its run found no board that fits, or no run "
-                  "reached it)"},
-      {"200,1\n260,3\n", "logs.csv, line 2, d_main: diameter 260 is not a diameter of the task"},
+      {"200,2\n260,3\n250,1\n", 0,
+       "Kept in the yard, no options to saw: 4 logs (250 mm: 4); " + why},
+      {"200,2\n260,3\n", 0,
+       "Measured diameters into the class at or below each: 250 mm: 3 logs (260 mm, line 2, no "
+       "options)."},
+      {"250,3\n", 2,
+       "logs.csv: no log of the yard lies in a class with options to saw: no options to saw: 3 "
+       "logs (250 mm: 3); " + why},
+      {"200,1\n150,3\n", 2,
+       "logs.csv, line 2, d_main: diameter 150 is below the task's smallest class; its classes "
+       "(table circ) are 200, 250, 300 mm (3 classes)"},
   };
   for (const auto& c : cases) {
-    const CommandResult result = Plan(c.logs, "50,200,4000,1\n");
-    EXPECT_EQ(result.exit_code, 2) << result.printed();
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    const CommandResult result = Plan(c.logs, "25,100,3000,6\n", "--out " + Out().string());
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.printed();
+    EXPECT_NE(result.printed().find(c.says), std::string::npos) << result.printed();
+    // The plan saws the two logs of 200 only, and its page names the logs kept.
+    if (c.exit_code == 0) {
+      EXPECT_NE(result.printed().find("Total: 2 logs"), std::string::npos) << result.printed();
+      EXPECT_NE(ReadText(Out() / "plan.html").find("Kept in the yard, no options to saw: "),
+                std::string::npos);
+    }
   }
 }
 

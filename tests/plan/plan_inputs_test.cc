@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace millplan::plan {
 namespace {
@@ -104,6 +107,36 @@ TEST(PlanInputsTest, ReadsLogPricesAndAByteOrderMark) {
   EXPECT_EQ(order[0].min, 10);
 }
 
+// The rule is the class at or below, as logs are scaled: lines of one class
+// add up, their prices weighted by their logs; logs of a class without options
+// stay in the yard, outside the plan, and are said.
+TEST(PlanInputsTest, PutsMeasuredDiametersIntoTheClassAtOrBelow) {
+  const Yard yard = ReadYardText(
+      "d_main,count,cost\n235,30,18.5\n230,10,20.5\n300,2,40\n512,1\n218,4\n200,5,7.25\n");
+  EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 5}, {300, 3}}));
+  // 300: two logs at 40 and one above the largest class without a price.
+  EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 7.25}, {300, 80.0 / 3}}));
+  EXPECT_EQ(yard.unsawable, (std::map<int32_t, int32_t>{{210, 4}, {230, 40}}));
+  ASSERT_EQ(yard.classed.size(), 3u);  // 235, 512 and 218; 230, 300 and 200 are classes
+  EXPECT_EQ(yard.classed[0].line, 2);
+  EXPECT_EQ(yard.classed[0].d_class, 230);
+  EXPECT_EQ(yard.classed[1].d_class, 300);
+  EXPECT_EQ(yard.classed[2].d_class, 210);
+  EXPECT_EQ(YardClassingText(yard),
+            (std::vector<std::string>{
+                "Measured diameters into the class at or below each: 210 mm: 4 logs (218 mm, "
+                "line 6, no options); 230 mm: 30 logs (235 mm, line 2, no options); 300 mm: 1 "
+                "log (512 mm, line 5).",
+                "Kept in the yard, no options to saw: 44 logs (210 mm: 4, 230 mm: 40); none was "
+                "found"}));
+  EXPECT_TRUE(YardClassingText(ReadYardText("200,3\n300,1\n")).empty());
+
+  std::set<int32_t> classes;
+  for (int32_t d = 140; d <= 460; d += 20) classes.insert(d);
+  EXPECT_EQ(ClassListText(classes), "140, 160, 180, 200, 220, ... 460 mm (17 classes)");
+  EXPECT_EQ(ClassListText({140}), "140 mm (1 class)");
+}
+
 struct RefusedLine {
   const char* name;
   const char* text;
@@ -113,7 +146,7 @@ struct RefusedLine {
 
 TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
   static const RefusedLine cases[] = {
-      {"diameter without options", "d_main,count\n200,3\n310,4\n", 3, "d_main"},
+      {"diameter below the smallest class", "d_main,count\n200,3\n190,4\n", 3, "d_main"},
       {"diameter twice", "200,3\n\n200,4\n", 3, "d_main"},
       {"negative count", "200,-1\n", 1, "count"},
       {"fractional count", "200,2.5\n", 1, "count"},
@@ -131,7 +164,7 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"cost with a unit", "200,3,12.5 EUR\n", 1, "cost"},
       {"diameter not a number", "2OO,3\n", 1, "d_main"},
       {"header after data", "200,3\nd_main,count\n", 2, "d_main"},
-      {"diameter not of the task", "d_main,count\n205,3\n", 2, "d_main"},
+      {"a class above the bound", "d_main,count\n200,60000\n205,50000\n", 3, "count"},
       {"unknown column", "d_main,count,price\n200,3,1\n", 1, "header"},
       {"column twice", "d_main,count,COUNT\n200,3,1\n", 1, "header"},
       {"column missing", "d_main,cost\n200,1\n", 1, "header"},
@@ -146,6 +179,7 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"empty file", "", 0, ""},
       {"blank lines only", "\n\r\n  \n", 0, ""},
       {"header only", "d_main,count,cost\n", 0, ""},
+      {"every log without options", "210,3\n225,1\n", 0, ""},
   };
   for (const RefusedLine& c : cases) {
     try {
@@ -155,7 +189,7 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       EXPECT_EQ(e.file(), "LOGS.csv") << c.name;
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_EQ(e.field(), c.field) << c.name << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.line == 0 ? "LOGS.csv: no lines of logs"
+      EXPECT_NE(std::string(e.what()).find(c.line == 0 ? "LOGS.csv: no "
                                                        : "LOGS.csv, line " + std::to_string(c.line)),
                 std::string::npos)
           << e.what();
@@ -200,8 +234,11 @@ TEST(PlanInputsTest, MessagesSayWhatIsTrueAndQuoteShortPrintableExcerpts) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"210,3\n", "LOGS.csv, line 1, d_main: diameter 210 has no options to saw: none was found"},
-      {"205,3\n", "diameter 205 is not a diameter of the task (table circ)"},
+      {"210,3\n", "LOGS.csv: no log of the yard lies in a class with options to saw: no options "
+                  "to saw: 3 logs (210 mm: 3); none was found"},
+      {"190,3\n", "LOGS.csv, line 1, d_main: diameter 190 is below the task's smallest class; its "
+                  "classes (table circ) are 200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300 "
+                  "mm (11 classes)"},
       {"d_main,count,price\n", "unknown column \"price\"; the columns are d_main, count, cost"},
       {"200," + std::string(1 << 20, '7') + "\n", "count: \"7777"},
       {std::string("200,1\0x\n", 8), "count: \"1\\x00x\" is not a whole decimal number"},

@@ -624,6 +624,88 @@ TEST(RunEndToEndTest, RowsOfOneMethodAreNeverReadAsTheOthers) {
       << unknown.output;
 }
 
+// A task of 20 mm classes: millplan runs, compares and plans its own
+// diameters with both methods and says that it departs from the programs,
+// which step by 10 mm and stop at the first gap, as the host expects them to.
+TEST(RunEndToEndTest, ATaskOfDiameterClassesRunsComparesAndPlansOnItsOwnDiameters) {
+  TempDatabase database;
+  nlohmann::json task = nlohmann::json::parse(testing::SmallTaskJson(8));
+  task["diameters"] = nlohmann::json::array();
+  for (const int d : {200, 220, 240, 260}) {
+    task["diameters"].push_back({{"d_main", d}, {"d_ext", d + 32}});
+  }
+  task["settings"]["d_fin"] = 260;
+  const std::string folder = database.folder().string();
+  const std::string db = database.path();
+  std::ofstream(folder + "/task.json") << task.dump();
+  const CommandResult imported = RunMillplan("import " + db + " " + folder + "/task.json");
+  ASSERT_EQ(imported.exit_code, 0) << imported.output;
+  for (const char* says :
+       {"no diameter 210 between 200 and 220 (and 2 more gaps): bandplan and spokeplan go in "
+        "steps of 10 mm",
+        "the diameters are classes every 20 mm: millplan run, compare and plan (and their "
+        "best-value mode) run them all, 200 to 260 mm"}) {
+    EXPECT_NE(imported.output.find(says), std::string::npos) << imported.output;
+  }
+
+  const std::string departs =
+      "Diameter classes: the task's diameters step by 20 mm: this run computes its 4 diameters "
+      "from 200 to 260 mm, where bandplan and spokeplan step by 10 mm from the start diameter "
+      "and stop at 210, which no row describes.";
+  // Measured logs, put into the class at or below each.
+  std::ofstream(folder + "/logs.csv") << "d_main,count\n205,3\n248,2\n260,1\n";
+  std::ofstream(folder + "/order.csv") << "25,100,3000,4\n";
+  const std::string plan = "plan " + db + " 8 --logs " + folder + "/logs.csv --order " + folder +
+                           "/order.csv ";
+  // The radial method finds no option for 200 mm: those logs stay in the yard.
+  static const struct {
+    const char* method;
+    const char* summary;
+    std::vector<int> with_rows;
+    std::string classed;
+  } methods[] = {
+      {"band", "4 diameters: 4 with options", {200, 220, 240, 260},
+       "Measured diameters into the class at or below each: 200 mm: 3 logs (205 mm, line 2); "
+       "240 mm: 2 logs (248 mm, line 3)."},
+      {"radial", "4 diameters: 3 with options, 1 without an option", {220, 240, 260},
+       "Measured diameters into the class at or below each: 200 mm: 3 logs (205 mm, line 2, no "
+       "options); 240 mm: 2 logs (248 mm, line 3).\nKept in the yard, no options to saw: 3 logs "
+       "(200 mm: 3); "},
+  };
+  for (const auto& [method, summary, with_rows, classed] : methods) {
+    const CommandResult run = RunMillplan(std::string("run ") + method + " " + db + " 8");
+    EXPECT_EQ(run.exit_code, 0) << method << "\n" << run.output;
+    EXPECT_NE(run.output.find(departs), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(summary), std::string::npos) << run.output;
+    EXPECT_EQ(Diameters(ReadRows(database.db(), 8)), with_rows);
+    const CommandResult planned = RunMillplan(plan + "--method " + method);
+    EXPECT_EQ(planned.exit_code, 0) << method << "\n" << planned.output;
+    EXPECT_NE(planned.output.find(classed), std::string::npos) << planned.output;
+    const CommandResult best = RunMillplan(plan + "--best " + method);
+    EXPECT_EQ(best.exit_code, 0) << method << "\n" << best.output;
+    for (const std::string& says : {departs, classed}) {
+      EXPECT_NE(best.output.find(says), std::string::npos) << method << "\n" << best.output;
+    }
+  }
+  const CommandResult best_run = RunMillplan("run band " + db + " 8 --best");
+  EXPECT_EQ(best_run.exit_code, 0) << best_run.output;
+  EXPECT_NE(best_run.output.find(departs), std::string::npos) << best_run.output;
+  EXPECT_EQ(Diameters(ReadRows(database.db(), 8)), (std::vector<int>{200, 220, 240, 260}));
+  const CommandResult compared = RunMillplan("compare " + db + " 8 --out " + folder + "/compare");
+  EXPECT_EQ(compared.exit_code, 0) << compared.output;
+  EXPECT_NE(compared.output.find(departs), std::string::npos) << compared.output;
+  EXPECT_NE(compared.output.find("16 diameter runs"), std::string::npos) << compared.output;
+
+  // bandplan steps by 10 mm as before: 200, then the data error box at 210.
+  testing::RecordingDesktop desktop;
+  const RowsByDiameter rows = RunInWindow(BandVariant(), database, 8, desktop, false);
+  EXPECT_EQ(Diameters(rows), std::vector<int>{200});
+  ASSERT_FALSE(desktop.boxes.empty());  // again at every later hand-over
+  for (const auto& box : desktop.boxes) {
+    EXPECT_EQ(box.message.text, "Ошибка в данных описания задачи, диаметр 210");
+  }
+}
+
 TEST(RunEndToEndTest, CombinationLimitEndsTheCommandLineRun) {
   // A 140 mm diameter of a huge untapered log with thin boards: the radial
   // method's 20000 stacks for 140 mm fill up at once.
