@@ -105,7 +105,10 @@ std::string PictureOf(const PlanHeading& heading, const OptionLine& line) {
 Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary& summary) {
   Columns<OptionLine> columns{
       {"Ø, mm", [](const OptionLine& o) { return std::to_string(o.d_main); }, {}, {}, false},
-      {"option (vers)", [](const OptionLine& o) { return std::to_string(o.vers); }},
+      {"option (vers)",
+       [](const OptionLine& o) {
+         return std::to_string(o.vers) + (o.generated ? " (generated)" : "");
+       }},
       {"logs", [](const OptionLine& o) { return std::to_string(o.logs); }},
       {"boards", [](const OptionLine& o) { return std::to_string(o.boards); }},
       {kValueHeader, [](const OptionLine& o) { return Fixed(o.value, 3); }},
@@ -398,7 +401,7 @@ constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap"};
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap", "generated"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -433,6 +436,7 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
     out += CsvLine({{"kind", "option"},
                     {"d_main", n(line.d_main)},
                     {"vers", n(line.vers)},
+                    {"generated", line.generated ? "1" : "0"},
                     {"logs", n(line.logs)},
                     {"boards", n(line.boards)},
                     {"value", Fixed(line.value, 6)},

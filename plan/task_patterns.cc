@@ -1,0 +1,156 @@
+#include "plan/task_patterns.h"
+
+#include <set>
+#include <stdexcept>
+
+#include "best/best_search.h"
+#include "engine/run_preparation.h"
+#include "launch/task_loader.h"
+#include "report/geometry_check.h"
+
+namespace millplan::plan {
+namespace {
+
+constexpr double kCubicMmPerM3 = 1e9;
+
+// The price per m³ that makes one board of `size` worth `value`, the volume
+// with the task's allowances as the search and the report value it.
+double PricePerM3For(const SizeItem& size, const TaskRow& task, double value) {
+  const double volume = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
+                        (size.l + task.dl) / kCubicMmPerM3;
+  return volume > 0 ? value / volume : 0.0;
+}
+
+double BoardValueOf(const SizeItem& size, const TaskRow& task, const BoardValues& values) {
+  const double volume = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
+                        (size.l + task.dl) / kCubicMmPerM3;
+  const auto dual = values.dual_per_board.find(size.nn);
+  return values.price_weight * size.stoim * volume +
+         (dual == values.dual_per_board.end() ? 0.0 : dual->second);
+}
+
+// The sizes at the board values, those worth nothing or less left out.
+std::vector<SizeItem> RepricedSizes(const std::vector<SizeItem>& sizes, const TaskRow& task,
+                                    const BoardValues& values) {
+  std::vector<SizeItem> repriced;
+  for (SizeItem size : sizes) {
+    const double value = BoardValueOf(size, task, values);
+    if (!(value > 0.0)) continue;
+    size.stoim = PricePerM3For(size, task, value);
+    repriced.push_back(size);
+  }
+  return repriced;
+}
+
+}  // namespace
+
+struct TaskPatterns::State {
+  TaskContext context;
+  std::vector<DiameterJob> jobs;
+  std::optional<SawTiming> timing;
+  int32_t threads = 1;
+  std::vector<SizeItem> sizes;        // as stored: the real prices
+  std::vector<SizeItem> lafet_sizes;  // likewise
+  std::vector<SizeGroup> size_groups;
+};
+
+TaskPatterns::TaskPatterns(const std::string& db_path, int32_t nn_task, Method method,
+                           std::optional<SawTiming> timing, int32_t threads)
+    : method_(method) {
+  const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
+  TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
+  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
+    throw std::runtime_error(RefusalText(*refusal));
+  }
+  const bool band = method == Method::kBand;
+  const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
+  if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
+  MirrorSettings(program, *settings, context);
+  // A diameter the task does not describe is simply not searched.
+  const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kInTheRun);
+  if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));
+  state_ = std::make_unique<State>();
+  state_->jobs = prepared.jobs();
+  state_->timing = std::move(timing);
+  state_->threads = std::max(threads, 1);
+  state_->sizes = context.sizes;
+  state_->lafet_sizes = context.lafet_sizes;
+  state_->size_groups = context.size_groups;
+  state_->context = std::move(context);
+}
+
+TaskPatterns::~TaskPatterns() = default;
+
+report::CheckRules TaskPatterns::Rules() const {
+  report::CheckRules rules = best::RunRules(method_, state_->context);
+  rules.sizes = state_->sizes;
+  return rules;
+}
+
+std::map<int32_t, std::vector<FoundPattern>> TaskPatterns::Search(
+    const BoardValues& values, const std::vector<int32_t>& d_mains) {
+  TaskContext& context = state_->context;
+  const std::set<int32_t> wanted(d_mains.begin(), d_mains.end());
+  std::vector<DiameterJob> jobs;
+  for (const DiameterJob& job : state_->jobs) {
+    if (wanted.count(job.d_main) > 0) jobs.push_back(job);
+  }
+  context.sizes = RepricedSizes(state_->sizes, context.task, values);
+  context.lafet_sizes = RepricedSizes(state_->lafet_sizes, context.task, values);
+  // The radial search's thicknesses: those with a size left.
+  context.size_groups.clear();
+  for (const SizeGroup& group : state_->size_groups) {
+    const bool kept = std::any_of(context.sizes.begin(), context.sizes.end(),
+                                  [&](const SizeItem& size) { return size.h == group.h; });
+    if (kept) context.size_groups.push_back(group);
+  }
+  std::map<int32_t, std::vector<FoundPattern>> found;
+  if (context.sizes.empty() || jobs.empty()) {
+    context.sizes = state_->sizes;
+    context.lafet_sizes = state_->lafet_sizes;
+    context.size_groups = state_->size_groups;
+    return found;
+  }
+  const best::PassRows pass = best::RunSearchPass(context, method_, jobs, state_->threads);
+  context.sizes = state_->sizes;
+  context.lafet_sizes = state_->lafet_sizes;
+  context.size_groups = state_->size_groups;
+  // The rows with their real sizes and prices.
+  const report::TaskSchemes schemes =
+      report::GroupTaskSchemes(method_, context, state_->sizes, pass.rows);
+  const report::CheckRules rules = Rules();
+  for (const report::DiameterSchemes& diameter : schemes.diameters) {
+    for (const report::SchemeOption& scheme : diameter.options) {
+      if (scheme.boards.empty()) continue;
+      if (!report::CheckOptionFully(scheme, diameter.job, rules).empty()) {
+        ++refused_;
+        continue;
+      }
+      found[diameter.job.d_main].push_back(
+          {PlanOptionOf(scheme, diameter.job, context.task, state_->timing, context.w_cutt),
+           scheme});
+    }
+  }
+  return found;
+}
+
+PatternSearch TaskPatterns::AsSearch() {
+  return [this](const BoardValues& values, const std::vector<int32_t>& d_mains) {
+    return Search(values, d_mains);
+  };
+}
+
+report::TaskSchemes TaskPatterns::SchemesOf(
+    const std::map<int32_t, std::vector<report::SchemeOption>>& generated) const {
+  report::TaskSchemes schemes;
+  schemes.method = method_;
+  schemes.task = state_->context.task;
+  for (const DiameterJob& job : state_->jobs) {
+    const auto options = generated.find(job.d_main);
+    if (options == generated.end() || options->second.empty()) continue;
+    schemes.diameters.push_back({job, options->second});
+  }
+  return schemes;
+}
+
+}  // namespace millplan::plan
