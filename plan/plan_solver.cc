@@ -676,7 +676,8 @@ PlanRelaxation SolvePlanRelaxation(const PlanProblem& problem, std::optional<dou
   relaxation.objective = -Clp_objectiveValue(model.get());
   // Rows as BuildModel adds them: per diameter, per order line its minimum
   // and its maximum when given, then the capacity row. Clp's duals of a
-  // minimisation are the maximiser's negated.
+  // minimisation are the maximiser's negated; a minimum's is kept as Clp
+  // gives it: what the maximum gains per board the minimum is lowered.
   const double* duals = Clp_getRowPrice(model.get());
   const double* columns = Clp_getColSolution(model.get());
   int row = 0;
@@ -684,7 +685,7 @@ PlanRelaxation SolvePlanRelaxation(const PlanProblem& problem, std::optional<dou
     relaxation.diameter_duals.push_back(-duals[row++]);
   }
   for (const OrderedSize& size : problem.order) {
-    relaxation.min_duals.push_back(-duals[row++]);
+    relaxation.min_duals.push_back(duals[row++]);
     relaxation.max_duals.push_back(size.max ? -duals[row++] : 0.0);
   }
   if (problem.saw_hours) relaxation.capacity_dual = -duals[row++];

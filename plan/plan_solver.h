@@ -112,10 +112,12 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
 // The linear relaxation of the plan's first solve (the worth less the penalty
 // per board short; under `logs` the fewest logs with theirs), every log column
 // continuous, solved by Clp, with its dual prices: what one unit more of each
-// row's right-hand side adds to the relaxation's maximum. Signs as a
-// maximiser reads them, all >= 0: a yard row's and a capacity row's dual
-// lower a column's worth per log and per saw-second, an order line's minimum
-// dual raises it per board of the line's size and its maximum dual lowers it.
+// row's right-hand side adds to the relaxation's maximum, all >= 0: a yard
+// row's and a capacity row's dual (one more log, one more saw-second) lower a
+// column's worth per log and per saw-second, and so does an order line's
+// maximum dual per board of its size; an order line's minimum dual is what
+// one board more of its size is worth to the plan (the gain per board the
+// minimum is lowered), and raises a column's worth per board.
 struct PlanRelaxation {
   bool optimal = false;
   double objective = 0.0;       // the maximum, penalty included

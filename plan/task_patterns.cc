@@ -29,13 +29,18 @@ double BoardValueOf(const SizeItem& size, const TaskRow& task, const BoardValues
          (dual == values.dual_per_board.end() ? 0.0 : dual->second);
 }
 
-// The sizes at the board values, those worth nothing or less left out.
+// The sizes at the board values, those worth nothing or less left out; with
+// `wanted_only`, also those without a positive dual (no order line asks for more).
 std::vector<SizeItem> RepricedSizes(const std::vector<SizeItem>& sizes, const TaskRow& task,
-                                    const BoardValues& values) {
+                                    const BoardValues& values, bool wanted_only) {
   std::vector<SizeItem> repriced;
   for (SizeItem size : sizes) {
     const double value = BoardValueOf(size, task, values);
     if (!(value > 0.0)) continue;
+    if (wanted_only) {
+      const auto dual = values.dual_per_board.find(size.nn);
+      if (dual == values.dual_per_board.end() || !(dual->second > 0.0)) continue;
+    }
     size.stoim = PricePerM3For(size, task, value);
     repriced.push_back(size);
   }
@@ -87,16 +92,12 @@ report::CheckRules TaskPatterns::Rules() const {
   return rules;
 }
 
-std::map<int32_t, std::vector<FoundPattern>> TaskPatterns::Search(
-    const BoardValues& values, const std::vector<int32_t>& d_mains) {
+void TaskPatterns::SearchAt(const BoardValues& values, bool wanted_only,
+                            const std::vector<DiameterJob>& jobs,
+                            std::map<int32_t, std::vector<FoundPattern>>& found) {
   TaskContext& context = state_->context;
-  const std::set<int32_t> wanted(d_mains.begin(), d_mains.end());
-  std::vector<DiameterJob> jobs;
-  for (const DiameterJob& job : state_->jobs) {
-    if (wanted.count(job.d_main) > 0) jobs.push_back(job);
-  }
-  context.sizes = RepricedSizes(state_->sizes, context.task, values);
-  context.lafet_sizes = RepricedSizes(state_->lafet_sizes, context.task, values);
+  context.sizes = RepricedSizes(state_->sizes, context.task, values, wanted_only);
+  context.lafet_sizes = RepricedSizes(state_->lafet_sizes, context.task, values, wanted_only);
   // The radial search's thicknesses: those with a size left.
   context.size_groups.clear();
   for (const SizeGroup& group : state_->size_groups) {
@@ -104,14 +105,8 @@ std::map<int32_t, std::vector<FoundPattern>> TaskPatterns::Search(
                                   [&](const SizeItem& size) { return size.h == group.h; });
     if (kept) context.size_groups.push_back(group);
   }
-  std::map<int32_t, std::vector<FoundPattern>> found;
-  if (context.sizes.empty() || jobs.empty()) {
-    context.sizes = state_->sizes;
-    context.lafet_sizes = state_->lafet_sizes;
-    context.size_groups = state_->size_groups;
-    return found;
-  }
-  const best::PassRows pass = best::RunSearchPass(context, method_, jobs, state_->threads);
+  best::PassRows pass;
+  if (!context.sizes.empty()) pass = best::RunSearchPass(context, method_, jobs, state_->threads);
   context.sizes = state_->sizes;
   context.lafet_sizes = state_->lafet_sizes;
   context.size_groups = state_->size_groups;
@@ -131,6 +126,22 @@ std::map<int32_t, std::vector<FoundPattern>> TaskPatterns::Search(
            scheme});
     }
   }
+}
+
+std::map<int32_t, std::vector<FoundPattern>> TaskPatterns::Search(
+    const BoardValues& values, const std::vector<int32_t>& d_mains) {
+  const std::set<int32_t> wanted(d_mains.begin(), d_mains.end());
+  std::vector<DiameterJob> jobs;
+  for (const DiameterJob& job : state_->jobs) {
+    if (wanted.count(job.d_main) > 0) jobs.push_back(job);
+  }
+  std::map<int32_t, std::vector<FoundPattern>> found;
+  if (jobs.empty()) return found;
+  // The rules choose each board's size by their own order and rank whole
+  // options by value: on the full list a wanted size may never be tried, so
+  // the sizes the order wants more of are searched on their own as well.
+  SearchAt(values, false, jobs, found);
+  SearchAt(values, true, jobs, found);
   return found;
 }
 

@@ -43,6 +43,10 @@ class TaskPatterns {
 
  private:
   struct State;
+  // One search of `jobs` at the values into `found`; with `wanted_only`, of
+  // the sizes with a positive dual alone.
+  void SearchAt(const BoardValues& values, bool wanted_only, const std::vector<DiameterJob>& jobs,
+                std::map<int32_t, std::vector<FoundPattern>>& found);
   std::unique_ptr<State> state_;
   Method method_;
   int32_t refused_ = 0;
