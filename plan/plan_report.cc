@@ -401,7 +401,7 @@ constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap", "generated"};
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -433,10 +433,10 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
   const auto n = [](auto number) { return std::to_string(number); };
   std::string out;
   for (const OptionLine& line : summary.options) {
-    out += CsvLine({{"kind", "option"},
+    // A pattern --generate made is a line of its own kind, apart from the rules' options.
+    out += CsvLine({{"kind", line.generated ? "generated" : "option"},
                     {"d_main", n(line.d_main)},
                     {"vers", n(line.vers)},
-                    {"generated", line.generated ? "1" : "0"},
                     {"logs", n(line.logs)},
                     {"boards", n(line.boards)},
                     {"value", Fixed(line.value, 6)},

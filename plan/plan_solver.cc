@@ -658,7 +658,10 @@ double PlanRelaxation::ReducedWorth(const PlanProblem& problem, size_t d,
 
 PlanRelaxation SolvePlanRelaxation(const PlanProblem& problem, std::optional<double> seconds) {
   const StageCosts costs = RelaxationCosts(problem);
-  const MipModel mip = BuildModel(problem, costs);
+  MipModel mip = BuildModel(problem, costs);
+  // Unbounded columns: the yard rows alone hold the logs, and the order rows
+  // the boards short, so that each binding limit has its dual on its row.
+  std::fill(mip.column_upper.begin(), mip.column_upper.end(), DBL_MAX);
   std::unique_ptr<Clp_Simplex, ClpModelDeleter> model(Clp_newModel());
   Clp_loadProblem(model.get(), static_cast<int>(mip.cost.size()),
                   static_cast<int>(mip.row_lower.size()), mip.starts.data(), mip.rows.data(),
