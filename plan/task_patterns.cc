@@ -86,6 +86,8 @@ TaskPatterns::TaskPatterns(const std::string& db_path, int32_t nn_task, Method m
 
 TaskPatterns::~TaskPatterns() = default;
 
+const std::vector<SizeItem>& TaskPatterns::sizes() const { return state_->sizes; }
+
 report::CheckRules TaskPatterns::Rules() const {
   report::CheckRules rules = best::RunRules(method_, state_->context);
   rules.sizes = state_->sizes;

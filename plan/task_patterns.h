@@ -40,6 +40,8 @@ class TaskPatterns {
   report::TaskSchemes SchemesOf(const std::map<int32_t, std::vector<report::SchemeOption>>&
                                     generated) const;
   report::CheckRules Rules() const;
+  // The task's sizes at their real prices.
+  const std::vector<SizeItem>& sizes() const;
 
  private:
   struct State;
