@@ -303,7 +303,8 @@ int RunPlan(const PlanOptions& options) {
     }
     patterns = std::make_unique<plan::TaskPatterns>(options.db_path, options.nn_task,
                                                     GenerationMethod(timing, task),
-                                                    timing, LogicalProcessorCount());
+                                                    timing, LogicalProcessorCount(),
+                                                    !options.best.empty());
     generated = plan::GeneratePatterns(problem, patterns->AsSearch(), GenerationLimitsOf(options));
     problem = generated->problem;
   }

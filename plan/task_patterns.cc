@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "best/best_search.h"
+#include "best/best_selection.h"
 #include "engine/run_preparation.h"
 #include "launch/task_loader.h"
 #include "report/geometry_check.h"
@@ -60,8 +61,8 @@ struct TaskPatterns::State {
 };
 
 TaskPatterns::TaskPatterns(const std::string& db_path, int32_t nn_task, Method method,
-                           std::optional<SawTiming> timing, int32_t threads)
-    : method_(method) {
+                           std::optional<SawTiming> timing, int32_t threads, bool best_mode)
+    : method_(method), best_mode_(best_mode) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
   TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
   if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
@@ -107,14 +108,26 @@ void TaskPatterns::SearchAt(const BoardValues& values, bool wanted_only,
                                   [&](const SizeItem& size) { return size.h == group.h; });
     if (kept) context.size_groups.push_back(group);
   }
-  best::PassRows pass;
-  if (!context.sizes.empty()) pass = best::RunSearchPass(context, method_, jobs, state_->threads);
+  report::TaskSchemes schemes;
+  if (best_mode_ && !context.sizes.empty()) {
+    schemes = best::BestSchemes(method_, context.task,
+                                best::RunBestMode(context, method_, jobs, state_->threads).diameters);
+  } else if (!context.sizes.empty()) {
+    schemes = report::GroupTaskSchemes(
+        method_, context, context.sizes,
+        best::RunSearchPass(context, method_, jobs, state_->threads).rows);
+  }
   context.sizes = state_->sizes;
   context.lafet_sizes = state_->lafet_sizes;
   context.size_groups = state_->size_groups;
-  // The rows with their real sizes and prices.
-  const report::TaskSchemes schemes =
-      report::GroupTaskSchemes(method_, context, state_->sizes, pass.rows);
+  // The boards with their real sizes and prices.
+  std::map<int32_t, SizeItem> real;
+  for (const SizeItem& size : state_->sizes) real[size.nn] = size;
+  for (report::DiameterSchemes& diameter : schemes.diameters) {
+    for (report::SchemeOption& scheme : diameter.options) {
+      for (report::PlacedBoard& board : scheme.boards) board.size = real.at(board.row.nn_mov);
+    }
+  }
   const report::CheckRules rules = Rules();
   for (const report::DiameterSchemes& diameter : schemes.diameters) {
     for (const report::SchemeOption& scheme : diameter.options) {

@@ -1,7 +1,8 @@
 // The pricing search of the plan's pattern generation on a task: the rules'
-// search of one method (the band saw's or the radial one) run in memory on
-// the task's stored settings with each size's price changed to the board
-// values asked for. Sizes whose board would be worth nothing or less are left
+// search of one method (the band saw's or the radial one), or the best-value
+// mode's searches (the rules', the wider one and for band saws the layered
+// search, each option chosen by value), run in memory on the task's stored
+// settings with each size's price changed to the board values asked for. Sizes whose board would be worth nothing or less are left
 // out of the search, which assumes every board adds value; the patterns found
 // are valued again at the real prices and pass the full check before they
 // are offered (one that fails is dropped and counted).
@@ -23,7 +24,7 @@ class TaskPatterns {
   // The task as a run of `method` with its stored settings prepares it; a
   // refusal is thrown in the command line's words (std::runtime_error).
   TaskPatterns(const std::string& db_path, int32_t nn_task, Method method,
-               std::optional<SawTiming> timing, int32_t threads);
+               std::optional<SawTiming> timing, int32_t threads, bool best_mode = false);
   ~TaskPatterns();
   TaskPatterns(const TaskPatterns&) = delete;
   TaskPatterns& operator=(const TaskPatterns&) = delete;
@@ -51,6 +52,7 @@ class TaskPatterns {
                 std::map<int32_t, std::vector<FoundPattern>>& found);
   std::unique_ptr<State> state_;
   Method method_;
+  bool best_mode_ = false;
   int32_t refused_ = 0;
 };
 

@@ -8,7 +8,8 @@
 // columns, time (generation and integer plan), boards short, worth and the
 // gap to the LP bound.
 //
-//   plan_generation_bench [--threads N] [--orders N] [--objective value|profit]
+//   plan_generation_bench [--threads N] [--orders N] [--objective value|profit] [--best 1]
+// (--best 1: priced, and started, by the best-value mode's searches)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -105,9 +106,11 @@ int Main(int argc, char** argv) {
   int32_t threads = 2;
   int32_t orders = 3;
   Objective objective = Objective::kProfit;
+  bool best_mode = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--threads") == 0) threads = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--orders") == 0) orders = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--best") == 0) best_mode = std::atoi(argv[i + 1]) != 0;
     if (std::strcmp(argv[i], "--objective") == 0) {
       objective = std::strcmp(argv[i + 1], "value") == 0 ? Objective::kValue : Objective::kProfit;
     }
@@ -115,7 +118,7 @@ int Main(int argc, char** argv) {
   testing::TempDatabase database;
   database.ImportTask(MillTaskJson());
   const SawTiming timing{Method::kBand, sawtime::DefaultMachineSettings()};
-  TaskPatterns patterns(database.path(), 1, Method::kBand, timing, threads);
+  TaskPatterns patterns(database.path(), 1, Method::kBand, timing, threads, best_mode);
   std::vector<int32_t> d_mains;
   for (int d = 140; d <= 460; d += 20) d_mains.push_back(d);
   // The rules' options: the search at the real prices.
