@@ -121,13 +121,13 @@ int Main(int argc, char** argv) {
   TaskPatterns patterns(database.path(), 1, Method::kBand, timing, threads, best_mode);
   std::vector<int32_t> d_mains;
   for (int d = 140; d <= 460; d += 20) d_mains.push_back(d);
-  // The rules' options: the search at the real prices.
+  // The starting options: the search at the real prices.
   const auto rules_began = Clock::now();
   const std::map<int32_t, std::vector<FoundPattern>> rules = patterns.Search({}, d_mains);
   const PlanProblem yard = YardProblem(rules, objective);
   int64_t logs = 0;
   for (const YardDiameter& diameter : yard.diameters) logs += diameter.count;
-  std::printf("yard: %zu diameters, %lld logs; the rules' options searched in %.2f s on %d threads\n",
+  std::printf("yard: %zu diameters, %lld logs; the starting options searched in %.2f s on %d threads\n",
               yard.diameters.size(), static_cast<long long>(logs), SecondsSince(rules_began),
               threads);
   std::printf("%5s %6s %6s %7s %8s %8s %8s %7s %12s %12s %8s\n", "order", "short0", "short",

@@ -294,6 +294,14 @@ TEST(PatternGenerationTest, OnTheDemoTaskItFillsWhatTheRulesCannotWithCheckedPat
   EXPECT_NE(without.out.find("No option of any yard diameter holds 50×150×3000"),
             std::string::npos) << without.out;
   const std::filesystem::path out = database.folder() / "out";
+  for (const std::string& refused : {std::string(" --write-patterns --out ") + out.string(),
+                                     std::string(" --generate --write-patterns")}) {
+    const ::millplan::testing::CommandResult result = RunMillplan(plan + refused);
+    EXPECT_EQ(result.exit_code, 2) << refused;
+    EXPECT_NE(result.err.find("--write-patterns writes the patterns --generate makes"),
+              std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
   const ::millplan::testing::CommandResult with = RunMillplan(
       plan + " --generate --method band --write-patterns --out " + out.string());
   EXPECT_EQ(with.exit_code, 0) << with.printed();
