@@ -14,19 +14,15 @@ namespace {
 
 constexpr double kCubicMmPerM3 = 1e9;
 
-// The price per m³ that makes one board of `size` worth `value`, the volume
-// with the task's allowances as the search and the report value it.
-double PricePerM3For(const SizeItem& size, const TaskRow& task, double value) {
-  const double volume = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
-                        (size.l + task.dl) / kCubicMmPerM3;
-  return volume > 0 ? value / volume : 0.0;
+// A board's m³ with the task's allowances, as the search and the report value it.
+double ValuedVolume(const SizeItem& size, const TaskRow& task) {
+  return static_cast<double>(size.h + task.dh) * (size.w + task.dw) * (size.l + task.dl) /
+         kCubicMmPerM3;
 }
 
 double BoardValueOf(const SizeItem& size, const TaskRow& task, const BoardValues& values) {
-  const double volume = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
-                        (size.l + task.dl) / kCubicMmPerM3;
   const auto dual = values.dual_per_board.find(size.nn);
-  return values.price_weight * size.stoim * volume +
+  return values.price_weight * size.stoim * ValuedVolume(size, task) +
          (dual == values.dual_per_board.end() ? 0.0 : dual->second);
 }
 
@@ -42,7 +38,10 @@ std::vector<SizeItem> RepricedSizes(const std::vector<SizeItem>& sizes, const Ta
       const auto dual = values.dual_per_board.find(size.nn);
       if (dual == values.dual_per_board.end() || !(dual->second > 0.0)) continue;
     }
-    size.stoim = PricePerM3For(size, task, value);
+    // The price per m³ that makes one board worth `value` (a size of no volume is no board).
+    const double volume = ValuedVolume(size, task);
+    if (!(volume > 0.0)) continue;
+    size.stoim = value / volume;
     repriced.push_back(size);
   }
   return repriced;
