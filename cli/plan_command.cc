@@ -5,6 +5,7 @@
 // 3 when it cannot be (the plan then fills as much as it can; with
 // `--what-if`, when the combined order cannot be), 2 when an input file is
 // missing, unreadable or refused, 1 on other failures.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -191,15 +192,16 @@ Method GenerationMethod(const std::optional<plan::SawTiming>& timing,
                        "with --method band|radial");
 }
 
-// The rounds of --generate before the plan: they may take half the time limit,
-// the integer plan and every later solve the rest.
-plan::GenerationLimits GenerationLimitsOf(const PlanOptions& options) {
+// The rounds of --generate before the plan: they may take half of what is left
+// of the time limit, the integer plan and every later solve the rest. A round
+// begun before that ends with its search.
+plan::GenerationLimits GenerationLimitsOf(const PlanOptions& options,
+                                          const plan::SolverSettings& settings) {
   plan::GenerationLimits limits;
   limits.most_rounds = options.generate_rounds;
-  if (options.time_limit > 0) {
-    limits.deadline = plan::SolverSettings::Clock::now() +
-                      std::chrono::duration_cast<plan::SolverSettings::Clock::duration>(
-                          std::chrono::duration<double>(options.time_limit / 2.0));
+  if (settings.deadline) {
+    const auto now = plan::SolverSettings::Clock::now();
+    limits.deadline = now + (std::max(*settings.deadline, now) - now) / 2;
   }
   return limits;
 }
@@ -305,7 +307,7 @@ int RunPlan(const PlanOptions& options) {
                                                     GenerationMethod(timing, task),
                                                     timing, LogicalProcessorCount(),
                                                     !options.best.empty());
-    generated = plan::GeneratePatterns(problem, patterns->AsSearch(), GenerationLimitsOf(options));
+    generated = plan::GeneratePatterns(problem, patterns->AsSearch(), GenerationLimitsOf(options, settings));
     problem = generated->problem;
   }
   const int32_t to_fill_solves = shifts ? 1 : 0;
@@ -453,7 +455,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   AddWorkbookFlag(*plan, options->workbook);
   AddCurrencyOption(*plan, options->currency);
   plan->add_option("--time-limit", options->time_limit,
-                   "Seconds all the solves of the command take in all: the plan up to half of "
+                   "Seconds all the solves of the command take in all (--generate's rounds up to "
+                   "half of it first): the plan up to half of "
                    "the time when more solves follow (--costing, --what-if, --shift-hours), each "
                    "later solve an equal share of what is left; 0: no limit. A solve it stops "
                    "gives the best plan found, shown with its gap, and costs as estimates with "

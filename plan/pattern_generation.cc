@@ -143,7 +143,7 @@ std::string GenerationText(const GeneratedPatterns& generated, const PlanSummary
        << (generated.converged ? "then no diameter offered one that pays"
                                : "stopped by " + generated.stopped_by)
        << "), " << refused << " refused by the full check, "
-       << report::Fixed(generated.seconds, 1) << " s. ";
+       << report::Fixed(generated.seconds, 2) << " s. ";
   const PlanRelaxation& lp = generated.relaxation;
   const std::string whose = generated.converged
                                 ? "no plan over the patterns the search can make"
