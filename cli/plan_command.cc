@@ -307,7 +307,8 @@ int RunPlan(const PlanOptions& options) {
                                                     GenerationMethod(timing, task),
                                                     timing, LogicalProcessorCount(),
                                                     !options.best.empty());
-    generated = plan::GeneratePatterns(problem, patterns->AsSearch(), GenerationLimitsOf(options, settings));
+    generated = plan::GeneratePatterns(problem, patterns->AsSearch(),
+                                       GenerationLimitsOf(options, settings));
     problem = generated->problem;
   }
   const int32_t to_fill_solves = shifts ? 1 : 0;

@@ -109,8 +109,8 @@ void TaskPatterns::SearchAt(const BoardValues& values, bool wanted_only,
   }
   report::TaskSchemes schemes;
   if (best_mode_ && !context.sizes.empty()) {
-    schemes = best::BestSchemes(method_, context.task,
-                                best::RunBestMode(context, method_, jobs, state_->threads).diameters);
+    const best::BestModeRun run = best::RunBestMode(context, method_, jobs, state_->threads);
+    schemes = best::BestSchemes(method_, context.task, run.diameters);
   } else if (!context.sizes.empty()) {
     schemes = report::GroupTaskSchemes(
         method_, context, context.sizes,

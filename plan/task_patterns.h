@@ -2,8 +2,9 @@
 // search of one method (the band saw's or the radial one), or the best-value
 // mode's searches (the rules', the wider one and for band saws the layered
 // search, each option chosen by value), run in memory on the task's stored
-// settings with each size's price changed to the board values asked for. Sizes whose board would be worth nothing or less are left
-// out of the search, which assumes every board adds value; the patterns found
+// settings with each size's price changed to the board values asked for.
+// Sizes whose board would be worth nothing or less are left out of the
+// search, which assumes every board adds value; the patterns found
 // are valued again at the real prices and pass the full check before they
 // are offered (one that fails is dropped and counted).
 #pragma once

@@ -68,7 +68,8 @@ PlanProblem YardProblem(const std::map<int32_t, std::vector<FoundPattern>>& rule
   for (int d = 140; d <= 460; d += 20) {
     YardDiameter& diameter = problem.diameters.emplace_back();
     diameter.d_main = d;
-    diameter.count = static_cast<int32_t>(std::lround(280.0 * std::exp(-std::pow((d - 280) / 110.0, 2))));
+    const double from_middle = (d - 280) / 110.0;
+    diameter.count = static_cast<int32_t>(std::lround(280.0 * std::exp(-from_middle * from_middle)));
     diameter.cost = 0.45 * 3.14159265 * (d / 2000.0) * (d / 2000.0) * 6.0;
     if (const auto found = rules.find(d); found != rules.end()) {
       for (const FoundPattern& pattern : found->second) diameter.options.push_back(pattern.option);
@@ -127,7 +128,8 @@ int Main(int argc, char** argv) {
   const PlanProblem yard = YardProblem(rules, objective);
   int64_t logs = 0;
   for (const YardDiameter& diameter : yard.diameters) logs += diameter.count;
-  std::printf("yard: %zu diameters, %lld logs; the starting options searched in %.2f s on %d threads\n",
+  std::printf("yard: %zu diameters, %lld logs; the starting options searched in %.2f s on %d "
+              "threads\n",
               yard.diameters.size(), static_cast<long long>(logs), SecondsSince(rules_began),
               threads);
   std::printf("%5s %6s %6s %7s %8s %8s %8s %7s %12s %12s %8s\n", "order", "short0", "short",
@@ -147,7 +149,8 @@ int Main(int argc, char** argv) {
     const double plan_seconds = SecondsSince(plan_began);
     const PlanSummary after = SummarisePlan(generated.problem, solution.logs);
     const double bound = generated.relaxation.worth;
-    const double gap = bound != 0 ? 100.0 * (bound - after.worth(objective)) / std::abs(bound) : 0.0;
+    const double gap =
+        bound != 0 ? 100.0 * (bound - after.worth(objective)) / std::abs(bound) : 0.0;
     std::printf("%5d %6lld %6lld %7d %8d %8.2f %8.2f %7.2f %12.3f %12.3f %8.3f%s\n", seed,
                 static_cast<long long>(before.boards_short),
                 static_cast<long long>(after.boards_short), generated.rounds, generated.patterns,

@@ -195,7 +195,8 @@ TEST(PatternGenerationTest, TheBoundEqualsTheRelaxationOverEveryPatternOfTheFami
     for (int32_t nn = 1; nn <= 3; ++nn) {
       std::optional<int32_t> max;
       if (seed % 4 == 0 && nn == 1) max = 2;
-      start.order.push_back(Ordered(nn, std::uniform_int_distribution<int32_t>(0, 12)(random), max));
+      const int32_t min = std::uniform_int_distribution<int32_t>(0, 12)(random);
+      start.order.push_back(Ordered(nn, min, max));
     }
     if (seed % 5 == 0) start.saw_hours = 600.0 / 3600.0;
     const std::string name = "seed " + std::to_string(seed);
