@@ -1,5 +1,7 @@
 #include "plan/task_patterns.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -45,6 +47,23 @@ std::vector<SizeItem> RepricedSizes(const std::vector<SizeItem>& sizes, const Ta
     repriced.push_back(size);
   }
   return repriced;
+}
+
+// The radial search's thicknesses as the database groups them: per thickness
+// its widest and narrowest width, by widest width x thickness.
+std::vector<SizeGroup> GroupsOf(const std::vector<SizeItem>& sizes) {
+  std::map<int32_t, SizeGroup> by_thickness;
+  for (const SizeItem& size : sizes) {
+    const auto [group, first] = by_thickness.emplace(size.h, SizeGroup{size.h, size.w, size.w});
+    group->second.w = std::max(group->second.w, size.w);
+    group->second.w1 = std::min(group->second.w1, size.w);
+  }
+  std::vector<SizeGroup> groups;
+  for (const auto& [h, group] : by_thickness) groups.push_back(group);
+  std::stable_sort(groups.begin(), groups.end(), [](const SizeGroup& a, const SizeGroup& b) {
+    return static_cast<int64_t>(a.w) * a.h < static_cast<int64_t>(b.w) * b.h;
+  });
+  return groups;
 }
 
 }  // namespace
@@ -100,13 +119,8 @@ void TaskPatterns::SearchAt(const BoardValues& values, bool wanted_only,
   TaskContext& context = state_->context;
   context.sizes = RepricedSizes(state_->sizes, context.task, values, wanted_only);
   context.lafet_sizes = RepricedSizes(state_->lafet_sizes, context.task, values, wanted_only);
-  // The radial search's thicknesses: those with a size left.
-  context.size_groups.clear();
-  for (const SizeGroup& group : state_->size_groups) {
-    const bool kept = std::any_of(context.sizes.begin(), context.sizes.end(),
-                                  [&](const SizeItem& size) { return size.h == group.h; });
-    if (kept) context.size_groups.push_back(group);
-  }
+  // The radial search's thicknesses and their widths, of the sizes left.
+  if (context.sizes.size() != state_->sizes.size()) context.size_groups = GroupsOf(context.sizes);
   report::TaskSchemes schemes;
   if (best_mode_ && !context.sizes.empty()) {
     const best::BestModeRun run = best::RunBestMode(context, method_, jobs, state_->threads);

@@ -340,5 +340,33 @@ TEST(PatternGenerationTest, OnTheDemoTaskItFillsWhatTheRulesCannotWithCheckedPat
   EXPECT_EQ(summary.boards_short, 0);
 }
 
+TEST(PatternGenerationTest, TheRadialSearchPricesToo) {
+  ::millplan::testing::TempDatabase database;
+  using ::millplan::testing::RunMillplan;
+  ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
+  ASSERT_EQ(RunMillplan("run radial " + database.path() + " 1 --threads 2 --d-fin 300").exit_code,
+            0);
+  const SawTiming timing{Method::kRadial, sawtime::DefaultMachineSettings()};
+  const TaskOptions task = LoadTaskOptions(database.path(), 1, timing);
+  std::istringstream logs_in("d_main,count\n200,20\n240,20\n280,20\n");
+  // 25x100x4000 lies in no option the radial rules kept for these logs.
+  std::istringstream order_in("h,w,l,min\n22,100,3000,500\n32,100,3000,400\n25,100,4000,300\n");
+  const PlanProblem start = MakePlanProblem(task, ReadYard(logs_in, "logs.csv", task.ForYard()),
+                                            ReadOrder(order_in, "order.csv", task.sizes),
+                                            Objective::kValue);
+  ASSERT_EQ(SizesInNoOption(start).size(), 1u);
+  TaskPatterns patterns(database.path(), 1, Method::kRadial, timing, 2);
+  const GeneratedPatterns generated = GeneratePatterns(start, patterns.AsSearch(), {});
+  EXPECT_TRUE(generated.converged);
+  EXPECT_GT(generated.patterns, 0);
+  EXPECT_EQ(patterns.refused(), 0);
+  EXPECT_TRUE(SizesInNoOption(generated.problem).empty());
+  EXPECT_TRUE(
+      report::CheckSchemesFully(patterns.SchemesOf(generated.schemes), patterns.Rules()).empty());
+  const PlanSummary without = SummarisePlan(start, SolvePlan(start, {}).logs);
+  const PlanSummary with = SummarisePlan(generated.problem, SolvePlan(generated.problem, {}).logs);
+  EXPECT_LT(with.boards_short, without.boards_short);
+}
+
 }  // namespace
 }  // namespace millplan::plan
