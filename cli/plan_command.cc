@@ -5,6 +5,7 @@
 // 3 when it cannot be (the plan then fills as much as it can; with
 // `--what-if`, when the combined order cannot be), 2 when an input file is
 // missing, unreadable or refused, 1 on other failures.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "cli/out_option.h"
 #include "cli/saw_arguments.h"
 #include "launch/task_loader.h"
+#include "plan/pattern_generation.h"
 #include "plan/plan_costing.h"
 #include "plan/plan_inputs.h"
 #include "plan/plan_report.h"
@@ -26,9 +28,11 @@
 #include "plan/plan_what_if.h"
 #include "plan/plan_workbook.h"
 #include "plan/task_options.h"
+#include "plan/task_patterns.h"
 #include "plan/yard_plan.h"
 #include "harvest/log_files.h"
 #include "harvest/yard_log.h"
+#include "report/output_file.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
 #include "report/text_format.h"
@@ -59,6 +63,9 @@ struct PlanOptions {
   bool workbook = true;  // plan.xlsx beside plan.csv
   std::string currency;  // --currency: named in the headers of value
   std::vector<std::string> yard_paths;  // --yard: the real yard's files in place of --logs
+  bool generate = false;         // --generate: patterns made for the order
+  int32_t generate_rounds = 30;  // --generate-rounds: the most rounds of it
+  bool write_patterns = false;   // --write-patterns: the generated patterns' rows to --out
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -175,9 +182,58 @@ void NoteNoDrawings(const PlanOptions& options) {
             << "wrote them); name it with --method band|radial to draw them\n";
 }
 
+// The method whose search makes patterns for --generate: the rows' (--method,
+// --best, or the record of the run that wrote them).
+Method GenerationMethod(const std::optional<plan::SawTiming>& timing,
+                        const plan::TaskOptions& task) {
+  if (timing) return timing->method;
+  if (task.drawings) return task.drawings->method;
+  throw PlanUsageError("--generate needs the method whose search makes the patterns: name it "
+                       "with --method band|radial");
+}
+
+// The rounds of --generate before the plan: they may take half of what is left
+// of the time limit, the integer plan and every later solve the rest. A round
+// begun before that ends with its search.
+plan::GenerationLimits GenerationLimitsOf(const PlanOptions& options,
+                                          const plan::SolverSettings& settings) {
+  plan::GenerationLimits limits;
+  limits.most_rounds = options.generate_rounds;
+  if (settings.deadline) {
+    const auto now = plan::SolverSettings::Clock::now();
+    limits.deadline = now + (std::max(*settings.deadline, now) - now) / 2;
+  }
+  return limits;
+}
+
+// The generated patterns' rows, in moving's columns, to patterns.csv in the
+// output folder: moving keeps the rows of the runs it records.
+std::filesystem::path WritePatternRows(const plan::GeneratedPatterns& generated,
+                                       int32_t nn_task, const std::string& out_dir) {
+  report::MakeOutputFolder(out_dir);
+  const std::filesystem::path path = std::filesystem::path(out_dir) / "patterns.csv";
+  std::ostringstream csv;
+  csv << "nn_task,nn_mov,d_main,topx,leftx,turn,vers\n";
+  for (const auto& [d_main, schemes] : generated.schemes) {
+    for (const report::SchemeOption& scheme : schemes) {
+      for (const report::PlacedBoard& board : scheme.boards) {
+        csv << nn_task << "," << board.row.nn_mov << "," << board.row.d_main << ","
+            << board.row.topx << "," << board.row.leftx << "," << (board.row.turn ? 1 : 0)
+            << "," << board.row.vers << "\n";
+      }
+    }
+  }
+  report::WriteOutputFile(path, csv.str());
+  return path;
+}
+
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
   CheckYardSource(options);
+  if (options.write_patterns && (!options.generate || options.out_dir.empty())) {
+    throw PlanUsageError("--write-patterns writes the patterns --generate makes into the --out "
+                         "folder: give both");
+  }
   const std::optional<plan::SawTiming> timing = TimingOf(options);
   // The files first: one that cannot be read is refused before any work.
   std::istringstream logs_in =
@@ -241,6 +297,21 @@ int RunPlan(const PlanOptions& options) {
   // follow; each later solve an equal share of what is left with those still
   // to come.
   const plan::SolverSettings settings = plan::SolverSettings::WithinSeconds(options.time_limit);
+  std::optional<plan::GeneratedPatterns> generated;
+  std::unique_ptr<plan::TaskPatterns> patterns;
+  if (options.generate) {
+    if (real_yard) {
+      throw PlanUsageError("--generate plans on the task's logs (--logs): patterns made for the "
+                           "real yard's logs would need each class's logs searched");
+    }
+    patterns = std::make_unique<plan::TaskPatterns>(options.db_path, options.nn_task,
+                                                    GenerationMethod(timing, task),
+                                                    timing, LogicalProcessorCount(),
+                                                    !options.best.empty());
+    generated = plan::GeneratePatterns(problem, patterns->AsSearch(),
+                                       GenerationLimitsOf(options, settings));
+    problem = generated->problem;
+  }
   const int32_t to_fill_solves = shifts ? 1 : 0;
   const int32_t costing_solves =
       options.costing ? 2 * static_cast<int32_t>(problem.order.size()) + (shifts ? 1 : 0) : 0;
@@ -270,7 +341,16 @@ int RunPlan(const PlanOptions& options) {
         plan::FewestHoursToFill(
             problem, settings.Then(ideal_yard_solves + costing_solves + what_if_solves));
   }
+  if (generated) {
+    heading.notes.push_back(
+        plan::GenerationText(*generated, summary, objective, patterns->refused()));
+  } else if (!summary.filled()) {
+    if (const std::string missing = plan::SizesInNoOptionText(problem); !missing.empty()) {
+      heading.notes.push_back(missing);
+    }
+  }
   std::cout << in_currency(plan::PlanText(heading, summary, solution));
+  for (const std::string& note : heading.notes) std::cout << "\n" << in_currency(note) << "\n";
   if (real_yard) {
     heading.notes.push_back(WhatTheRealLogsLose(task, *real_yard, problem, summary,
                                                 settings.Then(costing_solves + what_if_solves)));
@@ -304,6 +384,17 @@ int RunPlan(const PlanOptions& options) {
       plan::WriteSawnDrawings(*task.drawings, task.picture_prefix, summary, options.out_dir);
     } else {
       NoteNoDrawings(options);
+    }
+    if (generated && !task.picture_prefix.empty()) {
+      plan::WriteSawnDrawings(
+          report::MakeTaskReport(patterns->SchemesOf(generated->schemes), patterns->Rules(),
+                                 timing ? timing->machine : sawtime::DefaultMachineSettings()),
+          task.picture_prefix, summary, options.out_dir);
+    }
+    if (generated && options.write_patterns) {
+      std::cout << "Generated patterns' rows: "
+                << WritePatternRows(*generated, options.nn_task, options.out_dir).string()
+                << "\n";
     }
   }
   const bool filled = what_if ? what_if->summary.filled() : summary.filled();
@@ -371,7 +462,8 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
   AddWorkbookFlag(*plan, options->workbook);
   AddCurrencyOption(*plan, options->currency);
   plan->add_option("--time-limit", options->time_limit,
-                   "Seconds all the solves of the command take in all: the plan up to half of "
+                   "Seconds all the solves of the command take in all (--generate's rounds up to "
+                   "half of it first): the plan up to half of "
                    "the time when more solves follow (--costing, --what-if, --shift-hours), each "
                    "later solve an equal share of what is left; 0: no limit. A solve it stops "
                    "gives the best plan found, shown with its gap, and costs as estimates with "
@@ -390,6 +482,17 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "Plan from the best-value options of METHOD (band or radial), searched now "
                    "with the stored settings, in place of the rows in moving")
       ->check(CLI::IsMember({"band", "radial"}));
+  plan->add_flag("--generate", options->generate,
+                 "Make sawing patterns for the order (column generation): the relaxation's "
+                 "dual prices priced into each diameter's search, until no pattern pays; "
+                 "then the plan over all, beside the relaxation's bound");
+  plan->add_option("--generate-rounds", options->generate_rounds,
+                   "The most rounds of --generate")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  plan->add_flag("--write-patterns", options->write_patterns,
+                 "With --generate and --out: the generated patterns' rows, in moving's columns, "
+                 "to patterns.csv in the output folder (moving is not changed)");
   plan->callback([options, &exit_code] {
     try {
       exit_code = RunPlan(*options);

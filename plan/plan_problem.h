@@ -30,6 +30,7 @@ struct PlanOption {
   std::map<int32_t, int32_t> boards_by_size;  // `nn_mov` -> boards of that size per log
   double seconds = 0.0;       // saw time of one log on the saw of its method; 0: not timed
   double board_volume = 0.0;  // m³ of its boards, without allowances
+  bool generated = false;     // made for the order by the plan (--generate), not a row of moving
 };
 
 // A diameter in the yard: its logs and its options.

@@ -105,7 +105,10 @@ std::string PictureOf(const PlanHeading& heading, const OptionLine& line) {
 Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary& summary) {
   Columns<OptionLine> columns{
       {"Ø, mm", [](const OptionLine& o) { return std::to_string(o.d_main); }, {}, {}, false},
-      {"option (vers)", [](const OptionLine& o) { return std::to_string(o.vers); }},
+      {"option (vers)",
+       [](const OptionLine& o) {
+         return std::to_string(o.vers) + (o.generated ? " (generated)" : "");
+       }},
       {"logs", [](const OptionLine& o) { return std::to_string(o.logs); }},
       {"boards", [](const OptionLine& o) { return std::to_string(o.boards); }},
       {kValueHeader, [](const OptionLine& o) { return Fixed(o.value, 3); }},
@@ -430,7 +433,8 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
   const auto n = [](auto number) { return std::to_string(number); };
   std::string out;
   for (const OptionLine& line : summary.options) {
-    out += CsvLine({{"kind", "option"},
+    // A pattern --generate made is a line of its own kind, apart from the rules' options.
+    out += CsvLine({{"kind", line.generated ? "generated" : "option"},
                     {"d_main", n(line.d_main)},
                     {"vers", n(line.vers)},
                     {"logs", n(line.logs)},

@@ -1,6 +1,7 @@
 #include "plan/plan_solver.h"
 
 #include <Cbc_C_Interface.h>
+#include <Clp_C_Interface.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -631,7 +632,77 @@ PlanLogs NoLogs(const PlanProblem& problem) {
   return logs;
 }
 
+struct ClpModelDeleter {
+  void operator()(Clp_Simplex* model) const { Clp_deleteModel(model); }
+};
+
+// The worth per log a relaxation column carries in the objective of the
+// relaxation's costs (costs are minimised, so negated).
+StageCosts RelaxationCosts(const PlanProblem& problem) {
+  return problem.objective == Objective::kLogs ? LogCountCosts(problem) : WorthCosts(problem);
+}
+
 }  // namespace
+
+double PlanRelaxation::ReducedWorth(const PlanProblem& problem, size_t d,
+                                    const PlanOption& option) const {
+  double worth = problem.objective == Objective::kLogs
+                     ? -1.0
+                     : WorthOf(problem.diameters[d], option, problem.objective);
+  worth -= diameter_duals[d] + capacity_dual * option.seconds;
+  for (size_t k = 0; k < problem.order.size(); ++k) {
+    worth += BoardsOf(option, problem.order[k]) * (min_duals[k] - max_duals[k]);
+  }
+  return worth;
+}
+
+PlanRelaxation SolvePlanRelaxation(const PlanProblem& problem, std::optional<double> seconds) {
+  const StageCosts costs = RelaxationCosts(problem);
+  MipModel mip = BuildModel(problem, costs);
+  // Unbounded columns: the yard rows alone hold the logs, and the order rows
+  // the boards short, so that each binding limit has its dual on its row.
+  std::fill(mip.column_upper.begin(), mip.column_upper.end(), DBL_MAX);
+  std::unique_ptr<Clp_Simplex, ClpModelDeleter> model(Clp_newModel());
+  Clp_loadProblem(model.get(), static_cast<int>(mip.cost.size()),
+                  static_cast<int>(mip.row_lower.size()), mip.starts.data(), mip.rows.data(),
+                  mip.coefficients.data(), mip.column_lower.data(), mip.column_upper.data(),
+                  mip.cost.data(), mip.row_lower.data(), mip.row_upper.data());
+  Clp_setLogLevel(model.get(), 0);
+  if (seconds) Clp_setMaximumSeconds(model.get(), std::max(*seconds, kLeastStageSeconds));
+  const auto began = std::chrono::steady_clock::now();
+  Clp_initialSolve(model.get());
+  PlanRelaxation relaxation;
+  relaxation.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  relaxation.optimal = Clp_isProvenOptimal(model.get()) != 0;
+  relaxation.per_board_short = costs.per_board_short;
+  relaxation.objective = -Clp_objectiveValue(model.get());
+  // Rows as BuildModel adds them: per diameter, per order line its minimum
+  // and its maximum when given, then the capacity row. Clp's duals of a
+  // minimisation are the maximiser's negated; a minimum's is kept as Clp
+  // gives it: what the maximum gains per board the minimum is lowered.
+  const double* duals = Clp_getRowPrice(model.get());
+  const double* columns = Clp_getColSolution(model.get());
+  int row = 0;
+  for (size_t d = 0; d < problem.diameters.size(); ++d) {
+    relaxation.diameter_duals.push_back(-duals[row++]);
+  }
+  for (const OrderedSize& size : problem.order) {
+    relaxation.min_duals.push_back(duals[row++]);
+    relaxation.max_duals.push_back(size.max ? -duals[row++] : 0.0);
+  }
+  if (problem.saw_hours) relaxation.capacity_dual = -duals[row++];
+  size_t column = 0;
+  for (size_t d = 0; d < problem.diameters.size(); ++d) {
+    std::vector<double>& per_option = relaxation.logs.emplace_back();
+    for (size_t v = 0; v < problem.diameters[d].options.size(); ++v, ++column) {
+      per_option.push_back(columns[column]);
+      relaxation.worth -= costs.per_log[d][v] * columns[column];
+    }
+  }
+  for (size_t k = 0; k < problem.order.size(); ++k) relaxation.boards_short += columns[column++];
+  return relaxation;
+}
 
 SolverSettings SolverSettings::WithinSeconds(double seconds) {
   SolverSettings settings;

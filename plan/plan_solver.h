@@ -109,4 +109,33 @@ struct HoursToFill {
 
 HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings);
 
+// The linear relaxation of the plan's first solve (the worth less the penalty
+// per board short; under `logs` the fewest logs with theirs), every log column
+// continuous, solved by Clp, with its dual prices: what one unit more of each
+// row's right-hand side adds to the relaxation's maximum, all >= 0: a yard
+// row's and a capacity row's dual (one more log, one more saw-second) lower a
+// column's worth per log and per saw-second, and so does an order line's
+// maximum dual per board of its size; an order line's minimum dual is what
+// one board more of its size is worth to the plan (the gain per board the
+// minimum is lowered), and raises a column's worth per board.
+struct PlanRelaxation {
+  bool optimal = false;
+  double objective = 0.0;       // the maximum, penalty included
+  double worth = 0.0;           // the worth (or under `logs` minus the logs) of its logs
+  double boards_short = 0.0;    // fractional
+  double per_board_short = 0.0;  // the penalty it weighed them with
+  std::vector<std::vector<double>> logs;  // [d][v], fractional
+  std::vector<double> diameter_duals;  // per diameter of the problem
+  std::vector<double> min_duals;       // per order line
+  std::vector<double> max_duals;       // per order line; 0 without a maximum
+  double capacity_dual = 0.0;          // per saw-second; 0 without saw-hours
+  double seconds = 0.0;
+
+  // What one log of diameter d sawn with `option` adds to the relaxation's
+  // maximum at these duals: > 0 means the column pays.
+  double ReducedWorth(const PlanProblem& problem, size_t d, const PlanOption& option) const;
+};
+
+PlanRelaxation SolvePlanRelaxation(const PlanProblem& problem, std::optional<double> seconds);
+
 }  // namespace millplan::plan

@@ -18,7 +18,7 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
       const int32_t sawn = logs[d][v];
       if (sawn == 0) continue;
       const PlanOption& option = diameter.options[v];
-      const OptionLine line{diameter.d_main,
+      OptionLine line{diameter.d_main,
                             option.vers,
                             sawn,
                             static_cast<int64_t>(sawn) * option.board_count,
@@ -26,6 +26,7 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
                             sawn * diameter.cost,
                             option.seconds,
                             sawn * option.board_volume};
+      line.generated = option.generated;
       summary.options.push_back(line);
       yard.sawn += sawn;
       summary.boards += line.boards;

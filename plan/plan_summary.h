@@ -21,6 +21,7 @@ struct OptionLine {
   double log_cost = 0.0;  // logs x the price of a log
   double seconds_per_log = 0.0;  // the option's saw time per log
   double board_volume = 0.0;     // m³ of the boards of these logs
+  bool generated = false;        // a pattern the plan made (--generate)
   double saw_hours() const { return logs * seconds_per_log / 3600.0; }
 };
 

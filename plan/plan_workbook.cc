@@ -20,6 +20,10 @@ std::vector<ColumnOf<OptionLine>> OptionSheetColumns() {
   return {
       {{"d_main", "Ø, mm"}, [](const OptionLine& l) { return Number(l.d_main); }},
       {{"vers", "option (vers)"}, [](const OptionLine& l) { return Number(l.vers); }},
+      {{"pattern", "pattern"},
+       [](const OptionLine& l) {
+         return workbook::Cell(std::string(l.generated ? "generated" : "rules"));
+       }},
       {{"logs", "logs", 0, "", Total::kSum}, [](const OptionLine& l) { return Number(l.logs); }},
       {{"boards_per_log", "boards per log"},
        [](const OptionLine& l) { return Number(AveragePerLog(static_cast<double>(l.boards), l.logs)); }},

@@ -65,6 +65,13 @@ std::optional<Timing> TimingOf(const std::string& db_path, int32_t nn_task,
 
 }  // namespace
 
+PlanOption PlanOptionOf(const report::SchemeOption& scheme, const DiameterJob& job,
+                        const TaskRow& task, const std::optional<SawTiming>& timing,
+                        double kerf) {
+  std::optional<Timing> timed;
+  if (timing) timed = Timing{*timing, kerf};
+  return MakePlanOption(scheme, job, task, timed);
+}
 
 std::set<int32_t> TaskOptions::DiametersWithOptions() const {
   std::set<int32_t> with_options;

@@ -49,6 +49,12 @@ struct SawTiming {
   sawtime::MachineSettings machine;
 };
 
+// One option as the plan weighs it: valued by the report's measure, its
+// boards counted per size, timed on `timing`'s saw cut with `kerf` when given.
+PlanOption PlanOptionOf(const report::SchemeOption& scheme, const DiameterJob& job,
+                        const TaskRow& task, const std::optional<SawTiming>& timing,
+                        double kerf);
+
 // Database failures are thrown (SQLite::Exception), rows the report cannot
 // read as report::ReportError. With `timing`, each option gets its saw time,
 // with the kerf the rows were written with (report::RulesOfRows); rows whose
