@@ -9,6 +9,8 @@
 // is held where its farthest corner lies within the usable radius over its
 // length (with the rows' half millimetre), or where the log is nowhere
 // narrower than the task's log over it, which the option was searched for.
+// The cutting is the same on any solid (LogSolid): a shaped log turned and
+// shifted edges and trims its boards by the same rules.
 //
 // The recovered value counts each board as its size as MeasureOption does:
 // price per m³ times (h + dh) (w + dw) (l + dl).
@@ -67,6 +69,23 @@ class SizeList {
   TaskRow task_;
 };
 
+// What a log holds of a board lying at a rectangle of the option's plane
+// over [0, length_mm] from the butt: the round sections of a RealLog on the
+// pattern's axis, or a shaped log as it lies turned and shifted under the saw.
+class LogSolid {
+ public:
+  virtual ~LogSolid() = default;
+  virtual bool Holds(const report::BoardRect& rect, double length_mm) const = 0;
+  // Where an edged board is laid as near as it can: the log's centre along
+  // x (`along_x`) or y of the option's plane, mm.
+  virtual double Centre(bool along_x) const = 0;
+};
+
+// The option's boards cut as the solid holds them.
+RecoveredOption SawOnLog(const report::SchemeOption& option, const LogSolid& log,
+                         const SizeList& sizes);
+
+// The round case: the log's axis is the pattern's.
 RecoveredOption SawOnRealLog(const report::SchemeOption& option, const RealLog& log,
                              const SizeList& sizes);
 
