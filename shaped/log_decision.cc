@@ -26,7 +26,50 @@ std::vector<Placement> GridOf(const DecisionGrid& grid) {
   return placements;
 }
 
+// The most one board can be worth: its size, or the dearest of its cuts.
+double MostValueOfBoard(const report::PlacedBoard& board, const yard::SizeList& sizes) {
+  double most = sizes.ValueOf(board.size);
+  for (const SizeItem& cut : sizes.CutsOf(board.size)) most = std::max(most, sizes.ValueOf(cut));
+  return most;
+}
+
+// Slack of the pass-over, price x m³: the remaining bound is kept by
+// subtraction, which may round it below the boards' true sum by a few ulps.
+constexpr double kBoundSlack = 1e-12;
+
 }  // namespace
+
+double MostValueOf(const report::SchemeOption& option, const yard::SizeList& sizes) {
+  double most = 0.0;
+  for (const report::PlacedBoard& board : option.boards) most += MostValueOfBoard(board, sizes);
+  return most;
+}
+
+LogDecider::Candidate LogDecider::CandidateOf(int32_t d_main,
+                                              const report::SchemeOption& option) const {
+  Candidate candidate{d_main, &option, {}, 0.0};
+  for (const report::PlacedBoard& board : option.boards) {
+    candidate.board_most.push_back(MostValueOfBoard(board, sizes_));
+    candidate.most += candidate.board_most.back();
+  }
+  return candidate;
+}
+
+double LogDecider::ValueAbove(const Candidate& candidate, const PlacedLog& placed,
+                              double beat) const {
+  // The same sum in the same order as SawOnLog's value, so that a try not
+  // passed over has the value SawOnShapedLog gives.
+  double value = 0.0;
+  double rest = candidate.most;
+  const std::vector<report::PlacedBoard>& boards = candidate.option->boards;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    if (value + rest <= beat - kBoundSlack) return -1.0;
+    rest -= candidate.board_most[i];
+    const yard::RecoveredBoard sawn = yard::SawBoard(boards[i], placed, sizes_);
+    if (sawn.size) value += sizes_.ValueOf(*sawn.size);
+  }
+  return value;
+}
 
 LogDecider::LogDecider(const report::TaskSchemes& schemes, const yard::SizeList& sizes,
                        const DecisionGrid& grid, const PositioningError& error)
@@ -49,7 +92,7 @@ LogDecider::LogDecider(const report::TaskSchemes& schemes, const yard::SizeList&
     for (const size_t n : {c, c - 1, c + 1}) {
       if (n >= sawn.size()) continue;  // c - 1 wraps past the first
       for (const report::SchemeOption& option : sawn[n]->options) {
-        options.candidates.push_back({sawn[n]->job.d_main, &option});
+        options.candidates.push_back(CandidateOf(sawn[n]->job.d_main, option));
       }
     }
     classes_.emplace_back(sawn[c]->job.d_main, std::move(options));
@@ -95,7 +138,8 @@ LogDecision LogDecider::Decide(const ShapedLog& log, int32_t d_main, uint64_t se
   for (const Placement& placement : placements_) {
     const PlacedLog placed(log, job, placement);
     for (const Candidate& candidate : options.candidates) {
-      const double value = SawOnShapedLog(*candidate.option, placed, sizes_).value;
+      if (candidate.most <= decision.optimised.value) continue;
+      const double value = ValueAbove(candidate, placed, decision.optimised.value);
       if (value > decision.optimised.value) {
         decision.optimised = {candidate.d_main, candidate.option->vers, placement, value};
         chosen = candidate.option;

@@ -50,6 +50,12 @@ struct LogDecision {
   double optimised_with_error = 0.0;
 };
 
+// The most `option` can recover on any log: each board comes off as its
+// size, as one of the sizes it may be cut to, or not at all, so it is worth
+// at most the dearest of those; the option at most their sum. The decider
+// passes over a try that cannot beat the best so far by it.
+double MostValueOf(const report::SchemeOption& option, const yard::SizeList& sizes);
+
 class LogDecider {
  public:
   // `schemes` and `sizes` must outlive the decider.
@@ -70,6 +76,8 @@ class LogDecider {
   struct Candidate {
     int32_t d_main = 0;
     const report::SchemeOption* option = nullptr;
+    std::vector<double> board_most;  // per board the most it can be worth
+    double most = 0.0;               // their sum, MostValueOf
   };
   struct ClassOptions {
     const report::DiameterSchemes* own = nullptr;
@@ -79,6 +87,9 @@ class LogDecider {
   };
 
   const ClassOptions& ClassOf(int32_t d_main) const;
+  Candidate CandidateOf(int32_t d_main, const report::SchemeOption& option) const;
+  // The candidate's value on `placed`, or -1 once it cannot exceed `beat`.
+  double ValueAbove(const Candidate& candidate, const PlacedLog& placed, double beat) const;
   double ValueAt(const ShapedLog& log, const DiameterJob& job, const report::SchemeOption& option,
                  const Placement& placement) const;
 

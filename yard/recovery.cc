@@ -44,6 +44,8 @@ report::BoardRect Edged(const report::BoardRect& rect, const SizeItem& old, int3
   return edged;
 }
 
+}  // namespace
+
 RecoveredBoard SawBoard(const report::PlacedBoard& board, const LogSolid& log,
                         const SizeList& sizes) {
   if (log.Holds(board.rect, board.size.l)) return {BoardFate::kKept, board.size, board.rect};
@@ -55,10 +57,10 @@ RecoveredBoard SawBoard(const report::PlacedBoard& board, const LogSolid& log,
   return {BoardFate::kLost, std::nullopt, board.rect};
 }
 
-}  // namespace
-
 SizeList::SizeList(std::vector<SizeItem> sizes, TaskRow task)
-    : sizes_(std::move(sizes)), task_(task) {}
+    : sizes_(std::move(sizes)), task_(task) {
+  for (const SizeItem& size : sizes_) cuts_[{size.h, size.w, size.l}] = SortedCutsOf(size);
+}
 
 double SizeList::ValueOf(const SizeItem& size) const {
   // As MeasureOption groups it, so that a kept board is worth what it is there.
@@ -67,7 +69,17 @@ double SizeList::ValueOf(const SizeItem& size) const {
   return priced / kCubicMmPerM3;
 }
 
-std::vector<SizeItem> SizeList::CutsOf(const SizeItem& size) const {
+const std::vector<SizeItem>& SizeList::CutsOf(const SizeItem& size) const {
+  const SizeKey key{size.h, size.w, size.l};
+  const auto listed = cuts_.find(key);
+  if (listed != cuts_.end()) return listed->second;
+  const std::lock_guard<std::mutex> held(asked_->lock);
+  const auto asked = asked_->cuts.find(key);
+  if (asked != asked_->cuts.end()) return asked->second;
+  return asked_->cuts.emplace(key, SortedCutsOf(size)).first->second;
+}
+
+std::vector<SizeItem> SizeList::SortedCutsOf(const SizeItem& size) const {
   std::vector<SizeItem> cuts;
   for (const SizeItem& other : sizes_) {
     if (other.h != size.h || other.w > size.w || other.l > size.l) continue;

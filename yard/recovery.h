@@ -18,7 +18,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "launch/task_context.h"
@@ -59,14 +62,27 @@ class SizeList {
   // The sizes a board of `size` may be cut to, best first: the same
   // thickness, no wider and no longer, not the size itself; longest first,
   // then widest, then the dearest of one h x w x l.
-  std::vector<SizeItem> CutsOf(const SizeItem& size) const;
+  // Those of a size of the list are sorted once, when the list is made.
+  const std::vector<SizeItem>& CutsOf(const SizeItem& size) const;
   // Price x m³ of one board of `size`, with the task's allowances.
   double ValueOf(const SizeItem& size) const;
   const TaskRow& task() const { return task_; }
 
  private:
+  std::vector<SizeItem> SortedCutsOf(const SizeItem& size) const;
+
   std::vector<SizeItem> sizes_;
   TaskRow task_;
+  using SizeKey = std::tuple<int32_t, int32_t, int32_t>;  // h, w, l
+  // Per size of the list its cuts; other sizes' cuts are sorted as asked
+  // for and kept, under a lock (threads share the list), in `asked_`, which
+  // only grows and which copies of the list share.
+  struct AskedCuts {
+    std::mutex lock;
+    std::map<SizeKey, std::vector<SizeItem>> cuts;
+  };
+  std::map<SizeKey, std::vector<SizeItem>> cuts_;
+  std::shared_ptr<AskedCuts> asked_ = std::make_shared<AskedCuts>();
 };
 
 // What a log holds of a board lying at a rectangle of the option's plane
@@ -84,6 +100,10 @@ class LogSolid {
 // The option's boards cut as the solid holds them.
 RecoveredOption SawOnLog(const report::SchemeOption& option, const LogSolid& log,
                          const SizeList& sizes);
+
+// One board cut as the solid holds it: kept, edged, trimmed or lost.
+RecoveredBoard SawBoard(const report::PlacedBoard& board, const LogSolid& log,
+                        const SizeList& sizes);
 
 // The round case: the log's axis is the pattern's.
 RecoveredOption SawOnRealLog(const report::SchemeOption& option, const RealLog& log,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shaped/virtual_logs.h"
@@ -87,8 +88,7 @@ report::SchemeOption Stacked(int32_t vers, double half_height, const std::vector
   return option;
 }
 
-TEST(LogDecisionTest, TheOptimisedIsNeverBelowTheDefault) {
-  const yard::SizeList sizes({k25x100, k25x75, k25x50}, TaskRow{});
+report::TaskSchemes ThreeClasses() {
   report::TaskSchemes schemes;
   schemes.task.l = 3000;
   for (const int32_t d_main : {140, 150, 160}) {
@@ -98,6 +98,12 @@ TEST(LogDecisionTest, TheOptimisedIsNeverBelowTheDefault) {
                         Stacked(1, 60, {k25x75, k25x100, k25x100, k25x75}),
                         Stacked(2, 45, {k25x100, k25x100, k25x100})};
   }
+  return schemes;
+}
+
+TEST(LogDecisionTest, TheOptimisedIsNeverBelowTheDefault) {
+  const yard::SizeList sizes({k25x100, k25x75, k25x50}, TaskRow{});
+  const report::TaskSchemes schemes = ThreeClasses();
   const LogDecider decider(schemes, sizes, {30, 5, 1}, {2, 2});
   int gained = 0;
   for (const int32_t d_main : {140, 150, 160}) {
@@ -112,6 +118,58 @@ TEST(LogDecisionTest, TheOptimisedIsNeverBelowTheDefault) {
     }
   }
   EXPECT_GT(gained, 0);
+}
+
+TEST(LogDecisionTest, PassingOverTriesChoosesAsSawingEveryTry) {
+  // Every try sawn whole, the first of the most value kept: the plain
+  // search the decider's pass-over must agree with, choice for choice.
+  const yard::SizeList sizes({k25x100, k25x75, k25x50, Size(4, 25, 50, 1500, 1.3)}, TaskRow{});
+  const report::TaskSchemes schemes = ThreeClasses();
+  const LogDecider decider(schemes, sizes, {30, 5, 1});
+  LogDistributions swept;
+  swept.bow_sd_mm_per_m = 6;
+  swept.ovality_sd = 0.08;
+  for (size_t c = 0; c < 3; ++c) {
+    const int32_t d_main = schemes.diameters[c].job.d_main;
+    for (const ShapedLog& log : GenerateLogs(d_main, 25, 3000, 9, swept)) {
+      const LogDecision decision = decider.Decide(log, d_main, 1);
+      SawChoice best = decision.default_choice;
+      for (const Placement& placement : decider.placements()) {
+        const PlacedLog placed(log, schemes.diameters[c].job, placement);
+        // Own class first, then below, then above, as the decider orders them.
+        for (const size_t n : {c, c - 1, c + 1}) {
+          if (n >= 3) continue;
+          for (const report::SchemeOption& option : schemes.diameters[n].options) {
+            const double value = SawOnShapedLog(option, placed, sizes).value;
+            if (value > best.value) best = {schemes.diameters[n].job.d_main, option.vers, placement, value};
+          }
+        }
+      }
+      EXPECT_EQ(decision.optimised.value, best.value) << log.id;
+      EXPECT_EQ(decision.optimised.vers, best.vers) << log.id;
+      EXPECT_EQ(decision.optimised.d_main, best.d_main) << log.id;
+      EXPECT_EQ(decision.optimised.placement, best.placement) << log.id;
+    }
+  }
+}
+
+TEST(LogDecisionTest, AnOptionsMostValueIsReachedWhereEveryBoardComesOffAtItsDearest) {
+  // Three boards: 25x100 kept (0.0075), and two 25x75 boards that the log
+  // edges to 25x50 priced 2.0 (25 x 50 x 3000 x 2 / 1e9 = 0.0075), dearer
+  // than their own 0.005625: the bound is 3 x 0.0075 = 0.0225 and this log
+  // recovers all of it, so a bound any tighter would pass over the best try.
+  const SizeItem dear50 = Size(5, 25, 50, 3000, 2.0);
+  const yard::SizeList sizes({k25x100, k25x75, dear50}, TaskRow{});
+  const report::SchemeOption option{
+      0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
+          Board(k25x75, -37.5, 37.5, -55, -30)}};
+  EXPECT_DOUBLE_EQ(MostValueOf(option, sizes), 0.0225);
+  // The oval log unturned: the outer boards edged to 50 (0.923 <= 1).
+  const ShapedLog oval = LogOf(3000, {{160, 120, 0, 0, 0}, {160, 120, 0, 0, 0}});
+  const yard::RecoveredOption sawn =
+      SawOnShapedLog(option, PlacedLog(oval, NoAllowance(120, 3000), {}), sizes);
+  EXPECT_EQ(sawn.edged, 2);
+  EXPECT_EQ(sawn.value, MostValueOf(option, sizes));
 }
 
 }  // namespace
