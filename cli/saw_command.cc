@@ -51,6 +51,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateList(const std::string& text) {
     const std::string item = text.substr(pos, comma - pos);
     const std::size_t colon = item.find(':');
     const std::string shown = item.substr(0, 24);
+    if (item.empty()) throw std::invalid_argument("--generate: an empty item between commas");
     if (colon == std::string::npos) throw std::invalid_argument("--generate: " + shown + " is no CLASS:COUNT");
     classes.emplace_back(WholeNumber(std::string_view(item).substr(0, colon), 1, 3000, "the class of " + shown),
                          WholeNumber(std::string_view(item).substr(colon + 1), 1, 1000000, "the count of " + shown));

@@ -73,6 +73,7 @@ TEST_F(SawCommandTest, RefusesBeforeAnythingIsWritten) {
       {"--generate 250:10", "--generate 250:10: task 1 has no class 250 with options"},
       {"--generate 200:0", "--generate: the count of 200:0 is no whole number from 1 to 1000000"},
       {"--generate 200", "--generate: 200 is no CLASS:COUNT"},
+      {"--generate 200:5,", "--generate: an empty item between commas"},
       {"", "give --scans FILE or --generate CLASS:COUNT"},
   };
   for (const auto& c : cases) {
