@@ -44,6 +44,17 @@ TEST_F(SawCommandTest, SawsGeneratedLogsAndWritesTheirChoicesViewsAndWorkbook) {
     EXPECT_TRUE(std::filesystem::exists(Out() / view)) << view;
   }
   EXPECT_FALSE(std::filesystem::exists(Out() / "saw_200_4.svg"));
+  // An end view: both panels, each with every section (five of a 4 m log
+  // and the dashed usable one) and its option's boards.
+  const std::string view = ReadText((Out() / "saw_200_1.svg").string());
+  size_t ellipses = 0;
+  for (size_t at = view.find("<ellipse"); at != std::string::npos; at = view.find("<ellipse", at + 1)) {
+    ++ellipses;
+  }
+  EXPECT_EQ(ellipses, 2u * (5 + 1)) << view;
+  EXPECT_NE(view.find("default: Ø 200 vers"), std::string::npos);
+  EXPECT_NE(view.find("optimised: Ø "), std::string::npos);
+  EXPECT_NE(view.find("<rect x="), std::string::npos);
   // The same seed, the same choices; on one thread as on two.
   const CommandResult again = RunMillplan("saw " + fixture_.path() +
                                           " 1 --generate 200:6,300:4 --method band --threads 1");
