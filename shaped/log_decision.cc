@@ -73,7 +73,10 @@ double LogDecider::ValueAbove(const Candidate& candidate, const PlacedLog& place
 
 LogDecider::LogDecider(const report::TaskSchemes& schemes, const yard::SizeList& sizes,
                        const DecisionGrid& grid, const PositioningError& error)
-    : sizes_(sizes), error_(error), placements_(GridOf(grid)) {
+    : sizes_(sizes),
+      error_(error),
+      out_of_core_(schemes.method == Method::kRadial),
+      placements_(GridOf(grid)) {
   std::vector<const report::DiameterSchemes*> sawn;
   for (const report::DiameterSchemes& diameter : schemes.diameters) {
     if (!diameter.options.empty()) sawn.push_back(&diameter);
@@ -122,7 +125,7 @@ const DiameterJob& LogDecider::JobOf(int32_t d_main) const { return ClassOf(d_ma
 
 double LogDecider::ValueAt(const ShapedLog& log, const DiameterJob& job,
                            const report::SchemeOption& option, const Placement& placement) const {
-  return SawOnShapedLog(option, PlacedLog(log, job, placement), sizes_).value;
+  return SawOnShapedLog(option, PlacedLog(log, job, placement, out_of_core_), sizes_).value;
 }
 
 LogDecision LogDecider::Decide(const ShapedLog& log, int32_t d_main, uint64_t seed) const {
@@ -136,7 +139,7 @@ LogDecision LogDecider::Decide(const ShapedLog& log, int32_t d_main, uint64_t se
   decision.optimised = decision.default_choice;
   const report::SchemeOption* chosen = &fallback;
   for (const Placement& placement : placements_) {
-    const PlacedLog placed(log, job, placement);
+    const PlacedLog placed(log, job, placement, out_of_core_);
     for (const Candidate& candidate : options.candidates) {
       if (candidate.most <= decision.optimised.value) continue;
       const double value = ValueAbove(candidate, placed, decision.optimised.value);

@@ -13,8 +13,10 @@
 //
 // What a board may use of a section is the section less the task's
 // allowance, as on the round log: from nothing at the butt to d_main -
-// sapwood at the task's length, off both diameters. The core is the section
-// scaled by core / d_main of the log's class about the section's centre.
+// sapwood at the task's length, off both diameters. The core is an ellipse
+// of the section's shape about its centre whose mean diameter is the class's
+// core diameter (the task's share of d_main): on a round straight log, the
+// task's own core.
 #pragma once
 
 #include <string>

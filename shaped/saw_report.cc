@@ -67,12 +67,9 @@ void Panel(std::ostringstream& svg, const SawRun& run, const SawnLog& sawn, cons
   }
   ellipse(UsableInSawFrame(sawn.log, job, choice.placement, sawn.log.length_mm),
           "fill=\"none\" stroke=\"#2b6cb0\" stroke-width=\"0.8\" stroke-dasharray=\"3 2\"");
-  if (job.core_diameter > 0 && job.d_main > 0) {
-    Ellipse core = UsableInSawFrame(sawn.log, bark, choice.placement, 0.0);
-    const double scale = static_cast<double>(job.core_diameter) / job.d_main;
-    core.major_mm *= scale;
-    core.minor_mm *= scale;
-    ellipse(core, "fill=\"none\" stroke=\"#999\" stroke-width=\"0.6\"");
+  if (job.core_diameter > 0) {
+    ellipse(CoreInSawFrame(sawn.log, job, choice.placement, 0.0),
+            "fill=\"none\" stroke=\"#999\" stroke-width=\"0.6\"");
   }
   const report::SchemeOption* option = OptionOf(run, choice.d_main, choice.vers);
   if (option != nullptr) {

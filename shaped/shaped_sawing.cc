@@ -54,8 +54,69 @@ Ellipse UsableInSawFrame(const ShapedLog& log, const DiameterJob& job, const Pla
   return e;
 }
 
-PlacedLog::PlacedLog(const ShapedLog& log, const DiameterJob& job, const Placement& placement)
+Ellipse CoreInSawFrame(const ShapedLog& log, const DiameterJob& job, const Placement& placement,
+                       double z) {
+  DiameterJob outline = job;
+  outline.sapwood_diameter = outline.d_main;  // no allowance
+  Ellipse core = UsableInSawFrame(log, outline, placement, z);
+  const double scale = core.mean_diameter_mm() > 0.0 ? job.core_diameter / core.mean_diameter_mm() : 0.0;
+  core.major_mm *= scale;
+  core.minor_mm *= scale;
+  return core;
+}
+
+PlacedLog::Core PlacedLog::CoreAt(double z) const {
+  const Ellipse e = CoreInSawFrame(log_, job_, placement_, z);
+  return {z, e.x_mm, e.y_mm, std::cos(e.angle_rad), std::sin(e.angle_rad),
+          e.major_mm / 2.0 - report::kRowTolerance, e.minor_mm / 2.0 - report::kRowTolerance};
+}
+
+// Into the core where the rectangle, in the core's own axes scaled to a unit
+// circle (a parallelogram there), comes nearer its centre than 1: it holds
+// the centre, or one of its edges passes within 1 of it.
+bool PlacedLog::IntoCore(const Core& core, const report::BoardRect& rect) {
+  if (core.a <= 0.0 || core.b <= 0.0) return false;
+  const double xs[4] = {rect.x0, rect.x1, rect.x1, rect.x0};
+  const double ys[4] = {rect.y0, rect.y0, rect.y1, rect.y1};
+  double u[4];
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    const double dx = xs[i] - core.x;
+    const double dy = ys[i] - core.y;
+    u[i] = (dx * core.cos + dy * core.sin) / core.a;
+    v[i] = (-dx * core.sin + dy * core.cos) / core.b;
+  }
+  bool all_left = true;
+  bool all_right = true;
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    const double eu = u[j] - u[i];
+    const double ev = v[j] - v[i];
+    const double cross = eu * (-v[i]) - ev * (-u[i]);
+    all_left = all_left && cross >= 0.0;
+    all_right = all_right && cross <= 0.0;
+    const double length2 = eu * eu + ev * ev;
+    const double t = length2 > 0.0 ? std::clamp(-(u[i] * eu + v[i] * ev) / length2, 0.0, 1.0) : 0.0;
+    const double nu = u[i] + t * eu;
+    const double nv = v[i] + t * ev;
+    if (nu * nu + nv * nv < 1.0) return true;
+  }
+  return all_left || all_right;
+}
+
+PlacedLog::PlacedLog(const ShapedLog& log, const DiameterJob& job, const Placement& placement,
+                     bool out_of_core)
     : log_(log), job_(job), placement_(placement) {
+  if (out_of_core && job.core_diameter > 0) {
+    for (size_t i = 0; i < log.sections.size(); ++i) {
+      const double z0 = log.sections[i].z_mm;
+      cores_.push_back(CoreAt(z0));
+      if (i + 1 == log.sections.size()) break;
+      const double z1 = log.sections[i + 1].z_mm;
+      const int steps = static_cast<int>(std::ceil((z1 - z0) / kCoreStepMm));
+      for (int k = 1; k < steps; ++k) cores_.push_back(CoreAt(z0 + (z1 - z0) * k / steps));
+    }
+  }
   for (const ShapeSection& section : log.sections) {
     forms_.push_back(FormOf(UsableInSawFrame(log, job, placement, section.z_mm), section.z_mm));
   }
@@ -93,6 +154,13 @@ bool PlacedLog::Within(const Form& f, const report::BoardRect& rect) const {
 
 bool PlacedLog::Holds(const report::BoardRect& rect, double length) const {
   if (length > log_.length_mm) return false;
+  if (!cores_.empty()) {
+    for (const Core& core : cores_) {
+      if (core.z_mm > length) break;
+      if (IntoCore(core, rect)) return false;
+    }
+    if (IntoCore(CoreAt(length), rect)) return false;
+  }
   bool at_end = false;
   for (const Form& form : forms_) {
     if (form.z_mm > length) break;

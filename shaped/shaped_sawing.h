@@ -6,6 +6,11 @@
 // corners lie within the usable section (with the rows' half millimetre) at
 // every section over its length and at its end: the rectangle is convex and
 // so is the solid between two sections (log_shape.h), so the corners decide.
+// With `out_of_core` (the radial method's boards) a board must also keep out
+// of the core (log_shape.h) all along its length, as the task's check holds
+// it: its nearest point no nearer than the core's outline less the rows'
+// half millimetre. The core is tried at each section and at least every
+// kCoreStepMm between, and at the board's end.
 // Boards that leave it are edged, trimmed or lost by the round yard's rules
 // (yard/recovery.h), an edged board laid as near the log's centre at its
 // middle as its old width lets it.
@@ -33,7 +38,8 @@ struct Placement {
 class PlacedLog final : public yard::LogSolid {
  public:
   // `job` is the log's class: its allowance and the task's length.
-  PlacedLog(const ShapedLog& log, const DiameterJob& job, const Placement& placement);
+  PlacedLog(const ShapedLog& log, const DiameterJob& job, const Placement& placement,
+            bool out_of_core = false);
 
   bool Holds(const report::BoardRect& rect, double length_mm) const override;
   double Centre(bool along_x) const override { return along_x ? centre_x_ : centre_y_; }
@@ -48,8 +54,21 @@ class PlacedLog final : public yard::LogSolid {
     double b = 0.0;
     double c = 0.0;
   };
+  // The core's ellipse: its centre, its major axis' direction and its
+  // semi-axes less the rows' half millimetre.
+  struct Core {
+    double z_mm = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double cos = 1.0;
+    double sin = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+  };
 
  private:
+  Core CoreAt(double z_mm) const;
+  static bool IntoCore(const Core& core, const report::BoardRect& rect);
   Form FormAt(double z_mm) const;
   bool Within(const Form& form, const report::BoardRect& rect) const;
 
@@ -63,12 +82,22 @@ class PlacedLog final : public yard::LogSolid {
   std::vector<Form> forms_;  // at the sections and at the task's length
   // The forms at board ends between sections, as asked for.
   mutable std::vector<Form> ends_;
+  std::vector<Core> cores_;  // empty unless boards keep out of the core
 };
+
+// The core is tried at least this often along the log, mm.
+inline constexpr double kCoreStepMm = 250.0;
 
 // The log's usable ellipse at z in the saw's frame: the section less the
 // allowance, turned and shifted as `placement` puts it.
 Ellipse UsableInSawFrame(const ShapedLog& log, const DiameterJob& job, const Placement& placement,
                          double z_mm);
+
+// The core at z in the saw's frame: an ellipse of the section's shape about
+// its centre whose mean diameter is the class's core diameter, so that on a
+// round straight log it is the task's own core.
+Ellipse CoreInSawFrame(const ShapedLog& log, const DiameterJob& job, const Placement& placement,
+                       double z_mm);
 
 // The log's turn from horns down to the log's own frame, rad: the angle the
 // log is turned by at a placement's turn 0.

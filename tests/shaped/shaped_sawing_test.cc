@@ -86,6 +86,35 @@ TEST(ShapedSawingTest, ASweptLogKeepsWithAShiftTheBoardCentringLoses) {
   EXPECT_EQ(horns_up.boards[2].fate, yard::BoardFate::kKept);
 }
 
+TEST(ShapedSawingTest, TheRadialMethodsBoardsKeepOutOfTheCoreAsTheLogLies) {
+  // Round, 300 mm (every board below lies well within it), straight,
+  // 3000 mm, a core of 40 mm (radius 20, less the half millimetre 19.5). A
+  // 25x100 board from y = 22 to 47:
+  //   centred its nearest point lies 22 from the core's centre: held;
+  //   the pattern 5 mm down (the core at (0, 5)): 17 < 19.5, into the core:
+  //     no narrower or shorter cut keeps out of it, so it is lost;
+  //   without the rule (band saws) it is held there too.
+  //   Turned 40 degrees the round core is the same: held centred.
+  const ShapedLog log = LogOf(3000, {{300, 300, 0, 0, 0}, {300, 300, 0, 0, 0}});
+  DiameterJob job = NoAllowance(300, 3000);
+  job.core_diameter = 40;
+  const report::SchemeOption option{0, {Board(k25x100, -50, 50, 22, 47)}};
+  const yard::SizeList sizes({k25x100, k25x75, Size(4, 25, 100, 1500, 1.0)}, TaskRow{});
+  EXPECT_EQ(SawOnShapedLog(option, PlacedLog(log, job, {}, true), sizes).lost, 0);
+  EXPECT_EQ(SawOnShapedLog(option, PlacedLog(log, job, {40, 0, 0}, true), sizes).lost, 0);
+  EXPECT_EQ(SawOnShapedLog(option, PlacedLog(log, job, {0, 0, -5}, true), sizes).lost, 1);
+  EXPECT_EQ(SawOnShapedLog(option, PlacedLog(log, job, {0, 0, -5}, false), sizes).lost, 0);
+  // A board beside the core, its corner (15, 15) at 21.2 from the centre,
+  // held; at (13, 13), 18.4, into it; one across the core's centre, into it.
+  const report::SchemeOption beside{0, {Board(k25x100, 15, 115, 15, 40)}};
+  EXPECT_EQ(SawOnShapedLog(beside, PlacedLog(log, job, {}, true), sizes).board_count, 1);
+  EXPECT_EQ(SawOnShapedLog(beside, PlacedLog(log, job, {}, true), sizes).edged, 0);
+  const report::SchemeOption nearer{0, {Board(k25x100, 13, 113, 13, 38)}};
+  EXPECT_EQ(SawOnShapedLog(nearer, PlacedLog(log, job, {}, true), sizes).lost, 1);
+  const report::SchemeOption across{0, {Board(k25x100, -50, 50, -12.5, 12.5)}};
+  EXPECT_EQ(SawOnShapedLog(across, PlacedLog(log, job, {}, true), sizes).lost, 1);
+}
+
 // Six 25x100x3000 boards about the centre, as the round yard's tests saw them.
 report::SchemeOption SixBoards() {
   return {0,
