@@ -18,6 +18,8 @@ void AddCheckCommand(CLI::App& app, int& exit_code);
 void AddPlanCommand(CLI::App& app, int& exit_code);
 // `yard`: the logs of harvesters' files classed and sawn on their own taper.
 void AddYardCommand(CLI::App& app, int& exit_code);
+// `saw`: shaped logs sawn turned and shifted where they yield most.
+void AddSawCommand(CLI::App& app, int& exit_code);
 // `compare`: all four variants of both methods on one task, side by side.
 void AddCompareCommand(CLI::App& app, int& exit_code);
 

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   millplan::cli::AddPlanCommand(app, exit_code);
   millplan::cli::AddCompareCommand(app, exit_code);
   millplan::cli::AddYardCommand(app, exit_code);
+  millplan::cli::AddSawCommand(app, exit_code);
   millplan::cli::HoldNumbersToDecimal(app);
   // The subcommands run inside parse(): whatever they do not handle ends here,
   // with a message and the code of the table above, never as an abort.

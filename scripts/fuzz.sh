@@ -17,7 +17,7 @@ bash scripts/configure.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPIL
   -DMILLPLAN_BUILD_FUZZERS=ON -DMILLPLAN_BUILD_GUI=OFF -DMILLPLAN_BUILD_TESTS=OFF \
   -DMILLPLAN_BUILD_BENCHMARKS=OFF
 targets=(task_file_fuzzer task_database_fuzzer plan_inputs_fuzzer saw_settings_fuzzer
-         harvest_files_fuzzer)
+         harvest_files_fuzzer scan_file_fuzzer)
 cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)"
 
 mkdir -p build-fuzz/artifacts
