@@ -5,9 +5,12 @@
 // save UTF-8) and a header line of its field names, in any order and case,
 // whose columns are then read by name; without one the fields come in the
 // order above. Fields may be quoted; lines end in LF, CRLF or CR; blank lines
-// are skipped. A line that cannot be used, a file with semicolons for commas
-// and a file without data lines are refused with the file, the line and the
-// field named; values are quoted as short printable excerpts.
+// are skipped. A file whose first line holds semicolons is read as a
+// spreadsheet in a European locale saves it: semicolons between fields,
+// decimal commas (text/csv.h). A line that cannot be used, a semicolon in a
+// comma-separated file and a file without data lines are refused with the
+// file, the line and the field named, with how to save the file where its
+// separators are mixed; values are quoted as short printable excerpts.
 #pragma once
 
 #include <cstdint>

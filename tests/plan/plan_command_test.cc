@@ -131,6 +131,22 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
 }
 
+// As a spreadsheet in a European locale saves the two files.
+TEST_F(PlanCommandTest, ASemicolonFileWithDecimalCommasPlansAsItsCommaTwin) {
+  const CommandResult comma =
+      Plan("d_main,count,cost\n200,4,1.5\n300,1,2.25\n", "h,w,l,min,max\n25,100,3000,6,12\n",
+           "--costing --out " + (Out() / "comma").string());
+  const CommandResult semicolon =
+      Plan("d_main;count;cost\n200;4;1,5\n300;1;2,25\n", "h;w;l;min;max\n25;100;3000;6;12\n",
+           "--costing --out " + (Out() / "semicolon").string());
+  EXPECT_EQ(comma.exit_code, 0) << comma.printed();
+  EXPECT_EQ(semicolon.exit_code, comma.exit_code) << semicolon.printed();
+  std::string said = semicolon.out;
+  said.replace(said.rfind("/semicolon/"), 11, "/comma/");  // the last line names its folder
+  EXPECT_EQ(said, comma.out);
+  EXPECT_EQ(ReadText(Out() / "semicolon" / "plan.csv"), ReadText(Out() / "comma" / "plan.csv"));
+}
+
 TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
   Write("new.csv", "50,200,4000,3\n");
   const CommandResult result =

@@ -104,6 +104,44 @@ TEST(PlanInputsTest, ReadsLogPricesAndAByteOrderMark) {
   EXPECT_EQ(order[0].min, 10);
 }
 
+// As a spreadsheet in a European locale saves the file: semicolons between
+// fields, decimal commas; told from the first line, header or data.
+TEST(PlanInputsTest, ReadsSemicolonFilesWithDecimalCommasAsTheirCommaTwins) {
+  static const char* const yards[] = {
+      "d_main;count;cost\n200;12;1,5\n300;0\n",
+      "\xEF\xBB\xBF" "D_MAIN ; COUNT ; COST\r\n\"200\";12;\"1,5\"\r\n300;0;\r\n",
+      "\n200;12;1,5\n300;0\n",
+      "200;12;1,50e0\n300;0\n",
+  };
+  for (const char* text : yards) {
+    const Yard yard = ReadYardText(text);
+    EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 0}})) << text;
+    EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 1.5}})) << text;
+  }
+  const std::vector<OrderedSize> order = Order("h;w;l;min;max\n50;200;4000;6;9\n");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].size_nns, std::vector<int32_t>{13});
+  EXPECT_EQ(order[0].min, 6);
+  EXPECT_EQ(order[0].max, 9);
+}
+
+// Where the separators are mixed the refusal says how to save the file.
+TEST(PlanInputsTest, MixedSeparatorsAreRefusedWithHowToSaveTheFile) {
+  for (const char* text : {"200,3,\"7,98\"\n", "d_main;count;cost\n200;3;7.98\n",
+                           "200,3\n300;1\n"}) {
+    try {
+      ReadYardText(text);
+      ADD_FAILURE() << text << ": accepted";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find("save the file as CSV with one separator throughout: "
+                                           "commas between fields and a point in numbers (7.98), "
+                                           "or semicolons between fields and a decimal comma (7,98)"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 struct RefusedLine {
   const char* name;
   const char* text;
@@ -136,8 +174,10 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"column twice", "d_main,count,COUNT\n200,3,1\n", 1, "header"},
       {"column missing", "d_main,cost\n200,1\n", 1, "header"},
       {"more fields than the header", "d_main,count\n200,3,1\n", 2, "field 3"},
-      {"semicolons", "d_main;count\n200;3\n", 1, "line"},
-      {"semicolon in a line", "d_main,count\n200,3\n300;1\n", 3, "line"},
+      {"semicolon in a comma file", "d_main,count\n200,3\n300;1\n", 3, "line"},
+      {"decimal comma in a comma file", "200,3,\"7,98\"\n", 1, "cost"},
+      {"point in a semicolon file", "d_main;count;cost\n200;3;7.98\n", 2, "cost"},
+      {"comma in a semicolon header", "d_main;count,cost\n200;3\n", 1, "header"},
       {"quote never closed", "200,3\n\"300,1\n", 2, "line"},
       {"text after a quote", "\"200\"x,3\n", 1, "line"},
       {"count above the bound", "200,100001\n", 1, "count"},
@@ -179,7 +219,7 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"unknown column", "h,w,l,min,most\n25,100,3000,1,2\n", 1, "header"},
       {"min above the bound", "25,100,3000,10000001\n", 1, "min"},
       {"max above the bound", "25,100,3000,1,99999999999\n", 1, "max"},
-      {"semicolons", "25;100;3000;1\n", 1, "line"},
+      {"comma-separated after a semicolon line", "25;100;3000;1\n50,200,4000,1\n", 2, "w"},
       {"empty file", "", 0, ""},
       {"header only", "h,w,l,min,max\r\n", 0, ""},
   };
