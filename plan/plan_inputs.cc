@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -14,15 +15,20 @@
 namespace millplan::plan {
 namespace {
 
-// The fields of a file in their order without a header line; the first
+// The fields a file may name in its header; without one a line holds the
+// first `required` to `headerless` of them in their order. The first
 // `required` must be given.
 struct FileFields {
   std::vector<std::string> names;
   size_t required = 0;
+  size_t headerless = 0;
 };
 
-const FileFields kYardFields{{"d_main", "count", "cost"}, 2};
-const FileFields kOrderFields{{"h", "w", "l", "min", "max"}, 4};
+const FileFields kYardFields{{"d_main", "count", "cost"}, 2, 3};
+// The order's quantities: min and max in boards, or in packs with `pack`,
+// or min_m3 and max_m3 in m³ (only by header).
+const FileFields kOrderFields{{"h", "w", "l", "min", "max", "min_m3", "max_m3", "pack"}, 3, 5};
+enum OrderColumn : size_t { kOrderMin = 3, kOrderMax, kOrderMinM3, kOrderMaxM3, kOrderPack };
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -118,7 +124,7 @@ std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
   const std::vector<text::CsvRecord>& records = table.records;
   bool has_header = false;
   const std::vector<std::optional<size_t>> columns = ColumnsOf(records, fields, file, has_header);
-  const size_t width = has_header ? records.front().fields.size() : fields.names.size();
+  const size_t width = has_header ? records.front().fields.size() : fields.headerless;
   std::vector<DataLine> lines;
   for (size_t r = has_header ? 1 : 0; r < records.size(); ++r) {
     const text::CsvRecord& record = records[r];
@@ -126,12 +132,13 @@ std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
       throw InputError(file, record.line, "field " + std::to_string(width + 1),
                        "unexpected: a line has " +
                            (has_header ? std::to_string(width) + " fields, as the header"
-                                       : std::to_string(fields.required) + " or " +
-                                             std::to_string(width) + " fields"));
+                                       : "at most " + std::to_string(width) +
+                                             " fields without a header"));
     }
     DataLine line{record.line, table.dialect, {}};
     for (size_t i = 0; i < fields.names.size(); ++i) {
-      const bool given = columns[i] && *columns[i] < record.fields.size();
+      const bool given = columns[i] && *columns[i] < record.fields.size() &&
+                         (has_header || i < fields.headerless);
       if (!given && i < fields.required) throw InputError(file, record.line, fields.names[i], "missing");
       line.values.push_back(given ? std::optional<std::string>(record.fields[*columns[i]])
                                   : std::nullopt);
@@ -149,6 +156,9 @@ class LineChecker {
   [[noreturn]] void Refuse(const std::string& field, const std::string& problem) const {
     throw InputError(file_, line_.number, field, problem);
   }
+
+  // Whether the line has the field, empty or not.
+  bool Gives(size_t index) const { return line_.values[index].has_value(); }
 
   // Whether the line gives the field a value (an empty field gives none).
   bool Has(size_t index) const {
@@ -200,6 +210,80 @@ class LineChecker {
 
 std::string SizeText(int32_t h, int32_t w, int32_t l) {
   return std::to_string(h) + "x" + std::to_string(w) + "x" + std::to_string(l);
+}
+
+// A board's volume in mm³, saturated: a board beyond int64 holds more than
+// any order's m³ (at most kMostOrderM3, 10^15 mm³).
+int64_t BoardMm3(const OrderedSize& size) {
+  int64_t hw = 0;
+  int64_t hwl = 0;
+  if (__builtin_mul_overflow(int64_t{size.h}, int64_t{size.w}, &hw) ||
+      __builtin_mul_overflow(hw, int64_t{size.l}, &hwl)) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return hwl;
+}
+
+// Whole boards of `size` in the field's m³: at least as many as fill it for
+// a minimum, at most as many as fit in it for a maximum. The m³ are taken
+// to the nearest mm³ first, so that 0.3 m³ of 50x200x6000 is exactly 5 boards.
+int32_t BoardsInField(const LineChecker& check, size_t index, const std::string& name,
+                      const OrderedSize& size, bool at_least) {
+  const double m3 = check.NonNegativeNumber(index, kMostOrderM3);
+  const int64_t mm3 = std::llround(m3 * 1e9);
+  const int64_t board = BoardMm3(size);
+  const int64_t boards = mm3 / board + (at_least && mm3 % board != 0 ? 1 : 0);
+  if (boards > kMostBoards) {
+    check.Refuse(name, "is " + std::to_string(boards) + " boards of " +
+                           SizeText(size.h, size.w, size.l) + ", above " +
+                           std::to_string(kMostBoards));
+  }
+  return static_cast<int32_t>(boards);
+}
+
+// min_m3[,max_m3]: the line's quantities in m³, alone.
+void ReadCubicMetres(const LineChecker& check, OrderedSize& size) {
+  for (const size_t other : {size_t{kOrderMin}, size_t{kOrderMax}, size_t{kOrderPack}}) {
+    if (check.Has(other)) {
+      check.Refuse(kOrderFields.names[other],
+                   "given beside min_m3 or max_m3: a line asks in one unit, boards (min, max), "
+                   "packs (pack with min, max) or m³ (min_m3, max_m3)");
+    }
+  }
+  if (!check.Has(kOrderMinM3)) check.Refuse("min_m3", "missing beside max_m3 (0 for none)");
+  size.min = BoardsInField(check, kOrderMinM3, "min_m3", size, true);
+  if (check.Has(kOrderMaxM3)) {
+    size.max = BoardsInField(check, kOrderMaxM3, "max_m3", size, false);
+    if (*size.max < size.min) {
+      check.Refuse("max_m3", "holds " + std::to_string(*size.max) + " whole boards of " +
+                                 SizeText(size.h, size.w, size.l) + ", fewer than the " +
+                                 std::to_string(size.min) + " of min_m3");
+    }
+  }
+}
+
+// min[,max] in boards, or in packs of `pack` boards.
+void ReadBoardsOrPacks(const LineChecker& check, OrderedSize& size) {
+  if (!check.Gives(kOrderMin)) check.Refuse("min", "missing");
+  const int32_t pack = check.Has(kOrderPack) ? check.WholeNumber(kOrderPack, 1, kMostBoards) : 1;
+  const auto boards = [&](size_t index) {
+    const int32_t count = check.WholeNumber(index, 0, kMostBoards);
+    const int64_t total = int64_t{count} * pack;
+    if (total > kMostBoards) {
+      check.Refuse(kOrderFields.names[index],
+                   std::to_string(count) + " packs of " + std::to_string(pack) + " are " +
+                       std::to_string(total) + " boards, above " + std::to_string(kMostBoards));
+    }
+    return static_cast<int32_t>(total);
+  };
+  size.min = boards(kOrderMin);
+  if (check.Has(kOrderMax)) {
+    size.max = boards(kOrderMax);
+    if (*size.max < size.min) {
+      check.Refuse("max", std::to_string(*size.max / pack) + " is below min " +
+                              std::to_string(size.min / pack));
+    }
+  }
 }
 
 }  // namespace
@@ -263,13 +347,10 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                   std::to_string(line_of[k]));
       }
     }
-    size.min = check.WholeNumber(3, 0, kMostBoards);
-    if (check.Has(4)) {
-      size.max = check.WholeNumber(4, 0, kMostBoards);
-      if (*size.max < size.min) {
-        check.Refuse("max", std::to_string(*size.max) + " is below min " +
-                                std::to_string(size.min));
-      }
+    if (check.Has(kOrderMinM3) || check.Has(kOrderMaxM3)) {
+      ReadCubicMetres(check, size);
+    } else {
+      ReadBoardsOrPacks(check, size);
     }
     order.push_back(size);
     line_of.push_back(line.number);

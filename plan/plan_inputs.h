@@ -36,7 +36,8 @@ namespace millplan::plan {
 // 1e25).
 inline constexpr int32_t kMostLogs = 100000;        // logs of one diameter in a yard
 inline constexpr double kMostLogCost = 1e7;         // the price of one log, as a board's price
-inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line
+inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line, in boards
+inline constexpr double kMostOrderM3 = 1e6;         // min_m3 and max_m3: 10^15 mm³, exact in a double
 
 // A file's problem at a line (from 1) and field, or with line 0 of the whole file.
 class InputError : public std::runtime_error {
@@ -74,10 +75,15 @@ struct YardDiameters {
 // than two or three fields, a file without lines.
 Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& diameters);
 
-// The ordered sizes, in the file's order. Refused: a size that is not one of
-// `sizes` (the task's sizes in `mov`) or is ordered twice, a min or max that
-// is negative, above kMostBoards or not a whole number, a max below its min,
-// a line with other than four or five fields, a file without lines.
+// The ordered sizes, in the file's order, their min and max in boards. A
+// line asks in boards (min[,max]), in packs (pack, the boards of one, with
+// min[,max] in packs) or, by header, in m³ (min_m3[,max_m3]): at least the
+// whole boards that fill min_m3, at most those that fit in max_m3. Refused:
+// a size that is not one of `sizes` (the task's sizes in `mov`) or is
+// ordered twice, a min or max that is negative, above kMostBoards (in
+// boards) or not a whole number, m³ beyond kMostOrderM3, units mixed on a
+// line, a max below its min, a line with other than four or five fields
+// without a header, a file without lines.
 std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                    const std::vector<SizeItem>& sizes);
 

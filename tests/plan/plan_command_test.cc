@@ -147,6 +147,22 @@ TEST_F(PlanCommandTest, ASemicolonFileWithDecimalCommasPlansAsItsCommaTwin) {
   EXPECT_EQ(ReadText(Out() / "semicolon" / "plan.csv"), ReadText(Out() / "comma" / "plan.csv"));
 }
 
+// Six boards of 25x100x3000 are 0.045 m³, or one pack of six.
+TEST_F(PlanCommandTest, OrdersInCubicMetresAndPacksFillAsAsked) {
+  static const struct {
+    const char* order;
+    const char* fill;
+  } cases[] = {
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.045,0.0675\n", "     25x100x3000       6    9        6      0\n"},
+      {"h,w,l,pack,min,max\n25,100,3000,6,1,1\n", "     25x100x3000       6    6        6      0\n"},
+      {"h,w,l,pack,min\n25,100,3000,6,3\n", "     25x100x3000      18    -       12      6\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan("200,2\n300,1\n", c.order);
+    EXPECT_NE(result.out.find(c.fill), std::string::npos) << c.order << "\n" << result.printed();
+  }
+}
+
 TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
   Write("new.csv", "50,200,4000,3\n");
   const CommandResult result =

@@ -142,6 +142,31 @@ TEST(PlanInputsTest, MixedSeparatorsAreRefusedWithHowToSaveTheFile) {
   }
 }
 
+// An order line asks in boards, packs or m³; the plan gets boards. 25x100x3000
+// is 0.0075 m³ a board, 50x200x4000 0.04 m³.
+TEST(PlanInputsTest, OrdersInCubicMetresAndPacksBecomeBoards) {
+  static const struct {
+    const char* text;
+    int32_t min;
+    std::optional<int32_t> max;
+  } cases[] = {
+      {"h,w,l,min_m3\n25,100,3000,0.045\n", 6, std::nullopt},       // exactly six boards
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.0451,0.0899\n", 7, 11},  // up for min, down for max
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.3,0.3\n", 40, 40},      // 0.3 is not exact in binary
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0,0.007\n", 0, 0},
+      {"h;w;l;min_m3\n50;200;4000;0,4\n", 10, std::nullopt},
+      {"h,w,l,pack,min,max\n25,100,3000,6,1,2\n", 6, 12},
+      {"pack,h,w,l,min\n20,25,100,3000,0\n", 0, std::nullopt},
+      {"h,w,l,min,max,min_m3,max_m3,pack\n25,100,3000,3,4,,,\n", 3, 4},  // boards, the rest empty
+  };
+  for (const auto& c : cases) {
+    const std::vector<OrderedSize> order = Order(c.text);
+    ASSERT_EQ(order.size(), 1u) << c.text;
+    EXPECT_EQ(order[0].min, c.min) << c.text;
+    EXPECT_EQ(order[0].max, c.max) << c.text;
+  }
+}
+
 struct RefusedLine {
   const char* name;
   const char* text;
@@ -220,6 +245,19 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"min above the bound", "25,100,3000,10000001\n", 1, "min"},
       {"max above the bound", "25,100,3000,1,99999999999\n", 1, "max"},
       {"comma-separated after a semicolon line", "25;100;3000;1\n50,200,4000,1\n", 2, "w"},
+      {"boards and m³ on one line", "h,w,l,min,max_m3\n25,100,3000,1,2\n", 2, "min"},
+      {"packs and m³ on one line", "h,w,l,pack,min_m3\n25,100,3000,6,2\n", 2, "pack"},
+      {"max_m3 without min_m3", "h,w,l,max_m3\n25,100,3000,2\n", 2, "min_m3"},
+      {"neither min nor min_m3", "h,w,l,max\n25,100,3000,2\n", 2, "min"},
+      {"max_m3 below a whole board", "h,w,l,min_m3,max_m3\n25,100,3000,0.001,0.007\n", 2, "max_m3"},
+      {"m³ above the bound", "h,w,l,min_m3\n25,100,3000,1000001\n", 2, "min_m3"},
+      {"m³ of more boards than the bound", "h,w,l,min_m3\n25,100,3000,75001\n", 2, "min_m3"},
+      {"m³ not a number", "h,w,l,min_m3\n25,100,3000,lots\n", 2, "min_m3"},
+      {"zero boards a pack", "h,w,l,pack,min\n25,100,3000,0,1\n", 2, "pack"},
+      {"fractional pack", "h,w,l,pack,min\n25,100,3000,2.5,1\n", 2, "pack"},
+      {"packs of more boards than the bound", "h,w,l,pack,min\n25,100,3000,1000,10001\n", 2, "min"},
+      {"max packs below min packs", "h,w,l,pack,min,max\n25,100,3000,6,2,1\n", 2, "max"},
+      {"m³ without a header", "25,100,3000,1,2,0.5\n", 1, "field 6"},
       {"empty file", "", 0, ""},
       {"header only", "h,w,l,min,max\r\n", 0, ""},
   };
