@@ -27,8 +27,17 @@ struct FileFields {
 const FileFields kYardFields{{"d_main", "count", "cost"}, 2, 3};
 // The order's quantities: min and max in boards, or in packs with `pack`,
 // or min_m3 and max_m3 in m³ (only by header).
-const FileFields kOrderFields{{"h", "w", "l", "min", "max", "min_m3", "max_m3", "pack"}, 3, 5};
-enum OrderColumn : size_t { kOrderMin = 3, kOrderMax, kOrderMinM3, kOrderMaxM3, kOrderPack };
+// surplus_price: the stock price of boards beyond min, a factor of the list price.
+const FileFields kOrderFields{
+    {"h", "w", "l", "min", "max", "min_m3", "max_m3", "pack", "surplus_price"}, 3, 5};
+enum OrderColumn : size_t {
+  kOrderMin = 3,
+  kOrderMax,
+  kOrderMinM3,
+  kOrderMaxM3,
+  kOrderPack,
+  kOrderSurplusPrice
+};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -352,6 +361,7 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
     } else {
       ReadBoardsOrPacks(check, size);
     }
+    if (check.Has(kOrderSurplusPrice)) size.surplus_price = check.NonNegativeNumber(kOrderSurplusPrice, 1.0);
     order.push_back(size);
     line_of.push_back(line.number);
   }

@@ -78,7 +78,9 @@ Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& di
 // The ordered sizes, in the file's order, their min and max in boards. A
 // line asks in boards (min[,max]), in packs (pack, the boards of one, with
 // min[,max] in packs) or, by header, in m³ (min_m3[,max_m3]): at least the
-// whole boards that fill min_m3, at most those that fit in max_m3. Refused:
+// whole boards that fill min_m3, at most those that fit in max_m3; and, by
+// header, surplus_price, the stock price of boards beyond min as a factor of
+// the list price (0 to 1). Refused:
 // a size that is not one of `sizes` (the task's sizes in `mov`) or is
 // ordered twice, a min or max that is negative, above kMostBoards (in
 // boards) or not a whole number, m³ beyond kMostOrderM3, units mixed on a

@@ -30,6 +30,9 @@ struct PlanOption {
   std::map<int32_t, int32_t> boards_by_size;  // `nn_mov` -> boards of that size per log
   double seconds = 0.0;       // saw time of one log on the saw of its method; 0: not timed
   double board_volume = 0.0;  // m³ of its boards, without allowances
+  // `nn_mov` -> the list value of one board of that row, as `value` counts it
+  // (price x volume with allowances): what a board beyond the order loses from.
+  std::map<int32_t, double> board_values;
 };
 
 // A diameter in the yard: its logs and its options.
@@ -49,6 +52,9 @@ struct OrderedSize {
   std::vector<int32_t> size_nns;  // `nn` of the `mov` rows of this size
   int32_t min = 0;
   std::optional<int32_t> max;
+  // What a board beyond `min` sells for to stock, as a factor of its list
+  // price (0 to 1); none: the problem's surplus_price.
+  std::optional<double> surplus_price;
 };
 
 // A plan: the logs sawn per diameter and option, shaped as the problem.
@@ -61,10 +67,23 @@ struct PlanProblem {
   // The saw-hours available: the logs sawn times their options' seconds stay
   // within 3600 x saw_hours. Absent: the saw is not the limit.
   std::optional<double> saw_hours;
+  // The stock price of boards beyond an order line's min, as a factor of their
+  // list price, for the lines that give none. 1: stock sells at list price.
+  double surplus_price = 1.0;
 };
 
 // Boards of an ordered size that one log sawn with `option` gives.
 int32_t BoardsOf(const PlanOption& option, const OrderedSize& size);
+
+// What each board of the order line `size` beyond its min is worth less than
+// at list price: (1 - its surplus price) x the least list value of one of its
+// boards among the problem's options (rows of one size may differ in price);
+// 0 at a surplus price of 1. Boards of sizes not on the order keep list price.
+double SurplusMarkdown(const PlanProblem& problem, const OrderedSize& size);
+
+// The plan's worth taken off by surplus: per order line its markdown times
+// the boards beyond its min, `planned[k]` the boards of line k.
+double SurplusMarkdownOf(const PlanProblem& problem, const std::vector<int64_t>& planned);
 
 // What one log of `diameter` sawn with `option` adds to the plan's worth: its
 // value, less the log's price under the profit objective.

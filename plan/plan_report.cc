@@ -68,6 +68,10 @@ std::string TotalLine(Objective objective, const PlanSummary& summary) {
   if (ShowsCost(objective, summary)) {
     line += ", log cost " + Fixed(summary.log_cost, 3) + ", profit " + Fixed(summary.profit(), 3);
   }
+  if (summary.surplus_markdown > 0.0) {
+    line += "; boards beyond the order at stock price: " + Fixed(-summary.surplus_markdown, 3) +
+            ", " + WorthName(objective) + " " + Fixed(summary.worth(objective), 3);
+  }
   return line;
 }
 

@@ -41,10 +41,13 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
     yard.left = yard.yard - yard.sawn;
     summary.logs_sawn += yard.sawn;
   }
+  std::vector<int64_t> planned;
   for (SizeFill& fill : summary.fills) {
     fill.short_by = std::max<int64_t>(0, fill.wanted - fill.planned);
     summary.boards_short += fill.short_by;
+    planned.push_back(fill.planned);
   }
+  summary.surplus_markdown = SurplusMarkdownOf(problem, planned);
   return summary;
 }
 

@@ -163,6 +163,28 @@ TEST_F(PlanCommandTest, OrdersInCubicMetresAndPacksFillAsAsked) {
   }
 }
 
+// A log of 200 saws six 25x100x3000 (0.045, 0.0075 a board) or one
+// 32x150x4000 (0.023); two 25x100x3000 are wanted. At list price both logs
+// give six; with the boards beyond the two at nothing, one log gives the six
+// (0.045 - 4 x 0.0075 = 0.015) and the other the 32x150x4000, whose size is
+// not on the order and keeps its list price.
+TEST_F(PlanCommandTest, SurplusAtAStockPriceIsNotSawnForStock) {
+  const CommandResult list = Plan("200,2\n", "25,100,3000,2\n");
+  EXPECT_NE(list.out.find("     25x100x3000       2    -       12      0\n"), std::string::npos)
+      << list.printed();
+  for (const auto& [order, more] :
+       {std::pair<std::string, std::string>{"25,100,3000,2\n", "--surplus-price 0"},
+        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n", "--surplus-price 0.5"}}) {
+    const CommandResult stock = Plan("200,2\n", order, more);
+    EXPECT_EQ(stock.exit_code, 0) << stock.printed();
+    EXPECT_NE(stock.out.find("     25x100x3000       2    -        6      0\n"), std::string::npos)
+        << stock.printed();
+    EXPECT_NE(stock.out.find("; boards beyond the order at stock price: -"), std::string::npos)
+        << stock.printed();
+  }
+  EXPECT_EQ(Plan("200,2\n", "25,100,3000,2\n", "--surplus-price 1.5").exit_code, 2);
+}
+
 TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
   Write("new.csv", "50,200,4000,3\n");
   const CommandResult result =
