@@ -164,7 +164,13 @@ TEST(PlanInputsTest, OrdersInCubicMetresAndPacksBecomeBoards) {
     ASSERT_EQ(order.size(), 1u) << c.text;
     EXPECT_EQ(order[0].min, c.min) << c.text;
     EXPECT_EQ(order[0].max, c.max) << c.text;
+    EXPECT_EQ(order[0].surplus_price, std::nullopt) << c.text;
   }
+  const std::vector<OrderedSize> priced =
+      Order("h,w,l,min,surplus_price\n25,100,3000,3,0.4\n50,200,4000,1,\n");
+  ASSERT_EQ(priced.size(), 2u);
+  EXPECT_EQ(priced[0].surplus_price, 0.4);
+  EXPECT_EQ(priced[1].surplus_price, std::nullopt);
 }
 
 struct RefusedLine {
@@ -258,6 +264,8 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"packs of more boards than the bound", "h,w,l,pack,min\n25,100,3000,1000,10001\n", 2, "min"},
       {"max packs below min packs", "h,w,l,pack,min,max\n25,100,3000,6,2,1\n", 2, "max"},
       {"m³ without a header", "25,100,3000,1,2,0.5\n", 1, "field 6"},
+      {"surplus price above list", "h,w,l,min,surplus_price\n25,100,3000,1,1.5\n", 2, "surplus_price"},
+      {"negative surplus price", "h,w,l,min,surplus_price\n25,100,3000,1,-0.1\n", 2, "surplus_price"},
       {"empty file", "", 0, ""},
       {"header only", "h,w,l,min,max\r\n", 0, ""},
   };
