@@ -62,16 +62,20 @@ bool ShowsCost(Objective objective, const PlanSummary& summary) {
   return objective == Objective::kProfit || summary.log_cost != 0.0;
 }
 
+// "1580 boards beyond the order at stock price: -10.230, value 192.446".
+std::string SurplusText(Objective objective, const PlanSummary& summary) {
+  return std::to_string(summary.surplus_boards) + " boards beyond the order at stock price: " +
+         Fixed(-summary.surplus_markdown, 3) + ", " + WorthName(objective) + " " +
+         Fixed(summary.worth(objective), 3);
+}
+
 std::string TotalLine(Objective objective, const PlanSummary& summary) {
   std::string line = std::to_string(summary.logs_sawn) + " logs, " +
                      std::to_string(summary.boards) + " boards, value " + Fixed(summary.value, 3);
   if (ShowsCost(objective, summary)) {
     line += ", log cost " + Fixed(summary.log_cost, 3) + ", profit " + Fixed(summary.profit(), 3);
   }
-  if (summary.surplus_markdown > 0.0) {
-    line += "; boards beyond the order at stock price: " + Fixed(-summary.surplus_markdown, 3) +
-            ", " + WorthName(objective) + " " + Fixed(summary.worth(objective), 3);
-  }
+  if (summary.surplus_markdown > 0.0) line += "; " + SurplusText(objective, summary);
   return line;
 }
 
@@ -478,6 +482,13 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
                   {"board_volume", Fixed(summary.board_volume, 6)}};
   if (heading.shifts) total["hours_available"] = Fixed(heading.shifts->available(), 6);
   out += CsvLine(total);
+  if (summary.surplus_markdown > 0.0) {
+    // What the boards beyond the order lose at their stock price against `value`.
+    out += CsvLine({{"kind", "surplus"},
+                    {"boards", n(summary.surplus_boards)},
+                    {"value", Fixed(-summary.surplus_markdown, 6)},
+                    {"scenario", scenario}});
+  }
   if (heading.shifts) {
     // The plan's totals spread evenly over its shifts.
     const double shifts = heading.shifts->count;
@@ -564,6 +575,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   if (ShowsCost(heading.objective, summary)) {
     html << "; the logs cost " << Fixed(summary.log_cost, 3) << ", profit "
          << Fixed(summary.profit(), 3);
+  }
+  if (summary.surplus_markdown > 0.0) {
+    html << "; " << report::EscapeMarkup(SurplusText(heading.objective, summary));
   }
   html << ".</p>\n";
   for (const std::string& note : heading.notes) html << "<p>" << report::EscapeMarkup(note) << "</p>\n";

@@ -55,6 +55,7 @@ struct PlanSummary {
   // What the boards beyond the order's minimum lose at their stock price
   // against `value`, which counts every board at list price.
   double surplus_markdown = 0.0;
+  int64_t surplus_boards = 0;  // boards beyond the order's minimum below list price
 
   double saw_hours() const { return saw_seconds / 3600.0; }
   bool filled() const { return boards_short == 0; }

@@ -174,14 +174,19 @@ TEST_F(PlanCommandTest, SurplusAtAStockPriceIsNotSawnForStock) {
       << list.printed();
   for (const auto& [order, more] :
        {std::pair<std::string, std::string>{"25,100,3000,2\n", "--surplus-price 0"},
-        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n", "--surplus-price 0.5"}}) {
+        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n", "--surplus-price 0.5 --out " + Out().string()}}) {
     const CommandResult stock = Plan("200,2\n", order, more);
     EXPECT_EQ(stock.exit_code, 0) << stock.printed();
     EXPECT_NE(stock.out.find("     25x100x3000       2    -        6      0\n"), std::string::npos)
         << stock.printed();
-    EXPECT_NE(stock.out.find("; boards beyond the order at stock price: -"), std::string::npos)
+    EXPECT_NE(stock.out.find("; 4 boards beyond the order at stock price: -0.030, value 0.038"),
+              std::string::npos)
         << stock.printed();
   }
+  EXPECT_NE(ReadText(Out() / "plan.csv").find("\nsurplus,,,,,,,4,-0.030000,"), std::string::npos)
+      << ReadText(Out() / "plan.csv");
+  EXPECT_NE(ReadText(Out() / "plan.html").find("4 boards beyond the order at stock price"),
+            std::string::npos);
   EXPECT_EQ(Plan("200,2\n", "25,100,3000,2\n", "--surplus-price 1.5").exit_code, 2);
 }
 
