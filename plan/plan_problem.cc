@@ -1,5 +1,7 @@
 #include "plan/plan_problem.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace millplan::plan {
@@ -11,6 +13,31 @@ int32_t BoardsOf(const PlanOption& option, const OrderedSize& size) {
     if (found != option.boards_by_size.end()) boards += found->second;
   }
   return boards;
+}
+
+double SawSecondsAvailable(const PlanProblem& problem) {
+  if (!problem.saw_hours) return std::numeric_limits<double>::infinity();
+  double seconds = 3600.0 * *problem.saw_hours;
+  if (problem.setup_seconds > 0.0 && problem.shift_count > 1) {
+    double longest = problem.longest_log_seconds.value_or(0.0);
+    if (!problem.longest_log_seconds) {
+      for (const YardDiameter& diameter : problem.diameters) {
+        if (diameter.count == 0) continue;
+        for (const PlanOption& option : diameter.options) longest = std::max(longest, option.seconds);
+      }
+    }
+    seconds -= (problem.shift_count - 1) * (problem.setup_seconds + longest);
+  }
+  return std::max(seconds, 0.0);
+}
+
+int64_t SetupsOf(const PlanProblem& problem, const PlanLogs& logs) {
+  if (!(problem.setup_seconds > 0.0)) return 0;
+  int64_t setups = 0;
+  for (const std::vector<int32_t>& per_option : logs) {
+    for (const int32_t sawn : per_option) setups += sawn > 0 ? 1 : 0;
+  }
+  return setups;
 }
 
 double SurplusMarkdown(const PlanProblem& problem, const OrderedSize& size) {

@@ -70,7 +70,27 @@ struct PlanProblem {
   // The stock price of boards beyond an order line's min, as a factor of their
   // list price, for the lines that give none. 1: stock sells at list price.
   double surplus_price = 1.0;
+  // With saw_hours: the shifts they come in, and what a change of pattern
+  // takes on the saw (s). Set-ups are charged in the plan: one per option it
+  // saws, and room at the end of every shift but the last for one set-up and
+  // the longest log, so that the run sequence (plan/run_sequence.h) fits.
+  int32_t shift_count = 1;
+  double setup_seconds = 0.0;
+  // The log the room at a shift's end is kept for; none: the longest of the
+  // problem's options (a problem of fewer options made from it keeps its own).
+  std::optional<double> longest_log_seconds;
 };
+
+// The seconds of the saw-hours that sawing and set-ups may take: 3600 x
+// saw_hours, less, with set-ups, (shift_count - 1) x (setup_seconds + the
+// longest log's seconds: longest_log_seconds, else that of any option of a
+// diameter with logs in the yard), and never below 0. Infinite
+// without saw_hours.
+double SawSecondsAvailable(const PlanProblem& problem);
+
+// The set-ups a plan is charged: an option with logs is set up once; 0
+// without setup_seconds.
+int64_t SetupsOf(const PlanProblem& problem, const PlanLogs& logs);
 
 // Boards of an ordered size that one log sawn with `option` gives.
 int32_t BoardsOf(const PlanOption& option, const OrderedSize& size);

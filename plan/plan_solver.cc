@@ -45,6 +45,7 @@ struct MipModel {
   double allowable_gap = kAbsoluteGap;
   bool preprocess = true;
   std::vector<size_t> surplus_lines;  // order lines with a column of boards beyond min
+  bool charges_setups = false;        // a column y[d][v] per option, after the others
 
   int AddRow(double lower, double upper) {
     row_lower.push_back(lower);
@@ -216,7 +217,14 @@ std::vector<std::vector<double>> Negated(std::vector<std::vector<double>> figure
 // The problem's saw-hours: the logs' saw time within them.
 std::optional<LogRow> CapacityRow(const PlanProblem& problem) {
   if (!problem.saw_hours) return std::nullopt;
-  return LogRow{SecondsPerLog(problem), -DBL_MAX, 3600.0 * *problem.saw_hours};
+  return LogRow{SecondsPerLog(problem), -DBL_MAX, SawSecondsAvailable(problem)};
+}
+
+// Whether the plan charges a set-up per option sawn: a binary column y[d][v]
+// per option, x[d][v] <= count[d] y[d][v], and setup_seconds y[d][v] in the
+// capacity row.
+bool ChargesSetups(const PlanProblem& problem) {
+  return problem.saw_hours.has_value() && problem.setup_seconds > 0.0;
 }
 
 MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
@@ -241,6 +249,9 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   }
   std::vector<int> log_rows;
   for (const LogRow& row : costs.rows) log_rows.push_back(model.AddRow(row.lower, row.upper));
+  // The capacity row is the last of the rows, CapacityRow's.
+  const bool setups = ChargesSetups(problem);
+  std::vector<int> link_rows;
   std::optional<int> short_row;
   if (costs.most_short) short_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_short));
   model.allowable_gap = costs.allowable_gap;
@@ -267,6 +278,10 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
           entries.emplace_back(log_rows[r], costs.rows[r].per_log[d][v]);
         }
       }
+      if (setups) {
+        link_rows.push_back(model.AddRow(-DBL_MAX, 0.0));
+        entries.emplace_back(link_rows.back(), 1.0);
+      }
       model.AddColumn(0.0, diameter.count, costs.per_log[d][v], entries, true);
     }
   }
@@ -279,6 +294,18 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   }
   for (const size_t k : model.surplus_lines) {
     model.AddColumn(0.0, DBL_MAX, costs.per_surplus_board[k], {{*surplus_rows[k], -1.0}}, true);
+  }
+  if (setups) {
+    size_t link = 0;
+    for (const YardDiameter& diameter : problem.diameters) {
+      for (size_t v = 0; v < diameter.options.size(); ++v) {
+        model.AddColumn(0.0, 1.0, 0.0,
+                        {{link_rows[link++], -static_cast<double>(diameter.count)},
+                         {log_rows.back(), problem.setup_seconds}},
+                        true);
+      }
+    }
+    model.charges_setups = true;
   }
   return model;
 }
@@ -403,6 +430,14 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
       start_columns.push_back(column++);
       start_values.push_back(static_cast<double>(std::max<int64_t>(0, fills[k].planned - fills[k].wanted)));
     }
+    if (mip.charges_setups) {
+      for (const std::vector<int32_t>& per_option : *start) {
+        for (int32_t logs : per_option) {
+          start_columns.push_back(column++);
+          start_values.push_back(logs > 0 ? 1.0 : 0.0);
+        }
+      }
+    }
     Cbc_setMIPStartI(model.get(), static_cast<int>(start_columns.size()), start_columns.data(),
                      start_values.data());
   }
@@ -478,6 +513,18 @@ MergedOptions MergeAlikeOptions(const PlanProblem& problem, bool time_counts) {
   merged.problem.objective = problem.objective;
   merged.problem.saw_hours = problem.saw_hours;
   merged.problem.surplus_price = problem.surplus_price;
+  merged.problem.shift_count = problem.shift_count;
+  merged.problem.setup_seconds = problem.setup_seconds;
+  merged.problem.longest_log_seconds = problem.longest_log_seconds;
+  if (!merged.problem.longest_log_seconds) {
+    // The room kept at a shift's end is the whole problem's, whichever options are offered.
+    double longest = 0.0;
+    for (const YardDiameter& diameter : problem.diameters) {
+      if (diameter.count == 0) continue;
+      for (const PlanOption& option : diameter.options) longest = std::max(longest, option.seconds);
+    }
+    merged.problem.longest_log_seconds = longest;
+  }
   for (const YardDiameter& diameter : problem.diameters) {
     YardDiameter& kept = merged.problem.diameters.emplace_back(diameter);
     kept.options.clear();

@@ -49,6 +49,7 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
     planned.push_back(fill.planned);
   }
   summary.surplus_markdown = SurplusMarkdownOf(problem, planned);
+  summary.setups = SetupsOf(problem, logs);
   for (size_t k = 0; k < problem.order.size(); ++k) {
     if (SurplusMarkdown(problem, problem.order[k]) > 0.0) {
       summary.surplus_boards += std::max<int64_t>(0, planned[k] - problem.order[k].min);

@@ -56,6 +56,7 @@ struct PlanSummary {
   // against `value`, which counts every board at list price.
   double surplus_markdown = 0.0;
   int64_t surplus_boards = 0;  // boards beyond the order's minimum below list price
+  int64_t setups = 0;  // set-ups the plan is charged (SetupsOf)
 
   double saw_hours() const { return saw_seconds / 3600.0; }
   bool filled() const { return boards_short == 0; }

@@ -159,6 +159,23 @@ TEST(PlanSolverTest, SurplusAtAStockPriceIsNotSawnForStock) {
   }
 }
 
+// A set-up of 120 s per option sawn, and room at the end of each shift but
+// the last for one set-up and the longest log.
+TEST(PlanSolverTest, WithSetUpsChargedMatchesEveryIntegerPlanOfTinyYards) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
+                                Objective::kValuePerHour}) {
+      PlanProblem problem = RandomProblem(seed);
+      problem.objective = objective;
+      problem.setup_seconds = 120.0;
+      problem.shift_count = 1 + static_cast<int32_t>(seed % 3);
+      problem.saw_hours = (1 + seed % 4) * YardSeconds(problem) / 3.0 / 3600.0;
+      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
+                                  ObjectiveName(objective));
+    }
+  }
+}
+
 TEST(PlanSolverTest, ValuePerHourWithoutHoursMatchesEveryIntegerPlan) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
     PlanProblem problem = RandomProblem(seed);
