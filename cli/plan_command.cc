@@ -235,6 +235,8 @@ int RunPlan(const PlanOptions& options) {
   if (options.shift_hours) {
     shifts = plan::Shifts{*options.shift_hours, options.shifts.value_or(1)};
     problem.saw_hours = shifts->available();
+    problem.shift_count = shifts->count;
+    if (timing) problem.setup_seconds = timing->machine.For(timing->method).setup_seconds;
   }
 
   // --time-limit is for every solve of the command together: the plan, which
@@ -256,6 +258,7 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
+  if (shifts) heading.sequence = plan::SequenceRun(problem, solution.logs);
   heading.currency = options.currency;
   // The terminal's tables keep their columns in place whatever the currency.
   const auto in_currency = [&options](const std::string& text) {

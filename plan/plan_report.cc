@@ -393,6 +393,10 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
   if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
+  if (heading.sequence) {
+    out << RunSequenceLine(*heading.sequence) << "\n"
+        << ShiftTableText(RunSequenceRows(*heading.sequence));
+  }
   if (!summary.filled()) out << ShortLine(heading, summary) << "\n";
   out << "(" << kMoneyLegend << ")\n" << SolverLines(solution);
   return out.str();
@@ -406,7 +410,8 @@ constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap"};
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap",
+    "shift", "start_hours", "end_hours", "setup_seconds"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -532,6 +537,23 @@ std::string CostingCsvRows(const OrderCosting& costing) {
   return out;
 }
 
+// The run sequence: a row `run` per step, its times in hours from the start
+// of its shift, the set-up it opens with in `setup_seconds` (0: none).
+std::string RunCsvRows(const RunSequence& sequence) {
+  std::string out;
+  for (const RunStep& step : sequence.steps) {
+    out += CsvLine({{"kind", "run"},
+                    {"d_main", std::to_string(step.d_main)},
+                    {"vers", std::to_string(step.vers)},
+                    {"logs", std::to_string(step.logs)},
+                    {"shift", std::to_string(step.shift)},
+                    {"start_hours", Fixed(step.start_seconds / 3600.0, 6)},
+                    {"end_hours", Fixed(step.end_seconds / 3600.0, 6)},
+                    {"setup_seconds", Fixed(step.set_up ? sequence.setup_seconds : 0.0, 3)}});
+  }
+  return out;
+}
+
 // The fewest hours that fill an order: its rows `to_fill`, what stays short
 // even so in `short`.
 std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
@@ -546,6 +568,7 @@ std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario
 std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
                     const PlanHeading& heading) {
   std::string out = CsvHeader() + SummaryCsvRows(summary, "", heading);
+  if (heading.sequence) out += RunCsvRows(*heading.sequence);
   if (heading.to_fill && !summary.filled()) out += ToFillCsvRow(*heading.to_fill, "");
   if (questions.costing != nullptr) out += CostingCsvRows(*questions.costing);
   if (questions.what_if != nullptr) {
@@ -589,6 +612,10 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   }
   if (heading.shifts) {
     html << "<h2>Shift totals</h2>\n" << ShiftTableHtml(ShiftTable(summary, *heading.shifts));
+  }
+  if (heading.sequence) {
+    html << "<h2>Run sequence</h2>\n<p>" << report::EscapeMarkup(RunSequenceLine(*heading.sequence))
+         << ".</p>\n" << ShiftTableHtml(RunSequenceRows(*heading.sequence));
   }
 
   html << "<h2>Options sawn</h2>\n"

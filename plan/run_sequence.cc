@@ -1,6 +1,9 @@
 #include "plan/run_sequence.h"
 
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace millplan::plan {
 namespace {
@@ -56,6 +59,36 @@ class ShiftFiller {
 };
 
 }  // namespace
+
+std::string ClockText(double seconds) {
+  const long minutes = std::lround(seconds / 60.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", minutes / 60, minutes % 60);
+  return text;
+}
+
+std::string RunSequenceLine(const RunSequence& sequence) {
+  char hours[32];
+  std::snprintf(hours, sizeof hours, "%.2f", sequence.shift_seconds / 3600.0);
+  std::string line = "Run sequence: " + std::to_string(sequence.setups) + " set-ups of " +
+                     std::to_string(std::lround(sequence.setup_seconds)) +
+                     " s (one per pattern sawn), in shifts of " + hours + " h";
+  if (sequence.logs_beyond > 0) {
+    line += "; " + std::to_string(sequence.logs_beyond) + " logs have no room in the shifts";
+  }
+  return line;
+}
+
+ShiftRows RunSequenceRows(const RunSequence& sequence) {
+  ShiftRows rows{{"shift", "from", "to", "Ø, mm", "option (vers)", "logs", "set-up"}};
+  for (const RunStep& step : sequence.steps) {
+    rows.push_back({std::to_string(step.shift), ClockText(step.start_seconds),
+                    ClockText(step.end_seconds), std::to_string(step.d_main),
+                    std::to_string(step.vers), std::to_string(step.logs),
+                    step.set_up ? "yes" : ""});
+  }
+  return rows;
+}
 
 RunSequence SequenceRun(const PlanProblem& problem, const PlanLogs& logs) {
   RunSequence sequence;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "plan/plan_problem.h"
+#include "plan/plan_shifts.h"
 
 namespace millplan::plan {
 
@@ -46,5 +47,15 @@ struct RunSequence {
 // shift_count shifts of saw_hours / shift_count each; nothing without
 // saw_hours.
 RunSequence SequenceRun(const PlanProblem& problem, const PlanLogs& logs);
+
+// "h:mm" from the start of the shift, to the minute.
+std::string ClockText(double seconds);
+
+// "Run sequence: 4 set-ups of 300 s (one per pattern), 3 shifts of 8.00 h",
+// with "; 12 logs have no room in the shifts" where some have none.
+std::string RunSequenceLine(const RunSequence& sequence);
+
+// Header, then per step: shift, from, to, Ø, option (vers), logs, set-up.
+ShiftRows RunSequenceRows(const RunSequence& sequence);
 
 }  // namespace millplan::plan

@@ -125,7 +125,7 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
@@ -240,7 +240,7 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
   // Two shifts of 180 s: the 300 (58 s), one 200 on option 0 (179 s) and two
   // on option 1 (116 s): 353 s.
   const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
-                                  "--method band --shift-hours 0.05 --shifts 2 --out " +
+                                  "--method band --saw band.setup=0 --shift-hours 0.05 --shifts 2 --out " +
                                       Out().string());
   EXPECT_EQ(held.exit_code, 0) << held.printed();
   EXPECT_NE(held.printed().find("Shift totals"), std::string::npos) << held.printed();
@@ -250,6 +250,27 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
   EXPECT_NE(csv.find(",,0.098056,"), std::string::npos) << csv;  // 353 s in the total row
   EXPECT_NE(csv.find("\nshift,,,,,,2.000,"), std::string::npos) << csv;
   EXPECT_NE(ReadText(Out() / "plan.html").find("<h2>Shift totals</h2>"), std::string::npos);
+}
+
+// With set-ups the plan hands the mill its order of work, in every output.
+TEST_F(PlanCommandTest, TheShiftsGetARunSequenceWithASetUpPerPattern) {
+  const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
+                                  "--method band --saw band.setup=20 --shift-hours 0.1 --out " +
+                                      Out().string());
+  EXPECT_EQ(held.exit_code, 0) << held.printed();
+  EXPECT_NE(held.out.find("Run sequence: "), std::string::npos) << held.printed();
+  EXPECT_NE(held.out.find(" set-ups of 20 s (one per pattern sawn), in shifts of 0.10 h\n"),
+            std::string::npos)
+      << held.printed();
+  // 3 logs of 200 at 58 s after a set-up of 20 s, then the 300's set-up and log.
+  EXPECT_NE(held.out.find("  1      0:00  0:03    200              1     3     yes\n"
+                          "  1      0:03  0:05    300              0     1     yes\n"),
+            std::string::npos)
+      << held.printed();
+  const std::string csv = ReadText(Out() / "plan.csv");
+  EXPECT_NE(csv.find("\nrun,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",1,0.000000,"), std::string::npos) << csv;  // the first step from 0:00
+  EXPECT_NE(ReadText(Out() / "plan.html").find("<h2>Run sequence</h2>"), std::string::npos);
 }
 
 TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFillIt) {
@@ -266,7 +287,7 @@ TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFill
   };
   for (const auto& c : cases) {
     const CommandResult result =
-        Plan("200,3\n300,1\n", c.order, "--method band --shift-hours 0.05 --time-limit 0");
+        Plan("200,3\n300,1\n", c.order, "--method band --saw band.setup=0 --shift-hours 0.05 --time-limit 0");
     EXPECT_EQ(result.exit_code, 3) << result.printed();
     EXPECT_NE(result.printed().find(c.says), std::string::npos) << result.printed();
   }
