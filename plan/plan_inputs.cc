@@ -148,7 +148,9 @@ std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
     for (size_t i = 0; i < fields.names.size(); ++i) {
       const bool given = columns[i] && *columns[i] < record.fields.size() &&
                          (has_header || i < fields.headerless);
-      if (!given && i < fields.required) throw InputError(file, record.line, fields.names[i], "missing");
+      if (!given && i < fields.required) {
+        throw InputError(file, record.line, fields.names[i], "missing");
+      }
       line.values.push_back(given ? std::optional<std::string>(record.fields[*columns[i]])
                                   : std::nullopt);
     }
@@ -361,7 +363,9 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
     } else {
       ReadBoardsOrPacks(check, size);
     }
-    if (check.Has(kOrderSurplusPrice)) size.surplus_price = check.NonNegativeNumber(kOrderSurplusPrice, 1.0);
+    if (check.Has(kOrderSurplusPrice)) {
+      size.surplus_price = check.NonNegativeNumber(kOrderSurplusPrice, 1.0);
+    }
     order.push_back(size);
     line_of.push_back(line.number);
   }

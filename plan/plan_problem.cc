@@ -23,7 +23,9 @@ double SawSecondsAvailable(const PlanProblem& problem) {
     if (!problem.longest_log_seconds) {
       for (const YardDiameter& diameter : problem.diameters) {
         if (diameter.count == 0) continue;
-        for (const PlanOption& option : diameter.options) longest = std::max(longest, option.seconds);
+        for (const PlanOption& option : diameter.options) {
+          longest = std::max(longest, option.seconds);
+        }
       }
     }
     seconds -= (problem.shift_count - 1) * (problem.setup_seconds + longest);
@@ -61,7 +63,9 @@ double SurplusMarkdownOf(const PlanProblem& problem, const std::vector<int64_t>&
   double markdown = 0.0;
   for (size_t k = 0; k < problem.order.size(); ++k) {
     const int64_t beyond = planned[k] - problem.order[k].min;
-    if (beyond > 0) markdown += SurplusMarkdown(problem, problem.order[k]) * static_cast<double>(beyond);
+    if (beyond > 0) {
+      markdown += SurplusMarkdown(problem, problem.order[k]) * static_cast<double>(beyond);
+    }
   }
   return markdown;
 }

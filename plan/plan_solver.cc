@@ -136,9 +136,10 @@ StageCosts CostsOf(const PlanProblem& problem, std::vector<std::vector<double>> 
 // widens by at most the yard's logs each on its largest m, which the
 // penalty per board short adds.
 StageCosts WorthCosts(const PlanProblem& problem) {
-  StageCosts costs = CostsOf(problem, PerLog(problem, [&](const YardDiameter& d, const PlanOption& o) {
-                               return -WorthOf(d, o, problem.objective);
-                             }));
+  StageCosts costs =
+      CostsOf(problem, PerLog(problem, [&](const YardDiameter& d, const PlanOption& o) {
+                return -WorthOf(d, o, problem.objective);
+              }));
   bool any = false;
   for (const OrderedSize& size : problem.order) {
     costs.per_surplus_board.push_back(SurplusMarkdown(problem, size));
@@ -428,7 +429,8 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
     }
     for (const size_t k : mip.surplus_lines) {
       start_columns.push_back(column++);
-      start_values.push_back(static_cast<double>(std::max<int64_t>(0, fills[k].planned - fills[k].wanted)));
+      const int64_t beyond = std::max<int64_t>(0, fills[k].planned - fills[k].wanted);
+      start_values.push_back(static_cast<double>(beyond));
     }
     if (mip.charges_setups) {
       for (const std::vector<int32_t>& per_option : *start) {

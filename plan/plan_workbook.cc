@@ -182,7 +182,8 @@ std::vector<ColumnOf<RunStep>> RunSheetColumns() {
       {{"d_main", "Ø, mm"}, [](const RunStep& s) { return Number(s.d_main); }},
       {{"vers", "option (vers)"}, [](const RunStep& s) { return Number(s.vers); }},
       {{"logs", "logs", 0, "", Total::kSum}, [](const RunStep& s) { return Number(s.logs); }},
-      {{"set_up", "set-up"}, [](const RunStep& s) { return Cell{std::string(s.set_up ? "yes" : "")}; }},
+      {{"set_up", "set-up"},
+       [](const RunStep& s) { return Cell{std::string(s.set_up ? "yes" : "")}; }},
   };
 }
 
