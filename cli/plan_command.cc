@@ -58,6 +58,7 @@ struct PlanOptions {
   std::string best;  // band or radial: plan from that method's best-value options
   std::string method;  // band or radial: whose rows are in moving, for the saw time
   std::optional<double> shift_hours;
+  double surplus_price = 1.0;
   std::optional<int32_t> shifts;
   SawArguments saw;
   bool workbook = true;  // plan.xlsx beside plan.csv
@@ -286,10 +287,13 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanProblem problem =
       real_yard ? plan::RealYardProblem(task, real_yard->recovery, std::move(order), objective)
                 : plan::MakePlanProblem(task, yard, std::move(order), objective);
+  problem.surplus_price = options.surplus_price;
   std::optional<plan::Shifts> shifts;
   if (options.shift_hours) {
     shifts = plan::Shifts{*options.shift_hours, options.shifts.value_or(1)};
     problem.saw_hours = shifts->available();
+    problem.shift_count = shifts->count;
+    if (timing) problem.setup_seconds = timing->machine.For(timing->method).setup_seconds;
   }
 
   // --time-limit is for every solve of the command together: the plan, which
@@ -326,6 +330,7 @@ int RunPlan(const PlanOptions& options) {
   plan::PlanHeading heading{options.nn_task, objective, task.picture_prefix};
   heading.timed = timing.has_value();
   heading.shifts = shifts;
+  if (shifts) heading.sequence = plan::SequenceRun(problem, solution.logs);
   heading.currency = options.currency;
   // Measured diameters into their classes, and the logs no option saws.
   for (const std::string& line : plan::YardClassingText(yard)) {
@@ -446,6 +451,12 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                        : "must be above 0 and at most 24 hours, not " + text;
           },
           "HOURS"));
+  plan->add_option("--surplus-price", options->surplus_price,
+                   "What boards beyond an order line's min sell for to stock, as a factor of "
+                   "their list price (0-1), for the lines whose order gives no surplus_price; "
+                   "1: at list price")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0));
   plan->add_option("--shifts", options->shifts, "Shifts of --shift-hours each (default 1)")
       ->check(CLI::Range(1, 10000));
   AddSawArguments(*plan, options->saw);

@@ -63,6 +63,9 @@ void CheckOrder(const std::vector<plan::OrderedSize>& order) {
   for (const plan::OrderedSize& size : order) {
     if (size.size_nns.empty() || size.min < 0 || size.min > plan::kMostBoards) std::abort();
     if (size.max && (*size.max < size.min || *size.max > plan::kMostBoards)) std::abort();
+    if (size.surplus_price && !(*size.surplus_price >= 0.0 && *size.surplus_price <= 1.0)) {
+      std::abort();
+    }
   }
 }
 

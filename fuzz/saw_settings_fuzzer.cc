@@ -23,7 +23,8 @@ void CheckSaw(const sawtime::SawSettings& saw) {
   for (const double speed : {saw.feed, saw.return_speed}) {
     if (!(speed >= sawtime::kLeastSpeed && speed <= sawtime::kMostSpeed)) std::abort();
   }
-  for (const double seconds : {saw.set_seconds, saw.turn_seconds, saw.load_seconds}) {
+  for (const double seconds :
+       {saw.set_seconds, saw.turn_seconds, saw.load_seconds, saw.setup_seconds}) {
     if (!(seconds >= 0.0 && seconds <= sawtime::kMostSeconds)) std::abort();
   }
   // An option of many passes on the longest log: timed under a day or refused.

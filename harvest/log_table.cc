@@ -7,6 +7,7 @@
 #include <set>
 
 #include "harvest/strict_number.h"
+#include "text/csv.h"
 #include "text/excerpt.h"
 
 namespace millplan::harvest {
@@ -20,96 +21,6 @@ constexpr std::size_t kMostIdBytes = 60;
 const std::vector<std::string> kOrderedColumns{"id", "length", "top_ub", "butt_ub", "profile"};
 const std::set<std::string> kNamedOnly{"species", "product"};
 
-struct TableLine {
-  int number = 0;
-  std::vector<std::string> fields;
-};
-
-// Splits the table's text into lines of fields: commas between fields, a
-// field in double quotes may hold commas, line ends and "" for a quote.
-class TableSplitter {
- public:
-  TableSplitter(std::string_view text, const std::string& file) : text_(text), file_(file) {
-    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
-  }
-
-  std::vector<TableLine> Lines() {
-    std::vector<TableLine> lines;
-    while (pos_ < text_.size()) {
-      TableLine line{line_, {}};
-      bool blank = true;
-      while (true) {
-        bool quoted = false;
-        std::string field = Field(line.number, quoted);
-        blank = blank && !quoted && field.empty();
-        line.fields.push_back(std::move(field));
-        if (pos_ >= text_.size()) break;
-        const char stop = text_[pos_++];
-        if (stop == ',') continue;
-        if (stop == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        ++line_;
-        break;
-      }
-      if (!(blank && line.fields.size() == 1)) lines.push_back(std::move(line));
-    }
-    return lines;
-  }
-
- private:
-  std::string Field(int line, bool& quoted) {
-    const std::size_t begin = pos_;
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '"') {
-      quoted = true;
-      return Quoted(line);
-    }
-    pos_ = begin;
-    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
-      if (text_[pos_] == ';') {
-        throw LogFileError(file_, "line " + std::to_string(line_),
-                           "a semicolon: the fields of a line are separated by commas");
-      }
-      ++pos_;
-    }
-    std::string_view field = text_.substr(begin, pos_ - begin);
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
-    return std::string(field);
-  }
-
-  std::string Quoted(int line) {
-    ++pos_;
-    std::string field;
-    while (true) {
-      if (pos_ >= text_.size()) {
-        throw LogFileError(file_, "line " + std::to_string(line), "a quote that is never closed");
-      }
-      const char c = text_[pos_++];
-      if (c == '"') {
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-          field += '"';
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      if (c == '\n' || (c == '\r' && !(pos_ < text_.size() && text_[pos_] == '\n'))) ++line_;
-      field += c;
-    }
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-    if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
-      throw LogFileError(file_, "line " + std::to_string(line),
-                         "text after a quoted field: " + text::Excerpt(text_.substr(pos_, 20)));
-    }
-    return field;
-  }
-
-  std::string_view text_;
-  const std::string& file_;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-};
-
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -121,7 +32,7 @@ std::string LowerCase(std::string_view text) {
 class TableColumns {
  public:
   // The header's columns, or the ordered ones when the first line is data.
-  TableColumns(const TableLine& first, const std::string& file, bool& is_header) {
+  TableColumns(const text::CsvRecord& first, const std::string& file, bool& is_header) {
     is_header = !first.fields.empty() && !first.fields.front().empty() &&
                 LowerCase(first.fields.front()) == "id";
     if (!is_header) {
@@ -134,26 +45,26 @@ class TableColumns {
                              kOrderedColumns.end() ||
                          kNamedOnly.contains(name);
       if (!known) {
-        throw LogFileError(file, "line " + std::to_string(first.number),
+        throw LogFileError(file, "line " + std::to_string(first.line),
                            "the column " + text::Excerpt(field) +
                                " is not one of id, length, top_ub, butt_ub, profile, species, product");
       }
       if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
-        throw LogFileError(file, "line " + std::to_string(first.number),
+        throw LogFileError(file, "line " + std::to_string(first.line),
                            "the column " + text::Excerpt(field) + " is given twice");
       }
       names_.push_back(name);
     }
     for (const char* needed : {"id", "length", "top_ub"}) {
       if (std::find(names_.begin(), names_.end(), needed) == names_.end()) {
-        throw LogFileError(file, "line " + std::to_string(first.number),
+        throw LogFileError(file, "line " + std::to_string(first.line),
                            std::string("the header has no column ") + needed);
       }
     }
   }
 
   // The field of `name` on `line`, empty where the line leaves it out.
-  std::string_view Field(const TableLine& line, std::string_view name) const {
+  std::string_view Field(const text::CsvRecord& line, std::string_view name) const {
     const auto at = std::find(names_.begin(), names_.end(), name);
     if (at == names_.end()) return {};
     const std::size_t index = static_cast<std::size_t>(at - names_.begin());
@@ -168,11 +79,11 @@ class TableColumns {
 
 class TableReader {
  public:
-  TableReader(const std::string& file, const TableColumns& columns)
-      : file_(file), columns_(columns) {}
+  TableReader(const std::string& file, const TableColumns& columns, text::CsvDialect dialect)
+      : file_(file), columns_(columns), dialect_(dialect) {}
 
-  YardLog Read(const TableLine& line) {
-    line_ = line.number;
+  YardLog Read(const text::CsvRecord& line) {
+    line_ = line.line;
     if (line.fields.size() < 3 || line.fields.size() > columns_.count()) {
       Refuse("line", "has " + std::to_string(line.fields.size()) + " fields, not 3 to " +
                          std::to_string(columns_.count()));
@@ -209,9 +120,19 @@ class TableReader {
     throw LogFileError(file_, "line " + std::to_string(line_) + ", column " + column, problem);
   }
 
+  // A number of the table in its dialect's spelling (a decimal comma where
+  // semicolons separate the fields).
+  std::optional<double> Number(std::string_view text) const {
+    const std::optional<std::string> spelled = text::DecimalPointText(text, dialect_);
+    return spelled ? ParseStrictDecimal(*spelled) : std::nullopt;
+  }
+
   double Measure(std::string_view text, const std::string& column, double most) const {
-    const std::optional<double> value = ParseStrictDecimal(text);
-    if (!value) Refuse(column, text::Excerpt(text) + " is no number (a plain decimal in mm)");
+    const std::optional<double> value = Number(text);
+    if (!value) {
+      Refuse(column, text::Excerpt(text) + " is no number (a plain decimal in mm)" +
+                         text::CsvNumberHint(text, dialect_));
+    }
     if (!(*value > 0.0) || *value > most) {
       Refuse(column, text::Excerpt(text) + " must lie above 0 and at most " +
                          std::to_string(static_cast<int>(most)) + " mm");
@@ -233,7 +154,7 @@ class TableReader {
       if (colon == std::string_view::npos) {
         Refuse("profile", text::Excerpt(pair) + " is no z:d pair (mm from the butt : diameter in mm)");
       }
-      const std::optional<double> z = ParseStrictDecimal(pair.substr(0, colon));
+      const std::optional<double> z = Number(pair.substr(0, colon));
       if (!z || *z < 0.0 || *z > log.length_mm) {
         Refuse("profile", "the position in " + text::Excerpt(pair) +
                               " is no number from 0 to the log's length");
@@ -256,6 +177,7 @@ class TableReader {
 
   const std::string& file_;
   const TableColumns& columns_;
+  text::CsvDialect dialect_;
   std::map<std::string, int> ids_;
   int line_ = 0;
 };
@@ -269,15 +191,21 @@ std::vector<YardLog> ReadLogTable(std::string_view bytes, const std::string& fil
                        "holds " + std::to_string(bytes.size()) + " bytes, more than the " +
                            std::to_string(limits.most_bytes >> 20) + " MiB a table is read up to");
   }
-  const std::vector<TableLine> lines = TableSplitter(bytes, file).Lines();
+  text::CsvTable table;
+  try {
+    table = text::SplitCsv(bytes);
+  } catch (const text::CsvError& e) {
+    throw LogFileError(file, "line " + std::to_string(e.line()), e.what());
+  }
+  const std::vector<text::CsvRecord>& lines = table.records;
   if (lines.empty()) throw LogFileError(file, "", "holds no logs (a line is id,length,top_ub,butt_ub[,profile])");
   bool has_header = false;
   const TableColumns columns(lines.front(), file, has_header);
-  TableReader reader(file, columns);
+  TableReader reader(file, columns, table.dialect);
   std::vector<YardLog> logs;
   for (std::size_t i = has_header ? 1 : 0; i < lines.size(); ++i) {
     if (logs.size() >= limits.most_logs) {
-      throw LogFileError(file, "line " + std::to_string(lines[i].number),
+      throw LogFileError(file, "line " + std::to_string(lines[i].line),
                          "more than " + std::to_string(limits.most_logs) + " logs in one file");
     }
     logs.push_back(reader.Read(lines[i]));

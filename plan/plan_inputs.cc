@@ -2,29 +2,42 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "text/csv.h"
 #include "text/decimal.h"
 #include "text/excerpt.h"
 
 namespace millplan::plan {
 namespace {
 
-// What a spreadsheet puts before UTF-8 text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The fields of a file in their order without a header line; the first
+// The fields a file may name in its header; without one a line holds the
+// first `required` to `headerless` of them in their order. The first
 // `required` must be given.
 struct FileFields {
   std::vector<std::string> names;
   size_t required = 0;
+  size_t headerless = 0;
 };
 
-const FileFields kYardFields{{"d_main", "count", "cost"}, 2};
-const FileFields kOrderFields{{"h", "w", "l", "min", "max"}, 4};
+const FileFields kYardFields{{"d_main", "count", "cost"}, 2, 3};
+// The order's quantities: min and max in boards, or in packs with `pack`,
+// or min_m3 and max_m3 in m³ (only by header).
+// surplus_price: the stock price of boards beyond min, a factor of the list price.
+const FileFields kOrderFields{
+    {"h", "w", "l", "min", "max", "min_m3", "max_m3", "pack", "surplus_price"}, 3, 5};
+enum OrderColumn : size_t {
+  kOrderMin = 3,
+  kOrderMax,
+  kOrderMinM3,
+  kOrderMaxM3,
+  kOrderPack,
+  kOrderSurplusPrice
+};
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -49,112 +62,11 @@ std::string NameList(const std::vector<std::string>& names) {
   return list;
 }
 
-// A record of the file with the line it starts on (from 1) and its fields.
-struct CsvLine {
-  int number = 0;
-  std::vector<std::string> fields;
-};
-
-// Splits CSV text into records as RFC 4180 has it: fields between commas,
-// a field in double quotes may hold commas, line ends and "" for a quote.
-// LF, CRLF and a lone CR (old spreadsheets) each end a line. Unquoted
-// fields are trimmed; blank lines are left out.
-class CsvSplitter {
- public:
-  CsvSplitter(std::string_view text, const std::string& file) : text_(text), file_(file) {
-    if (text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());
-  }
-
-  std::vector<CsvLine> Records() {
-    std::vector<CsvLine> records;
-    while (pos_ < text_.size()) {
-      CsvLine record{line_, {}};
-      bool blank = true;
-      while (true) {
-        bool quoted = false;
-        std::string field = ReadField(record.number, quoted);
-        blank = blank && !quoted && field.empty();
-        record.fields.push_back(std::move(field));
-        if (pos_ >= text_.size()) break;
-        const char stop = text_[pos_++];
-        if (stop == ',') continue;
-        EndLine(stop);
-        break;
-      }
-      if (!(blank && record.fields.size() == 1)) records.push_back(std::move(record));
-    }
-    return records;
-  }
-
- private:
-  // A line end at `stop` (already consumed): CR LF counts once.
-  void EndLine(char stop) {
-    if (stop == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-    ++line_;
-  }
-
-  std::string ReadField(int record_line, bool& quoted) {
-    const size_t begin = pos_;
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '"') {
-      quoted = true;
-      return ReadQuoted(record_line);
-    }
-    pos_ = begin;
-    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
-           text_[pos_] != '\r') {
-      if (text_[pos_] == ';') {
-        throw InputError(file_, line_, "line",
-                         "a semicolon: the fields of a line are separated by commas (save the "
-                         "file as CSV with a comma as the separator)");
-      }
-      ++pos_;
-    }
-    return std::string(Trim(text_.substr(begin, pos_ - begin)));
-  }
-
-  std::string ReadQuoted(int record_line) {
-    const int opened = line_;
-    ++pos_;  // the opening quote
-    std::string field;
-    while (true) {
-      if (pos_ >= text_.size()) {
-        throw InputError(file_, opened, "line", "a quote that is never closed");
-      }
-      const char c = text_[pos_++];
-      if (c == '"') {
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-          field += '"';
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      if (c == '\r' || c == '\n') {
-        if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') field += text_[pos_++];
-        ++line_;
-      }
-      field += c;
-    }
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-    if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
-      throw InputError(file_, record_line, "line",
-                       "text after a closing quote (a quote inside a quoted field is written "
-                       "\"\")");
-    }
-    return std::string(Trim(field));
-  }
-
-  std::string_view text_;
-  const std::string& file_;
-  size_t pos_ = 0;
-  int line_ = 1;
-};
-
 // A data line with its values in the order of FileFields::names (empty:
 // not in the file or not on the line).
 struct DataLine {
   int number = 0;
+  text::CsvDialect dialect = text::CsvDialect::kComma;
   std::vector<std::optional<std::string>> values;
 };
 
@@ -165,7 +77,7 @@ bool LooksLikeNumber(const std::string& field) {
 
 // The column of each field in the file: from its header line when the
 // first line is one (any order, any case), else the fields' own order.
-std::vector<std::optional<size_t>> ColumnsOf(const std::vector<CsvLine>& records,
+std::vector<std::optional<size_t>> ColumnsOf(const std::vector<text::CsvRecord>& records,
                                              const FileFields& fields, const std::string& file,
                                              bool& has_header) {
   std::vector<std::optional<size_t>> columns(fields.names.size());
@@ -176,22 +88,22 @@ std::vector<std::optional<size_t>> ColumnsOf(const std::vector<CsvLine>& records
     for (size_t i = 0; i < columns.size(); ++i) columns[i] = i;
     return columns;
   }
-  const CsvLine& header = records.front();
+  const text::CsvRecord& header = records.front();
   for (size_t column = 0; column < header.fields.size(); ++column) {
     const std::string name = Lower(header.fields[column]);
     const auto known = std::find(fields.names.begin(), fields.names.end(), name);
     if (known == fields.names.end()) {
-      throw InputError(file, header.number, "header",
+      throw InputError(file, header.line, "header",
                        "unknown column " + text::Excerpt(header.fields[column]) +
                            "; the columns are " + NameList(fields.names));
     }
     std::optional<size_t>& slot = columns[static_cast<size_t>(known - fields.names.begin())];
-    if (slot) throw InputError(file, header.number, "header", "column " + name + " twice");
+    if (slot) throw InputError(file, header.line, "header", "column " + name + " twice");
     slot = column;
   }
   for (size_t i = 0; i < fields.required; ++i) {
     if (!columns[i]) {
-      throw InputError(file, header.number, "header",
+      throw InputError(file, header.line, "header",
                        "no column " + fields.names[i] + "; the columns are " +
                            NameList(fields.names) + " (the first " +
                            std::to_string(fields.required) + " are needed)");
@@ -200,28 +112,45 @@ std::vector<std::optional<size_t>> ColumnsOf(const std::vector<CsvLine>& records
   return columns;
 }
 
+// The file's records, every field trimmed of white space, quoted or not.
+text::CsvTable SplitFile(std::istream& in, const std::string& file) {
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    text::CsvTable table = text::SplitCsv(bytes);
+    for (text::CsvRecord& record : table.records) {
+      for (std::string& field : record.fields) field = std::string(Trim(field));
+    }
+    return table;
+  } catch (const text::CsvError& e) {
+    throw InputError(file, e.line(), "line", e.what());
+  }
+}
+
 // The data lines of the file, each refused when it has too few or too many fields.
 std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
                                     const FileFields& fields) {
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::vector<CsvLine> records = CsvSplitter(text, file).Records();
+  const text::CsvTable table = SplitFile(in, file);
+  const std::vector<text::CsvRecord>& records = table.records;
   bool has_header = false;
   const std::vector<std::optional<size_t>> columns = ColumnsOf(records, fields, file, has_header);
-  const size_t width = has_header ? records.front().fields.size() : fields.names.size();
+  const size_t width = has_header ? records.front().fields.size() : fields.headerless;
   std::vector<DataLine> lines;
   for (size_t r = has_header ? 1 : 0; r < records.size(); ++r) {
-    const CsvLine& record = records[r];
+    const text::CsvRecord& record = records[r];
     if (record.fields.size() > width) {
-      throw InputError(file, record.number, "field " + std::to_string(width + 1),
+      throw InputError(file, record.line, "field " + std::to_string(width + 1),
                        "unexpected: a line has " +
                            (has_header ? std::to_string(width) + " fields, as the header"
-                                       : std::to_string(fields.required) + " or " +
-                                             std::to_string(width) + " fields"));
+                                       : "at most " + std::to_string(width) +
+                                             " fields without a header"));
     }
-    DataLine line{record.number, {}};
+    DataLine line{record.line, table.dialect, {}};
     for (size_t i = 0; i < fields.names.size(); ++i) {
-      const bool given = columns[i] && *columns[i] < record.fields.size();
-      if (!given && i < fields.required) throw InputError(file, record.number, fields.names[i], "missing");
+      const bool given = columns[i] && *columns[i] < record.fields.size() &&
+                         (has_header || i < fields.headerless);
+      if (!given && i < fields.required) {
+        throw InputError(file, record.line, fields.names[i], "missing");
+      }
       line.values.push_back(given ? std::optional<std::string>(record.fields[*columns[i]])
                                   : std::nullopt);
     }
@@ -239,6 +168,9 @@ class LineChecker {
     throw InputError(file_, line_.number, field, problem);
   }
 
+  // Whether the line has the field, empty or not.
+  bool Gives(size_t index) const { return line_.values[index].has_value(); }
+
   // Whether the line gives the field a value (an empty field gives none).
   bool Has(size_t index) const {
     return line_.values[index] && !line_.values[index]->empty();
@@ -250,7 +182,10 @@ class LineChecker {
     const std::string& text = *line_.values[index];
     if (text.empty()) Refuse(name, "empty");
     const std::optional<int64_t> value = text::WholeDecimal(text);
-    if (!value) Refuse(name, text::Excerpt(text) + " is not a whole decimal number");
+    if (!value) {
+      Refuse(name, text::Excerpt(text) + " is not a whole decimal number" +
+                       text::CsvNumberHint(text, line_.dialect));
+    }
     if (*value < least) Refuse(name, text::Excerpt(text) + " is below " + std::to_string(least));
     if (*value > most) Refuse(name, text::Excerpt(text) + " is above " + std::to_string(most));
     return static_cast<int32_t>(*value);
@@ -261,8 +196,12 @@ class LineChecker {
     const std::string& name = fields_.names[index];
     const std::string& text = *line_.values[index];
     if (text.empty()) Refuse(name, "empty");
-    const std::optional<double> value = text::DecimalNumber(text);
-    if (!value) Refuse(name, text::Excerpt(text) + " is not a decimal number");
+    const std::optional<std::string> spelled = text::DecimalPointText(text, line_.dialect);
+    const std::optional<double> value = spelled ? text::DecimalNumber(*spelled) : std::nullopt;
+    if (!value) {
+      Refuse(name, text::Excerpt(text) + " is not a decimal number" +
+                       text::CsvNumberHint(text, line_.dialect));
+    }
     if (*value < 0.0) Refuse(name, text::Excerpt(text) + " is below 0");
     if (*value > most) Refuse(name, text::Excerpt(text) + " is above " + NumberText(most));
     return *value;
@@ -282,6 +221,80 @@ class LineChecker {
 
 std::string SizeText(int32_t h, int32_t w, int32_t l) {
   return std::to_string(h) + "x" + std::to_string(w) + "x" + std::to_string(l);
+}
+
+// A board's volume in mm³, saturated: a board beyond int64 holds more than
+// any order's m³ (at most kMostOrderM3, 10^15 mm³).
+int64_t BoardMm3(const OrderedSize& size) {
+  int64_t hw = 0;
+  int64_t hwl = 0;
+  if (__builtin_mul_overflow(int64_t{size.h}, int64_t{size.w}, &hw) ||
+      __builtin_mul_overflow(hw, int64_t{size.l}, &hwl)) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return hwl;
+}
+
+// Whole boards of `size` in the field's m³: at least as many as fill it for
+// a minimum, at most as many as fit in it for a maximum. The m³ are taken
+// to the nearest mm³ first, so that 0.3 m³ of 50x200x6000 is exactly 5 boards.
+int32_t BoardsInField(const LineChecker& check, size_t index, const std::string& name,
+                      const OrderedSize& size, bool at_least) {
+  const double m3 = check.NonNegativeNumber(index, kMostOrderM3);
+  const int64_t mm3 = std::llround(m3 * 1e9);
+  const int64_t board = BoardMm3(size);
+  const int64_t boards = mm3 / board + (at_least && mm3 % board != 0 ? 1 : 0);
+  if (boards > kMostBoards) {
+    check.Refuse(name, "is " + std::to_string(boards) + " boards of " +
+                           SizeText(size.h, size.w, size.l) + ", above " +
+                           std::to_string(kMostBoards));
+  }
+  return static_cast<int32_t>(boards);
+}
+
+// min_m3[,max_m3]: the line's quantities in m³, alone.
+void ReadCubicMetres(const LineChecker& check, OrderedSize& size) {
+  for (const size_t other : {size_t{kOrderMin}, size_t{kOrderMax}, size_t{kOrderPack}}) {
+    if (check.Has(other)) {
+      check.Refuse(kOrderFields.names[other],
+                   "given beside min_m3 or max_m3: a line asks in one unit, boards (min, max), "
+                   "packs (pack with min, max) or m³ (min_m3, max_m3)");
+    }
+  }
+  if (!check.Has(kOrderMinM3)) check.Refuse("min_m3", "missing beside max_m3 (0 for none)");
+  size.min = BoardsInField(check, kOrderMinM3, "min_m3", size, true);
+  if (check.Has(kOrderMaxM3)) {
+    size.max = BoardsInField(check, kOrderMaxM3, "max_m3", size, false);
+    if (*size.max < size.min) {
+      check.Refuse("max_m3", "holds " + std::to_string(*size.max) + " whole boards of " +
+                                 SizeText(size.h, size.w, size.l) + ", fewer than the " +
+                                 std::to_string(size.min) + " of min_m3");
+    }
+  }
+}
+
+// min[,max] in boards, or in packs of `pack` boards.
+void ReadBoardsOrPacks(const LineChecker& check, OrderedSize& size) {
+  if (!check.Gives(kOrderMin)) check.Refuse("min", "missing");
+  const int32_t pack = check.Has(kOrderPack) ? check.WholeNumber(kOrderPack, 1, kMostBoards) : 1;
+  const auto boards = [&](size_t index) {
+    const int32_t count = check.WholeNumber(index, 0, kMostBoards);
+    const int64_t total = int64_t{count} * pack;
+    if (total > kMostBoards) {
+      check.Refuse(kOrderFields.names[index],
+                   std::to_string(count) + " packs of " + std::to_string(pack) + " are " +
+                       std::to_string(total) + " boards, above " + std::to_string(kMostBoards));
+    }
+    return static_cast<int32_t>(total);
+  };
+  size.min = boards(kOrderMin);
+  if (check.Has(kOrderMax)) {
+    size.max = boards(kOrderMax);
+    if (*size.max < size.min) {
+      check.Refuse("max", std::to_string(*size.max / pack) + " is below min " +
+                              std::to_string(size.min / pack));
+    }
+  }
 }
 
 }  // namespace
@@ -462,13 +475,13 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                   std::to_string(line_of[k]));
       }
     }
-    size.min = check.WholeNumber(3, 0, kMostBoards);
-    if (check.Has(4)) {
-      size.max = check.WholeNumber(4, 0, kMostBoards);
-      if (*size.max < size.min) {
-        check.Refuse("max", std::to_string(*size.max) + " is below min " +
-                                std::to_string(size.min));
-      }
+    if (check.Has(kOrderMinM3) || check.Has(kOrderMaxM3)) {
+      ReadCubicMetres(check, size);
+    } else {
+      ReadBoardsOrPacks(check, size);
+    }
+    if (check.Has(kOrderSurplusPrice)) {
+      size.surplus_price = check.NonNegativeNumber(kOrderSurplusPrice, 1.0);
     }
     order.push_back(size);
     line_of.push_back(line.number);

@@ -5,9 +5,12 @@
 // save UTF-8) and a header line of its field names, in any order and case,
 // whose columns are then read by name; without one the fields come in the
 // order above. Fields may be quoted; lines end in LF, CRLF or CR; blank lines
-// are skipped. A line that cannot be used, a file with semicolons for commas
-// and a file without data lines are refused with the file, the line and the
-// field named; values are quoted as short printable excerpts.
+// are skipped. A file whose first line holds semicolons is read as a
+// spreadsheet in a European locale saves it: semicolons between fields,
+// decimal commas (text/csv.h). A line that cannot be used, a semicolon in a
+// comma-separated file and a file without data lines are refused with the
+// file, the line and the field named, with how to save the file where its
+// separators are mixed; values are quoted as short printable excerpts.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +36,8 @@ namespace millplan::plan {
 // 1e25).
 inline constexpr int32_t kMostLogs = 100000;        // logs of one diameter in a yard
 inline constexpr double kMostLogCost = 1e7;         // the price of one log, as a board's price
-inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line
+inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line, in boards
+inline constexpr double kMostOrderM3 = 1e6;         // min_m3 and max_m3: 10^15 mm³, exact in a double
 
 // A file's problem at a line (from 1) and field, or with line 0 of the whole file.
 class InputError : public std::runtime_error {
@@ -98,10 +102,17 @@ std::string ClassListText(const std::set<int32_t>& classes);
 // for want of options. Empty when every line named a class with options.
 std::vector<std::string> YardClassingText(const Yard& yard);
 
-// The ordered sizes, in the file's order. Refused: a size that is not one of
-// `sizes` (the task's sizes in `mov`) or is ordered twice, a min or max that
-// is negative, above kMostBoards or not a whole number, a max below its min,
-// a line with other than four or five fields, a file without lines.
+// The ordered sizes, in the file's order, their min and max in boards. A
+// line asks in boards (min[,max]), in packs (pack, the boards of one, with
+// min[,max] in packs) or, by header, in m³ (min_m3[,max_m3]): at least the
+// whole boards that fill min_m3, at most those that fit in max_m3; and, by
+// header, surplus_price, the stock price of boards beyond min as a factor of
+// the list price (0 to 1). Refused:
+// a size that is not one of `sizes` (the task's sizes in `mov`) or is
+// ordered twice, a min or max that is negative, above kMostBoards (in
+// boards) or not a whole number, m³ beyond kMostOrderM3, units mixed on a
+// line, a max below its min, a line with other than four or five fields
+// without a header, a file without lines.
 std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
                                    const std::vector<SizeItem>& sizes);
 

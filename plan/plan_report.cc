@@ -62,12 +62,20 @@ bool ShowsCost(Objective objective, const PlanSummary& summary) {
   return objective == Objective::kProfit || summary.log_cost != 0.0;
 }
 
+// "1580 boards beyond the order at stock price: -10.230, value 192.446".
+std::string SurplusText(Objective objective, const PlanSummary& summary) {
+  return std::to_string(summary.surplus_boards) + " boards beyond the order at stock price: " +
+         Fixed(-summary.surplus_markdown, 3) + ", " + WorthName(objective) + " " +
+         Fixed(summary.worth(objective), 3);
+}
+
 std::string TotalLine(Objective objective, const PlanSummary& summary) {
   std::string line = std::to_string(summary.logs_sawn) + " logs, " +
                      std::to_string(summary.boards) + " boards, value " + Fixed(summary.value, 3);
   if (ShowsCost(objective, summary)) {
     line += ", log cost " + Fixed(summary.log_cost, 3) + ", profit " + Fixed(summary.profit(), 3);
   }
+  if (summary.surplus_markdown > 0.0) line += "; " + SurplusText(objective, summary);
   return line;
 }
 
@@ -388,6 +396,10 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
   if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
+  if (heading.sequence) {
+    out << RunSequenceLine(*heading.sequence) << "\n"
+        << ShiftTableText(RunSequenceRows(*heading.sequence));
+  }
   if (!summary.filled()) out << ShortLine(heading, summary) << "\n";
   out << "(" << kMoneyLegend << ")\n" << SolverLines(solution);
   return out.str();
@@ -401,7 +413,8 @@ constexpr const char* kCsvColumns[] = {
     "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
     "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
     "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap"};
+    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap",
+    "shift", "start_hours", "end_hours", "setup_seconds"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -478,6 +491,13 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
                   {"board_volume", Fixed(summary.board_volume, 6)}};
   if (heading.shifts) total["hours_available"] = Fixed(heading.shifts->available(), 6);
   out += CsvLine(total);
+  if (summary.surplus_markdown > 0.0) {
+    // What the boards beyond the order lose at their stock price against `value`.
+    out += CsvLine({{"kind", "surplus"},
+                    {"boards", n(summary.surplus_boards)},
+                    {"value", Fixed(-summary.surplus_markdown, 6)},
+                    {"scenario", scenario}});
+  }
   if (heading.shifts) {
     // The plan's totals spread evenly over its shifts.
     const double shifts = heading.shifts->count;
@@ -521,6 +541,23 @@ std::string CostingCsvRows(const OrderCosting& costing) {
   return out;
 }
 
+// The run sequence: a row `run` per step, its times in hours from the start
+// of its shift, the set-up it opens with in `setup_seconds` (0: none).
+std::string RunCsvRows(const RunSequence& sequence) {
+  std::string out;
+  for (const RunStep& step : sequence.steps) {
+    out += CsvLine({{"kind", "run"},
+                    {"d_main", std::to_string(step.d_main)},
+                    {"vers", std::to_string(step.vers)},
+                    {"logs", std::to_string(step.logs)},
+                    {"shift", std::to_string(step.shift)},
+                    {"start_hours", Fixed(step.start_seconds / 3600.0, 6)},
+                    {"end_hours", Fixed(step.end_seconds / 3600.0, 6)},
+                    {"setup_seconds", Fixed(step.set_up ? sequence.setup_seconds : 0.0, 3)}});
+  }
+  return out;
+}
+
 // The fewest hours that fill an order: its rows `to_fill`, what stays short
 // even so in `short`.
 std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
@@ -535,6 +572,7 @@ std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario
 std::string PlanCsv(const PlanSummary& summary, const PlanQuestions& questions,
                     const PlanHeading& heading) {
   std::string out = CsvHeader() + SummaryCsvRows(summary, "", heading);
+  if (heading.sequence) out += RunCsvRows(*heading.sequence);
   if (heading.to_fill && !summary.filled()) out += ToFillCsvRow(*heading.to_fill, "");
   if (questions.costing != nullptr) out += CostingCsvRows(*questions.costing);
   if (questions.what_if != nullptr) {
@@ -565,6 +603,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     html << "; the logs cost " << Fixed(summary.log_cost, 3) << ", profit "
          << Fixed(summary.profit(), 3);
   }
+  if (summary.surplus_markdown > 0.0) {
+    html << "; " << report::EscapeMarkup(SurplusText(heading.objective, summary));
+  }
   html << ".</p>\n";
   for (const std::string& note : heading.notes) html << "<p>" << report::EscapeMarkup(note) << "</p>\n";
   if (!summary.filled()) {
@@ -575,6 +616,10 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   }
   if (heading.shifts) {
     html << "<h2>Shift totals</h2>\n" << ShiftTableHtml(ShiftTable(summary, *heading.shifts));
+  }
+  if (heading.sequence) {
+    html << "<h2>Run sequence</h2>\n<p>" << report::EscapeMarkup(RunSequenceLine(*heading.sequence))
+         << ".</p>\n" << ShiftTableHtml(RunSequenceRows(*heading.sequence));
   }
 
   html << "<h2>Options sawn</h2>\n"

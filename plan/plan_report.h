@@ -15,6 +15,7 @@
 #include "plan/plan_shifts.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
+#include "plan/run_sequence.h"
 #include "plan/plan_what_if.h"
 #include "report/task_report.h"
 
@@ -29,6 +30,7 @@ struct PlanHeading {
   Objective objective = Objective::kValue;
   bool timed = false;             // the options carry their saw time
   std::optional<Shifts> shifts;   // the shifts the plan is held to
+  std::optional<RunSequence> sequence;  // with shifts: the order of work
   // Held to shifts and short: the fewest hours that would fill the order.
   std::optional<HoursToFill> to_fill;
   // Before the names of the drawings the plan wrote of the options it saws

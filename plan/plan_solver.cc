@@ -31,7 +31,8 @@ struct CbcModelDeleter {
 using CbcModelPtr = std::unique_ptr<Cbc_Model, CbcModelDeleter>;
 
 // The program in column form, minimised. Columns: first every x[d][v] in
-// diameter, then option order, then every s[k].
+// diameter, then option order, then every s[k], then u[k] of the lines in
+// `surplus_lines`.
 struct MipModel {
   std::vector<CoinBigIndex> starts{0};
   std::vector<int> rows;
@@ -44,6 +45,8 @@ struct MipModel {
   std::vector<int> integer_columns;
   double allowable_gap = kAbsoluteGap;
   bool preprocess = true;
+  std::vector<size_t> surplus_lines;  // order lines with a column of boards beyond min
+  bool charges_setups = false;        // a column y[d][v] per option, after the others
 
   int AddRow(double lower, double upper) {
     row_lower.push_back(lower);
@@ -78,6 +81,9 @@ struct StageCosts {
   double per_board_short = 0.0;
   std::vector<LogRow> rows;
   std::optional<int64_t> most_short;  // a row sum s <= most_short when given
+  // [order line] what a board beyond its min costs (its markdown at stock
+  // price); empty or 0: no such column.
+  std::vector<double> per_surplus_board;
   double allowable_gap = kAbsoluteGap;
   bool weighs_time = false;  // the objective or a row weighs the options' saw time
 };
@@ -124,10 +130,38 @@ StageCosts CostsOf(const PlanProblem& problem, std::vector<std::vector<double>> 
   return costs;
 }
 
+// The worth, with boards beyond an order line's min at their stock price:
+// u[k] >= sum a[d][v][k] x[d][v] - min[k] costs the line's markdown each.
+// The markdown of a plan lies between 0 and sum x[d][v] m[d][v], m the
+// markdown of every ordered board of one log, so the objective's spread
+// widens by at most the yard's logs each on its largest m, which the
+// penalty per board short adds.
 StageCosts WorthCosts(const PlanProblem& problem) {
-  return CostsOf(problem, PerLog(problem, [&](const YardDiameter& d, const PlanOption& o) {
-                   return -WorthOf(d, o, problem.objective);
-                 }));
+  StageCosts costs =
+      CostsOf(problem, PerLog(problem, [&](const YardDiameter& d, const PlanOption& o) {
+                return -WorthOf(d, o, problem.objective);
+              }));
+  bool any = false;
+  for (const OrderedSize& size : problem.order) {
+    costs.per_surplus_board.push_back(SurplusMarkdown(problem, size));
+    any = any || costs.per_surplus_board.back() > 0.0;
+  }
+  if (!any) {
+    costs.per_surplus_board.clear();
+    return costs;
+  }
+  for (const YardDiameter& diameter : problem.diameters) {
+    double most = 0.0;
+    for (const PlanOption& option : diameter.options) {
+      double markdown = 0.0;
+      for (size_t k = 0; k < problem.order.size(); ++k) {
+        markdown += costs.per_surplus_board[k] * BoardsOf(option, problem.order[k]);
+      }
+      most = std::max(most, markdown);
+    }
+    costs.per_board_short += most * diameter.count;
+  }
+  return costs;
 }
 
 StageCosts LogCountCosts(const PlanProblem& problem) {
@@ -185,7 +219,14 @@ std::vector<std::vector<double>> Negated(std::vector<std::vector<double>> figure
 // The problem's saw-hours: the logs' saw time within them.
 std::optional<LogRow> CapacityRow(const PlanProblem& problem) {
   if (!problem.saw_hours) return std::nullopt;
-  return LogRow{SecondsPerLog(problem), -DBL_MAX, 3600.0 * *problem.saw_hours};
+  return LogRow{SecondsPerLog(problem), -DBL_MAX, SawSecondsAvailable(problem)};
+}
+
+// Whether the plan charges a set-up per option sawn: a binary column y[d][v]
+// per option, x[d][v] <= count[d] y[d][v], and setup_seconds y[d][v] in the
+// capacity row.
+bool ChargesSetups(const PlanProblem& problem) {
+  return problem.saw_hours.has_value() && problem.setup_seconds > 0.0;
 }
 
 MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
@@ -197,13 +238,22 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   }
   std::vector<int> fill_rows;
   std::vector<std::optional<int>> cap_rows;
-  for (const OrderedSize& size : problem.order) {
+  std::vector<std::optional<int>> surplus_rows;
+  for (size_t k = 0; k < problem.order.size(); ++k) {
+    const OrderedSize& size = problem.order[k];
     fill_rows.push_back(model.AddRow(size.min, DBL_MAX));
     cap_rows.push_back(size.max ? std::optional<int>(model.AddRow(-DBL_MAX, *size.max))
                                 : std::nullopt);
+    const bool surplus = k < costs.per_surplus_board.size() && costs.per_surplus_board[k] > 0.0;
+    surplus_rows.push_back(surplus ? std::optional<int>(model.AddRow(-DBL_MAX, size.min))
+                                   : std::nullopt);
+    if (surplus) model.surplus_lines.push_back(k);
   }
   std::vector<int> log_rows;
   for (const LogRow& row : costs.rows) log_rows.push_back(model.AddRow(row.lower, row.upper));
+  // The capacity row is the last of the rows, CapacityRow's.
+  const bool setups = ChargesSetups(problem);
+  std::vector<int> link_rows;
   std::optional<int> short_row;
   if (costs.most_short) short_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_short));
   model.allowable_gap = costs.allowable_gap;
@@ -223,11 +273,16 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
         if (boards == 0) continue;
         entries.emplace_back(fill_rows[k], boards);
         if (cap_rows[k]) entries.emplace_back(*cap_rows[k], boards);
+        if (surplus_rows[k]) entries.emplace_back(*surplus_rows[k], boards);
       }
       for (size_t r = 0; r < costs.rows.size(); ++r) {
         if (costs.rows[r].per_log[d][v] != 0.0) {
           entries.emplace_back(log_rows[r], costs.rows[r].per_log[d][v]);
         }
+      }
+      if (setups) {
+        link_rows.push_back(model.AddRow(-DBL_MAX, 0.0));
+        entries.emplace_back(link_rows.back(), 1.0);
       }
       model.AddColumn(0.0, diameter.count, costs.per_log[d][v], entries, true);
     }
@@ -238,6 +293,21 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
     std::vector<std::pair<int, double>> entries{{fill_rows[k], 1.0}};
     if (short_row) entries.emplace_back(*short_row, 1.0);
     model.AddColumn(0.0, problem.order[k].min, costs.per_board_short, entries, true);
+  }
+  for (const size_t k : model.surplus_lines) {
+    model.AddColumn(0.0, DBL_MAX, costs.per_surplus_board[k], {{*surplus_rows[k], -1.0}}, true);
+  }
+  if (setups) {
+    size_t link = 0;
+    for (const YardDiameter& diameter : problem.diameters) {
+      for (size_t v = 0; v < diameter.options.size(); ++v) {
+        model.AddColumn(0.0, 1.0, 0.0,
+                        {{link_rows[link++], -static_cast<double>(diameter.count)},
+                         {log_rows.back(), problem.setup_seconds}},
+                        true);
+      }
+    }
+    model.charges_setups = true;
   }
   return model;
 }
@@ -353,9 +423,23 @@ StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std:
         start_values.push_back(logs);
       }
     }
-    for (const SizeFill& fill : SummarisePlan(problem, *start).fills) {
+    const std::vector<SizeFill> fills = SummarisePlan(problem, *start).fills;
+    for (const SizeFill& fill : fills) {
       start_columns.push_back(column++);
       start_values.push_back(static_cast<double>(fill.short_by));
+    }
+    for (const size_t k : mip.surplus_lines) {
+      start_columns.push_back(column++);
+      const int64_t beyond = std::max<int64_t>(0, fills[k].planned - fills[k].wanted);
+      start_values.push_back(static_cast<double>(beyond));
+    }
+    if (mip.charges_setups) {
+      for (const std::vector<int32_t>& per_option : *start) {
+        for (int32_t logs : per_option) {
+          start_columns.push_back(column++);
+          start_values.push_back(logs > 0 ? 1.0 : 0.0);
+        }
+      }
     }
     Cbc_setMIPStartI(model.get(), static_cast<int>(start_columns.size()), start_columns.data(),
                      start_values.data());
@@ -431,6 +515,19 @@ MergedOptions MergeAlikeOptions(const PlanProblem& problem, bool time_counts) {
   merged.problem.order = problem.order;
   merged.problem.objective = problem.objective;
   merged.problem.saw_hours = problem.saw_hours;
+  merged.problem.surplus_price = problem.surplus_price;
+  merged.problem.shift_count = problem.shift_count;
+  merged.problem.setup_seconds = problem.setup_seconds;
+  merged.problem.longest_log_seconds = problem.longest_log_seconds;
+  if (!merged.problem.longest_log_seconds) {
+    // The room kept at a shift's end is the whole problem's, whichever options are offered.
+    double longest = 0.0;
+    for (const YardDiameter& diameter : problem.diameters) {
+      if (diameter.count == 0) continue;
+      for (const PlanOption& option : diameter.options) longest = std::max(longest, option.seconds);
+    }
+    merged.problem.longest_log_seconds = longest;
+  }
   for (const YardDiameter& diameter : problem.diameters) {
     YardDiameter& kept = merged.problem.diameters.emplace_back(diameter);
     kept.options.clear();

@@ -1,6 +1,7 @@
 #include "plan/plan_summary.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace millplan::plan {
 
@@ -42,9 +43,18 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
     yard.left = yard.yard - yard.sawn;
     summary.logs_sawn += yard.sawn;
   }
+  std::vector<int64_t> planned;
   for (SizeFill& fill : summary.fills) {
     fill.short_by = std::max<int64_t>(0, fill.wanted - fill.planned);
     summary.boards_short += fill.short_by;
+    planned.push_back(fill.planned);
+  }
+  summary.surplus_markdown = SurplusMarkdownOf(problem, planned);
+  summary.setups = SetupsOf(problem, logs);
+  for (size_t k = 0; k < problem.order.size(); ++k) {
+    if (SurplusMarkdown(problem, problem.order[k]) > 0.0) {
+      summary.surplus_boards += std::max<int64_t>(0, planned[k] - problem.order[k].min);
+    }
   }
   return summary;
 }

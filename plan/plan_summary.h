@@ -53,13 +53,19 @@ struct PlanSummary {
   double log_cost = 0.0;  // the price of the logs sawn
   double saw_seconds = 0.0;   // saw time of the logs sawn
   double board_volume = 0.0;  // m³ of the boards
+  // What the boards beyond the order's minimum lose at their stock price
+  // against `value`, which counts every board at list price.
+  double surplus_markdown = 0.0;
+  int64_t surplus_boards = 0;  // boards beyond the order's minimum below list price
+  int64_t setups = 0;  // set-ups the plan is charged (SetupsOf)
 
   double saw_hours() const { return saw_seconds / 3600.0; }
   bool filled() const { return boards_short == 0; }
   double profit() const { return value - log_cost; }
-  // What the objective weighs: the profit under the profit objective, else the value.
+  // What the objective weighs: the profit under the profit objective, else the
+  // value; surplus at its stock price.
   double worth(Objective objective) const {
-    return objective == Objective::kProfit ? profit() : value;
+    return (objective == Objective::kProfit ? profit() : value) - surplus_markdown;
   }
 };
 

@@ -178,6 +178,23 @@ workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suff
   return workbook::MakeTable("Plan" + suffix, columns, summary.options);
 }
 
+std::vector<ColumnOf<RunStep>> RunSheetColumns() {
+  return {
+      {{"shift", "shift"}, [](const RunStep& s) { return Number(s.shift); }},
+      {{"from", "from, h:mm"}, [](const RunStep& s) { return Cell{ClockText(s.start_seconds)}; }},
+      {{"to", "to, h:mm"}, [](const RunStep& s) { return Cell{ClockText(s.end_seconds)}; }},
+      {{"d_main", "Ø, mm"}, [](const RunStep& s) { return Number(s.d_main); }},
+      {{"vers", "option (vers)"}, [](const RunStep& s) { return Number(s.vers); }},
+      {{"logs", "logs", 0, "", Total::kSum}, [](const RunStep& s) { return Number(s.logs); }},
+      {{"set_up", "set-up"},
+       [](const RunStep& s) { return Cell{std::string(s.set_up ? "yes" : "")}; }},
+  };
+}
+
+workbook::Table RunSequenceTable(const RunSequence& sequence) {
+  return workbook::MakeTable("Run sequence", RunSheetColumns(), sequence.steps);
+}
+
 workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts) {
   return workbook::MakeTable("Shift totals", ShiftSheetColumns(), ShiftTotals(summary, shifts));
 }
@@ -216,6 +233,7 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
   std::vector<workbook::Table> tables{OptionsTable(summary, "", heading.timed),
                                       FillTable(summary), LogsTable(summary)};
   if (heading.shifts) tables.push_back(ShiftTotalsTable(summary, *heading.shifts));
+  if (heading.sequence) tables.push_back(RunSequenceTable(*heading.sequence));
   if (questions.costing != nullptr) {
     tables.push_back(CostingTable(heading.objective, *questions.costing));
   }

@@ -30,7 +30,10 @@ PlanOption MakePlanOption(const report::SchemeOption& scheme, const DiameterJob&
                          .seconds_per_log;
   }
   // Every row of `moving` is one board: mirrored copies are boards of their own.
-  for (const report::PlacedBoard& board : scheme.boards) ++option.boards_by_size[board.row.nn_mov];
+  for (const report::PlacedBoard& board : scheme.boards) {
+    ++option.boards_by_size[board.row.nn_mov];
+    option.board_values[board.row.nn_mov] = report::BoardValue(board.size, task);
+  }
   return option;
 }
 

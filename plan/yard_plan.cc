@@ -27,6 +27,8 @@ PlanOption RecoveredPlanOption(const yard::RecoveredOption& recovered, const Pla
   option.board_volume = recovered.board_volume;
   // The saw cuts the option's lines whatever comes off them.
   option.seconds = ideal ? ideal->seconds : 0.0;
+  // A board's list value is its row's, whichever log it comes off.
+  if (ideal) option.board_values = ideal->board_values;
   return option;
 }
 

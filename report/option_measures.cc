@@ -17,14 +17,18 @@ double LogVolume(const DiameterJob& job) {
   return cubic_mm / kCubicMmPerCubicM;
 }
 
+double BoardValue(const SizeItem& size, const TaskRow& task) {
+  const double priced = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
+                        (size.l + task.dl) * size.stoim;
+  return priced / kCubicMmPerCubicM;
+}
+
 OptionMeasures MeasureOption(const SchemeOption& option, const DiameterJob& job,
                              const TaskRow& task) {
   OptionMeasures measures;
   for (const PlacedBoard& board : option.boards) {
     const SizeItem& size = board.size;
-    const double priced = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
-                          (size.l + task.dl) * size.stoim;
-    measures.value += priced / kCubicMmPerCubicM;
+    measures.value += BoardValue(size, task);
     measures.board_volume += static_cast<double>(size.h) * size.w * size.l / kCubicMmPerCubicM;
     ++measures.board_count;
   }

@@ -29,6 +29,10 @@ struct OptionMeasures {
 // pi l / 12 (D² + D d + d²), in m³.
 double LogVolume(const DiameterJob& job);
 
+// The list value of one board: its price per m³ times its volume with the
+// task's allowances dh, dw, dl, in m³.
+double BoardValue(const SizeItem& size, const TaskRow& task);
+
 // The measures of one option; `task` supplies the allowances dh, dw, dl.
 OptionMeasures MeasureOption(const SchemeOption& option, const DiameterJob& job,
                              const TaskRow& task);

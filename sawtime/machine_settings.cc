@@ -21,12 +21,13 @@ struct Key {
   double SawSettings::*field;
 };
 
-constexpr std::array<Key, 5> kQuantities = {{
+constexpr std::array<Key, 6> kQuantities = {{
     {"feed", Quantity::kSpeed, &SawSettings::feed},
     {"return", Quantity::kSpeed, &SawSettings::return_speed},
     {"set", Quantity::kTime, &SawSettings::set_seconds},
     {"turn", Quantity::kTime, &SawSettings::turn_seconds},
     {"load", Quantity::kTime, &SawSettings::load_seconds},
+    {"setup", Quantity::kTime, &SawSettings::setup_seconds},
 }};
 
 const char* UnitOf(Quantity quantity) { return quantity == Quantity::kSpeed ? "m/min" : "s"; }
@@ -104,8 +105,8 @@ std::string SetOne(MachineSettings& settings, std::string_view setting, const st
 
 MachineSettings DefaultMachineSettings() {
   MachineSettings settings;
-  settings.band = {30.0, 60.0, 3.0, 8.0, 20.0};
-  settings.radial = {12.0, 40.0, 4.0, 10.0, 45.0};
+  settings.band = {30.0, 60.0, 3.0, 8.0, 20.0, 300.0};
+  settings.radial = {12.0, 40.0, 4.0, 10.0, 45.0, 60.0};
   return settings;
 }
 

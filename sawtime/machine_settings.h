@@ -16,13 +16,15 @@
 
 namespace millplan::sawtime {
 
-// One saw: what a pass along the log, a turn of the log and loading it take.
+// One saw: what a pass along the log, a turn of the log and loading it take,
+// and what a change of sawing pattern takes between two logs.
 struct SawSettings {
   double feed = 0.0;          // m/min while sawing
   double return_speed = 0.0;  // m/min, the carriage or head running back
   double set_seconds = 0.0;   // s per pass, setting the next line
   double turn_seconds = 0.0;  // s per turn of the log
   double load_seconds = 0.0;  // s per log, loading, centring and clamping it
+  double setup_seconds = 0.0;  // s per change of pattern (setworks, edger, resaw)
 
   friend bool operator==(const SawSettings&, const SawSettings&) = default;
 };
@@ -35,8 +37,10 @@ struct MachineSettings {
 };
 
 // The defaults (their reasons are in the README):
-//   band headrig: feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s;
-//   radial saw:   feed 12 m/min, return 40 m/min, set 4 s, turn 10 s, load 45 s.
+//   band headrig: feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s,
+//                 setup 300 s;
+//   radial saw:   feed 12 m/min, return 40 m/min, set 4 s, turn 10 s, load 45 s,
+//                 setup 60 s.
 MachineSettings DefaultMachineSettings();
 
 // The bounds of a setting. A speed below 1 m/min is one given in m/s, or no
@@ -45,7 +49,7 @@ MachineSettings DefaultMachineSettings();
 // one given in minutes.
 inline constexpr double kLeastSpeed = 1.0;      // m/min
 inline constexpr double kMostSpeed = 1000.0;    // m/min
-inline constexpr double kMostSeconds = 3600.0;  // s, of set, turn and load
+inline constexpr double kMostSeconds = 3600.0;  // s, of set, turn, load and setup
 
 // A setting that cannot be used, or settings under which a log would take a
 // day or more; the message names the setting, the option or the file's line.
@@ -64,7 +68,7 @@ void ApplySetting(MachineSettings& settings, const std::string& setting, const s
 // first is passed over); a key given on two lines is refused.
 void ApplySettingsFile(MachineSettings& settings, std::istream& in, const std::string& file);
 
-// "feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s".
+// "feed 30 m/min, return 60 m/min, set 3 s, turn 8 s, load 20 s, setup 300 s".
 std::string SettingsText(const SawSettings& saw);
 
 // The keys with their units, for help texts: "band.feed (m/min), ...".

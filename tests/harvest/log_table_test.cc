@@ -33,6 +33,15 @@ TEST(LogTableTest, ReadsLogsWithAndWithoutHeaderAndProfile) {
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0].diameters.top_ub, 201.5);
   EXPECT_EQ(plain[1].profile.size(), 2u);
+
+  // As a spreadsheet in a European locale saves it: semicolons, decimal commas.
+  const std::vector<YardLog> semicolons =
+      ReadLogTable("id;length;top_ub;butt_ub;profile\n7;4000;201,5;230;\"0:230 4000:201,5\"\n"
+                   "\"8;b\";4000;190\n", "semicolons.csv");
+  ASSERT_EQ(semicolons.size(), 2u);
+  EXPECT_EQ(semicolons[0].diameters.top_ub, 201.5);
+  EXPECT_EQ(semicolons[0].profile, (std::vector<ProfilePoint>{{0, 230}, {4000, 201.5}}));
+  EXPECT_EQ(semicolons[1].id, "8;b");
 }
 
 TEST(LogTableTest, RefusesWhatItCannotUseNamingTheLineAndColumn) {
@@ -48,7 +57,9 @@ TEST(LogTableTest, RefusesWhatItCannotUseNamingTheLineAndColumn) {
       {"1,-4900,200,230\n", "line 1, column length: \"-4900\" must lie above 0"},
       {"1,4900,0x1p8,230\n", "column top_ub: \"0x1p8\" is no number"},
       {"1,4900,200,230\n1,4900,200,230\n", "line 2, column id: the id \"1\" is already on line 1"},
-      {"1;4900;200;230\n", "a semicolon"},
+      {"1,4900,200,230\n2;4900;200;230\n", "line 2: a semicolon, in a file whose first line"},
+      {"1,4900,\"200,5\",230\n", "no number (a plain decimal in mm) (a decimal comma"},
+      {"1;4900;200.5;230\n", "(a point in a file separated by semicolons"},
       {"1,4900,\"200,230\n", "a quote that is never closed"},
       {"1,4900\n", "has 2 fields"},
       {"1,4900,200,230,0:230 6000:190\n", "column profile: the position in \"6000:190\""},

@@ -52,7 +52,7 @@ CSV_CASES = [
     ("empty file", b"", 2, "no "),
     ("blank lines only", b"\n\r\n \n", 2, "no "),
     ("header only", None, 2, "no "),
-    ("semicolons", b"a;b;c\n1;2;3\n", 2, "semicolon"),
+    ("semicolons after commas", b"200,1\n300;2\n", 2, "semicolon"),
     ("unknown column", b"size,count\n1,2\n", 2, "unknown column"),
     ("column twice", None, 2, "twice"),
     ("quote never closed", b'"200,1\n', 2, "quote"),
@@ -66,6 +66,7 @@ CSV_CASES = [
     ("a missing file", "MISSING", 2, ""),
 ]
 LOGS_CASES = [
+    ("a decimal comma after commas", b"200,1,\"7,5\"\n", 2, "line 1, cost: \"7,5\" is not a decimal number (a decimal comma"),
     ("cost that aborts the LP solver", b"200,10,1e24\n", 2, "line 1, cost"),
     ("cost beyond a double", b"200,10,1e308\n", 2, "line 1, cost"),
     ("cost that loses the plan", b"200,1,1e17\n", 2, "line 1, cost"),

@@ -53,7 +53,9 @@ Standing StandingOf(const PlanSummary& summary, Objective objective) {
 }
 
 bool WithinHours(const PlanProblem& problem, const PlanSummary& summary) {
-  return !problem.saw_hours || summary.saw_seconds <= 3600.0 * *problem.saw_hours + 1e-6;
+  return !problem.saw_hours ||
+         summary.saw_seconds + problem.setup_seconds * summary.setups <=
+             SawSecondsAvailable(problem) + 1e-6;
 }
 
 bool WithinMax(const PlanSummary& summary) {

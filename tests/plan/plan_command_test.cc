@@ -125,10 +125,69 @@ TEST_F(PlanCommandTest, CostsTheOrderAndWeighsANewOneInTheTerminalAndTheFiles) {
   EXPECT_NE(csv.find("\ncost,,,25,100,3000,"), std::string::npos) << csv;
   // With the new order three logs of 200 take option 1.
   EXPECT_NE(csv.find("option,200,1,,,,3,3,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",with-new-order,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",with-new-order,,,,,,,,,,\n"), std::string::npos) << csv;
   const std::string html = ReadText(Out() / "plan.html");
   EXPECT_NE(html.find("<h2>Cost of the order</h2>"), std::string::npos);
   EXPECT_NE(html.find("Net effect: taking it costs"), std::string::npos);
+}
+
+// As a spreadsheet in a European locale saves the two files.
+TEST_F(PlanCommandTest, ASemicolonFileWithDecimalCommasPlansAsItsCommaTwin) {
+  const CommandResult comma =
+      Plan("d_main,count,cost\n200,4,1.5\n300,1,2.25\n", "h,w,l,min,max\n25,100,3000,6,12\n",
+           "--costing --out " + (Out() / "comma").string());
+  const CommandResult semicolon =
+      Plan("d_main;count;cost\n200;4;1,5\n300;1;2,25\n", "h;w;l;min;max\n25;100;3000;6;12\n",
+           "--costing --out " + (Out() / "semicolon").string());
+  EXPECT_EQ(comma.exit_code, 0) << comma.printed();
+  EXPECT_EQ(semicolon.exit_code, comma.exit_code) << semicolon.printed();
+  std::string said = semicolon.out;
+  said.replace(said.rfind("/semicolon/"), 11, "/comma/");  // the last line names its folder
+  EXPECT_EQ(said, comma.out);
+  EXPECT_EQ(ReadText(Out() / "semicolon" / "plan.csv"), ReadText(Out() / "comma" / "plan.csv"));
+}
+
+// Six boards of 25x100x3000 are 0.045 m³, or one pack of six.
+TEST_F(PlanCommandTest, OrdersInCubicMetresAndPacksFillAsAsked) {
+  static const struct {
+    const char* order;
+    const char* fill;
+  } cases[] = {
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.045,0.0675\n", "     25x100x3000       6    9        6      0\n"},
+      {"h,w,l,pack,min,max\n25,100,3000,6,1,1\n", "     25x100x3000       6    6        6      0\n"},
+      {"h,w,l,pack,min\n25,100,3000,6,3\n", "     25x100x3000      18    -       12      6\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Plan("200,2\n300,1\n", c.order);
+    EXPECT_NE(result.out.find(c.fill), std::string::npos) << c.order << "\n" << result.printed();
+  }
+}
+
+// A log of 200 saws six 25x100x3000 (0.045, 0.0075 a board) or one
+// 32x150x4000 (0.023); two 25x100x3000 are wanted. At list price both logs
+// give six; with the boards beyond the two at nothing, one log gives the six
+// (0.045 - 4 x 0.0075 = 0.015) and the other the 32x150x4000, whose size is
+// not on the order and keeps its list price.
+TEST_F(PlanCommandTest, SurplusAtAStockPriceIsNotSawnForStock) {
+  const CommandResult list = Plan("200,2\n", "25,100,3000,2\n");
+  EXPECT_NE(list.out.find("     25x100x3000       2    -       12      0\n"), std::string::npos)
+      << list.printed();
+  for (const auto& [order, more] :
+       {std::pair<std::string, std::string>{"25,100,3000,2\n", "--surplus-price 0"},
+        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n", "--surplus-price 0.5 --out " + Out().string()}}) {
+    const CommandResult stock = Plan("200,2\n", order, more);
+    EXPECT_EQ(stock.exit_code, 0) << stock.printed();
+    EXPECT_NE(stock.out.find("     25x100x3000       2    -        6      0\n"), std::string::npos)
+        << stock.printed();
+    EXPECT_NE(stock.out.find("; 4 boards beyond the order at stock price: -0.030, value 0.038"),
+              std::string::npos)
+        << stock.printed();
+  }
+  EXPECT_NE(ReadText(Out() / "plan.csv").find("\nsurplus,,,,,,,4,-0.030000,"), std::string::npos)
+      << ReadText(Out() / "plan.csv");
+  EXPECT_NE(ReadText(Out() / "plan.html").find("4 boards beyond the order at stock price"),
+            std::string::npos);
+  EXPECT_EQ(Plan("200,2\n", "25,100,3000,2\n", "--surplus-price 1.5").exit_code, 2);
 }
 
 TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
@@ -181,7 +240,7 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
   // Two shifts of 180 s: the 300 (58 s), one 200 on option 0 (179 s) and two
   // on option 1 (116 s): 353 s.
   const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
-                                  "--method band --shift-hours 0.05 --shifts 2 --out " +
+                                  "--method band --saw band.setup=0 --shift-hours 0.05 --shifts 2 --out " +
                                       Out().string());
   EXPECT_EQ(held.exit_code, 0) << held.printed();
   EXPECT_NE(held.printed().find("Shift totals"), std::string::npos) << held.printed();
@@ -191,6 +250,27 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
   EXPECT_NE(csv.find(",,0.098056,"), std::string::npos) << csv;  // 353 s in the total row
   EXPECT_NE(csv.find("\nshift,,,,,,2.000,"), std::string::npos) << csv;
   EXPECT_NE(ReadText(Out() / "plan.html").find("<h2>Shift totals</h2>"), std::string::npos);
+}
+
+// With set-ups the plan hands the mill its order of work, in every output.
+TEST_F(PlanCommandTest, TheShiftsGetARunSequenceWithASetUpPerPattern) {
+  const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
+                                  "--method band --saw band.setup=20 --shift-hours 0.1 --out " +
+                                      Out().string());
+  EXPECT_EQ(held.exit_code, 0) << held.printed();
+  EXPECT_NE(held.out.find("Run sequence: "), std::string::npos) << held.printed();
+  EXPECT_NE(held.out.find(" set-ups of 20 s (one per pattern sawn), in shifts of 0.10 h\n"),
+            std::string::npos)
+      << held.printed();
+  // 3 logs of 200 at 58 s after a set-up of 20 s, then the 300's set-up and log.
+  EXPECT_NE(held.out.find("  1      0:00  0:03    200              1     3     yes\n"
+                          "  1      0:03  0:05    300              0     1     yes\n"),
+            std::string::npos)
+      << held.printed();
+  const std::string csv = ReadText(Out() / "plan.csv");
+  EXPECT_NE(csv.find("\nrun,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",1,0.000000,"), std::string::npos) << csv;  // the first step from 0:00
+  EXPECT_NE(ReadText(Out() / "plan.html").find("<h2>Run sequence</h2>"), std::string::npos);
 }
 
 TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFillIt) {
@@ -207,7 +287,7 @@ TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFill
   };
   for (const auto& c : cases) {
     const CommandResult result =
-        Plan("200,3\n300,1\n", c.order, "--method band --shift-hours 0.05 --time-limit 0");
+        Plan("200,3\n300,1\n", c.order, "--method band --saw band.setup=0 --shift-hours 0.05 --time-limit 0");
     EXPECT_EQ(result.exit_code, 3) << result.printed();
     EXPECT_NE(result.printed().find(c.says), std::string::npos) << result.printed();
   }

@@ -137,6 +137,75 @@ TEST(PlanInputsTest, PutsMeasuredDiametersIntoTheClassAtOrBelow) {
   EXPECT_EQ(ClassListText({140}), "140 mm (1 class)");
 }
 
+// As a spreadsheet in a European locale saves the file: semicolons between
+// fields, decimal commas; told from the first line, header or data.
+TEST(PlanInputsTest, ReadsSemicolonFilesWithDecimalCommasAsTheirCommaTwins) {
+  static const char* const yards[] = {
+      "d_main;count;cost\n200;12;1,5\n300;0\n",
+      "\xEF\xBB\xBF" "D_MAIN ; COUNT ; COST\r\n\"200\";12;\"1,5\"\r\n300;0;\r\n",
+      "\n200;12;1,5\n300;0\n",
+      "200;12;1,50e0\n300;0\n",
+  };
+  for (const char* text : yards) {
+    const Yard yard = ReadYardText(text);
+    EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 0}})) << text;
+    EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 1.5}})) << text;
+  }
+  const std::vector<OrderedSize> order = Order("h;w;l;min;max\n50;200;4000;6;9\n");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].size_nns, std::vector<int32_t>{13});
+  EXPECT_EQ(order[0].min, 6);
+  EXPECT_EQ(order[0].max, 9);
+}
+
+// Where the separators are mixed the refusal says how to save the file.
+TEST(PlanInputsTest, MixedSeparatorsAreRefusedWithHowToSaveTheFile) {
+  for (const char* text : {"200,3,\"7,98\"\n", "d_main;count;cost\n200;3;7.98\n",
+                           "200,3\n300;1\n"}) {
+    try {
+      ReadYardText(text);
+      ADD_FAILURE() << text << ": accepted";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find("save the file as CSV with one separator throughout: "
+                                           "commas between fields and a point in numbers (7.98), "
+                                           "or semicolons between fields and a decimal comma (7,98)"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// An order line asks in boards, packs or m³; the plan gets boards. 25x100x3000
+// is 0.0075 m³ a board, 50x200x4000 0.04 m³.
+TEST(PlanInputsTest, OrdersInCubicMetresAndPacksBecomeBoards) {
+  static const struct {
+    const char* text;
+    int32_t min;
+    std::optional<int32_t> max;
+  } cases[] = {
+      {"h,w,l,min_m3\n25,100,3000,0.045\n", 6, std::nullopt},       // exactly six boards
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.0451,0.0899\n", 7, 11},  // up for min, down for max
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.3,0.3\n", 40, 40},      // 0.3 is not exact in binary
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0,0.007\n", 0, 0},
+      {"h;w;l;min_m3\n50;200;4000;0,4\n", 10, std::nullopt},
+      {"h,w,l,pack,min,max\n25,100,3000,6,1,2\n", 6, 12},
+      {"pack,h,w,l,min\n20,25,100,3000,0\n", 0, std::nullopt},
+      {"h,w,l,min,max,min_m3,max_m3,pack\n25,100,3000,3,4,,,\n", 3, 4},  // boards, the rest empty
+  };
+  for (const auto& c : cases) {
+    const std::vector<OrderedSize> order = Order(c.text);
+    ASSERT_EQ(order.size(), 1u) << c.text;
+    EXPECT_EQ(order[0].min, c.min) << c.text;
+    EXPECT_EQ(order[0].max, c.max) << c.text;
+    EXPECT_EQ(order[0].surplus_price, std::nullopt) << c.text;
+  }
+  const std::vector<OrderedSize> priced =
+      Order("h,w,l,min,surplus_price\n25,100,3000,3,0.4\n50,200,4000,1,\n");
+  ASSERT_EQ(priced.size(), 2u);
+  EXPECT_EQ(priced[0].surplus_price, 0.4);
+  EXPECT_EQ(priced[1].surplus_price, std::nullopt);
+}
+
 struct RefusedLine {
   const char* name;
   const char* text;
@@ -169,8 +238,10 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       {"column twice", "d_main,count,COUNT\n200,3,1\n", 1, "header"},
       {"column missing", "d_main,cost\n200,1\n", 1, "header"},
       {"more fields than the header", "d_main,count\n200,3,1\n", 2, "field 3"},
-      {"semicolons", "d_main;count\n200;3\n", 1, "line"},
-      {"semicolon in a line", "d_main,count\n200,3\n300;1\n", 3, "line"},
+      {"semicolon in a comma file", "d_main,count\n200,3\n300;1\n", 3, "line"},
+      {"decimal comma in a comma file", "200,3,\"7,98\"\n", 1, "cost"},
+      {"point in a semicolon file", "d_main;count;cost\n200;3;7.98\n", 2, "cost"},
+      {"comma in a semicolon header", "d_main;count,cost\n200;3\n", 1, "header"},
       {"quote never closed", "200,3\n\"300,1\n", 2, "line"},
       {"text after a quote", "\"200\"x,3\n", 1, "line"},
       {"count above the bound", "200,100001\n", 1, "count"},
@@ -213,7 +284,22 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"unknown column", "h,w,l,min,most\n25,100,3000,1,2\n", 1, "header"},
       {"min above the bound", "25,100,3000,10000001\n", 1, "min"},
       {"max above the bound", "25,100,3000,1,99999999999\n", 1, "max"},
-      {"semicolons", "25;100;3000;1\n", 1, "line"},
+      {"comma-separated after a semicolon line", "25;100;3000;1\n50,200,4000,1\n", 2, "w"},
+      {"boards and m³ on one line", "h,w,l,min,max_m3\n25,100,3000,1,2\n", 2, "min"},
+      {"packs and m³ on one line", "h,w,l,pack,min_m3\n25,100,3000,6,2\n", 2, "pack"},
+      {"max_m3 without min_m3", "h,w,l,max_m3\n25,100,3000,2\n", 2, "min_m3"},
+      {"neither min nor min_m3", "h,w,l,max\n25,100,3000,2\n", 2, "min"},
+      {"max_m3 below a whole board", "h,w,l,min_m3,max_m3\n25,100,3000,0.001,0.007\n", 2, "max_m3"},
+      {"m³ above the bound", "h,w,l,min_m3\n25,100,3000,1000001\n", 2, "min_m3"},
+      {"m³ of more boards than the bound", "h,w,l,min_m3\n25,100,3000,75001\n", 2, "min_m3"},
+      {"m³ not a number", "h,w,l,min_m3\n25,100,3000,lots\n", 2, "min_m3"},
+      {"zero boards a pack", "h,w,l,pack,min\n25,100,3000,0,1\n", 2, "pack"},
+      {"fractional pack", "h,w,l,pack,min\n25,100,3000,2.5,1\n", 2, "pack"},
+      {"packs of more boards than the bound", "h,w,l,pack,min\n25,100,3000,1000,10001\n", 2, "min"},
+      {"max packs below min packs", "h,w,l,pack,min,max\n25,100,3000,6,2,1\n", 2, "max"},
+      {"m³ without a header", "25,100,3000,1,2,0.5\n", 1, "field 6"},
+      {"surplus price above list", "h,w,l,min,surplus_price\n25,100,3000,1,1.5\n", 2, "surplus_price"},
+      {"negative surplus price", "h,w,l,min,surplus_price\n25,100,3000,1,-0.1\n", 2, "surplus_price"},
       {"empty file", "", 0, ""},
       {"header only", "h,w,l,min,max\r\n", 0, ""},
   };

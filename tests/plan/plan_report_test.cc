@@ -56,7 +56,7 @@ size_t ExpectOneColumnSet(const std::string& csv) {
   while (line_start < csv.size()) {
     const size_t end = csv.find('\n', line_start);
     const std::string line = csv.substr(line_start, end - line_start);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 29) << line;
     line_start = end + 1;
     ++lines;
   }
@@ -67,7 +67,7 @@ TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
   const std::string csv = PlanCsv(ShortSummary());
   EXPECT_EQ(ExpectOneColumnSet(csv), 5u);  // header, option, size, diameter, total
   // The columns up to `estimate` as they always were, the saw-time columns after them.
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,,,,,,\n"), std::string::npos) << csv;
 }
 
 // Two shifts of 8 h: the option line carries its saw time, the total the
@@ -101,11 +101,11 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   const std::string csv = PlanCsv(summary, {}, heading);
   EXPECT_EQ(ExpectOneColumnSet(csv), 7u);  // and a shift row and a to_fill row
   EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,,900.000,1.000000,"
-                     "0.480000,,\n"),
+                     "0.480000,,,,,,\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000,\n"),
+  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000,,,,,\n"),
             std::string::npos) << csv;
-  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,,,,,,\n"), std::string::npos) << csv;
   const std::string html = PlanHtml(heading, summary, solution);
   EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
   EXPECT_NE(html.find("<td>per shift</td><td>2.0</td><td>20.0</td>"), std::string::npos) << html;
@@ -183,10 +183,10 @@ TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   PlanQuestions questions;
   questions.costing = &costing;
   const std::string csv = PlanCsv(ShortSummary(), questions);
-  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,0,,,,,0.250000,0.010000,,0,,,,,0.000000\n"),
+  EXPECT_NE(csv.find("\ncost,,,25,100,3000,2,,,6,,,0,,,,,0.250000,0.010000,,0,,,,,0.000000,,,,\n"),
             std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,0,,,,,0.125000,cannot,,1,,,,,0.041500\n"),
+  EXPECT_NE(csv.find("\ncost,,,32,150,4000,1,,,1,,,0,,,,,0.125000,cannot,,1,,,,,0.041500,,,,\n"),
             std::string::npos)
       << csv;
   const std::string html =

@@ -59,6 +59,22 @@ TEST(PlanSolverTest, MatchesEveryIntegerPlanOfTinyYards) {
   }
 }
 
+// One log at 200 gives the wanted board of size 1 and 100 boards of size 2 no
+// one buys (min 0, stock price 0): profit 101 - 200 - 100 = -199, against a
+// penalty of 100 per board short without the markdown's room (the spread of
+// -profit is 99). Filling comes first only with the penalty widened by it.
+TEST(PlanSolverTest, ThePenaltyPerBoardShortOutweighsTheSurplusMarkdown) {
+  PlanProblem problem;
+  PlanOption option = Option(0, 101.0, {{1, 1}, {2, 100}});
+  option.board_values = {{1, 1.0}, {2, 1.0}};
+  problem.diameters.push_back({300, 1, {option}});
+  problem.diameters[0].cost = 200.0;
+  problem.order = {Ordered(1, 1), Ordered(2, 0)};
+  problem.order[1].surplus_price = 0.0;
+  problem.objective = Objective::kProfit;
+  EXPECT_EQ(SolvePlan(problem, {}).logs[0], (std::vector<int32_t>{1}));
+}
+
 // The saw time of every log of the yard on its slowest option.
 double YardSeconds(const PlanProblem& problem) {
   double seconds = 0.0;
@@ -81,6 +97,81 @@ TEST(PlanSolverTest, HeldToSawHoursMatchesEveryIntegerPlanOfTinyYards) {
       ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
                                   ObjectiveName(objective) + " hours " +
                                   std::to_string(*problem.saw_hours));
+    }
+  }
+}
+
+// Every board of size n is listed at 0.1 n + 0.05; stock sells at `price` of
+// that, the first order line's at nothing.
+PlanProblem WithSurplusPrices(PlanProblem problem, double price) {
+  for (YardDiameter& diameter : problem.diameters) {
+    for (PlanOption& option : diameter.options) {
+      for (const auto& [nn, boards] : option.boards_by_size) option.board_values[nn] = 0.1 * nn + 0.05;
+    }
+  }
+  problem.surplus_price = price;
+  problem.order.front().surplus_price = 0.0;
+  return problem;
+}
+
+TEST(PlanSolverTest, WithSurplusAtStockPriceMatchesEveryIntegerPlanOfTinyYards) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
+                                Objective::kValuePerHour}) {
+      PlanProblem problem = WithSurplusPrices(RandomProblem(seed), 0.1 * (seed % 10));
+      problem.objective = objective;
+      if (seed % 3 == 0) problem.saw_hours = (seed % 5) * YardSeconds(problem) / 4.0 / 3600.0;
+      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
+                                  ObjectiveName(objective));
+    }
+  }
+}
+
+// Five logs of 300: option 0 gives 4 boards of size 1 (value 2.0, 0.5 a
+// board), option 1 one board of size 1 and others (value 1.2); 4 are
+// wanted. At list price all five take option 0 (20 boards, 10.0). At a
+// quarter of list a board beyond the four loses 0.375: (0, 5) gives 5
+// boards, 6.0 - 0.375 = 5.625; (1, 4) 8 boards, 6.8 - 1.5 = 5.3; (2, 3)
+// 7.6 - 2.625 = 4.975; (5, 0) 10.0 - 6.0 = 4.0; (0, 4) leaves a log that
+// adds 1.2 - 0.375.
+TEST(PlanSolverTest, SurplusAtAStockPriceIsNotSawnForStock) {
+  PlanProblem problem;
+  PlanOption four = Option(0, 2.0, {{1, 4}});
+  PlanOption one = Option(1, 1.2, {{1, 1}, {2, 3}});
+  four.board_values = {{1, 0.5}};
+  one.board_values = {{1, 0.5}, {2, 0.1}};
+  problem.diameters.push_back({300, 5, {four, one}});
+  problem.order = {Ordered(1, 4)};
+  EXPECT_EQ(SolvePlan(problem, {}).logs[0], (std::vector<int32_t>{5, 0}));
+  for (const bool per_line : {false, true}) {
+    if (per_line) {
+      problem.surplus_price = 1.0;
+      problem.order[0].surplus_price = 0.25;
+    } else {
+      problem.surplus_price = 0.25;
+    }
+    const PlanSolution solution = SolvePlan(problem, {});
+    EXPECT_EQ(solution.logs[0], (std::vector<int32_t>{0, 5})) << per_line;
+    const PlanSummary summary = SummarisePlan(problem, solution.logs);
+    EXPECT_NEAR(summary.value, 6.0, 1e-12);
+    EXPECT_NEAR(summary.surplus_markdown, 0.375, 1e-12);
+    EXPECT_NEAR(summary.worth(Objective::kValue), 5.625, 1e-12);
+  }
+}
+
+// A set-up of 120 s per option sawn, and room at the end of each shift but
+// the last for one set-up and the longest log.
+TEST(PlanSolverTest, WithSetUpsChargedMatchesEveryIntegerPlanOfTinyYards) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
+                                Objective::kValuePerHour}) {
+      PlanProblem problem = RandomProblem(seed);
+      problem.objective = objective;
+      problem.setup_seconds = 120.0;
+      problem.shift_count = 1 + static_cast<int32_t>(seed % 3);
+      problem.saw_hours = (1 + seed % 4) * YardSeconds(problem) / 3.0 / 3600.0;
+      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
+                                  ObjectiveName(objective));
     }
   }
 }

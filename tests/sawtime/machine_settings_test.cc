@@ -13,8 +13,9 @@ TEST(MachineSettingsTest, SettingsWithAndWithoutTheirUnits) {
   ApplySetting(settings, " band.return = 90 m/min ", "--saw");
   ApplySetting(settings, "radial.turn=12.5s", "--saw");
   ApplySetting(settings, "radial.load=0", "--saw");
-  EXPECT_EQ(settings.band, (SawSettings{45, 90, 3, 8, 20}));
-  EXPECT_EQ(settings.radial, (SawSettings{12, 40, 4, 12.5, 0}));
+  ApplySetting(settings, "band.setup=600s", "--saw");
+  EXPECT_EQ(settings.band, (SawSettings{45, 90, 3, 8, 20, 600}));
+  EXPECT_EQ(settings.radial, (SawSettings{12, 40, 4, 12.5, 0, 60}));
 }
 
 // What a refusal must be whatever it quotes: short, printable, one line.
@@ -47,6 +48,8 @@ TEST(MachineSettingsTest, RefusalsNameTheSettingAndWhy) {
       {"band.feed=1e400", "band.feed: \"1e400\" m/min is no speed"},
       {"radial.return=1e6", "radial.return: \"1e6\" m/min is no speed of a saw"},
       {"band.load=-1", "band.load: \"-1\" s is no time of a saw: times lie in 0 ... 3600 s"},
+      {"radial.setup=3601", "radial.setup: \"3601\" s is no time of a saw: times lie in 0 ... 3600 s"},
+      {"band.setup=5 min", "band.setup is in s, not \"min\""},
       {"band.feed=" + digits, "band.feed: \"7777"},
       {"band.feed=30\x1b[31m", "band.feed: \"30\\x1B[31m\" is not a decimal number"},
       {std::string("band.feed=3\0" "0", 13), "band.feed: \"3\\x000\""},
