@@ -106,6 +106,8 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     if (here.layered_bound > 0.0) {
       best.bound = std::max(here.layered_bound,
                             best.options.empty() ? 0.0 : best.options.front().value);
+      best.pairs_searched = here.layered_stats.pairs_searched;
+      best.pairs_closed = here.layered_stats.closed;
     }
   }
   return chosen;
@@ -142,7 +144,8 @@ std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>&
       [&](std::size_t unit, int32_t) -> UnitFailure {
         DiameterCandidates& here = candidates[unit];
         const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
-        const layered::LayeredPattern pattern = search(task, &here.layered_bound);
+        const layered::LayeredPattern pattern = search(task, &here.layered_stats);
+        here.layered_bound = here.layered_stats.bound;
         if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
         return std::nullopt;
       },

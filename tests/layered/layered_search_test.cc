@@ -284,8 +284,9 @@ TEST(LayeredSearchTest, BandLayersAsThePlainProgrammeHasThem) {
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
-    double bound = 0.0;
-    const layered::LayeredPattern pattern = layered::SearchLayered(task, &bound);
+    layered::LayeredSearchStats stats;
+    const layered::LayeredPattern pattern = layered::SearchLayered(task, &stats);
+    const double bound = stats.bound;
     ASSERT_EQ(bound, layered::LayeredBound(task));
     const std::string where = "log of seed " + std::to_string(seed);
     // The bound sums the same values in another order.
