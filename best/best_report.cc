@@ -9,8 +9,9 @@
 namespace millplan::best {
 
 report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads, const sawtime::MachineSettings& machine) {
-  const TaskBestOptions found = RunBestModeOnTask(db_path, nn_task, method, threads);
+                                  int32_t threads, const sawtime::MachineSettings& machine,
+                                  const SearchProgress& progress) {
+  const TaskBestOptions found = RunBestModeOnTask(db_path, nn_task, method, threads, progress);
   report::TaskReport report =
       report::MakeTaskReport(BestSchemes(method, found.task, found.run.diameters),
                              report::ReadCheckRules(db_path, nn_task, method), machine);
@@ -19,7 +20,10 @@ report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, M
     const auto listed = std::find_if(
         report.diameters.begin(), report.diameters.end(),
         [&](const report::DiameterReport& d) { return d.job.d_main == searched.job.d_main; });
-    if (listed != report.diameters.end()) listed->best = {searched.rules_value, searched.bound};
+    if (listed != report.diameters.end()) {
+      listed->best = {searched.rules_value, searched.bound, searched.pairs_searched,
+                      searched.pairs_closed};
+    }
     if (searched.options.empty()) report.without_rows.push_back(searched.job.d_main);
   }
   for (const auto& [d_main, why] : found.run.failures) report.without_rows.push_back(d_main);

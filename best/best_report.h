@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "best/best_search.h"
 #include "launch/program_variant.h"
 #include "report/task_report.h"
 #include "sawtime/machine_settings.h"
@@ -17,6 +18,7 @@ namespace millplan::best {
 // `machine`; a diameter whose search failed is listed without options.
 // Refusals are thrown as RunBestModeOnTask throws them.
 report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads, const sawtime::MachineSettings& machine);
+                                  int32_t threads, const sawtime::MachineSettings& machine,
+                                  const SearchProgress& progress = {});
 
 }  // namespace millplan::best

@@ -135,7 +135,8 @@ report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32
 
 std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>& candidates,
                                                 const TaskContext& context, double kerf,
-                                                int32_t threads, const LayeredSearch& search) {
+                                                int32_t threads, const LayeredSearch& search,
+                                                const std::function<void(int32_t d_main)>& done) {
   std::vector<int32_t> d_mains;
   for (const DiameterCandidates& here : candidates) d_mains.push_back(here.job.d_main);
   std::map<int32_t, std::string> failures;
@@ -151,6 +152,7 @@ std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>&
       },
       [&](std::size_t unit, const UnitFailure& failure) {
         if (failure) failures[candidates[unit].job.d_main] = *failure;
+        if (done) done(candidates[unit].job.d_main);
       });
   // A diameter whose layered search failed has no options, as one whose rules' search failed.
   std::erase_if(candidates, [&](const DiameterCandidates& here) {

@@ -90,10 +90,12 @@ using LayeredSearch = std::function<layered::LayeredPattern(const layered::Layer
 // Band saws: the layered search and its bound at every diameter of
 // `candidates`, on `threads` workers, with the task's sizes and `kerf`. A
 // diameter whose search failed is taken out of `candidates` and returned:
-// diameter (mm) -> why it has no options.
+// diameter (mm) -> why it has no options. `done` is called on the calling
+// thread as each diameter's search ends.
 std::map<int32_t, std::string> AddLayeredSearch(
     std::vector<DiameterCandidates>& candidates, const TaskContext& context, double kerf,
-    int32_t threads, const LayeredSearch& search = layered::SearchLayered);
+    int32_t threads, const LayeredSearch& search = layered::SearchLayered,
+    const std::function<void(int32_t d_main)>& done = {});
 
 // The options of `diameters` as rows, by diameter, rank and board.
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters);

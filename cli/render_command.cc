@@ -5,7 +5,10 @@
 #include <iostream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "best/best_report.h"
+#include "cli/best_progress.h"
 #include "cli/commands.h"
 #include "cli/out_option.h"
 #include "cli/report_arguments.h"
@@ -33,7 +36,8 @@ report::RenderedFiles RenderBest(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   report::TaskReport report =
       best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
-                           MachineSettingsOf(options.saw));
+                           MachineSettingsOf(options.saw),
+                           BestSearchProgress(std::cerr, isatty(STDERR_FILENO) != 0));
   report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);
   if (options.workbook) files.workbook = report::WriteReportWorkbook(report, options.out_dir);
