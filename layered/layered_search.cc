@@ -684,23 +684,21 @@ constexpr int32_t kMostPairPasses = 400;
 struct CutPairsFound {
   double bound = 0.0;  // at least every band with columns and every layered pattern
   double found = 0.0;  // the best pair's value (or the value given, when none beats it)
+  // The best pair's cuts, half-millimetres: the band from -low to high.
   int32_t high = 0, low = 0;
   bool has_pair = false;
   int32_t searched = 0;
   bool closed = false;
 };
 
-// Bands with columns, best first: a range of pairs whose bound leaves more
-// than the best found is split until it is one pair, whose bound is then
-// exact (the first one reached is the largest: the bound) and which is
-// then searched. A range whose bound the best found reaches is closed; the
-// search ends when every range is, or when the best is within kTolerance of
-// the bound. Without `planner`, the bound alone: it ends at the first pair.
-// `found`: the value to beat (the layered pattern's), at most the relaxed stack.
-CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch* planner, double found) {
-  CutPairsFound result;
-  result.found = found;
-  const double whole = bounds.StackFrom(-bounds.outer2());
+// The pairs of cuts as ranges, best first: a range whose bound (`range_bound`
+// of its cuts) exceeds `floor()` is split until it is one pair, handed to
+// `pair` (which returns false to stop), and a range whose bound is at most
+// `floor()` is closed. Returns false where it stopped at kMostBands band
+// stacks (`bounds`) with ranges left open, `*open_most` then their largest bound.
+template <typename RangeBound, typename Floor, typename Pair>
+bool SplitCutRanges(LayerBound& bounds, const RangeBound& range_bound, const Floor& floor,
+                    const Pair& pair, double* open_most) {
   const int32_t first = bounds.FirstEnd();
   const int32_t last = bounds.outer2();
   // From the first cut beyond which the bound's columns hold nothing on, a
@@ -715,38 +713,20 @@ CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch* planner, double fo
   const auto push = [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
     if (l0 > h1) return;                 // the mirror image of pairs with H >= M
     if (cut(l1) < -2 - cut(h1)) return;  // no band: H + M >= -2
-    const double most = bounds.RangeBound(cut(h0), cut(h1), cut(l0), cut(l1));
-    if (most > result.found) open.push({most, h0, h1, l0, l1});
+    const double most = range_bound(cut(h0), cut(h1), cut(l0), cut(l1));
+    if (most > floor()) open.push({most, h0, h1, l0, l1});
   };
   push(first, edge, first, edge);
-  bool bound_known = false;
-  result.bound = whole;
   while (!open.empty()) {
     const CutRange range = open.top();
-    if (bound_known && (range.most <= result.found ||
-                        result.found >= (1 - kTolerance) * result.bound)) {
-      break;
-    }
-    if (bounds.bands_solved() >= kMostBands ||
-        (planner != nullptr && planner->passes() >= kMostPairPasses)) {
-      // Every pair left lies in an open range: the largest of their bounds holds them.
-      if (!bound_known) result.bound = std::max(whole, range.most);
-      return result;
+    if (range.most <= floor()) break;
+    if (bounds.bands_solved() >= kMostBands) {
+      *open_most = range.most;
+      return false;
     }
     open.pop();
     if (range.h0 == range.h1 && range.l0 == range.l1) {
-      if (!bound_known) {
-        result.bound = std::max(whole, range.most);
-        bound_known = true;
-        if (planner == nullptr) break;
-        if (result.found >= (1 - kTolerance) * result.bound) break;
-      }
-      // One pair: its band on the grid as the search packs it, never narrower than nothing.
-      const int32_t high = cut(range.h0);
-      const int32_t low = std::min(std::max(cut(range.l0), -high), last + 1);
-      const double value = planner->PairValue(high, low);
-      ++result.searched;
-      if (value > result.found) result = {result.bound, value, high, low, true, result.searched};
+      if (!pair(cut(range.h0), cut(range.l0), range.most)) return true;
       continue;
     }
     // Split the longer side in two: the upper half keeps the range's bound's band.
@@ -760,7 +740,75 @@ CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch* planner, double fo
       push(range.h0, range.h1, mid + 1, range.l1);
     }
   }
-  result.closed = true;
+  return true;
+}
+
+// The bound on every band with columns and layered pattern: the largest
+// pair's bound, found as the first pair the ranges reach (ranges below the
+// relaxed stack, which holds the layered patterns, closed at once).
+double CutPairsBound(LayerBound& bounds) {
+  const double whole = bounds.StackFrom(-bounds.outer2());
+  double bound = whole;
+  double open_most = 0.0;
+  const bool done = SplitCutRanges(
+      bounds,
+      [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+        return bounds.RangeBound(h0, h1, l0, l1);
+      },
+      [whole] { return whole; },
+      [&](int32_t, int32_t, double most) {
+        bound = std::max(bound, most);
+        return false;
+      },
+      &open_most);
+  // At the limit every pair lies in a range left open, the largest of them open_most.
+  return done ? bound : std::max(whole, open_most);
+}
+
+// The search of the bands with columns: once the bound is known, the ranges
+// again, each bound by the search's own columns (sound: they hold every
+// column the search lays) beside the bound's band, above the best found;
+// every pair reached is searched. Ends when every range is closed or the
+// best lies within kTolerance of the bound. `found`: the layered pattern's value.
+CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double found) {
+  CutPairsFound result;
+  result.found = found;
+  result.bound = CutPairsBound(bounds);
+  const int32_t kerf2 = planner.kerf_steps();
+  const int32_t last = planner.outer2();
+  bool stopped = false;
+  const auto floor = [&] {
+    // Within the tolerance nothing is left to search: every range counts as closed.
+    return result.found >= (1 - kTolerance) * result.bound ? std::numeric_limits<double>::max()
+                                                          : result.found;
+  };
+  double open_most = 0.0;
+  const bool done = SplitCutRanges(
+      bounds,
+      [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+        return planner.StackFrom(h0 + kerf2) + planner.StackFrom(l0 + kerf2) +
+               bounds.Band(h1 + 1, l1 + 1);
+      },
+      floor,
+      [&](int32_t high, int32_t low_end, double) {
+        if (planner.passes() >= kMostPairPasses) {
+          stopped = true;
+          return false;
+        }
+        // One pair: its band on the grid as the search packs it, never narrower than nothing.
+        const int32_t low = std::min(std::max(low_end, -high), last + 1);
+        const double value = planner.PairValue(high, low);
+        ++result.searched;
+        if (value > result.found) {
+          result.found = value;
+          result.high = high;
+          result.low = low;
+          result.has_pair = true;
+        }
+        return true;
+      },
+      &open_most);
+  result.closed = done && !stopped;
   return result;
 }
 
@@ -811,7 +859,7 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
             best);
 
   LayerBound bounds(task);
-  const CutPairsFound pairs = SearchCutPairs(bounds, &planner, best.value);
+  const CutPairsFound pairs = SearchCutPairs(bounds, planner, best.value);
   if (pairs.has_pair) {
     LayeredPattern pattern = PairPattern(planner, pairs.high, pairs.low);
     if (pattern.value > best.value) best = std::move(pattern);
@@ -826,7 +874,18 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
 
 double LayeredBound(const LayeredTask& task) {
   LayerBound bounds(task);
-  return SearchCutPairs(bounds, nullptr, bounds.StackFrom(-bounds.outer2())).bound;
+  return CutPairsBound(bounds);
+}
+
+double LargestCutPairBound(const LayeredTask& task) {
+  LayerBound bounds(task);
+  double most = 0.0;
+  for (int32_t high = bounds.FirstEnd(); high <= bounds.outer2(); ++high) {
+    for (int32_t low = std::max(bounds.FirstEnd(), -2 - high); low <= bounds.outer2(); ++low) {
+      most = std::max(most, bounds.PairBound(high, low));
+    }
+  }
+  return most;
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,

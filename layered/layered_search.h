@@ -84,6 +84,10 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats 
 // patterns among them) in the log, at any positions.
 double LayeredBound(const LayeredTask& task);
 
+// The largest bound of one pair of cuts, every pair on the grid taken one
+// by one: what LayeredBound's ranges of pairs stand for, at most LayeredBound.
+double LargestCutPairBound(const LayeredTask& task);
+
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,
 // in the band from `low` to `high` mm along it (the axis at 0), each board
