@@ -6,9 +6,9 @@
 
 namespace millplan::cli {
 
-best::SearchProgress BestSearchProgress(std::ostream& err, bool interactive) {
+best::SearchProgress BestSearchProgress(std::ostream& out, std::ostream& err, bool interactive) {
   const auto start = std::chrono::steady_clock::now();
-  return [&err, interactive, start](int32_t done, int32_t total, int32_t d_main) {
+  return [&out, &err, interactive, start](int32_t done, int32_t total, int32_t d_main) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (interactive) {
@@ -17,7 +17,7 @@ best::SearchProgress BestSearchProgress(std::ostream& err, bool interactive) {
       return;
     }
     // A line per unit: a script's log shows the search moving and where it is.
-    err << "searching: diameter " << d_main << " done (" << done << " of " << total << ", "
+    out << "searching: diameter " << d_main << " done (" << done << " of " << total << ", "
         << std::fixed << std::setprecision(1) << seconds << " s)\n"
         << std::flush;
   };

@@ -9,8 +9,9 @@
 
 namespace millplan::cli {
 
-// The progress of one best-value search, written to `err`.
-// Called on one thread only; `err` outlives it.
-best::SearchProgress BestSearchProgress(std::ostream& err, bool interactive);
+// The progress of one best-value search: on a terminal to `err`, otherwise a
+// line per diameter to `out`, as a run's progress goes (an error stream
+// keeps to the errors). Called on one thread only; both streams outlive it.
+best::SearchProgress BestSearchProgress(std::ostream& out, std::ostream& err, bool interactive);
 
 }  // namespace millplan::cli

@@ -193,7 +193,8 @@ int RunPlan(const PlanOptions& options) {
           ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
           : plan::BestTaskOptions(options.db_path, options.nn_task, timing->method,
                                   LogicalProcessorCount(), timing->machine,
-                                  BestSearchProgress(std::cerr, isatty(STDERR_FILENO) != 0));
+                                  BestSearchProgress(std::cout, std::cerr,
+                                                     isatty(STDERR_FILENO) != 0));
   if (!options.best.empty()) {
     std::cout << "Planned from the best-value options of the " << options.best
               << " method (searched now with the stored settings), not the rows in moving\n";

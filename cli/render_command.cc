@@ -37,7 +37,8 @@ report::RenderedFiles RenderBest(const RenderOptions& options) {
   report::TaskReport report =
       best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
                            MachineSettingsOf(options.saw),
-                           BestSearchProgress(std::cerr, isatty(STDERR_FILENO) != 0));
+                           BestSearchProgress(std::cout, std::cerr,
+                                              isatty(STDERR_FILENO) != 0));
   report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);
   if (options.workbook) files.workbook = report::WriteReportWorkbook(report, options.out_dir);

@@ -312,7 +312,8 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
   const std::vector<DiameterJob> jobs = prepared.jobs();
   const best::BestModeRun run =
       best::RunBestMode(context, method, jobs, context.processor_count,
-                        BestSearchProgress(std::cerr, isatty(STDERR_FILENO) != 0));
+                        BestSearchProgress(std::cout, std::cerr,
+                                           isatty(STDERR_FILENO) != 0));
   for (const auto& [d_main, why] : run.failures) {
     std::cerr << "millplan run: diameter " << d_main << " failed: " << why << "\n";
     exit_code = 1;
