@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "best/best_search.h"
 #include "launch/program_variant.h"
 #include "report/task_report.h"
 #include "sawtime/machine_settings.h"
@@ -20,6 +21,7 @@ namespace millplan::best {
 // how a task of diameter classes departs from the programs' 10 mm steps.
 report::TaskReport BestTaskReport(const std::string& db_path, int32_t nn_task, Method method,
                                   int32_t threads, const sawtime::MachineSettings& machine,
+                                  const SearchProgress& progress = {},
                                   std::optional<std::string>* classes_note = nullptr);
 
 }  // namespace millplan::best

@@ -11,7 +11,8 @@
 namespace millplan::best {
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
-                       const std::function<void()>& unit_done, SearchEngine engine) {
+                       const std::function<void(int32_t d_main)>& unit_done,
+                       SearchEngine engine) {
   const JobRunner runner = RunnerFor(method, engine);
   MemoryRowWriter writer(context.task.nn_task);
   PassRows pass;
@@ -25,7 +26,7 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
       [&](std::size_t unit, const UnitFailure& failure) {
         // A failed diameter's phase was rolled back: it has no rows.
         if (failure) pass.failures[jobs[unit].d_main] = *failure;
-        if (unit_done) unit_done();
+        if (unit_done) unit_done(jobs[unit].d_main);
       });
   pass.rows = writer.rows_by_diameter();
   return pass;
@@ -41,13 +42,14 @@ int32_t WiderOptions(Method method, int32_t options) {
 
 SearchRows RunBestSearches(TaskContext& context, Method method,
                            const std::vector<DiameterJob>& jobs, int32_t wider_options,
-                           int32_t threads, const SearchProgress& progress, SearchEngine engine) {
+                           int32_t threads, const SearchProgress& progress, SearchEngine engine,
+                           int32_t later) {
   const bool wider_pass = wider_options > OptionsSetting(method, context);
-  const int32_t total = (wider_pass ? 2 : 1) * static_cast<int32_t>(jobs.size());
+  const int32_t total = (wider_pass ? 2 : 1) * static_cast<int32_t>(jobs.size()) + later;
   int32_t done = 0;  // the calling thread's only
-  auto unit_done = [&] {
+  auto unit_done = [&](int32_t d_main) {
     ++done;
-    if (progress) progress(done, total);
+    if (progress) progress(done, total, d_main);
   };
   PassRows rules = RunSearchPass(context, method, jobs, threads, unit_done, engine);
   if (!wider_pass) return {std::move(rules.rows), {}, std::move(rules.failures)};
@@ -70,8 +72,10 @@ report::CheckRules RunRules(Method method, const TaskContext& context) {
 BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<DiameterJob>& jobs,
                         int32_t threads, const SearchProgress& progress) {
   const int32_t options = OptionsSetting(method, context);
-  const SearchRows rows =
-      RunBestSearches(context, method, jobs, WiderOptions(method, options), threads, progress);
+  const bool band = method == Method::kBand;
+  const int32_t layered_units = band ? static_cast<int32_t>(jobs.size()) : 0;
+  const SearchRows rows = RunBestSearches(context, method, jobs, WiderOptions(method, options),
+                                          threads, progress, SearchEngine::kFast, layered_units);
   std::vector<DiameterJob> searched;
   for (const DiameterJob& job : jobs) {
     if (rows.failures.count(job.d_main) == 0) searched.push_back(job);
@@ -79,15 +83,27 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
   std::vector<DiameterCandidates> candidates =
       GroupCandidates(method, context, searched, rows.rules, rows.wider);
   std::map<int32_t, std::string> failures = rows.failures;
-  if (method == Method::kBand) {
-    failures.merge(AddLayeredSearch(candidates, context, context.w_cutt, threads));
+  if (band) {
+    // The searches' units counted, then one per diameter of the layered search
+    // (a diameter the searches failed counts at once).
+    const int32_t searched_units = (WiderOptions(method, options) > options ? 2 : 1) *
+                                   static_cast<int32_t>(jobs.size());
+    int32_t done = searched_units;
+    const int32_t total = searched_units + layered_units;
+    const auto layered_done = [&](int32_t d_main) {
+      ++done;
+      if (progress) progress(done, total, d_main);
+    };
+    for (const auto& [d_main, why] : rows.failures) layered_done(d_main);
+    failures.merge(AddLayeredSearch(candidates, context, context.w_cutt, threads,
+                                    layered::SearchLayered, layered_done));
   }
   return {SelectBestOptions(candidates, RunRules(method, context), context.task, options, {}),
           std::move(failures)};
 }
 
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads) {
+                                  int32_t threads, const SearchProgress& progress) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
   TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
   if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
@@ -100,7 +116,7 @@ TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, M
   const PreparedRun prepared =
       PrepareRun(program, context, MissingDiameters::kRefused, DiameterSteps::kTaskClasses);
   if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));
-  return {context.task, RunBestMode(context, method, prepared.jobs(), threads),
+  return {context.task, RunBestMode(context, method, prepared.jobs(), threads, progress),
           ClassStepText(prepared, context)};
 }
 

@@ -42,7 +42,7 @@ struct PassRows {
 // each diameter.
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
-                       const std::function<void()>& unit_done = {},
+                       const std::function<void(int32_t d_main)>& unit_done = {},
                        SearchEngine engine = SearchEngine::kFast);
 
 struct SearchRows {
@@ -51,17 +51,19 @@ struct SearchRows {
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 
-// Called on the calling thread as each unit ends: units done, units in all.
-using SearchProgress = std::function<void(int32_t done, int32_t total)>;
+// Called on the calling thread as each unit ends: units done, units in all,
+// and the diameter (mm) of the unit that ended. For band saws the units
+// include the layered search of every diameter, the mode's last stage.
+using SearchProgress = std::function<void(int32_t done, int32_t total, int32_t d_main)>;
 
 // Runs `jobs` with the depth of `context` (the rules' options), then, when `wider_options`
 // exceeds the task's setting, with `wider_options` options, each on `threads`
 // workers. The context's depth is changed for the wider pass and restored;
-// nothing else is written.
+// nothing else is written. `progress` counts `later` more units after these.
 SearchRows RunBestSearches(TaskContext& context, Method method,
                            const std::vector<DiameterJob>& jobs, int32_t wider_options,
                            int32_t threads, const SearchProgress& progress = {},
-                           SearchEngine engine = SearchEngine::kFast);
+                           SearchEngine engine = SearchEngine::kFast, int32_t later = 0);
 
 // The "maximum number of options" setting behind the context's depth.
 int32_t OptionsSetting(Method method, const TaskContext& context);
@@ -90,6 +92,6 @@ struct TaskBestOptions {
   std::optional<std::string> classes_note;
 };
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
-                                  int32_t threads);
+                                  int32_t threads, const SearchProgress& progress = {});
 
 }  // namespace millplan::best

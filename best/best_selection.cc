@@ -106,6 +106,8 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     if (here.layered_bound > 0.0) {
       best.bound = std::max(here.layered_bound,
                             best.options.empty() ? 0.0 : best.options.front().value);
+      best.pairs_searched = here.layered_stats.pairs_searched;
+      best.pairs_closed = here.layered_stats.closed;
     }
   }
   return chosen;
@@ -133,7 +135,8 @@ report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32
 
 std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>& candidates,
                                                 const TaskContext& context, double kerf,
-                                                int32_t threads, const LayeredSearch& search) {
+                                                int32_t threads, const LayeredSearch& search,
+                                                const std::function<void(int32_t d_main)>& done) {
   std::vector<int32_t> d_mains;
   for (const DiameterCandidates& here : candidates) d_mains.push_back(here.job.d_main);
   std::map<int32_t, std::string> failures;
@@ -142,12 +145,14 @@ std::map<int32_t, std::string> AddLayeredSearch(std::vector<DiameterCandidates>&
       [&](std::size_t unit, int32_t) -> UnitFailure {
         DiameterCandidates& here = candidates[unit];
         const layered::LayeredTask task{here.job, context.sizes, context.task, kerf};
-        const layered::LayeredPattern pattern = search(task, &here.layered_bound);
+        const layered::LayeredPattern pattern = search(task, &here.layered_stats);
+        here.layered_bound = here.layered_stats.bound;
         if (!pattern.boards.empty()) here.layered = {LayeredScheme(pattern, here.job.d_main)};
         return std::nullopt;
       },
       [&](std::size_t unit, const UnitFailure& failure) {
         if (failure) failures[candidates[unit].job.d_main] = *failure;
+        if (done) done(candidates[unit].job.d_main);
       });
   // A diameter whose layered search failed has no options, as one whose rules' search failed.
   std::erase_if(candidates, [&](const DiameterCandidates& here) {

@@ -52,6 +52,10 @@ struct BestDiameter {
   // Band saws: at least the value of every pattern the mode searched, the
   // layered family and the options found (0: no bound, the radial method).
   double bound = 0.0;
+  // Band saws: pairs of cuts the layered search packed in full, and whether
+  // it closed them all (or came within a thousandth of its bound).
+  int32_t pairs_searched = 0;
+  bool pairs_closed = false;
 };
 
 // One diameter's options from the two searches, each as its optimiser wrote them.
@@ -61,6 +65,7 @@ struct DiameterCandidates {
   std::vector<report::SchemeOption> wider;  // the same optimiser keeping more options
   std::vector<report::SchemeOption> layered{};  // band saws: the layered search's best, if any
   double layered_bound = 0.0;                 // band saws: the layered family's bound (0: none)
+  layered::LayeredSearchStats layered_stats{};  // band saws: what the layered search proved
 };
 
 // The options searched with a thicker kerf, per diameter, to carry over.
@@ -79,16 +84,18 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
 report::SchemeOption LayeredScheme(const layered::LayeredPattern& pattern, int32_t d_main);
 
 // The layered search of one diameter with its bound (layered::SearchLayered).
-using LayeredSearch =
-    std::function<layered::LayeredPattern(const layered::LayeredTask& task, double* bound)>;
+using LayeredSearch = std::function<layered::LayeredPattern(const layered::LayeredTask& task,
+                                                            layered::LayeredSearchStats* stats)>;
 
 // Band saws: the layered search and its bound at every diameter of
 // `candidates`, on `threads` workers, with the task's sizes and `kerf`. A
 // diameter whose search failed is taken out of `candidates` and returned:
-// diameter (mm) -> why it has no options.
+// diameter (mm) -> why it has no options. `done` is called on the calling
+// thread as each diameter's search ends.
 std::map<int32_t, std::string> AddLayeredSearch(
     std::vector<DiameterCandidates>& candidates, const TaskContext& context, double kerf,
-    int32_t threads, const LayeredSearch& search = layered::SearchLayered);
+    int32_t threads, const LayeredSearch& search = layered::SearchLayered,
+    const std::function<void(int32_t d_main)>& done = {});
 
 // The options of `diameters` as rows, by diameter, rank and board.
 std::vector<MovingRow> BestRows(const std::vector<BestDiameter>& diameters);

@@ -65,6 +65,27 @@ class CompareTerminalProgress : public compare::CompareProgress {
               << d_main << " has no result: " << why << "\n";
     DrawBar();
   }
+  void BeginLayered(int32_t units) override {
+    ClearBar();
+    layered_total_ = units;
+    layered_done_ = 0;
+    if (units > 0 && !interactive_) {
+      std::cout << "layered search of the band-saw columns: " << units << " diameter runs\n"
+                << std::flush;
+    }
+    DrawLayeredBar();
+  }
+  void LayeredFinished(const compare::Column& column, int32_t d_main) override {
+    ++layered_done_;
+    if (interactive_) {
+      DrawLayeredBar();
+    } else {
+      std::cout << compare::ColumnName(column, true) << ": layered search, diameter " << d_main
+                << " done (" << layered_done_ << "/" << layered_total_ << ", " << std::fixed
+                << std::setprecision(1) << Seconds() << " s)\n"
+                << std::flush;
+    }
+  }
   void Finish() { ClearBar(); }
   double Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -82,6 +103,14 @@ class CompareTerminalProgress : public compare::CompareProgress {
               << " running, " << std::fixed
               << std::setprecision(1) << Seconds() << " s" << std::flush;
   }
+  void DrawLayeredBar() {
+    if (!interactive_ || layered_total_ == 0) return;
+    const int filled = kBarWidth * layered_done_ / layered_total_;
+    std::cout << "\r[" << std::string(static_cast<size_t>(filled), '#')
+              << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] " << layered_done_
+              << "/" << layered_total_ << " layered searches, " << std::fixed
+              << std::setprecision(1) << Seconds() << " s" << std::flush;
+  }
   void ClearBar() {
     if (interactive_) std::cout << "\r" << std::string(kBarWidth + 60, ' ') << "\r" << std::flush;
   }
@@ -91,6 +120,8 @@ class CompareTerminalProgress : public compare::CompareProgress {
   int32_t total_ = 0;
   int32_t workers_ = 1;
   int32_t done_ = 0;
+  int32_t layered_total_ = 0;
+  int32_t layered_done_ = 0;
 };
 
 // Exit codes: 0 written; 1 refused or failed to write, or written with diameter runs that

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "cli/best_progress.h"
 #include "cli/commands.h"
 #include "cli/out_option.h"
 #include "cli/saw_arguments.h"
@@ -248,7 +249,9 @@ int RunPlan(const PlanOptions& options) {
       options.best.empty()
           ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
           : plan::BestTaskOptions(options.db_path, options.nn_task, timing->method,
-                                  LogicalProcessorCount(), timing->machine);
+                                  LogicalProcessorCount(), timing->machine,
+                                  BestSearchProgress(std::cout, std::cerr,
+                                                     isatty(STDERR_FILENO) != 0));
   if (!options.best.empty()) {
     std::cout << "Planned from the best-value options of the " << options.best
               << " method (searched now with the stored settings), not the rows in moving\n";

@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "best/best_report.h"
+#include "cli/best_progress.h"
 #include "cli/commands.h"
 #include "cli/out_option.h"
 #include "cli/report_arguments.h"
@@ -35,7 +38,9 @@ report::RenderedFiles RenderBest(const RenderOptions& options) {
   std::optional<std::string> classes;
   report::TaskReport report =
       best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
-                           MachineSettingsOf(options.saw), &classes);
+                           MachineSettingsOf(options.saw),
+                           BestSearchProgress(std::cout, std::cerr, isatty(STDERR_FILENO) != 0),
+                           &classes);
   if (classes) std::cout << "Diameter classes: " << *classes << ".\n";
   report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);

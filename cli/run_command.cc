@@ -18,6 +18,7 @@
 #include "build_settings.h"
 #include "cli/commands.h"
 #include "cli/saw_arguments.h"
+#include "cli/best_progress.h"
 #include "cli/terminal_progress.h"
 #include "engine/moving_writer.h"
 #include "engine/optimiser_runners.h"
@@ -244,7 +245,7 @@ InstanceGuard TakeGuard() {
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
                       double seconds, const std::string& currency) {
   std::cout << report::InCurrency("Ø, mm  boards  rules' value  best value   gain, %  bound, "
-                                  "price × m³  best/bound, %  best option from\n",
+                                  "price × m³  best/bound, %  gap, %   pairs  best option from\n",
                                   currency, true);
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
@@ -261,15 +262,19 @@ void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t 
                      1);
     if (diameter.bound > 0) {
       std::cout << std::setw(19) << report::Fixed(diameter.bound, 4) << std::setw(15)
-                << report::Fixed(100 * top.value / diameter.bound, 1);
+                << report::Fixed(100 * top.value / diameter.bound, 1) << std::setw(8)
+                << report::Fixed(100 * (1 - top.value / diameter.bound), 2) << std::setw(8)
+                << (std::to_string(diameter.pairs_searched) + (diameter.pairs_closed ? "" : "+"));
     } else {
-      std::cout << std::setw(19) << "-" << std::setw(15) << "-";
+      std::cout << std::setw(19) << "-" << std::setw(15) << "-" << std::setw(8) << "-"
+                << std::setw(8) << "-";
     }
     std::cout << "  " << source;
     if (top.source == best::Source::kCarried) std::cout << " (" << top.from_d_main << " mm)";
     std::cout << "\n";
   }
-  std::cout << "(values: the boards' price per m³ × their m³)\n"
+  std::cout << "(values: the boards' price per m³ × their m³; pairs: pairs of cuts the layered "
+               "search packed in full, + where it stopped at its limit with pairs left open)\n"
             << rows << " rows in moving, " << std::fixed << std::setprecision(2) << seconds
             << " s\n";
 }
@@ -305,12 +310,10 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
     exit_code = 1;
   }
   const std::vector<DiameterJob> jobs = prepared.jobs();
-  const bool interactive = isatty(STDERR_FILENO) != 0;
-  const best::BestModeRun run = best::RunBestMode(
-      context, method, jobs, context.processor_count, [interactive](int32_t done, int32_t total) {
-        if (interactive) std::cerr << "\rsearching: " << done << " of " << total << std::flush;
-      });
-  if (interactive) std::cerr << "\n";
+  const best::BestModeRun run =
+      best::RunBestMode(context, method, jobs, context.processor_count,
+                        BestSearchProgress(std::cout, std::cerr,
+                                           isatty(STDERR_FILENO) != 0));
   for (const auto& [d_main, why] : run.failures) {
     std::cerr << "millplan run: diameter " << d_main << " failed: " << why << "\n";
     exit_code = 1;

@@ -117,8 +117,14 @@ void RunUnits(std::vector<std::unique_ptr<Lane>>& lanes, const std::vector<Unit>
 // The best-value rows of every column: per variant the kerfs from the
 // thickest down, so that a thinner kerf can take over a thicker one's options.
 void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lane>>& lanes,
-                       const std::vector<DiameterJob>& jobs, int32_t threads) {
+                       const std::vector<DiameterJob>& jobs, int32_t threads,
+                       CompareProgress& progress) {
   const int32_t options = run.context.depth;  // the band saw's context: the setting itself
+  int32_t band_columns = 0;
+  for (const ColumnRows& column : run.columns) {
+    if (MethodOf(column.column.variant) == Method::kBand) ++band_columns;
+  }
+  progress.BeginLayered(band_columns * static_cast<int32_t>(jobs.size()));
   for (const Variant variant : kVariants) {
     std::vector<size_t> columns;
     for (size_t c = 0; c < run.columns.size(); ++c) {
@@ -143,8 +149,12 @@ void ChooseBestOptions(ComparisonRun& run, const std::vector<std::unique_ptr<Lan
       std::vector<best::DiameterCandidates> candidates =
           best::GroupCandidates(method, run.context, searched, column.rows, wider);
       if (method == Method::kBand) {
-        column.failures.merge(
-            best::AddLayeredSearch(candidates, run.context, column.column.kerf, threads));
+        for (const auto& [d_main, why] : column.failures) {
+          progress.LayeredFinished(column.column, d_main);
+        }
+        column.failures.merge(best::AddLayeredSearch(
+            candidates, run.context, column.column.kerf, threads, layered::SearchLayered,
+            [&](int32_t d_main) { progress.LayeredFinished(column.column, d_main); }));
       }
       thicker.push_back(
           best::SelectBestOptions(candidates, rules, run.context.task, options, thicker));
@@ -212,7 +222,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
     }
   }
   run.best = options.best;
-  if (run.best) ChooseBestOptions(run, lanes, jobs, threads);
+  if (run.best) ChooseBestOptions(run, lanes, jobs, threads, progress);
   return run;
 }
 

@@ -52,6 +52,11 @@ class CompareProgress {
   virtual void UnitFinished(const Column& column, int32_t d_main) = 0;
   // The unit has no rows: its worker failed, or the radial search needed too many stacks.
   virtual void UnitFailed(const Column& column, int32_t d_main, const std::string& why) = 0;
+  // With `best`, after every unit: the layered search of each band-saw
+  // column's diameters, `units` in all, then each as it ends (a diameter
+  // without rows counts at once).
+  virtual void BeginLayered(int32_t /*units*/) {}
+  virtual void LayeredFinished(const Column& /*column*/, int32_t /*d_main*/) {}
 };
 
 struct ColumnRows {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <queue>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace millplan::layered {
@@ -14,48 +17,6 @@ constexpr double kCubicMmPerCubicM = 1e9;
 // Slack for the floating square roots when a position is turned in the
 // pattern's favour (the bound); the search takes no slack.
 constexpr double kEpsilon = 1e-9;
-// The band bound's finest grid: about this many band ends across the section
-// (its two coarser grids a third and a ninth as many).
-constexpr int32_t kGridPoints = 144;
-// The most band stacks the band bound solves exactly after its grid.
-constexpr size_t kMostRefined = 1500;
-
-// Band stacks (LayerBound::BandBound) at the points of a grid of band ends,
-// from `first` + 1 up to `last` in even steps, each solved when first asked.
-// The stack only grows with either end, so the grid point at or above both
-// ends bounds the stack there, and the one at or below is bounded by it.
-class BandGrid {
- public:
-  BandGrid(int32_t first, int32_t last, int32_t points)
-      : first_(first),
-        step_(std::max(1, (last - first) / std::max(points, 1))),
-        count_((last - first) / step_ + 2),
-        values_(static_cast<size_t>(count_) * count_, -1.0) {}
-
-  template <typename Band>
-  double Above(int32_t a, int32_t b, const Band& band) {
-    return At(Up(a), Up(b), band);
-  }
-  template <typename Band>
-  double Below(int32_t a, int32_t b, const Band& band) {
-    return At(Down(a), Down(b), band);
-  }
-
- private:
-  int32_t Up(int32_t end) const { return (end - first_ - 1 + step_ - 1) / step_; }
-  int32_t Down(int32_t end) const { return (end - first_ - 1) / step_; }
-
-  template <typename Band>
-  double At(int32_t i, int32_t j, const Band& band) {
-    double& value = values_[static_cast<size_t>(i) * count_ + j];
-    if (value < 0.0) value = band(first_ + 1 + i * step_, first_ + 1 + j * step_);
-    return value;
-  }
-
-  int32_t first_, step_, count_;
-  std::vector<double> values_;  // [i][j], -1 until solved
-};
-
 // How the layer programmes turn the roundings to the half-millimetre grid.
 enum class Rounding {
   kSound,    // every board where it may lie: the search (LayerSearch)
@@ -204,6 +165,33 @@ class LayerProgrammes {
   double PackLayer(size_t n, int32_t u2, std::vector<Placed>* placed,
                    int32_t from2 = std::numeric_limits<int32_t>::min(),
                    int32_t to2 = std::numeric_limits<int32_t>::max()) const {
+    int32_t low = 0;
+    std::vector<int32_t> choice;
+    const std::vector<double> best =
+        PackFromRight(n, u2, from2, to2, &low, placed != nullptr ? &choice : nullptr);
+    if (best.empty()) return 0.0;
+    if (placed != nullptr) {
+      const int32_t count = static_cast<int32_t>(best.size()) - 1;
+      for (int32_t i = 0; i < count;) {
+        if (choice[i] < 0) {
+          ++i;
+          continue;
+        }
+        placed->push_back({static_cast<size_t>(choice[i]), low + i});
+        i += layers_[n].pieces[choice[i]].step;
+      }
+    }
+    return best[0];
+  }
+
+  // PackLayer's programme: per left edge x2 from `low` (set here) up the best
+  // boards whose left edges lie at or right of it, so that entry i is the
+  // layer held within [low + i, to2] (empty when no board fits). A band's
+  // left cut only takes the entries left of it away: one programme serves
+  // every left cut of one right cut.
+  std::vector<double> PackFromRight(size_t n, int32_t u2, int32_t from2, int32_t to2,
+                                    int32_t* low_out,
+                                    std::vector<int32_t>* choice = nullptr) const {
     const Layer& layer = layers_[n];
     const double u = u2 / 2.0;
     // Per piece the half-millimetre left edges it may take.
@@ -228,10 +216,11 @@ class LayerProgrammes {
       low = std::min(low, span[p].first);
       high = std::max(high, span[p].second);
     }
-    if (low > high) return 0.0;
+    *low_out = low;
+    if (low > high) return {};
     const int32_t count = high - low + 1;
     std::vector<double> best(count + 1, 0.0);
-    std::vector<int32_t> choice(count + 1, -1);
+    if (choice != nullptr) choice->assign(count + 1, -1);
     for (int32_t i = count - 1; i >= 0; --i) {
       const int32_t x2 = low + i;
       best[i] = best[i + 1];
@@ -241,21 +230,11 @@ class LayerProgrammes {
         const double total = layer.pieces[p].value + (next <= count ? best[next] : 0.0);
         if (total > best[i]) {
           best[i] = total;
-          choice[i] = static_cast<int32_t>(p);
+          if (choice != nullptr) (*choice)[i] = static_cast<int32_t>(p);
         }
       }
     }
-    if (placed != nullptr) {
-      for (int32_t i = 0; i < count;) {
-        if (choice[i] < 0) {
-          ++i;
-          continue;
-        }
-        placed->push_back({static_cast<size_t>(choice[i]), low + i});
-        i += layer.pieces[choice[i]].step;
-      }
-    }
-    return best[0];
+    return best;
   }
 
   const Layer& layer(size_t n) const { return layers_[n]; }
@@ -322,6 +301,81 @@ class LayerSearch : public LayerProgrammes {
     };
     return StackOf(value, choice)[0];
   }
+
+  // The stack from lower face y2 up (Stack), solved once: the columns.
+  double StackFrom(int32_t y2) {
+    if (stack_.empty()) stack_ = Stack(&stack_choice_);
+    const int32_t i = std::max(0, y2 + outer2_);
+    return i < static_cast<int32_t>(stack_.size()) ? stack_[i] : 0.0;
+  }
+  const std::vector<int32_t>& stack_choice() {
+    StackFrom(0);
+    return stack_choice_;
+  }
+
+  // The most a band with columns brings on the grid with the band from -low
+  // to high (half-millimetres, low >= -high) and the columns beyond it.
+  // Solved with its neighbours: one programme per layer and distance, from
+  // the right cut leftward, gives the band's layers for every left cut, so
+  // the pairs of one right cut nearest `low` are solved together and kept.
+  double PairValue(int32_t high, int32_t low) {
+    const auto key = std::pair{high, low};
+    if (const auto found = pair_values_.find(key); found != pair_values_.end()) {
+      return found->second;
+    }
+    std::vector<int32_t> lows;
+    for (int32_t l = std::max(-high, low - kPairsTogether / 2);
+         l <= std::min(outer2_ + 1, low + kPairsTogether / 2); ++l) {
+      if (pair_values_.count({high, l}) == 0) lows.push_back(l);
+    }
+    const std::vector<double> bands = BandStacks(high, lows);
+    for (size_t k = 0; k < lows.size(); ++k) {
+      pair_values_[{high, lows[k]}] =
+          StackFrom(high + kerf_steps()) + StackFrom(lows[k] + kerf_steps()) + bands[k];
+    }
+    ++passes_;
+    return pair_values_.at(key);
+  }
+  int32_t passes() const { return passes_; }
+
+ private:
+  // How many left cuts one pass of PairValue solves.
+  static constexpr int32_t kPairsTogether = 64;
+
+  // BandStack(-low, high) for each of `lows`.
+  std::vector<double> BandStacks(int32_t high, const std::vector<int32_t>& lows) const {
+    const size_t count = lows.size();
+    if (count == 0) return {};
+    const int32_t from2 = -*std::max_element(lows.begin(), lows.end());
+    const int32_t rows = outer2_ + 1;
+    // [layer][u2][k]: the layer's boards within [-lows[k], high].
+    std::vector<double> values(layers_.size() * rows * count, 0.0);
+    for (size_t n = 0; n < layers_.size(); ++n) {
+      for (int32_t u2 = 0; u2 < rows; ++u2) {
+        int32_t low = 0;
+        const std::vector<double> best = PackFromRight(n, u2, from2, high, &low);
+        double* out = &values[(n * rows + u2) * count];
+        for (size_t k = 0; k < count; ++k) {
+          const int32_t i = std::max(0, -lows[k] - low);
+          out[k] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
+        }
+      }
+    }
+    std::vector<double> bands(count);
+    for (size_t k = 0; k < count; ++k) {
+      bands[k] = StackOf(
+          [&](size_t n, int32_t u2) {
+            return u2 < rows ? values[(n * rows + u2) * count + k] : 0.0;
+          },
+          nullptr)[0];
+    }
+    return bands;
+  }
+
+  std::vector<double> stack_;
+  std::vector<int32_t> stack_choice_;
+  std::map<std::pair<int32_t, int32_t>, double> pair_values_;  // PairValue by (high, low)
+  int32_t passes_ = 0;
 };
 
 // The bound: the same programmes relaxed, and the columns beside every band.
@@ -336,7 +390,8 @@ class LayerBound : public LayerProgrammes {
 
   // At least the value of every pattern of a band of layers between two
   // parallel cuts with columns beside it (layers a quarter turn round,
-  // outward from each cut), the cuts anywhere.
+  // outward from each cut), the cuts anywhere, whose cuts give H and M:
+  // PairBound(H, M).
   //
   // Why. Let the cuts lie at xlo <= xhi, H = floor(2 xhi) and M = floor(-2 xlo),
   // so xhi < (H + 1) / 2, xlo > -(M + 1) / 2 and a real band has H + M >= -2.
@@ -348,92 +403,52 @@ class LayerBound : public LayerProgrammes {
   // inside the band and inside their chords, so it is worth at most the
   // whole-chord layer and at most NestedFill(H + 1, M + 1), which holds each
   // board to the band's part of its own chord; the band's layers, a stack,
-  // at most BandLayers(H + 1, M + 1). That
-  // stack only grows with either end, so taken at a grid point at or above
-  // both ends it bounds them too (BandGrid): the grids give every pair of
-  // cuts an upper value, and pairs are then taken exactly, most promising
-  // first, until no pair left can beat the best exact one (or kMostRefined
-  // stacks have been solved: then the best value left counts).
-  // The largest sum over H and M bounds every such pattern; a band over the
-  // whole section, without columns, is the layered pattern.
-  // With `cuts`, per right cut the left cut where a pair may bring most.
-  double BandBound(std::vector<CutPair>* cuts = nullptr) {
-    const std::vector<double> stack = Stack(nullptr);
-    const int32_t count = static_cast<int32_t>(stack.size()) - 1;
-    const auto stack_from = [&](int32_t y2) {
-      const int32_t i = std::max(0, y2 + outer2_);
-      return i <= count ? stack[i] : 0.0;
-    };
-    const int32_t kerf2 = KerfSteps(kerf_);
-    const int32_t first = -outer2_ - kerf2;  // H or M below it adds nothing
-    // Band ends past the section's largest half-chord change nothing.
-    const auto clip = [&](int32_t end) { return std::min(end, outer2_ + 1); };
-    std::map<std::pair<int32_t, int32_t>, double> solved;
-    const auto band = [&](int32_t a, int32_t b) {
-      a = clip(a);
-      b = clip(b);
-      if (a > b) std::swap(a, b);  // the stack is the same mirrored
-      auto found = solved.find({a, b});
-      if (found == solved.end()) {
-        found = solved.emplace(std::pair{a, b}, BandLayers(a, b)).first;
-      }
-      return found->second;
-    };
-    BandGrid coarsest(first, outer2_ + 1, kGridPoints / 9);
-    BandGrid coarse(first, outer2_ + 1, kGridPoints / 3);
-    BandGrid fine(first, outer2_ + 1, kGridPoints);
+  // at most BandLayers(H + 1, M + 1). The largest sum over H and M (from
+  // FirstEnd, below which the columns hold the whole section, up to the
+  // section's edge) bounds every such pattern (SearchCutPairs finds it); a
+  // band over the whole section, without columns, is the layered pattern,
+  // bound by the relaxed stack alone.
+  //
+  // That stack only grows with either end, and the columns only shrink as a
+  // cut moves out, so RangeBound bounds a whole range of pairs at once.
 
-    // Every pair's upper value from the grids (each finer one only where the
-    // coarser ones leave the pair a chance), and the best value the finest
-    // grid's points below the ends prove the exact bound reaches.
-    std::vector<CutPair> pairs;
-    // Per right cut (from `first`) the left cut of the most a pair may bring as
-    // far as it was worked out, solved or not: where the search tries bands
-    // with columns.
-    std::vector<CutPair> per_high(outer2_ - first + 1);
-    const auto keep = [&](int32_t high, int32_t low, double most) {
-      CutPair& here = per_high[high - first];
-      if (most > here.most) here = {most, high, low};
-    };
-    double reached = stack[0];
-    for (int32_t high = first; high <= outer2_; ++high) {
-      const double right = stack_from(high + kerf2);
-      for (int32_t low = std::max(first, -2 - high); low <= outer2_; ++low) {
-        const double columns = right + stack_from(low + kerf2);
-        double most = columns + coarsest.Above(high + 1, low + 1, band);
-        if (most > reached) most = columns + coarse.Above(high + 1, low + 1, band);
-        if (most > reached) most = columns + fine.Above(high + 1, low + 1, band);
-        if (most <= reached) {
-          keep(high, low, most);
-          continue;
-        }
-        reached = std::max(reached, columns + fine.Below(high + 1, low + 1, band));
-        pairs.push_back({most, high, low});
-      }
-    }
-    std::sort(pairs.begin(), pairs.end(),
-              [](const CutPair& x, const CutPair& y) { return x.most > y.most; });
-    double best = stack[0];
-    size_t refined = 0;
-    for (CutPair& pair : pairs) {
-      if (pair.most <= best) break;
-      if (refined < kMostRefined) {
-        const size_t before = solved.size();
-        pair.most = stack_from(pair.high + kerf2) + stack_from(pair.low + kerf2) +
-                    band(pair.high + 1, pair.low + 1);
-        refined += solved.size() - before;
-      }
-      best = std::max(best, pair.most);
-    }
-    if (cuts != nullptr) {
-      for (const CutPair& pair : pairs) keep(pair.high, pair.low, pair.most);
-      for (int32_t high = first; high <= outer2_; ++high) {
-        const CutPair& here = per_high[high - first];
-        if (here.most > 0.0) cuts->push_back({here.most, high, here.low});
-      }
-    }
-    return best;
+  // H or M below it adds nothing (half-millimetres, see PairBound).
+  int32_t FirstEnd() const { return -outer2_ - kerf2(); }
+  int32_t kerf2() const { return KerfSteps(kerf_); }
+
+  // The relaxed stack of layers whose lower faces lie at or above y2
+  // (half-millimetres): it only shrinks as y2 grows.
+  double StackFrom(int32_t y2) {
+    if (stack_.empty()) stack_ = Stack(nullptr);
+    const int32_t i = std::max(0, y2 + outer2_);
+    return i < static_cast<int32_t>(stack_.size()) ? stack_[i] : 0.0;
   }
+
+  // At least every pattern of a band with columns whose cuts give H = `high`
+  // and M = `low` (the proof at PairBound).
+  double PairBound(int32_t high, int32_t low) {
+    return StackFrom(high + kerf2()) + StackFrom(low + kerf2()) + Band(high + 1, low + 1);
+  }
+
+  // At least every pattern of a band with columns whose H lies in [h0, h1] and
+  // M in [l0, l1]: the columns only lose as a cut moves out and the band's
+  // layers only gain (PairBound), so the nearest cuts' columns and the
+  // farthest cuts' band bound every pair of the range.
+  double RangeBound(int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+    return StackFrom(h0 + kerf2()) + StackFrom(l0 + kerf2()) + Band(h1 + 1, l1 + 1);
+  }
+
+  // The band stack between ends `a` and `b` (BandLayers), solved once.
+  double Band(int32_t a, int32_t b) {
+    // Band ends past the section's largest half-chord change nothing.
+    a = std::min(a, outer2_ + 1);
+    b = std::min(b, outer2_ + 1);
+    if (a > b) std::swap(a, b);  // the stack is the same mirrored
+    auto found = solved_.find({a, b});
+    if (found == solved_.end()) found = solved_.emplace(std::pair{a, b}, BandLayers(a, b)).first;
+    return found->second;
+  }
+  size_t bands_solved() const { return solved_.size(); }
 
   // BandLayers' value of the layer `thickness` mm across at u2 in a band
   // reaching `right` half-millimetres right of the axis and `left` left of it
@@ -448,7 +463,7 @@ class LayerBound : public LayerProgrammes {
  private:
   // The relaxed stack of the layers of a band reaching `right` and `left`
   // half-millimetres from the axis, each worth at most its whole-chord value
-  // and NestedFill (see BandBound).
+  // and NestedFill (see PairBound).
   double BandLayers(int32_t right, int32_t left) {
     // Each layer at each distance once: the stack asks for it above and below the axis.
     std::vector<std::vector<double>> values(layers_.size(), std::vector<double>(outer2_ + 2, -1.0));
@@ -482,7 +497,7 @@ class LayerBound : public LayerProgrammes {
   // of LayerProgrammes each board's step, an integer, is at most its real extent
   // plus a kerf, so the steps of the first j lengths sum to at most
   // 2 (|I| + kerf) <= reach = min(H + 1, 2c) + min(M + 1, 2c) + 2 kerf, with
-  // H + 1 = `right`, M + 1 = `left` (BandBound; 2c on the relaxed grid is at
+  // H + 1 = `right`, M + 1 = `left` (PairBound; 2c on the relaxed grid is at
   // least the true chord). Where an end takes part in the min, 2 xhi < H + 1
   // (or -2 xlo < M + 1) makes that strict, and an integer strictly below reach
   // is at most ceil(reach) - 1; otherwise at most floor(reach): the cap. A
@@ -617,6 +632,8 @@ class LayerBound : public LayerProgrammes {
   std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
   std::vector<std::vector<int32_t>> widest_;  // [layer][u2]: Chord2 rounded up, -1 until known
   std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
+  std::vector<double> stack_;  // the relaxed Stack, once asked for
+  std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
 };
 
 }  // namespace
@@ -647,89 +664,234 @@ void AddLayers(const LayerProgrammes& planner, const std::vector<StackedLayer>& 
   }
 }
 
-// How many pairs of cuts the search tries, the most promising by the bound,
-// and how far apart (half-millimetres) their right cuts lie at least. Near
-// its top the bound is flat (many pairs within a hair of it), so its order
-// barely tells which pair the board-true packing favours; a try is one band
-// stack, little beside the bound's own.
-constexpr size_t kBandTries = 16;
-constexpr int32_t kBandSpacing = 10;
+// A range of pairs of cuts, H in [h0, h1] and M in [l0, l1] (PairBound's
+// names), with at least the value of every pattern of its pairs.
+struct CutRange {
+  double most = 0.0;
+  int32_t h0 = 0, h1 = 0, l0 = 0, l1 = 0;
+  bool operator<(const CutRange& other) const { return most < other.most; }
+};
 
-}  // namespace
+// The searched pair's value within this share of the bound proves it close enough.
+constexpr double kTolerance = 1e-3;
+// The most band stacks one search solves for ranges of pairs: past it the
+// search stops with pairs left open and says so (the bound is then the
+// largest bound of a range left open).
+constexpr size_t kMostBands = 20000;
+// The most passes of LayerSearch::PairValue one search takes, likewise.
+constexpr int32_t kMostPairPasses = 400;
 
-LayeredPattern SearchLayered(const LayeredTask& task, double* bound) {
-  LayerSearch planner(task);
+struct CutPairsFound {
+  double bound = 0.0;  // at least every band with columns and every layered pattern
+  double found = 0.0;  // the best pair's value (or the value given, when none beats it)
+  // The best pair's cuts, half-millimetres: the band from -low to high.
+  int32_t high = 0, low = 0;
+  bool has_pair = false;
+  int32_t searched = 0;
+  bool closed = false;
+};
+
+// The pairs of cuts as ranges, best first: a range whose bound (`range_bound`
+// of its cuts) exceeds `floor()` is split until it is one pair, handed to
+// `pair` (which returns false to stop), and a range whose bound is at most
+// `floor()` is closed. Returns false where it stopped at kMostBands band
+// stacks (`bounds`) with ranges left open, `*open_most` then their largest bound.
+template <typename RangeBound, typename Floor, typename Pair>
+bool SplitCutRanges(LayerBound& bounds, const RangeBound& range_bound, const Floor& floor,
+                    const Pair& pair, double* open_most) {
+  const int32_t first = bounds.FirstEnd();
+  const int32_t last = bounds.outer2();
+  // From the first cut beyond which the bound's columns hold nothing on, a
+  // pair's bound only grows as that cut moves out, and so does its searched
+  // value (the search's columns lie within the bound's, its band only gains):
+  // the section's edge stands for every such cut. Ranges run over the cuts
+  // up to `edge`, which means `last`.
+  int32_t edge = first;
+  while (edge < last && bounds.StackFrom(edge + bounds.kerf2()) > 0.0) ++edge;
+  const auto cut = [edge, last](int32_t end) { return end >= edge ? last : end; };
+  std::priority_queue<CutRange> open;
+  const auto push = [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+    if (l0 > h1) return;                 // the mirror image of pairs with H >= M
+    if (cut(l1) < -2 - cut(h1)) return;  // no band: H + M >= -2
+    const double most = range_bound(cut(h0), cut(h1), cut(l0), cut(l1));
+    if (most > floor()) open.push({most, h0, h1, l0, l1});
+  };
+  push(first, edge, first, edge);
+  while (!open.empty()) {
+    const CutRange range = open.top();
+    if (range.most <= floor()) break;
+    if (bounds.bands_solved() >= kMostBands) {
+      *open_most = range.most;
+      return false;
+    }
+    open.pop();
+    if (range.h0 == range.h1 && range.l0 == range.l1) {
+      if (!pair(cut(range.h0), cut(range.l0), range.most)) return true;
+      continue;
+    }
+    // Split the longer side in two: the upper half keeps the range's bound's band.
+    if (range.h1 - range.h0 >= range.l1 - range.l0) {
+      const int32_t mid = range.h0 + (range.h1 - range.h0) / 2;
+      push(range.h0, mid, range.l0, range.l1);
+      push(mid + 1, range.h1, range.l0, range.l1);
+    } else {
+      const int32_t mid = range.l0 + (range.l1 - range.l0) / 2;
+      push(range.h0, range.h1, range.l0, mid);
+      push(range.h0, range.h1, mid + 1, range.l1);
+    }
+  }
+  return true;
+}
+
+// The bound on every band with columns and layered pattern: the largest
+// pair's bound, found as the first pair the ranges reach (ranges below the
+// relaxed stack, which holds the layered patterns, closed at once).
+double CutPairsBound(LayerBound& bounds) {
+  const double whole = bounds.StackFrom(-bounds.outer2());
+  double bound = whole;
+  double open_most = 0.0;
+  const bool done = SplitCutRanges(
+      bounds,
+      [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+        return bounds.RangeBound(h0, h1, l0, l1);
+      },
+      [whole] { return whole; },
+      [&](int32_t, int32_t, double most) {
+        bound = std::max(bound, most);
+        return false;
+      },
+      &open_most);
+  // At the limit every pair lies in a range left open, the largest of them open_most.
+  return done ? bound : std::max(whole, open_most);
+}
+
+// The search of the bands with columns: once the bound is known, the ranges
+// again, each bound by the search's own columns (sound: they hold every
+// column the search lays) beside the bound's band, above the best found;
+// every pair reached is searched. Ends when every range is closed or the
+// best lies within kTolerance of the bound. `found`: the layered pattern's value.
+CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double found) {
+  CutPairsFound result;
+  result.found = found;
+  result.bound = CutPairsBound(bounds);
+  const int32_t kerf2 = planner.kerf_steps();
+  const int32_t last = planner.outer2();
+  bool stopped = false;
+  const auto floor = [&] {
+    // Within the tolerance nothing is left to search: every range counts as closed.
+    return result.found >= (1 - kTolerance) * result.bound ? std::numeric_limits<double>::max()
+                                                          : result.found;
+  };
+  double open_most = 0.0;
+  const bool done = SplitCutRanges(
+      bounds,
+      [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
+        return planner.StackFrom(h0 + kerf2) + planner.StackFrom(l0 + kerf2) +
+               bounds.Band(h1 + 1, l1 + 1);
+      },
+      floor,
+      [&](int32_t high, int32_t low_end, double) {
+        if (planner.passes() >= kMostPairPasses) {
+          stopped = true;
+          return false;
+        }
+        // One pair: its band on the grid as the search packs it, never narrower than nothing.
+        const int32_t low = std::min(std::max(low_end, -high), last + 1);
+        const double value = planner.PairValue(high, low);
+        ++result.searched;
+        if (value > result.found) {
+          result.found = value;
+          result.high = high;
+          result.low = low;
+          result.has_pair = true;
+        }
+        return true;
+      },
+      &open_most);
+  result.closed = done && !stopped;
+  return result;
+}
+
+// The boards of the band with columns at (high, low), low >= -high.
+LayeredPattern PairPattern(LayerSearch& planner, int32_t high, int32_t low) {
   const auto flat = [](const Piece& piece, double along, double face, int32_t) {
     return LayeredBoard{piece.size, piece.upright, along, face};
   };
+  const int32_t kerf2 = planner.kerf_steps();
+  const int32_t outer2 = planner.outer2();
+  LayeredPattern pattern;
+  std::vector<int32_t> band_choice;
+  planner.BandStack(-low, high, &band_choice);
+  std::vector<StackedLayer> band, right, left;
+  planner.Walk(band_choice, -outer2, &band);
+  AddLayers(planner, band, -low, high, flat, pattern);
+  // Columns are layers a quarter turn round: across them runs x, along them y.
+  const std::vector<int32_t>& choice = planner.stack_choice();
+  planner.Walk(choice, high + kerf2, &right);
+  AddLayers(planner, right, std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max(),
+            [](const Piece& piece, double along, double face, int32_t) {
+              return LayeredBoard{piece.size, !piece.upright, face, along};
+            },
+            pattern);
+  planner.Walk(choice, low + kerf2, &left);
+  AddLayers(planner, left, std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max(),
+            [](const Piece& piece, double along, double face, int32_t thickness) {
+              return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
+            },
+            pattern);
+  return pattern;
+}
+
+}  // namespace
+
+LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats) {
+  LayerSearch planner(task);
   std::vector<StackedLayer> layers;
   LayeredPattern best;
   planner.Plan(&layers);
   AddLayers(planner, layers, std::numeric_limits<int32_t>::min(),
-            std::numeric_limits<int32_t>::max(), flat, best);
+            std::numeric_limits<int32_t>::max(),
+            [](const Piece& piece, double along, double face, int32_t) {
+              return LayeredBoard{piece.size, piece.upright, along, face};
+            },
+            best);
 
-  // A band with columns: the pairs of cuts where the bound leaves most, tried in full.
-  std::vector<CutPair> cuts;
-  const double most = LayerBound(task).BandBound(&cuts);
-  if (bound != nullptr) *bound = most;
-  std::sort(cuts.begin(), cuts.end(),
-            [](const CutPair& a, const CutPair& b) { return a.most > b.most; });
-  std::vector<std::pair<int32_t, int32_t>> tried;  // (high, low)
-  std::vector<int32_t> choice;
-  const std::vector<double> stack = planner.Stack(&choice);
-  const int32_t kerf2 = planner.kerf_steps();
-  const int32_t outer2 = planner.outer2();
-  const auto stack_from = [&](int32_t y2) {
-    const int32_t i = std::max(0, y2 + outer2);
-    return i < static_cast<int32_t>(stack.size()) ? stack[i] : 0.0;
-  };
-  for (const CutPair& cut : cuts) {
-    if (tried.size() >= kBandTries || cut.most <= best.value) break;
-    const int32_t high = cut.high;
-    const int32_t low = std::max(cut.low, -high);  // the band from -low to high
-    // The mirror image of a pair tried (its cuts swapped) packs the same.
-    if (std::any_of(tried.begin(), tried.end(), [high, low](const auto& t) {
-          return std::abs(t.first - high) < kBandSpacing || t == std::pair{low, high};
-        })) {
-      continue;
-    }
-    tried.push_back({high, low});
-    std::vector<int32_t> band_choice;
-    const double value = stack_from(high + kerf2) + stack_from(low + kerf2) +
-                         planner.BandStack(-low, high, &band_choice);
-    if (value <= best.value) continue;
-    LayeredPattern pattern;
-    std::vector<StackedLayer> band, right, left;
-    planner.Walk(band_choice, -outer2, &band);
-    AddLayers(planner, band, -low, high, flat, pattern);
-    // Columns are layers a quarter turn round: across them runs x, along them y.
-    planner.Walk(choice, high + kerf2, &right);
-    AddLayers(planner, right, std::numeric_limits<int32_t>::min(),
-              std::numeric_limits<int32_t>::max(),
-              [](const Piece& piece, double along, double face, int32_t) {
-                return LayeredBoard{piece.size, !piece.upright, face, along};
-              },
-              pattern);
-    planner.Walk(choice, low + kerf2, &left);
-    AddLayers(planner, left, std::numeric_limits<int32_t>::min(),
-              std::numeric_limits<int32_t>::max(),
-              [](const Piece& piece, double along, double face, int32_t thickness) {
-                return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
-              },
-              pattern);
+  LayerBound bounds(task);
+  const CutPairsFound pairs = SearchCutPairs(bounds, planner, best.value);
+  if (pairs.has_pair) {
+    LayeredPattern pattern = PairPattern(planner, pairs.high, pairs.low);
     if (pattern.value > best.value) best = std::move(pattern);
+  }
+  if (stats != nullptr) {
+    stats->bound = pairs.bound;
+    stats->pairs_searched = pairs.searched;
+    stats->closed = pairs.closed;
   }
   return best;
 }
 
 double LayeredBound(const LayeredTask& task) {
-  return LayerBound(task).BandBound();
+  LayerBound bounds(task);
+  return CutPairsBound(bounds);
+}
+
+double LargestCutPairBound(const LayeredTask& task) {
+  LayerBound bounds(task);
+  double most = 0.0;
+  for (int32_t high = bounds.FirstEnd(); high <= bounds.outer2(); ++high) {
+    for (int32_t low = std::max(bounds.FirstEnd(), -2 - high); low <= bounds.outer2(); ++low) {
+      most = std::max(most, bounds.PairBound(high, low));
+    }
+  }
+  return most;
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
                       double high) {
   LayerBound planner(task);
-  // The band's ends as BandBound takes them: H + 1 and M + 1.
+  // The band's ends as PairBound takes them: H + 1 and M + 1.
   return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)),
                            static_cast<int32_t>(std::floor(2 * high)) + 1,
                            static_cast<int32_t>(std::floor(-2 * low)) + 1);

@@ -22,8 +22,8 @@
 // The search finds the most valuable layered pattern with every edge on a
 // half-millimetre grid (what the rows can hold): a dynamic programme over the
 // layers' positions whose every layer is itself packed by a dynamic programme
-// over the boards' positions. It then tries bands with columns at the few
-// pairs of cuts where the bound leaves most, and keeps the better pattern.
+// over the boards' positions. It then searches bands with columns over the
+// pairs of cuts by the bound, best first, and keeps the better pattern.
 // The bound solves the same programmes with every rounding turned in the
 // pattern's favour, then adds the columns beside every band (the proofs are
 // at LayerProgrammes and LayerBound in the .cc). Both take the log model of
@@ -63,15 +63,30 @@ struct LayeredTask {
   double kerf = 0.0;
 };
 
+// What the search of one log proved beside its pattern.
+struct LayeredSearchStats {
+  double bound = 0.0;          // LayeredBound
+  int32_t pairs_searched = 0;  // pairs of cuts whose band with columns was packed in full
+  // Every pair of cuts closed: each either searched or bound below the best
+  // found, or the best found within a thousandth of the bound. False where the
+  // search stopped at its limit of work with pairs left open.
+  bool closed = false;
+};
+
 // The most valuable layered pattern on the half-millimetre grid, or a more
-// valuable band with columns found at the most promising cuts; no boards when
-// no size fits the log. With `bound`, also LayeredBound, which the search
-// computes on its way.
-LayeredPattern SearchLayered(const LayeredTask& task, double* bound = nullptr);
+// valuable band with columns: the pairs of cuts are searched by the bound,
+// the most promising first, until the best found is within a thousandth of
+// the bound or every pair left is bound below it. No boards when no size
+// fits the log. With `stats`, also the bound and what was searched.
+LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats = nullptr);
 
 // At least the value of every pattern of a band with columns (layered
 // patterns among them) in the log, at any positions.
 double LayeredBound(const LayeredTask& task);
+
+// The largest bound of one pair of cuts, every pair on the grid taken one
+// by one: what LayeredBound's ranges of pairs stand for, at most LayeredBound.
+double LargestCutPairBound(const LayeredTask& task);
 
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,

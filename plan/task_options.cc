@@ -112,11 +112,14 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
 }
 
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
-                            int32_t threads, const sawtime::MachineSettings& machine) {
+                            int32_t threads, const sawtime::MachineSettings& machine,
+                            const std::function<void(int32_t done, int32_t total,
+                                                     int32_t d_main)>& progress) {
   TaskOptions stored = StoredTask(db_path, nn_task);
   stored.why_none = "the best-value search with the stored settings found none for it (no board fits, or "
       "it lies outside d_start ... d_fin)";
-  const best::TaskBestOptions found = best::RunBestModeOnTask(db_path, nn_task, method, threads);
+  const best::TaskBestOptions found =
+      best::RunBestModeOnTask(db_path, nn_task, method, threads, progress);
   if (!found.run.failures.empty()) {
     throw std::runtime_error("diameter " + std::to_string(found.run.failures.begin()->first) +
                              " failed: " + found.run.failures.begin()->second);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -64,11 +65,14 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
 
 // The task's best-value options for `method` with its stored settings,
 // searched in memory (`moving` is neither read nor written), timed on
-// `machine`. A refused setting is thrown as sawtime::SettingError.
+// `machine`, `progress` told as each diameter's search ends. A refused
+// setting is thrown as sawtime::SettingError.
 TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
                             int32_t threads,
                             const sawtime::MachineSettings& machine =
-                                sawtime::DefaultMachineSettings());
+                                sawtime::DefaultMachineSettings(),
+                            const std::function<void(int32_t done, int32_t total,
+                                                     int32_t d_main)>& progress = {});
 
 // The problem for the logs of `yard`: its diameters, each with its options and
 // the price of a log, and the order.

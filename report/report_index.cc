@@ -71,6 +71,15 @@ void AddBestColumns(TableColumns<DiameterReport>& columns) {
                        return d.best.bound > 0 ? Fixed(100.0 * value(d) / d.best.bound, 1)
                                                : std::string("-");
                      }});
+  columns.push_back({"gap, %", [value](const DiameterReport& d) {
+                       return d.best.bound > 0 ? Fixed(100.0 * (1 - value(d) / d.best.bound), 2)
+                                               : std::string("-");
+                     }});
+  columns.push_back({"pairs of cuts searched", [](const DiameterReport& d) {
+                       if (d.best.bound <= 0) return std::string("-");
+                       return std::to_string(d.best.pairs_searched) +
+                              (d.best.pairs_closed ? "" : " (stopped, pairs left open)");
+                     }});
 }
 
 TableColumns<DiameterReport> OverviewColumns(bool best_mode) {
@@ -167,9 +176,11 @@ void BestNote(std::ostream& html, Method method) {
   if (method == Method::kBand) {
     html << " Bound: no band-saw pattern of the kind searched (a band of layers between two "
             "parallel cuts, columns beyond them, each board inside the log's section at its own "
-            "length) earns more; best / bound: the share of it vers 0 takes. At 97 % no such "
-            "pattern earns more than about 3 % above it; a larger gap says more may be left, not "
-            "that it is.";
+            "length) earns more; best / bound: the share of it vers 0 takes, the gap the rest. At "
+            "97 % no such pattern earns more than about 3 % above it; a larger gap says more may "
+            "be left, not that it is. Pairs of cuts searched: the bands with columns packed in "
+            "full, the most promising by the bound first, until the best lies within 0.1 % of the "
+            "bound or every pair left is bound below it.";
   }
   html << "</p>\n";
 }

@@ -26,6 +26,8 @@ struct OptionReport {
 struct BestFigures {
   double rules_value = 0.0;  // the rules' best option as written (0: none)
   double bound = 0.0;        // band saws: at least every pattern searched (0: no bound)
+  int32_t pairs_searched = 0;  // band saws: pairs of cuts packed in full by the layered search
+  bool pairs_closed = false;   // band saws: every pair closed, or the best within 0.1 % of the bound
 };
 
 struct DiameterReport {

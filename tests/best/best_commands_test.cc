@@ -108,8 +108,8 @@ TEST(BestCommandsTest, RenderBestShowsTheRunsOptionsWithTheirBound) {
     ASSERT_EQ(rows.size(), best.size()) << c.method;
     for (const auto& [d_main, cells] : rows) {
       const std::string where = std::string(c.method) + " " + std::to_string(d_main);
-      // options, value, yield, check, rules' value, gain %, bound, best / bound %
-      ASSERT_EQ(cells.size(), 8u) << where;
+      // options, value, yield, check, rules' value, gain %, bound, best / bound %, gap %, pairs
+      ASSERT_EQ(cells.size(), 10u) << where;
       EXPECT_NEAR(std::stod(cells[1]), best.at(d_main), 5e-4) << where;
       EXPECT_EQ(cells[3], "ok") << where;
       EXPECT_NEAR(std::stod(cells[4]), rules.at(d_main), 5e-4) << where;
@@ -117,9 +117,12 @@ TEST(BestCommandsTest, RenderBestShowsTheRunsOptionsWithTheirBound) {
         EXPECT_GE(std::stod(cells[6]), std::stod(cells[1])) << where;
         EXPECT_GT(std::stod(cells[7]), 0.0) << where;
         EXPECT_LE(std::stod(cells[7]), 100.0) << where;
+        EXPECT_NEAR(std::stod(cells[8]), 100.0 - std::stod(cells[7]), 0.06) << where;
+        EXPECT_GE(std::stoi(cells[9]), 0) << where;
       } else {
         EXPECT_EQ(cells[6], "-") << where;
         EXPECT_EQ(cells[7], "-") << where;
+        EXPECT_EQ(cells[9], "-") << where;
       }
       EXPECT_TRUE(std::filesystem::exists(out / ("d" + std::to_string(d_main) + "_v0.svg")));
     }

@@ -8,6 +8,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "engine/run_preparation.h"
+#include "launch/program_variant.h"
+#include "tests/support/temp_database.h"
+
 namespace millplan::best {
 namespace {
 
@@ -96,9 +100,9 @@ TEST(BestSelectionTest, AFailingLayeredSearchFailsItsDiameterAlone) {
   std::vector<DiameterCandidates> candidates = {{Job(200, 232), {}, {}}, {Job(210, 242), {}, {}}};
   TaskContext context;
   context.sizes = {{25, 100, 3000, 1, false, 1, 0, 1.0}};
-  const auto search = [](const layered::LayeredTask& task, double* bound) {
+  const auto search = [](const layered::LayeredTask& task, layered::LayeredSearchStats* stats) {
     if (task.job.d_main == 210) throw std::runtime_error("out of memory");
-    return layered::SearchLayered(task, bound);
+    return layered::SearchLayered(task, stats);
   };
   const std::map<int32_t, std::string> failures =
       AddLayeredSearch(candidates, context, 3.0, 2, search);
@@ -118,6 +122,28 @@ TEST(BestSelectionTest, AFailingLayeredSearchFailsItsDiameterAlone) {
     std::exit(1);
   };
   EXPECT_EXIT(front_end(), ::testing::ExitedWithCode(1), "diameter 210 failed: out of memory");
+}
+
+// The field report's lumber list at 250 mm: a band with columns between cuts
+// at -78.35 and 81.1 mm from the axis reaches the bound (0.162062), where the
+// sixteen pairs once tried gave 0.157589. Searching the pairs by the bound
+// until every one is closed finds a pattern as good, sound, at the bound.
+TEST(BestSelectionTest, TheLumberListAt250MmReachesItsBound) {
+  testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/bench/tasks/lumber_task.json",
+                               BandVariant());
+  TaskContext& context = fixture.context();
+  PrepareRunContext(BandVariant(), context);
+  const std::optional<DiameterJob> job = MakeDiameterJob(context, 250);
+  ASSERT_TRUE(job.has_value());
+  const layered::LayeredTask task{*job, context.sizes, context.task, context.w_cutt};
+  layered::LayeredSearchStats stats;
+  const layered::LayeredPattern pattern = layered::SearchLayered(task, &stats);
+  EXPECT_NEAR(stats.bound, 0.162062, 5e-7);
+  EXPECT_GE(pattern.value, (1 - 1e-3) * stats.bound);
+  EXPECT_TRUE(stats.closed);
+  EXPECT_GT(stats.pairs_searched, 0);
+  const report::CheckRules rules{Method::kBand, false, false, context.w_cutt, context.sizes};
+  EXPECT_TRUE(report::CheckOptionFully(LayeredScheme(pattern, 250), *job, rules).empty());
 }
 
 }  // namespace

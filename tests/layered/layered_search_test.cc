@@ -281,11 +281,28 @@ TEST(LayeredSearchTest, BandLayersAsThePlainProgrammeHasThem) {
   }
 }
 
+// The bound takes whole ranges of pairs of cuts at once and splits only those
+// that may hold more: on small logs it still holds every pair's own bound,
+// the pairs taken one by one.
+TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    EXPECT_GE(layered::LayeredBound(task), layered::LargestCutPairBound(task))
+        << "log of seed " << seed;
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
-    double bound = 0.0;
-    const layered::LayeredPattern pattern = layered::SearchLayered(task, &bound);
+    layered::LayeredSearchStats stats;
+    const layered::LayeredPattern pattern = layered::SearchLayered(task, &stats);
+    const double bound = stats.bound;
     ASSERT_EQ(bound, layered::LayeredBound(task));
     const std::string where = "log of seed " + std::to_string(seed);
     // The bound sums the same values in another order.
