@@ -331,6 +331,18 @@ class ValueBound {
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
 
+  // The thickness of the n-th of thicknesses() (the order Halves uses) and
+  // its group.
+  int32_t thickness_h(int32_t n) const { return thicknesses_[one_per_thickness_[n]].h; }
+  int32_t thickness_group(int32_t n) const { return one_per_thickness_[n]; }
+  double kerf() const { return kerf_; }
+  // No layer's half-chord reaches beyond an inner face at this many mm.
+  int32_t farthest_face() const {
+    int32_t most = 0;
+    for (const Thickness& t : thicknesses_) most = std::max(most, t.radius);
+    return most + 1;
+  }
+
   // The half-chords AnyLayer reads at inner face y: per thickness, that of
   // its first size and RoomHalf, side by side (2 x thicknesses() values).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
@@ -437,6 +449,17 @@ class StackTree {
       const size_t entries = static_cast<size_t>(stacks.distinct_faces()) * halves_steps_;
       halves_.resize(entries * 2 * bound_.thicknesses());
       halves_known_.assign(entries, 0);
+      whole_faces_ = bound_.farthest_face();
+      const int32_t width = 2 * bound_.thicknesses();
+      whole_halves_.resize(static_cast<size_t>(whole_faces_ + 1) * width);
+      for (int32_t y = 0; y <= whole_faces_; ++y) {
+        bound_.Halves(y, &whole_halves_[static_cast<size_t>(y) * width]);
+      }
+      const size_t states = static_cast<size_t>(halves_steps_ + 1) * (whole_faces_ + 1);
+      packed_.resize(states);
+      packed_walk_.assign(states, -1);
+      a_rest_.resize(states);
+      a_rest_walk_.assign(states, -1);
     }
   }
 
@@ -564,9 +587,10 @@ class StackTree {
   // at B's offset after min(k, B's layer count) layers, and a pair the walk
   // finds has at least i B layers and, by the balance test, at least A's
   // count less deviation_limit + 1: so at least that many thinnest layers
-  // and kerfs beyond y_b.
+  // and kerfs beyond y_b. The smaller of that and Packed.
   double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
-    return RestOfA(i, y_b, y_b_number) + RestOfB(i, y_b, y_b_number, rest_b);
+    return std::min(RestOfA(i, y_b, y_b_number) + RestOfB(i, y_b, y_b_number, rest_b),
+                    Packed(i, static_cast<int32_t>(y_b)));
   }
 
   // A's part of RestBound, the same for every node of one depth and offset:
@@ -616,6 +640,61 @@ class StackTree {
       }
     }
     return rest_sums_[entry.at + rest_b];
+  }
+
+  // A's layer j beside B's offset y, at its bound.
+  double ALayer(int32_t j, int32_t y) const {
+    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
+                        bound_.CoreLow(y, faces_a_[j]));
+  }
+  // A's layers from j on, all beside B's offset y.
+  double ARest(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    if (j >= count_a) return 0.0;
+    const size_t at = static_cast<size_t>(j) * (whole_faces_ + 1) + y;
+    if (a_rest_walk_[at] != walk_) {
+      a_rest_walk_[at] = walk_;
+      a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
+    }
+    return a_rest_[at];
+  }
+
+  // A second bound on what the layers from pass j + 1 on add, counted four
+  // times each, when B's offset after j layers lies at y mm or farther out:
+  // B's layers packed pass by pass, each taking its own thickness and a kerf
+  // of room rather than the thinnest step. Either B ends after j layers
+  // (when the balance test lets it: A's count less deviation_limit + 1 or
+  // more), and A's layers from j on all start at its offset; or A's layer j
+  // starts there and B's layer j, of any thickness h, lies beside A's offset
+  // after pass j + 1, followed by the bound from y + h + kerf rounded down.
+  // By induction on the layers left it bounds every pair found: a layer
+  // whose face or start lies at or beyond the one assumed is worth at most
+  // Layer there (its half-chords only shrink outward, its room only shrinks
+  // with its start; within the core's height Layer's start is the core's),
+  // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
+  // beyond the rounded-down y + h + kerf. Kept per walk: A's starts are its.
+  double Packed(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    y = std::clamp(y, 0, whole_faces_);
+    const size_t at = static_cast<size_t>(j) * (whole_faces_ + 1) + y;
+    if (packed_walk_[at] == walk_) return packed_[at];
+    const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
+    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
+    if (j <= count_a + deviation_limit_) {
+      const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y);
+      const double* halves = &whole_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
+      double most_b = 0.0;
+      for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+        const double layer =
+            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
+        const int32_t next = static_cast<int32_t>(y + bound_.thickness_h(t) + bound_.kerf());
+        most_b = std::max(most_b, layer + Packed(j + 1, next));
+      }
+      best = std::max(best, a_layer + most_b);
+    }
+    packed_walk_[at] = walk_;
+    packed_[at] = best;
+    return best;
   }
 
   // The half-chords at r thinnest layers and kerfs beyond the offset y_b
@@ -832,6 +911,12 @@ class StackTree {
   std::vector<double> halves_;         // per B offset and step: Halves
   std::vector<uint8_t> halves_known_;
   std::vector<double> rest_sums_;
+  int32_t whole_faces_ = 0;            // Packed: the farthest whole-mm offset that holds a board
+  std::vector<double> whole_halves_;   // per whole-mm offset: Halves
+  std::vector<double> packed_;         // per pass and whole-mm offset: Packed
+  std::vector<int32_t> packed_walk_;   // ... and the walk it was computed for
+  std::vector<double> a_rest_;         // per first layer and face: ARest
+  std::vector<int32_t> a_rest_walk_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
