@@ -424,7 +424,8 @@ class StackTree {
       for (const int32_t b : stacks.distinct()) {
         most_layers = std::max(most_layers, static_cast<int32_t>(stacks.layers(b).size()));
       }
-      passes_ = most_layers + deviation_limit + 2;
+      // No B has more layers than the most any vector holds.
+      passes_ = most_layers + 1;
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
       const int32_t width = 2 * bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
@@ -575,17 +576,18 @@ class StackTree {
   // farther out, B's layers packed pass by pass, each taking the room of
   // its own thickness and a kerf. Either B ends after j layers (when the
   // balance test lets it: A's count less deviation_limit + 1 or more) and
-  // A's layers from j on all start at its offset; or A's layer j starts
-  // there and B's layer j, of any thickness h, lies beside A's offset after
-  // pass j + 1, followed by the bound from y + h + kerf rounded down to a
-  // step. By induction on the layers left it bounds every pair found: a
-  // layer whose face or start lies at or beyond the one assumed is worth at
-  // most Layer there (its half-chords only shrink outward, its room only
-  // shrinks as its start moves out; within the core's height Layer starts
-  // at the core, or anywhere for a B layer), B's layer count stays within
-  // the balance test's, and B's next offset, y' + h + kerf for a true offset
-  // y' >= y, lies at or beyond the rounded-down y + h + kerf. Offsets beyond
-  // the farthest step count as it. Kept per walk: A's starts are its.
+  // A's layers from j on all start at its offset; or, when B may hold
+  // another layer (at most A's count and deviation_limit + 1, nor more than
+  // any vector), A's layer j starts there and B's layer j, of any thickness
+  // h, lies beside A's offset after pass j + 1, followed by the bound from
+  // y + h + kerf rounded down to a step. By induction on the layers left it
+  // bounds every pair found: a layer whose face or start lies at or beyond
+  // the one assumed is worth at most Layer there (its half-chords only
+  // shrink outward, its room only shrinks as its start moves out; within
+  // the core's height Layer starts at the core, or anywhere for a B layer),
+  // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
+  // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
+  // count as it. Kept per walk: A's starts are its.
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
@@ -593,7 +595,7 @@ class StackTree {
     if (packed_walk_[at] == walk_) return packed_[at];
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
-    if (j <= count_a + deviation_limit_) {
+    if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
       const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
       const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
       double most_b = 0.0;
@@ -800,7 +802,7 @@ class StackTree {
   static constexpr int32_t kGrid = 4;
   int32_t walk_ = 0;
   std::vector<double> room_half_a_;   // per A layer: RoomHalf of its inner face
-  int32_t passes_ = 0;                // passes a pair can have, and one more
+  int32_t passes_ = 0;                // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;            // the farthest offset step that holds a board
   std::vector<double> grid_halves_;   // per offset step: Halves
   std::vector<double> packed_;        // Packed
