@@ -435,6 +435,7 @@ class StackTree {
       const size_t states = static_cast<size_t>(passes_) * (grid_faces_ + 1);
       packed_.resize(states);
       packed_walk_.assign(states, -1);
+      row_tags_.assign(passes_, -1);
       a_rest_.resize(states);
       a_rest_walk_.assign(states, -1);
     }
@@ -450,7 +451,7 @@ class StackTree {
     face_numbers_a_ = stacks_.face_numbers(a);
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
-      ++walk_;
+      KeepSharedRows(a);
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
@@ -554,6 +555,28 @@ class StackTree {
     return Packed(i, static_cast<int32_t>(y_b / kGrid));
   }
 
+  // Packed and ARest of pass j read A's layers from j on (their groups and
+  // faces), the face A ends at and A's layer count, nothing else of A: the
+  // rows of the passes where these are the last A's stay, the others are
+  // given a new tag.
+  void KeepSharedRows(int32_t a) {
+    int32_t kept = passes_;
+    if (rows_a_ >= 0 && stacks_.layers(rows_a_).size() == layers_a_.size()) {
+      const std::span<const StackLayer> last = stacks_.layers(rows_a_);
+      const std::span<const int32_t> last_faces = stacks_.face_numbers(rows_a_);
+      const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+      if (last_faces[count_a] == face_numbers_a_[count_a]) {
+        kept = count_a;
+        while (kept > 0 && last[kept - 1].g == layers_a_[kept - 1].g &&
+               last_faces[kept - 1] == face_numbers_a_[kept - 1]) {
+          --kept;
+        }
+      }
+    }
+    for (int32_t j = 0; j < std::min(kept, passes_); ++j) row_tags_[j] = tags_++;
+    rows_a_ = a;
+  }
+
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
     return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
@@ -564,8 +587,8 @@ class StackTree {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     if (j >= count_a) return 0.0;
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (a_rest_walk_[at] != walk_) {
-      a_rest_walk_[at] = walk_;
+    if (a_rest_walk_[at] != row_tags_[j]) {
+      a_rest_walk_[at] = row_tags_[j];
       a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
     }
     return a_rest_[at];
@@ -587,12 +610,12 @@ class StackTree {
   // the core's height Layer starts at the core, or anywhere for a B layer),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
   // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
-  // count as it. Kept per walk: A's starts are its.
+  // count as it. Kept per pass while A's layers from that pass on stay.
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (packed_walk_[at] == walk_) return packed_[at];
+    if (packed_walk_[at] == row_tags_[j]) return packed_[at];
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
@@ -608,7 +631,7 @@ class StackTree {
       }
       best = std::max(best, a_layer + most_b);
     }
-    packed_walk_[at] = walk_;
+    packed_walk_[at] = row_tags_[j];
     packed_[at] = best;
     return best;
   }
@@ -800,7 +823,9 @@ class StackTree {
   // The value bound's parts for the walk under way, per pass and offset
   // in steps of kGrid mm (rounded down), tagged with the walk they hold.
   static constexpr int32_t kGrid = 4;
-  int32_t walk_ = 0;
+  int32_t rows_a_ = -1;               // the A whose bounds the rows hold
+  std::vector<int32_t> row_tags_;     // per pass: the tag its entries carry
+  int32_t tags_ = 0;
   std::vector<double> room_half_a_;   // per A layer: RoomHalf of its inner face
   int32_t passes_ = 0;                // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;            // the farthest offset step that holds a board
