@@ -434,10 +434,10 @@ class StackTree {
       }
       const size_t states = static_cast<size_t>(passes_) * (grid_faces_ + 1);
       packed_.resize(states);
-      packed_walk_.assign(states, -1);
+      packed_tags_.assign(states, -1);
       row_tags_.assign(passes_, -1);
       a_rest_.resize(states);
-      a_rest_walk_.assign(states, -1);
+      a_rest_tags_.assign(states, -1);
     }
   }
 
@@ -587,8 +587,8 @@ class StackTree {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     if (j >= count_a) return 0.0;
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (a_rest_walk_[at] != row_tags_[j]) {
-      a_rest_walk_[at] = row_tags_[j];
+    if (a_rest_tags_[at] != row_tags_[j]) {
+      a_rest_tags_[at] = row_tags_[j];
       a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
     }
     return a_rest_[at];
@@ -615,7 +615,7 @@ class StackTree {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (packed_walk_[at] == row_tags_[j]) return packed_[at];
+    if (packed_tags_[at] == row_tags_[j]) return packed_[at];
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
@@ -631,7 +631,7 @@ class StackTree {
       }
       best = std::max(best, a_layer + most_b);
     }
-    packed_walk_[at] = row_tags_[j];
+    packed_tags_[at] = row_tags_[j];
     packed_[at] = best;
     return best;
   }
@@ -831,9 +831,9 @@ class StackTree {
   int32_t grid_faces_ = 0;            // the farthest offset step that holds a board
   std::vector<double> grid_halves_;   // per offset step: Halves
   std::vector<double> packed_;        // Packed
-  std::vector<int32_t> packed_walk_;
+  std::vector<int32_t> packed_tags_;
   std::vector<double> a_rest_;        // ARest
-  std::vector<int32_t> a_rest_walk_;
+  std::vector<int32_t> a_rest_tags_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
