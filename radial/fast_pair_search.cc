@@ -261,7 +261,6 @@ class ValueBound {
     const std::vector<LayerGroup>& groups = optimizer.layer_groups();
     kerf_ = optimizer.kerf();
     core_radius_ = optimizer.core_radius();
-    step_ = optimizer.min_thickness() + kerf_;
     for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
       const int32_t h = groups[g].g_h;
       const std::span<const SizeCell> sizes = optimizer.cells_a().layer(g, 0, groups[g].g_sizes);
@@ -296,8 +295,6 @@ class ValueBound {
   }
 
   bool on() const { return on_; }
-  // The least a stack's offset grows by per layer: the thinnest layer and a kerf.
-  double step() const { return step_; }
 
   // The least start of a row proposed to start at `start` in a layer whose
   // inner face lies at y: s as CoreStart computes it, within the core's height.
@@ -331,7 +328,19 @@ class ValueBound {
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
 
-  // The half-chords AnyLayer reads at inner face y: per thickness, that of
+  // The thickness of the n-th of thicknesses() (the order Halves uses) and
+  // its group.
+  int32_t thickness_h(int32_t n) const { return thicknesses_[one_per_thickness_[n]].h; }
+  int32_t thickness_group(int32_t n) const { return one_per_thickness_[n]; }
+  double kerf() const { return kerf_; }
+  // No layer's half-chord reaches beyond an inner face at this many mm.
+  int32_t farthest_face() const {
+    int32_t most = 0;
+    for (const Thickness& t : thicknesses_) most = std::max(most, t.radius);
+    return most + 1;
+  }
+
+  // The half-chords Layer reads at inner face y: per thickness, that of
   // its first size and RoomHalf, side by side (2 x thicknesses() values).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
   void Halves(double y, double* halves) const {
@@ -340,18 +349,6 @@ class ValueBound {
       *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
       *halves++ = RoomHalf(g, y);
     }
-  }
-
-  // The most a layer of any group can be worth whose inner face lies at y or
-  // farther out (y > 0; `halves` as Halves gives them at y) and whose row
-  // starts at start or farther out.
-  double AnyLayer(const double* halves, double start) const {
-    double best = 0.0;
-    for (const int32_t g : one_per_thickness_) {
-      best = std::max(best, Layer(g, halves[0], halves[1], start));
-      halves += 2;
-    }
-    return best;
   }
 
   // Whether a total bounded by `bound` stays under `threshold` beyond any
@@ -371,7 +368,6 @@ class ValueBound {
   };
   bool on_ = false;
   double kerf_ = 0.0;
-  double step_ = 0.0;
   double core_radius_ = 0.0;  // 0 without a core
   std::vector<Thickness> thicknesses_;  // per group
   std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
@@ -410,11 +406,6 @@ class StackTree {
       }
       built[node].ends.push_back(b);
     }
-    // Children come after their parents: heights settle from the last node up.
-    for (int32_t n = static_cast<int32_t>(built.size()) - 1; n > 0; --n) {
-      Building& parent = built[built[n].parent];
-      parent.node.height = std::max(parent.node.height, built[n].node.height + 1);
-    }
     std::vector<int32_t> queue = {0};
     for (size_t next = 0; next < queue.size(); ++next) {
       Building& from = built[queue[next]];
@@ -433,10 +424,20 @@ class StackTree {
       for (const int32_t b : stacks.distinct()) {
         most_layers = std::max(most_layers, static_cast<int32_t>(stacks.layers(b).size()));
       }
-      halves_steps_ = most_layers + deviation_limit + 2;
-      const size_t entries = static_cast<size_t>(stacks.distinct_faces()) * halves_steps_;
-      halves_.resize(entries * 2 * bound_.thicknesses());
-      halves_known_.assign(entries, 0);
+      // No B has more layers than the most any vector holds.
+      passes_ = most_layers + 1;
+      grid_faces_ = bound_.farthest_face() / kGrid + 1;
+      const int32_t width = 2 * bound_.thicknesses();
+      grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
+      for (int32_t y = 0; y <= grid_faces_; ++y) {
+        bound_.Halves(y * kGrid, &grid_halves_[static_cast<size_t>(y) * width]);
+      }
+      const size_t states = static_cast<size_t>(passes_) * (grid_faces_ + 1);
+      packed_.resize(states);
+      packed_tags_.assign(states, -1);
+      row_tags_.assign(passes_, -1);
+      a_rest_.resize(states);
+      a_rest_tags_.assign(states, -1);
     }
   }
 
@@ -450,17 +451,10 @@ class StackTree {
     face_numbers_a_ = stacks_.face_numbers(a);
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
-      ++walk_;
-      rest_sums_.clear();
-      rest_a_sums_.clear();
+      KeepSharedRows(a);
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
-      }
-      const size_t depths = layers_a_.size() + deviation_limit_ + 2;
-      if (rest_cache_.size() < depths * stacks_.distinct_faces()) {
-        rest_cache_.resize(depths * stacks_.distinct_faces());
-        rest_a_cache_.resize(depths * stacks_.distinct_faces());
       }
     }
     if (!has_core_) {
@@ -499,7 +493,6 @@ class StackTree {
     int32_t inner_number = 0;
     double room_half = 0.0;  // ValueBound::RoomHalf of it
     double face = 0.0;  // B's offset after this node's layers (not for the root)
-    int32_t height = 0;  // most layers any vector below adds
     int32_t first_child = 0;
     int32_t child_count = 0;
     int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
@@ -507,7 +500,6 @@ class StackTree {
   };
   struct Building {
     Node node;
-    int32_t parent = -1;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
     std::vector<int32_t> ends;
@@ -528,7 +520,6 @@ class StackTree {
     if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
-    child.parent = node;
     child.next_sibling = built[node].first_child;
     built.push_back(std::move(child));
     built[node].first_child = c;
@@ -559,75 +550,90 @@ class StackTree {
   }
 
   // An upper bound on what the layers from pass i + 1 on add below a node
-  // of depth i (B's offset y_b, at most rest_b more B layers), counted four
-  // times each. A's layers from i on lie where A places them; layer k starts
-  // at B's offset after min(k, B's layer count) layers, and a pair the walk
-  // finds has at least i B layers and, by the balance test, at least A's
-  // count less deviation_limit + 1: so at least that many thinnest layers
-  // and kerfs beyond y_b.
-  double RestBound(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
-    return RestOfA(i, y_b, y_b_number) + RestOfB(i, y_b, y_b_number, rest_b);
+  // of depth i whose B offset is y_b, counted four times each (Packed).
+  double RestBound(int32_t i, double y_b) {
+    return Packed(i, static_cast<int32_t>(y_b / kGrid));
   }
 
-  // A's part of RestBound, the same for every node of one depth and offset:
-  // kept for the walk.
-  double RestOfA(int32_t i, double y_b, int32_t y_b_number) {
-    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    if (i >= count_a) return 0.0;
-    RestEntry& entry =
-        rest_a_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
-    if (entry.walk == walk_) return rest_a_sums_[entry.at];
-    const int32_t least_b = std::max(i, count_a - 1 - deviation_limit_);
-    double rest = 0.0;
-    for (int32_t k = i; k < count_a; ++k) {
-      const double start =
-          bound_.CoreLow(y_b + (std::min(k, least_b) - i) * bound_.step(), faces_a_[k]);
-      rest += bound_.Layer(layers_a_[k].g, layers_a_[k].half, room_half_a_[k], start);
-    }
-    entry = {walk_, static_cast<int32_t>(rest_a_sums_.size())};
-    rest_a_sums_.push_back(rest);
-    return rest;
-  }
-
-  // B's layers from i on start where A's offset after their pass lies or
-  // farther out, each at least one thinnest layer and a kerf beyond the one
-  // before it. The same for every node of one depth and offset: the sums
-  // for every number of layers are kept for the walk.
-  double RestOfB(int32_t i, double y_b, int32_t y_b_number, int32_t rest_b) {
-    if (rest_b <= 0) return 0.0;
-    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    RestEntry& entry =
-        rest_cache_[static_cast<size_t>(i) * stacks_.distinct_faces() + y_b_number];
-    if (entry.walk != walk_) {
-      entry = {walk_, static_cast<int32_t>(rest_sums_.size())};
-      double sum = 0.0;
-      rest_sums_.push_back(sum);
-      bool fits = true;
-      for (int32_t j = i; j <= count_a + deviation_limit_; ++j) {
-        const double layer =
-            fits ? bound_.AnyLayer(HalvesAt(y_b, y_b_number, j - i),
-                                   bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)],
-                                                        y_b + (j - i) * bound_.step()))
-                 : 0.0;
-        // No B layer fits here, nor any farther out.
-        if (layer == 0.0) fits = false;
-        sum += layer;
-        rest_sums_.push_back(sum);
+  // Packed and ARest of pass j read A's layers from j on (their groups and
+  // faces), the face A ends at and A's layer count, nothing else of A: the
+  // rows of the passes where these are the last A's stay, the others are
+  // given a new tag.
+  void KeepSharedRows(int32_t a) {
+    int32_t kept = passes_;
+    if (rows_a_ >= 0 && stacks_.layers(rows_a_).size() == layers_a_.size()) {
+      const std::span<const StackLayer> last = stacks_.layers(rows_a_);
+      const std::span<const int32_t> last_faces = stacks_.face_numbers(rows_a_);
+      const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+      if (last_faces[count_a] == face_numbers_a_[count_a]) {
+        kept = count_a;
+        while (kept > 0 && last[kept - 1].g == layers_a_[kept - 1].g &&
+               last_faces[kept - 1] == face_numbers_a_[kept - 1]) {
+          --kept;
+        }
       }
     }
-    return rest_sums_[entry.at + rest_b];
+    for (int32_t j = 0; j < std::min(kept, passes_); ++j) row_tags_[j] = tags_++;
+    rows_a_ = a;
   }
 
-  // The half-chords at r thinnest layers and kerfs beyond the offset y_b
-  // (numbered y_b_number), computed once for the whole search.
-  const double* HalvesAt(double y_b, int32_t y_b_number, int32_t r) {
-    const size_t width = 2 * static_cast<size_t>(bound_.thicknesses());
-    const size_t at = (static_cast<size_t>(y_b_number) * halves_steps_ + r) * width;
-    if (halves_known_[at / width] == 0) {
-      bound_.Halves(y_b + r * bound_.step(), &halves_[at]);
-      halves_known_[at / width] = 1;
+  // A's layer j beside B's offset y, at its bound.
+  double ALayer(int32_t j, int32_t y) const {
+    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
+                        bound_.CoreLow(y * kGrid, faces_a_[j]));
+  }
+  // A's layers from j on, all beside B's offset y.
+  double ARest(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    if (j >= count_a) return 0.0;
+    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
+    if (a_rest_tags_[at] != row_tags_[j]) {
+      a_rest_tags_[at] = row_tags_[j];
+      a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
     }
-    return &halves_[at];
+    return a_rest_[at];
+  }
+
+  // A bound on what the layers from pass j + 1 on add, counted four times
+  // each, when B's offset after j layers lies at y steps of kGrid mm or
+  // farther out, B's layers packed pass by pass, each taking the room of
+  // its own thickness and a kerf. Either B ends after j layers (when the
+  // balance test lets it: A's count less deviation_limit + 1 or more) and
+  // A's layers from j on all start at its offset; or, when B may hold
+  // another layer (at most A's count and deviation_limit + 1, nor more than
+  // any vector), A's layer j starts there and B's layer j, of any thickness
+  // h, lies beside A's offset after pass j + 1, followed by the bound from
+  // y + h + kerf rounded down to a step. By induction on the layers left it
+  // bounds every pair found: a layer whose face or start lies at or beyond
+  // the one assumed is worth at most Layer there (its half-chords only
+  // shrink outward, its room only shrinks as its start moves out; within
+  // the core's height Layer starts at the core, or anywhere for a B layer),
+  // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
+  // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
+  // count as it. Kept per pass while A's layers from that pass on stay.
+  double Packed(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    y = std::clamp(y, 0, grid_faces_);
+    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
+    if (packed_tags_[at] == row_tags_[j]) return packed_[at];
+    const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
+    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
+    if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
+      const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
+      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
+      double most_b = 0.0;
+      for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+        const double layer =
+            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
+        const int32_t next =
+            static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
+        most_b = std::max(most_b, layer + Packed(j + 1, next));
+      }
+      best = std::max(best, a_layer + most_b);
+    }
+    packed_tags_[at] = row_tags_[j];
+    packed_[at] = best;
+    return best;
   }
 
   // At a node of depth i B has placed i layers and the value parts hold the
@@ -665,7 +671,6 @@ class StackTree {
     const int32_t y_a_number = face_numbers_a_[std::min(i + 1, count_a)];
     ValueParts with_a = parts;
     if (i < count_a) with_a.AddA(FillA(i, y_b, y_b_number), i == 0 && board_center_, false);
-    const int32_t rest_depth = count_a + deviation_limit_ - i;
     for (int32_t c = here.first_child; c < here.first_child + here.child_count; ++c) {
       const Node& child = nodes_[c];
       if (child.layer.w + y_a > child.layer.half) continue;
@@ -675,8 +680,7 @@ class StackTree {
       if (threshold_ > 0.0 &&
           WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
                                                     child.room_half, y_a), i) +
-                                RestBound(i + 1, child.face, child.face_number,
-                                          std::min(child.height, rest_depth)))) {
+                                RestBound(i + 1, child.face))) {
         ++branches_cut_;
         continue;
       }
@@ -767,7 +771,6 @@ class StackTree {
     const int32_t y_a_number = face_numbers_a_[y_a_index];
     CoreState with_a = state;
     if (i < count_a && threshold_ > 0.0) AddACore(i, y_b, y_b_number, with_a);
-    const int32_t rest_depth = count_a + deviation_limit_ - i;
     for (int32_t c = child_from; c < child_to; ++c) {
       const Node& child = nodes_[c];
       CoreState below = with_a;
@@ -779,8 +782,7 @@ class StackTree {
         const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
                                           bound_.CoreLow(y_a, child.inner));
         if (below.WorthLess(*this, InQuarters(layer, i) +
-                                       RestBound(i + 1, child.face, child.face_number,
-                                                 std::min(child.height, rest_depth)))) {
+                                       RestBound(i + 1, child.face))) {
           ++branches_cut_;
           continue;
         }
@@ -818,20 +820,20 @@ class StackTree {
   std::span<const double> faces_a_;
   std::span<const int32_t> face_numbers_a_;
   double threshold_ = 0.0;
-  // The value bound's parts for the walk under way.
-  struct RestEntry {
-    int32_t walk = -1;
-    int32_t at = 0;  // where its sums start in rest_sums_
-  };
-  int32_t walk_ = 0;
-  std::vector<double> room_half_a_;     // per A layer: RoomHalf of its inner face
-  std::vector<RestEntry> rest_cache_;  // per depth and B offset: where RestOfB's sums lie
-  std::vector<RestEntry> rest_a_cache_;  // ... and where RestOfA's sum lies
-  std::vector<double> rest_a_sums_;
-  int32_t halves_steps_ = 0;           // most steps HalvesAt is asked for
-  std::vector<double> halves_;         // per B offset and step: Halves
-  std::vector<uint8_t> halves_known_;
-  std::vector<double> rest_sums_;
+  // The value bound's parts for the walk under way, per pass and offset
+  // in steps of kGrid mm (rounded down), tagged with the walk they hold.
+  static constexpr int32_t kGrid = 4;
+  int32_t rows_a_ = -1;               // the A whose bounds the rows hold
+  std::vector<int32_t> row_tags_;     // per pass: the tag its entries carry
+  int32_t tags_ = 0;
+  std::vector<double> room_half_a_;   // per A layer: RoomHalf of its inner face
+  int32_t passes_ = 0;                // the most layers a stack holds, and one
+  int32_t grid_faces_ = 0;            // the farthest offset step that holds a board
+  std::vector<double> grid_halves_;   // per offset step: Halves
+  std::vector<double> packed_;        // Packed
+  std::vector<int32_t> packed_tags_;
+  std::vector<double> a_rest_;        // ARest
+  std::vector<int32_t> a_rest_tags_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };

@@ -229,6 +229,8 @@ TEST(FastEngineTest, GeneratedTasksGiveTheReferenceRows) {
 
 // The value bound leaves branches only where no pair below can be stored:
 // the rows stay the reference's, and the bound does cut on these tasks.
+// Packing B's layers below a node with each next offset rounded up to the
+// bound's step, rather than down, makes some of these logs lose rows.
 TEST(FastEngineTest, LargerLogsWhereTheValueBoundCutsGiveTheReferenceRows) {
   int64_t branches_cut = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
