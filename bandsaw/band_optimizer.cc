@@ -84,25 +84,25 @@ void BandOptimizer::Prepare() {
   sizes_.w_count = static_cast<int32_t>(sizes_.w_values.size());
   sizes_.l_count = static_cast<int32_t>(sizes_.l_values.size());
 
-  sizes_.size_table.assign(
-      static_cast<size_t>(sizes_.h_count) * sizes_.l_count * sizes_.w_count, SizeRow{});
+  sizes_.size_table.assign(static_cast<size_t>(sizes_.h_count) * sizes_.l_count * sizes_.w_count,
+                           SizeRow{});
   for (const SizeItem& size : sizes_.usable) {
-    SizeRow& row = sizes_.size_table[(static_cast<size_t>(IndexOf(sizes_.h_values, size.h)) *
-                                          sizes_.l_count +
-                                      IndexOf(sizes_.l_values, size.l)) *
-                                         sizes_.w_count +
-                                     IndexOf(sizes_.w_values, size.w)];
+    SizeRow& row =
+        sizes_.size_table[(static_cast<size_t>(IndexOf(sizes_.h_values, size.h)) * sizes_.l_count +
+                           IndexOf(sizes_.l_values, size.l)) *
+                              sizes_.w_count +
+                          IndexOf(sizes_.w_values, size.w)];
     // A later size with the same three dimensions overwrites an earlier one.
-    row = SizeRow{static_cast<double>(size.w), static_cast<double>(size.h),
-                  static_cast<double>(size.l), size.stoim,
+    row = SizeRow{static_cast<double>(size.w),  static_cast<double>(size.h),
+                  static_cast<double>(size.l),  size.stoim,
                   static_cast<double>(size.nn), size.q ? 1.0 : 0.0};
   }
 }
 
 const SizeRow& BandOptimizer::SizeAt(int32_t h_index, int32_t l_index, int32_t w_index) const {
-  return sizes_.size_table[(static_cast<size_t>(h_index) * sizes_.l_count + l_index) *
-                               sizes_.w_count +
-                           w_index];
+  return sizes_
+      .size_table[(static_cast<size_t>(h_index) * sizes_.l_count + l_index) * sizes_.w_count +
+                  w_index];
 }
 
 int32_t BandOptimizer::LongestLengthIndex(int32_t h_index, int32_t w_index) const {

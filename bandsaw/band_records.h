@@ -49,7 +49,7 @@ struct BlockVariant {
   std::vector<CountRow> width_list;
   std::vector<CountRow> thick_list;
   std::vector<PlaceRow> placed_list;  // lafet mode only
-  double value = 0.0;  // 0: empty entry; -1: discarded
+  double value = 0.0;                 // 0: empty entry; -1: discarded
   double thick_extent = 0.0;
   double width_extent = 0.0;
 };

@@ -90,9 +90,9 @@ void BandOptimizer::PlainBlockLeaf(double x) {
   for (const CountRow& width : blocks_.width_rows) {
     for (const CountRow& thickness : blocks_.thick_rows) {
       // A group pairs only widths and thicknesses that have a size together.
-      const SizeRow& size = SizeAt(thickness.cc_index,
-                                   LongestLengthIndex(thickness.cc_index, width.cc_index),
-                                   width.cc_index);
+      const SizeRow& size =
+          SizeAt(thickness.cc_index, LongestLengthIndex(thickness.cc_index, width.cc_index),
+                 width.cc_index);
       const int64_t area = int64_t{thickness.cc_value + task.dh} * (width.cc_value + task.dw) *
                            width.cc_n * thickness.cc_n;
       value += (size.sc_l + task.dl) * area * size.sc_stoim;

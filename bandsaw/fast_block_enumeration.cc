@@ -120,8 +120,8 @@ void BandOptimizer::PrepareFastGroup() {
     for (const CountRow& thickness : blocks_.thick_rows) {
       // A plain group pairs only widths and thicknesses that have a size together.
       const int32_t l_index = LongestLengthIndex(thickness.cc_index, width.cc_index);
-      blocks_.pair_sizes.push_back(l_index < 0 ? nullptr
-                                       : &SizeAt(thickness.cc_index, l_index, width.cc_index));
+      blocks_.pair_sizes.push_back(
+          l_index < 0 ? nullptr : &SizeAt(thickness.cc_index, l_index, width.cc_index));
     }
   }
 }

@@ -62,8 +62,8 @@ class ChordSearch {
     std::vector<double> board_value;
     for (const LayerRow& row : rows) {
       // The value PlaceBoard adds, in its grouping.
-      board_value.push_back((row.sc_l + task.dl) * (row.sc_h + task.dh) *
-                            (row.sc_w + task.dw) * row.sc_stoim);
+      board_value.push_back((row.sc_l + task.dl) * (row.sc_h + task.dh) * (row.sc_w + task.dw) *
+                            row.sc_stoim);
     }
     best_ratio_ = BestRatios(board_value, rows, optimizer.kerf(), true);
     widest_half_.assign(rows.size(), 0.0);

@@ -16,8 +16,8 @@ void BandOptimizer::KeepAsBest(const std::vector<LayerRow>& rows, std::vector<La
   }
 }
 
-void BandOptimizer::EnumLayerBoards(int32_t side, int32_t r, LayerSlot& layer,
-                                    double& best_value, double y) {
+void BandOptimizer::EnumLayerBoards(int32_t side, int32_t r, LayerSlot& layer, double& best_value,
+                                    double y) {
   std::vector<LayerRow>& rows = layer.layer_rows;
   if (r >= 0) {
     LayerRow& row = rows[r];

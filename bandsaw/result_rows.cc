@@ -32,8 +32,7 @@ void BandOptimizer::WriteBlockBoards(JobResult& result, int32_t k, int32_t i) co
               SizeAt(thickness.cc_index, LongestLengthIndex(thickness.cc_index, width.cc_index),
                      width.cc_index);
           for (int32_t b = 0; b < thickness.cc_n; ++b) {
-            result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e),
-                                 true, k);
+            result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e), true, k);
             e = e + thickness.cc_value + kerf_;
           }
         }
@@ -41,8 +40,7 @@ void BandOptimizer::WriteBlockBoards(JobResult& result, int32_t k, int32_t i) co
         for (const PlaceRow& place : option.placed_list) {
           if (place.h == 0) break;
           const SizeRow& size = SizeAt(place.h_index, place.l_index, width.cc_index);
-          result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e), true,
-                               k);
+          result.Add(static_cast<int32_t>(size.sc_nn), d_main, topx, Half(2 * e), true, k);
           e = e + place.h + kerf_;
         }
       }
@@ -51,8 +49,7 @@ void BandOptimizer::WriteBlockBoards(JobResult& result, int32_t k, int32_t i) co
   }
 }
 
-void BandOptimizer::WriteSideBoards(JobResult& result, int32_t k, int32_t side,
-                                    int32_t i) const {
+void BandOptimizer::WriteSideBoards(JobResult& result, int32_t k, int32_t side, int32_t i) const {
   const PlanVariant& option = blocks_.options[i];
   const std::optional<SideLayout>& layout = side == 0 ? option.side0_layout : option.side1_layout;
   if (!layout) return;

@@ -261,8 +261,7 @@ void BandOptimizer::ValueStackFromPackings(int32_t side, int32_t count, double f
   StoreSideLayout(side, std::move(layout), count, total);
 }
 
-void BandOptimizer::StoreSideLayout(int32_t side, SideLayout layout, int32_t count,
-                                    double total) {
+void BandOptimizer::StoreSideLayout(int32_t side, SideLayout layout, int32_t count, double total) {
   PlanVariant& option = CurrentOption();
   const bool test = !Lafet() && sides_.conflict_check;
   if (side == 0) {

@@ -11,8 +11,7 @@
 namespace millplan::best {
 PassRows RunSearchPass(const TaskContext& context, Method method,
                        const std::vector<DiameterJob>& jobs, int32_t threads,
-                       const std::function<void(int32_t d_main)>& unit_done,
-                       SearchEngine engine) {
+                       const std::function<void(int32_t d_main)>& unit_done, SearchEngine engine) {
   const JobRunner runner = RunnerFor(method, engine);
   MemoryRowWriter writer(context.task.nn_task);
   PassRows pass;
@@ -86,8 +85,8 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
   if (band) {
     // The searches' units counted, then one per diameter of the layered search
     // (a diameter the searches failed counts at once).
-    const int32_t searched_units = (WiderOptions(method, options) > options ? 2 : 1) *
-                                   static_cast<int32_t>(jobs.size());
+    const int32_t searched_units =
+        (WiderOptions(method, options) > options ? 2 : 1) * static_cast<int32_t>(jobs.size());
     int32_t done = searched_units;
     const int32_t total = searched_units + layered_units;
     const auto layered_done = [&](int32_t d_main) {

@@ -46,8 +46,8 @@ PassRows RunSearchPass(const TaskContext& context, Method method,
                        SearchEngine engine = SearchEngine::kFast);
 
 struct SearchRows {
-  std::vector<MovingRow> rules;  // the rules' options, by diameter, `vers` and `nn`
-  std::vector<MovingRow> wider;  // likewise
+  std::vector<MovingRow> rules;             // the rules' options, by diameter, `vers` and `nn`
+  std::vector<MovingRow> wider;             // likewise
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
 };
 

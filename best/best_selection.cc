@@ -47,16 +47,16 @@ report::SchemeOption Relabel(const report::SchemeOption& option, int32_t d_main,
 void AddSearched(std::vector<Candidate>& candidates, const std::vector<report::SchemeOption>& found,
                  Source source, const DiameterJob& job, const TaskRow& task, double kerf) {
   for (const report::SchemeOption& option : found) {
-    candidates.push_back({&option, report::MeasureOption(option, job, task).value, source,
-                          job.d_main, kerf});
+    candidates.push_back(
+        {&option, report::MeasureOption(option, job, task).value, source, job.d_main, kerf});
   }
 }
 
 void AddCarried(std::vector<Candidate>& candidates, const BestDiameter& from, int32_t d_main) {
   if (from.job.d_main > d_main) return;
   for (const BestOption& option : from.options) {
-    candidates.push_back({&option.scheme, option.value, Source::kCarried, option.from_d_main,
-                          option.from_kerf});
+    candidates.push_back(
+        {&option.scheme, option.value, Source::kCarried, option.from_d_main, option.from_kerf});
   }
 }
 
@@ -104,8 +104,8 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     // The family searched is the layered one and the options found: a sound
     // option outside the layered family counts with its own value.
     if (here.layered_bound > 0.0) {
-      best.bound = std::max(here.layered_bound,
-                            best.options.empty() ? 0.0 : best.options.front().value);
+      best.bound =
+          std::max(here.layered_bound, best.options.empty() ? 0.0 : best.options.front().value);
       best.pairs_searched = here.layered_stats.pairs_searched;
       best.pairs_closed = here.layered_stats.closed;
     }

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "job/diameter_job.h"
-#include "layered/layered_search.h"
 #include "launch/task_context.h"
+#include "layered/layered_search.h"
 #include "report/geometry_check.h"
 #include "report/task_schemes.h"
 
@@ -47,7 +47,7 @@ struct BestOption {
 
 struct BestDiameter {
   DiameterJob job;
-  double rules_value = 0.0;          // the rules' best option as written (0: none)
+  double rules_value = 0.0;         // the rules' best option as written (0: none)
   std::vector<BestOption> options;  // best first, at most `depth`
   // Band saws: at least the value of every pattern the mode searched, the
   // layered family and the options found (0: no bound, the radial method).
@@ -64,7 +64,7 @@ struct DiameterCandidates {
   std::vector<report::SchemeOption> rules;  // the rules' options: the optimiser at the task's depth
   std::vector<report::SchemeOption> wider;  // the same optimiser keeping more options
   std::vector<report::SchemeOption> layered{};  // band saws: the layered search's best, if any
-  double layered_bound = 0.0;                 // band saws: the layered family's bound (0: none)
+  double layered_bound = 0.0;                   // band saws: the layered family's bound (0: none)
   layered::LayeredSearchStats layered_stats{};  // band saws: what the layered search proved
 };
 

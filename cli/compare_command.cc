@@ -53,8 +53,8 @@ class CompareTerminalProgress : public compare::CompareProgress {
       DrawBar();
     } else {
       std::cout << compare::ColumnName(column, true) << ": diameter " << d_main << " done ("
-                << done_ << "/" << total_ << ", " << std::fixed << std::setprecision(1)
-                << Seconds() << " s)\n"
+                << done_ << "/" << total_ << ", " << std::fixed << std::setprecision(1) << Seconds()
+                << " s)\n"
                 << std::flush;
     }
   }
@@ -98,10 +98,9 @@ class CompareTerminalProgress : public compare::CompareProgress {
     if (!interactive_) return;
     const int filled = total_ > 0 ? kBarWidth * done_ / total_ : 0;
     std::cout << "\r[" << std::string(static_cast<size_t>(filled), '#')
-              << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] " << done_
-              << "/" << total_ << " diameter runs, " << std::min(workers_, total_ - done_)
-              << " running, " << std::fixed
-              << std::setprecision(1) << Seconds() << " s" << std::flush;
+              << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] " << done_ << "/"
+              << total_ << " diameter runs, " << std::min(workers_, total_ - done_) << " running, "
+              << std::fixed << std::setprecision(1) << Seconds() << " s" << std::flush;
   }
   void DrawLayeredBar() {
     if (!interactive_ || layered_total_ == 0) return;
@@ -153,8 +152,8 @@ int RunCompare(CompareArguments a) {
       std::cout << report::InCurrency(line, a.currency, true) << "\n";
     }
     if (run.classes_note) std::cout << "Diameter classes: " << *run.classes_note << ".\n";
-    std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2)
-              << seconds << " s\n"
+    std::cout << run.units << " diameter runs in " << std::fixed << std::setprecision(2) << seconds
+              << " s\n"
               << std::filesystem::absolute(files.page).lexically_normal().string() << "\n";
     return comparison.failures > 0 ? 1 : 0;
   } catch (const compare::CompareError& e) {
@@ -196,8 +195,9 @@ void AddCompareCommand(CLI::App& app, int& exit_code) {
   command->add_option("--d-start", a->options.d_start,
                       "Start diameter, 100-700 mm (default: stored)");
   command->add_option("--d-fin", a->options.d_fin, "Finish diameter, 100-700 mm (default: stored)");
-  command->add_option("--kerf", a->options.kerfs,
-                      "Saw kerfs to compare, each 0-100 mm, e.g. 2,3,4 (default: the stored kerf)")
+  command
+      ->add_option("--kerf", a->options.kerfs,
+                   "Saw kerfs to compare, each 0-100 mm, e.g. 2,3,4 (default: the stored kerf)")
       ->delimiter(',');
   command->add_option("--depth", a->options.depth,
                       "Maximum number of options per diameter, 1-25 for every variant "

@@ -13,7 +13,14 @@ namespace {
 // page header, and so no place in a currency's name.
 bool IsMarkupOrSeparator(unsigned char c) {
   switch (c) {
-    case '<': case '>': case '&': case '"': case '\'': case '\\': case ',': case ';':
+    case '<':
+    case '>':
+    case '&':
+    case '"':
+    case '\'':
+    case '\\':
+    case ',':
+    case ';':
       return true;
     default:
       return false;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "engine/run_preparation.h"
@@ -47,9 +47,11 @@ std::string GapsInARun(const host::ImportedTask& imported) {
   }
   const auto [smallest, largest] =
       std::minmax_element(imported.diameters.begin(), imported.diameters.end());
-  return "the diameters are classes every " + std::to_string(*step) + " mm: millplan run, compare "
-         "and plan (and their best-value mode) run them all, " + std::to_string(*smallest) +
-         " to " + std::to_string(*largest) + " mm, from the start diameter to the finish";
+  return "the diameters are classes every " + std::to_string(*step) +
+         " mm: millplan run, compare "
+         "and plan (and their best-value mode) run them all, " +
+         std::to_string(*smallest) + " to " + std::to_string(*largest) +
+         " mm, from the start diameter to the finish";
 }
 
 int RunImport(const HostOptions& options) {
@@ -95,8 +97,8 @@ int RunImport(const HostOptions& options) {
   } catch (const host::TaskFormatError& e) {
     std::cerr << "millplan import: " << options.task_path << ": " << e.what() << "\n";
   } catch (const DataError& e) {
-    std::cerr << "millplan import: " << options.task_path << ": refused, nothing written: "
-              << e.what() << "\n";
+    std::cerr << "millplan import: " << options.task_path
+              << ": refused, nothing written: " << e.what() << "\n";
   } catch (const SQLite::Exception& e) {
     std::cerr << "millplan import: " << options.db_path << ": " << e.what() << "\n";
   }
@@ -108,7 +110,8 @@ int RunImport(const HostOptions& options) {
 void AddHostCommands(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<HostOptions>();
 
-  CLI::App* init = app.add_subcommand("init", "Create the five tables with one default settings row");
+  CLI::App* init =
+      app.add_subcommand("init", "Create the five tables with one default settings row");
   init->add_option("DB", options->db_path, "Database file (created when missing)")
       ->required()
       ->check(CLI::Validator(  // SQLite takes an empty name as a database in memory
@@ -122,11 +125,14 @@ void AddHostCommands(CLI::App& app, int& exit_code) {
       "import",
       "Write a task from a JSON file and print its number; a task of the same number is "
       "replaced, its rows in moving deleted; exit 1 when the task is refused");
-  import->add_option("DB", options->db_path, "Database file made by init")->required()->check(CLI::ExistingFile);
+  import->add_option("DB", options->db_path, "Database file made by init")
+      ->required()
+      ->check(CLI::ExistingFile);
   import->add_option("TASK", options->task_path, "Task description (JSON)")
       ->required()
       ->check(CLI::ExistingFile);
-  import->callback([options, &exit_code] { exit_code = RunImport(*options); });
-}
+  import->callback([options, &exit_code] { exit_code = RunImport(*options);
+});
+}  // namespace millplan::cli
 
 }  // namespace millplan::cli

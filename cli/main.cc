@@ -48,9 +48,10 @@ std::string DescribeUsageError(const CLI::App& app, const CLI::ParseError& error
   }
   const std::vector<std::string> rest = app.remaining();
   if (rest.empty()) return "a subcommand is required: one of " + SubcommandNames(app);
-  if (rest.front().starts_with('-')) return "unknown option " + millplan::text::Excerpt(rest.front());
-  return "unknown subcommand " + millplan::text::Excerpt(rest.front()) +
-         "; the subcommands are " + SubcommandNames(app);
+  if (rest.front().starts_with('-'))
+    return "unknown option " + millplan::text::Excerpt(rest.front());
+  return "unknown subcommand " + millplan::text::Excerpt(rest.front()) + "; the subcommands are " +
+         SubcommandNames(app);
 }
 
 // "millplan plan: " for a message of the subcommand that ran.
@@ -62,8 +63,7 @@ std::string CommandPrefix(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"millplan: sawing-pattern planner for band saws and the radial method",
-               "millplan"};
+  CLI::App app{"millplan: sawing-pattern planner for band saws and the radial method", "millplan"};
   app.set_version_flag("--version", std::string("millplan ") + millplan::cli::kVersion,
                        "Print the version and exit");
   app.footer(kExitCodes);

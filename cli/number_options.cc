@@ -34,7 +34,8 @@ std::string HoldWhole(std::string& text, bool non_negative) {
   const std::optional<int64_t> value = text::WholeDecimal(text);
   if (!value) return text::Excerpt(text) + " is not a whole decimal number";
   if (non_negative && *value < 0) return text::Excerpt(text) + " is below 0";
-  if (*value < std::numeric_limits<int32_t>::min() || *value > std::numeric_limits<int32_t>::max()) {
+  if (*value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max()) {
     return text::Excerpt(text) + " is beyond 32 bits";
   }
   text = std::to_string(*value);

@@ -19,6 +19,8 @@
 #include "cli/commands.h"
 #include "cli/out_option.h"
 #include "cli/saw_arguments.h"
+#include "harvest/log_files.h"
+#include "harvest/yard_log.h"
 #include "launch/task_loader.h"
 #include "plan/pattern_generation.h"
 #include "plan/plan_costing.h"
@@ -31,8 +33,6 @@
 #include "plan/task_options.h"
 #include "plan/task_patterns.h"
 #include "plan/yard_plan.h"
-#include "harvest/log_files.h"
-#include "harvest/yard_log.h"
 #include "report/output_file.h"
 #include "report/task_report.h"
 #include "report/task_schemes.h"
@@ -56,18 +56,18 @@ struct PlanOptions {
   double time_limit = 60.0;
   bool costing = false;
   std::string what_if_path;
-  std::string best;  // band or radial: plan from that method's best-value options
+  std::string best;    // band or radial: plan from that method's best-value options
   std::string method;  // band or radial: whose rows are in moving, for the saw time
   std::optional<double> shift_hours;
   double surplus_price = 1.0;
   std::optional<int32_t> shifts;
   SawArguments saw;
-  bool workbook = true;  // plan.xlsx beside plan.csv
-  std::string currency;  // --currency: named in the headers of value
+  bool workbook = true;                 // plan.xlsx beside plan.csv
+  std::string currency;                 // --currency: named in the headers of value
   std::vector<std::string> yard_paths;  // --yard: the real yard's files in place of --logs
-  bool generate = false;         // --generate: patterns made for the order
-  int32_t generate_rounds = 30;  // --generate-rounds: the most rounds of it
-  bool write_patterns = false;   // --write-patterns: the generated patterns' rows to --out
+  bool generate = false;                // --generate: patterns made for the order
+  int32_t generate_rounds = 30;         // --generate-rounds: the most rounds of it
+  bool write_patterns = false;          // --write-patterns: the generated patterns' rows to --out
 };
 
 // A combination of options that cannot be planned; exit code 2.
@@ -107,8 +107,9 @@ void CheckYardSource(const PlanOptions& options) {
   }
   if (options.yard_paths.empty()) return;
   if (options.method.empty() && options.best.empty()) {
-    throw PlanUsageError("--yard needs --method band|radial: where the boards of the rows in "
-                         "moving lie on the real logs");
+    throw PlanUsageError(
+        "--yard needs --method band|radial: where the boards of the rows in "
+        "moving lie on the real logs");
   }
 }
 
@@ -179,8 +180,8 @@ std::istringstream OpenInput(const std::string& path) {
 // Without the rows' method the plan cannot draw its options, and drawings
 // already in the folder may be another run's: the page links none.
 void NoteNoDrawings(const PlanOptions& options) {
-  std::cerr << "millplan plan: no drawings of the options: the method of task "
-            << options.nn_task << "'s rows in moving is not known (no record of the run that "
+  std::cerr << "millplan plan: no drawings of the options: the method of task " << options.nn_task
+            << "'s rows in moving is not known (no record of the run that "
             << "wrote them); name it with --method band|radial to draw them\n";
 }
 
@@ -190,8 +191,9 @@ Method GenerationMethod(const std::optional<plan::SawTiming>& timing,
                         const plan::TaskOptions& task) {
   if (timing) return timing->method;
   if (task.drawings) return task.drawings->method;
-  throw PlanUsageError("--generate needs the method whose search makes the patterns: name it "
-                       "with --method band|radial");
+  throw PlanUsageError(
+      "--generate needs the method whose search makes the patterns: name it "
+      "with --method band|radial");
 }
 
 // The rounds of --generate before the plan: they may take half of what is left
@@ -210,8 +212,8 @@ plan::GenerationLimits GenerationLimitsOf(const PlanOptions& options,
 
 // The generated patterns' rows, in moving's columns, to patterns.csv in the
 // output folder: moving keeps the rows of the runs it records.
-std::filesystem::path WritePatternRows(const plan::GeneratedPatterns& generated,
-                                       int32_t nn_task, const std::string& out_dir) {
+std::filesystem::path WritePatternRows(const plan::GeneratedPatterns& generated, int32_t nn_task,
+                                       const std::string& out_dir) {
   report::MakeOutputFolder(out_dir);
   const std::filesystem::path path = std::filesystem::path(out_dir) / "patterns.csv";
   std::ostringstream csv;
@@ -220,8 +222,8 @@ std::filesystem::path WritePatternRows(const plan::GeneratedPatterns& generated,
     for (const report::SchemeOption& scheme : schemes) {
       for (const report::PlacedBoard& board : scheme.boards) {
         csv << nn_task << "," << board.row.nn_mov << "," << board.row.d_main << ","
-            << board.row.topx << "," << board.row.leftx << "," << (board.row.turn ? 1 : 0)
-            << "," << board.row.vers << "\n";
+            << board.row.topx << "," << board.row.leftx << "," << (board.row.turn ? 1 : 0) << ","
+            << board.row.vers << "\n";
       }
     }
   }
@@ -233,8 +235,9 @@ int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
   CheckYardSource(options);
   if (options.write_patterns && (!options.generate || options.out_dir.empty())) {
-    throw PlanUsageError("--write-patterns writes the patterns --generate makes into the --out "
-                         "folder: give both");
+    throw PlanUsageError(
+        "--write-patterns writes the patterns --generate makes into the --out "
+        "folder: give both");
   }
   const std::optional<plan::SawTiming> timing = TimingOf(options);
   // The files first: one that cannot be read is refused before any work.
@@ -246,12 +249,11 @@ int RunPlan(const PlanOptions& options) {
   std::optional<harvest::YardFiles> yard_files;
   if (!options.yard_paths.empty()) yard_files = harvest::ReadYardFiles(options.yard_paths);
   const plan::TaskOptions task =
-      options.best.empty()
-          ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
-          : plan::BestTaskOptions(options.db_path, options.nn_task, timing->method,
-                                  LogicalProcessorCount(), timing->machine,
-                                  BestSearchProgress(std::cout, std::cerr,
-                                                     isatty(STDERR_FILENO) != 0));
+      options.best.empty() ? plan::LoadTaskOptions(options.db_path, options.nn_task, timing)
+                           : plan::BestTaskOptions(options.db_path, options.nn_task, timing->method,
+                                                   LogicalProcessorCount(), timing->machine,
+                                                   BestSearchProgress(std::cout, std::cerr,
+                                                                      isatty(STDERR_FILENO) != 0));
   if (!options.best.empty()) {
     std::cout << "Planned from the best-value options of the " << options.best
               << " method (searched now with the stored settings), not the rows in moving\n";
@@ -265,7 +267,8 @@ int RunPlan(const PlanOptions& options) {
   }
   std::optional<yard::YardRun> real_yard;
   if (!options.yard_paths.empty()) {
-    // The yard is sawn with the options the plan drew (with --best those just searched), else with the rows.
+    // The yard is sawn with the options the plan drew (with --best those just searched), else with
+    // the rows.
     real_yard = yard::SawYard(
         options.db_path, options.nn_task,
         task.drawings ? yard::SchemesOfReport(*task.drawings)
@@ -276,8 +279,9 @@ int RunPlan(const PlanOptions& options) {
               << " kept apart (millplan yard shows them); each option's boards as they come off "
                  "its class's logs\n";
     if (real_yard->recovery.classes.empty()) {
-      throw PlanUsageError("no log of the yard falls into a class with options to saw: nothing "
-                           "to plan (millplan yard shows where they went)");
+      throw PlanUsageError(
+          "no log of the yard falls into a class with options to saw: nothing "
+          "to plan (millplan yard shows where they went)");
     }
   }
   const plan::Yard yard = real_yard ? plan::YardOfClasses(real_yard->recovery)
@@ -308,13 +312,13 @@ int RunPlan(const PlanOptions& options) {
   std::unique_ptr<plan::TaskPatterns> patterns;
   if (options.generate) {
     if (real_yard) {
-      throw PlanUsageError("--generate plans on the task's logs (--logs): patterns made for the "
-                           "real yard's logs would need each class's logs searched");
+      throw PlanUsageError(
+          "--generate plans on the task's logs (--logs): patterns made for the "
+          "real yard's logs would need each class's logs searched");
     }
     patterns = std::make_unique<plan::TaskPatterns>(options.db_path, options.nn_task,
-                                                    GenerationMethod(timing, task),
-                                                    timing, LogicalProcessorCount(),
-                                                    !options.best.empty());
+                                                    GenerationMethod(timing, task), timing,
+                                                    LogicalProcessorCount(), !options.best.empty());
     generated = plan::GeneratePatterns(problem, patterns->AsSearch(),
                                        GenerationLimitsOf(options, settings));
     problem = generated->problem;
@@ -325,8 +329,7 @@ int RunPlan(const PlanOptions& options) {
   const int32_t what_if_solves = options.what_if_path.empty() ? 0 : 1 + (shifts ? 2 : 0);
   const int32_t ideal_yard_solves = real_yard ? 1 : 0;  // the same logs as ideal ones
   const bool more_follow = to_fill_solves + ideal_yard_solves + costing_solves + what_if_solves > 0;
-  const plan::PlanSolution solution =
-      plan::SolvePlan(problem, settings.Then(more_follow ? 1 : 0));
+  const plan::PlanSolution solution = plan::SolvePlan(problem, settings.Then(more_follow ? 1 : 0));
   const plan::PlanSummary summary =
       real_yard ? plan::MergeKinds(plan::SummarisePlan(problem, solution.logs))
                 : plan::SummarisePlan(problem, solution.logs);
@@ -345,9 +348,8 @@ int RunPlan(const PlanOptions& options) {
     return report::InCurrency(text, options.currency, true);
   };
   if (shifts && !summary.filled()) {
-    heading.to_fill =
-        plan::FewestHoursToFill(
-            problem, settings.Then(ideal_yard_solves + costing_solves + what_if_solves));
+    heading.to_fill = plan::FewestHoursToFill(
+        problem, settings.Then(ideal_yard_solves + costing_solves + what_if_solves));
   }
   if (generated) {
     heading.notes.push_back(
@@ -401,8 +403,7 @@ int RunPlan(const PlanOptions& options) {
     }
     if (generated && options.write_patterns) {
       std::cout << "Generated patterns' rows: "
-                << WritePatternRows(*generated, options.nn_task, options.out_dir).string()
-                << "\n";
+                << WritePatternRows(*generated, options.nn_task, options.out_dir).string() << "\n";
     }
   }
   const bool filled = what_if ? what_if->summary.filled() : summary.filled();
@@ -427,8 +428,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                    "tables, as millplan yard reads them; each option's boards as they come off "
                    "its class's real logs (needs --method or --best)")
       ->check(CLI::ExistingFile);
-  plan->add_option("--order", options->order_path,
-                   "The order: CSV lines h,w,l,min[,max] in boards")
+  plan->add_option("--order", options->order_path, "The order: CSV lines h,w,l,min[,max] in boards")
       ->required()
       ->check(CLI::ExistingFile);
   plan->add_option("--objective", options->objective,
@@ -500,8 +500,7 @@ void AddPlanCommand(CLI::App& app, int& exit_code) {
                  "Make sawing patterns for the order (column generation): the relaxation's "
                  "dual prices priced into each diameter's search, until no pattern pays; "
                  "then the plan over all, beside the relaxation's bound");
-  plan->add_option("--generate-rounds", options->generate_rounds,
-                   "The most rounds of --generate")
+  plan->add_option("--generate-rounds", options->generate_rounds, "The most rounds of --generate")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000));
   plan->add_flag("--write-patterns", options->write_patterns,

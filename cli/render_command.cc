@@ -36,11 +36,9 @@ struct RenderOptions {
 report::RenderedFiles RenderBest(const RenderOptions& options) {
   const ReportArguments& a = options.arguments;
   std::optional<std::string> classes;
-  report::TaskReport report =
-      best::BestTaskReport(a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(),
-                           MachineSettingsOf(options.saw),
-                           BestSearchProgress(std::cout, std::cerr, isatty(STDERR_FILENO) != 0),
-                           &classes);
+  report::TaskReport report = best::BestTaskReport(
+      a.db_path, a.nn_task, MethodOf(a), LogicalProcessorCount(), MachineSettingsOf(options.saw),
+      BestSearchProgress(std::cout, std::cerr, isatty(STDERR_FILENO) != 0), &classes);
   if (classes) std::cout << "Diameter classes: " << *classes << ".\n";
   report.currency = options.currency;
   report::RenderedFiles files = report::WriteReport(report, options.out_dir);

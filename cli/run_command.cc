@@ -16,9 +16,9 @@
 
 #include "best/best_search.h"
 #include "build_settings.h"
+#include "cli/best_progress.h"
 #include "cli/commands.h"
 #include "cli/saw_arguments.h"
-#include "cli/best_progress.h"
 #include "cli/terminal_progress.h"
 #include "engine/moving_writer.h"
 #include "engine/optimiser_runners.h"
@@ -61,7 +61,8 @@ struct RunError : std::runtime_error {
 constexpr int kGuardHeldExitCode = 4;
 
 void CheckRange(const char* option, SettingsField field, Method method, int32_t value) {
-  if (const std::optional<std::string> refusal = OutsideSettingRange(option, field, method, value)) {
+  if (const std::optional<std::string> refusal =
+          OutsideSettingRange(option, field, method, value)) {
     throw RunError(*refusal);
   }
 }
@@ -98,7 +99,8 @@ void StoreOptions(const RunOptions& options, CuttingDatabase& db, int64_t rowid)
       {SettingsField::kDFin, options.d_fin},
       {SettingsField::kDepth, options.depth},
       {SettingsField::kWCutt, options.kerf},
-      {SettingsField::kLafet, options.lafet ? std::optional<int32_t>(*options.lafet) : std::nullopt},
+      {SettingsField::kLafet,
+       options.lafet ? std::optional<int32_t>(*options.lafet) : std::nullopt},
       {SettingsField::kBoardCenter,
        options.board_center ? std::optional<int32_t>(*options.board_center) : std::nullopt}};
   for (const auto& [field, value] : given) {
@@ -173,9 +175,8 @@ void PrintSummary(CuttingDatabase& db, int32_t nn_task, const std::vector<Diamet
     if (const auto found = best.find(entry.d_main); found != best.end()) {
       const BestOptionSummary& option = found->second;
       // Rounded as every other table rounds: the saw-time table below shows the same value.
-      std::cout << std::setw(8) << option.boards << std::setw(12)
-                << report::Fixed(option.volume, 4) << "  " << report::Fixed(option.value, 4)
-                << "\n";
+      std::cout << std::setw(8) << option.boards << std::setw(12) << report::Fixed(option.volume, 4)
+                << "  " << report::Fixed(option.value, 4) << "\n";
       ++with_options;
     } else if (failed.count(entry.d_main)) {
       std::cout << "  failed, no rows written\n";
@@ -229,9 +230,10 @@ InstanceGuard TakeGuard() {
   try {
     std::optional<InstanceGuard> guard = InstanceGuard::Acquire(build_settings::kGuardName);
     if (!guard) {
-      throw RunError("another optimiser (bandplan, spokeplan or millplan run) of this user is "
-                     "running; run again once it has finished",
-                     kGuardHeldExitCode);
+      throw RunError(
+          "another optimiser (bandplan, spokeplan or millplan run) of this user is "
+          "running; run again once it has finished",
+          kGuardHeldExitCode);
     }
     return std::move(*guard);
   } catch (const GuardError& error) {
@@ -244,9 +246,10 @@ InstanceGuard TakeGuard() {
 // of the most that family can earn the option takes.
 void PrintBestSummary(const std::vector<best::BestDiameter>& diameters, int64_t rows,
                       double seconds, const std::string& currency) {
-  std::cout << report::InCurrency("Ø, mm  boards  rules' value  best value   gain, %  bound, "
-                                  "price × m³  best/bound, %  gap, %   pairs  best option from\n",
-                                  currency, true);
+  std::cout << report::InCurrency(
+      "Ø, mm  boards  rules' value  best value   gain, %  bound, "
+      "price × m³  best/bound, %  gap, %   pairs  best option from\n",
+      currency, true);
   for (const best::BestDiameter& diameter : diameters) {
     if (diameter.options.empty()) continue;
     const best::BestOption& top = diameter.options.front();
@@ -312,8 +315,7 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
   const std::vector<DiameterJob> jobs = prepared.jobs();
   const best::BestModeRun run =
       best::RunBestMode(context, method, jobs, context.processor_count,
-                        BestSearchProgress(std::cout, std::cerr,
-                                           isatty(STDERR_FILENO) != 0));
+                        BestSearchProgress(std::cout, std::cerr, isatty(STDERR_FILENO) != 0));
   for (const auto& [d_main, why] : run.failures) {
     std::cerr << "millplan run: diameter " << d_main << " failed: " << why << "\n";
     exit_code = 1;
@@ -397,8 +399,7 @@ int Run(const RunOptions& options) {
   if (capped) db.UpdateSetting(stored->rowid, SettingsField::kDFin, context.d_fin);
 
   if (options.best) {
-    const int best_exit_code =
-        RunBest(variant.method, context, prepared, writer, options.currency);
+    const int best_exit_code = RunBest(variant.method, context, prepared, writer, options.currency);
     PrintSawTime(options, variant.method, settings.w_cutt, machine);
     return best_exit_code;
   }
@@ -444,7 +445,9 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
   run->add_option("METHOD", options->method, "band or radial")
       ->required()
       ->check(CLI::IsMember({"band", "radial"}));
-  run->add_option("DB", options->db_path, "millstock.db of the task")->required()->check(CLI::ExistingFile);
+  run->add_option("DB", options->db_path, "millstock.db of the task")
+      ->required()
+      ->check(CLI::ExistingFile);
   run->add_option("TASK", options->nn_task, "Task number")->required();
   run->add_option("--d-start", options->d_start,
                   "Start diameter, 100-700 mm (stored in parameters1)");
@@ -470,9 +473,8 @@ void AddRunCommand(CLI::App& app, int& exit_code) {
                 "search and the options of smaller logs that fit; not the rules' own rows");
   // Hidden: the straightforward search, for checking the fast one on a real task.
   run->add_option("--engine", options->engine, "fast or reference")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, SearchEngine>{{"fast", SearchEngine::kFast},
-                                              {"reference", SearchEngine::kReference}}))
+      ->transform(CLI::CheckedTransformer(std::map<std::string, SearchEngine>{
+          {"fast", SearchEngine::kFast}, {"reference", SearchEngine::kReference}}))
       ->group("");
   AddSawArguments(*run, options->saw);
   AddCurrencyOption(*run, options->currency);

@@ -62,8 +62,9 @@ void TerminalProgress::DiameterFinished(const DiameterEntry& entry) {
     DrawBar();
   } else {
     out_ << "diameter " << entry.d_main << (failed_.count(entry.d_main) ? " failed (" : " done (")
-         << done_ << "/" << diameter_count_ << ", "
-         << std::fixed << std::setprecision(1) << ElapsedSeconds() << " s)\n" << std::flush;
+         << done_ << "/" << diameter_count_ << ", " << std::fixed << std::setprecision(1)
+         << ElapsedSeconds() << " s)\n"
+         << std::flush;
   }
 }
 
@@ -104,7 +105,8 @@ void TerminalProgress::WaitingForDatabase(double timeout_seconds) {
   // line goes to the error stream, which the bar never touches.
   std::lock_guard<std::mutex> lock(wait_note_);
   err_ << (interactive_ ? "\n" : "") << "millplan run: waiting for the database, another program "
-       << "holds its lock (up to " << SecondsText(timeout_seconds) << " s)\n" << std::flush;
+       << "holds its lock (up to " << SecondsText(timeout_seconds) << " s)\n"
+       << std::flush;
 }
 
 }  // namespace millplan::cli

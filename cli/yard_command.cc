@@ -58,15 +58,19 @@ void AddYardCommand(CLI::App& app, int& exit_code) {
       "Class the logs of harvesters' production files (.hpr) and log tables (CSV) into the "
       "task's diameters and saw each class's options on its real logs: ideal and recovered "
       "value per option");
-  command->add_option("DB", options->db_path, "Database file")->required()->check(CLI::ExistingFile);
-  command->add_option("TASK", options->nn_task, "Task number")->required();
-  command->add_option("FILE", options->files,
-                      "Production files (StanForD 2010 .hpr) or log tables (CSV: "
-                      "id,length,top_ub,butt_ub[,profile] in mm)")
+  command->add_option("DB", options->db_path, "Database file")
       ->required()
       ->check(CLI::ExistingFile);
-  command->add_option("--method", options->method,
-                      "The method whose rows are in moving (band or radial): where its boards lie")
+  command->add_option("TASK", options->nn_task, "Task number")->required();
+  command
+      ->add_option("FILE", options->files,
+                   "Production files (StanForD 2010 .hpr) or log tables (CSV: "
+                   "id,length,top_ub,butt_ub[,profile] in mm)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  command
+      ->add_option("--method", options->method,
+                   "The method whose rows are in moving (band or radial): where its boards lie")
       ->required()
       ->check(CLI::IsMember({"band", "radial"}));
   AddOutOption(*command, options->out_dir,

@@ -145,13 +145,12 @@ std::vector<LineChart> KerfCharts(const Comparison& comparison, size_t kerf_inde
       comparison, columns, KerfTitle(comparison, kerf_index, "Volume yield of the best option"),
       "volume yield, %",
       MeasureOfBest([](const report::OptionMeasures& m) { return 100.0 * m.yield; }), false)));
-  charts.push_back(marked(ChartOver(
-      comparison, columns, KerfTitle(comparison, kerf_index, "Boards in the best option"),
-      "boards per log",
-      MeasureOfBest([](const report::OptionMeasures& m) {
-        return static_cast<double>(m.board_count);
-      }),
-      true)));
+  charts.push_back(marked(
+      ChartOver(comparison, columns, KerfTitle(comparison, kerf_index, "Boards in the best option"),
+                "boards per log", MeasureOfBest([](const report::OptionMeasures& m) {
+                  return static_cast<double>(m.board_count);
+                }),
+                true)));
   return charts;
 }
 
@@ -165,8 +164,7 @@ LineChart KerfAgainstFirstChart(const Comparison& comparison, size_t kerf_index)
           std::to_string(comparison.summaries.front().kerf) + " mm",
       "value, % of the same variant's at " + std::to_string(comparison.summaries.front().kerf) +
           " mm",
-      [&comparison, &first](const DiameterComparison& diameter,
-                            size_t c) -> std::optional<double> {
+      [&comparison, &first](const DiameterComparison& diameter, size_t c) -> std::optional<double> {
         for (const size_t f : first) {
           if (comparison.columns[f].variant != comparison.columns[c].variant) continue;
           return ShareInPercent(BestValue(diameter.cells[c]), BestValue(diameter.cells[f]));
@@ -195,8 +193,9 @@ void Charts(std::ostream& html, const Comparison& comparison) {
 std::string BestModeGain(const Cell& cell) {
   if (!cell.best_mode_value) return "";
   const double gain = *cell.best_mode_value - (cell.best ? cell.best->measures.value : 0.0);
-  std::string text = " <span class=\"best\" title=\"best-value mode: " +
-                     Fixed(*cell.best_mode_value, 4) + "\">best +" + Fixed(gain, 4) + "</span>";
+  std::string text =
+      " <span class=\"best\" title=\"best-value mode: " + Fixed(*cell.best_mode_value, 4) +
+      "\">best +" + Fixed(gain, 4) + "</span>";
   if (cell.best_mode_bound && *cell.best_mode_bound > 0) {
     text += " <span class=\"best\" title=\"bound on every pattern searched: " +
             Fixed(*cell.best_mode_bound, 4) + "\">" +
@@ -229,8 +228,8 @@ std::string ValueMarkup(const Cell& cell) {
     return "<span title=\"" + report::EscapeMarkup(cell.failure) + "\">failed</span>";
   }
   if (!cell.best) return "—" + BestModeGain(cell);
-  std::string text = "<a href=\"" + cell.best->picture + "\">" +
-                     Fixed(cell.best->measures.value, 4) + "</a>";
+  std::string text =
+      "<a href=\"" + cell.best->picture + "\">" + Fixed(cell.best->measures.value, 4) + "</a>";
   if (!cell.best->findings.empty()) {
     text += " <span class=\"bad\" title=\"the geometric check found " +
             std::to_string(cell.best->findings.size()) + " problem(s)\">!</span>";
@@ -344,11 +343,11 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string CompareHtml(const Comparison& comparison) {
   std::ostringstream html;
-  html << report::PageHead("Task " + std::to_string(comparison.task.nn_task) +
-                               ": band saw or radial method",
-                           CompareStyle())
-       << "<h1>Task " << comparison.task.nn_task
-       << ": which method for which log</h1>\n<p>" << Header(comparison) << "</p>\n";
+  html << report::PageHead(
+              "Task " + std::to_string(comparison.task.nn_task) + ": band saw or radial method",
+              CompareStyle())
+       << "<h1>Task " << comparison.task.nn_task << ": which method for which log</h1>\n<p>"
+       << Header(comparison) << "</p>\n";
   html << "<h2>Summary</h2>\n<ul class=\"summary\">\n";
   for (const std::string& line : SummaryLines(comparison)) html << "<li>" << line << "</li>\n";
   html << "</ul>\n";
@@ -395,7 +394,8 @@ std::string CompareCsv(const Comparison& comparison) {
   csv << ",winner,runner_up,gain,gain_pct,tie";
   if (comparison.best) {
     for (const char* slug : kSlugs) csv << "," << slug << "_best_value," << slug << "_best_gain";
-    for (const char* slug : kSlugs) csv << "," << slug << "_best_bound," << slug << "_best_of_bound";
+    for (const char* slug : kSlugs)
+      csv << "," << slug << "_best_bound," << slug << "_best_of_bound";
   }
   csv << SawTimeCsvHeader() << "\n";
   for (const DiameterComparison& diameter : comparison.diameters) {

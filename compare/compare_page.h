@@ -28,7 +28,6 @@ std::string CompareCsv(const Comparison& comparison);
 
 // Creates out_dir when missing and writes the files, replacing earlier ones
 // of the same names. Failures to write are thrown (std::runtime_error).
-ComparisonFiles WriteComparison(const Comparison& comparison,
-                                const std::filesystem::path& out_dir);
+ComparisonFiles WriteComparison(const Comparison& comparison, const std::filesystem::path& out_dir);
 
 }  // namespace millplan::compare

@@ -51,7 +51,8 @@ report::TableColumns<DiameterComparison> SawTimeColumns(const Comparison& compar
                                       std::to_string(time.work.saw_lines()) + ", " +
                                       Fixed(time.seconds_per_log, 1);
                              },
-                             {}, none});
+                             {},
+                             none});
     columns.push_back(Column{"value per log, price × m³", [c](const DiameterComparison& d) {
                                const Cell& cell = d.cells[c];
                                return cell.best ? Fixed(cell.best->measures.value, 4) : "";
@@ -102,10 +103,9 @@ std::string SawTimeSection(const Comparison& comparison) {
       footer.push_back({Fixed(value, 4), ""});
       footer.push_back({PerHour(comparison, c), ""});
     }
-    html << report::HtmlTable(SawTimeColumns(comparison, summary), comparison.diameters,
-                              "class=\"saw-time\" data-kerf=\"" + std::to_string(summary.kerf) +
-                                  "\"",
-                              footer);
+    html << report::HtmlTable(
+        SawTimeColumns(comparison, summary), comparison.diameters,
+        "class=\"saw-time\" data-kerf=\"" + std::to_string(summary.kerf) + "\"", footer);
   }
   return html.str();
 }

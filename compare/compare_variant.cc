@@ -13,20 +13,28 @@ bool VariantFlag(Variant variant) {
 
 std::string VariantName(Variant variant) {
   switch (variant) {
-    case Variant::kBandPlain: return "band saw";
-    case Variant::kBandLafet: return "band saw, lafet";
-    case Variant::kRadialPlain: return "radial";
-    case Variant::kRadialCentre: return "radial, centre board";
+    case Variant::kBandPlain:
+      return "band saw";
+    case Variant::kBandLafet:
+      return "band saw, lafet";
+    case Variant::kRadialPlain:
+      return "radial";
+    case Variant::kRadialCentre:
+      return "radial, centre board";
   }
   return "";
 }
 
 const char* VariantColour(Variant variant) {
   switch (variant) {
-    case Variant::kBandPlain: return "#1f77b4";
-    case Variant::kBandLafet: return "#e07b00";
-    case Variant::kRadialPlain: return "#2a9d3a";
-    case Variant::kRadialCentre: return "#c62828";
+    case Variant::kBandPlain:
+      return "#1f77b4";
+    case Variant::kBandLafet:
+      return "#e07b00";
+    case Variant::kRadialPlain:
+      return "#2a9d3a";
+    case Variant::kRadialCentre:
+      return "#c62828";
   }
   return "#000000";
 }

@@ -11,10 +11,10 @@
 namespace millplan::compare {
 
 enum class Variant {
-  kBandPlain,    // band saw, lafet off
-  kBandLafet,    // band saw, lafet on
-  kRadialPlain,  // radial method without a board in the middle
-  kRadialCentre, // radial method with the centre board
+  kBandPlain,     // band saw, lafet off
+  kBandLafet,     // band saw, lafet on
+  kRadialPlain,   // radial method without a board in the middle
+  kRadialCentre,  // radial method with the centre board
 };
 
 // In the order of every table, chart legend and tie-break.

@@ -186,8 +186,7 @@ ComparisonRun RunComparison(const std::string& db_path, int32_t nn_task,
   }
   const SettingsRow settings = ComparedSettings(run.context, options);
   MirrorSettings(BandVariant(), settings, run.context);
-  const std::vector<DiameterJob> jobs =
-      PreparedJobs(BandVariant(), run.context, &run.classes_note);
+  const std::vector<DiameterJob> jobs = PreparedJobs(BandVariant(), run.context, &run.classes_note);
   run.context.database.reset();
   for (const DiameterJob& job : jobs) run.diameters.push_back(job.d_main);
 

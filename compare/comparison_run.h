@@ -61,8 +61,8 @@ class CompareProgress {
 
 struct ColumnRows {
   Column column;
-  std::vector<MovingRow> rows;             // by diameter, option (`vers`) and `nn`
-  std::vector<MovingRow> best_rows;        // the best-value mode's, likewise (with `best`)
+  std::vector<MovingRow> rows;              // by diameter, option (`vers`) and `nn`
+  std::vector<MovingRow> best_rows;         // the best-value mode's, likewise (with `best`)
   std::map<int32_t, std::string> failures;  // diameter (mm) -> why it has no rows
   // Band saws, with `best`: diameter (mm) -> the bound on every pattern searched.
   std::map<int32_t, double> best_bounds{};
@@ -76,8 +76,8 @@ struct ComparisonRun {
   // A task of diameter classes: how its run departs from the programs' 10 mm steps.
   std::optional<std::string> classes_note;
   std::vector<ColumnRows> columns;  // for each kerf in the order given, the four variants
-  int32_t units = 0;               // (column, diameter) pairs computed, wider ones included
-  bool best = false;               // the columns hold the best-value mode's rows too
+  int32_t units = 0;                // (column, diameter) pairs computed, wider ones included
+  bool best = false;                // the columns hold the best-value mode's rows too
 };
 
 // The columns for the kerfs: each kerf with every variant, in kVariants order.

@@ -236,12 +236,11 @@ Comparison Compare(const ComparisonRun& run, const sawtime::MachineSettings& mac
             *option, measures,
             report::CheckOptionFully(*option, diameter.job, ColumnRules(column, run.context.sizes)),
             DrawingFileName(column, d_main),
-            report::SawTimeOf(MethodOf(column.variant), *option, diameter.job, column.kerf,
-                              machine, measures.value)};
+            report::SawTimeOf(MethodOf(column.variant), *option, diameter.job, column.kerf, machine,
+                              measures.value)};
       }
       if (const report::SchemeOption* option = BestOption(best_schemes[c], d_main)) {
-        cell.best_mode_value =
-            report::MeasureOption(*option, diameter.job, comparison.task).value;
+        cell.best_mode_value = report::MeasureOption(*option, diameter.job, comparison.task).value;
       }
       const auto bound = run.columns[c].best_bounds.find(d_main);
       if (bound != run.columns[c].best_bounds.end()) cell.best_mode_bound = bound->second;
@@ -266,8 +265,8 @@ std::vector<std::string> SummaryLines(const Comparison& comparison) {
     for (size_t k = 1; k < comparison.summaries.size(); ++k) {
       const KerfSummary& summary = comparison.summaries[k];
       const double change = summary.chosen_total - reference.chosen_total;
-      line += "; " + std::to_string(summary.kerf) + " mm " + Fixed(summary.chosen_total, 3) +
-              ", " + Signed(change, 3) + Percent(change, reference.chosen_total);
+      line += "; " + std::to_string(summary.kerf) + " mm " + Fixed(summary.chosen_total, 3) + ", " +
+              Signed(change, 3) + Percent(change, reference.chosen_total);
     }
     lines.push_back(line + " against " + std::to_string(reference.kerf) + " mm");
   }

@@ -54,11 +54,11 @@ struct WinRange {
 
 struct KerfSummary {
   int32_t kerf = 0;
-  std::vector<size_t> columns;       // the kerf's four variants, in kVariants order
-  std::vector<double> totals;        // each variant's value summed over the diameters
-  std::vector<double> best_totals;   // the same in the best-value mode (with `best`)
-  std::vector<WinRange> ranges;      // in diameter order
-  double chosen_total = 0.0;         // the winners' values summed: choosing per diameter
+  std::vector<size_t> columns;        // the kerf's four variants, in kVariants order
+  std::vector<double> totals;         // each variant's value summed over the diameters
+  std::vector<double> best_totals;    // the same in the best-value mode (with `best`)
+  std::vector<WinRange> ranges;       // in diameter order
+  double chosen_total = 0.0;          // the winners' values summed: choosing per diameter
   std::optional<size_t> best_single;  // the column with the highest total
   double best_single_total = 0.0;
 };

@@ -57,8 +57,7 @@ void AddVariantColumns(const Variant variant, size_t column, std::vector<ColumnO
 
 // The best-value mode's option of a variant beside the rules' option, and what
 // it adds to it.
-void AddBestModeColumns(const Variant variant, size_t column,
-                        std::vector<ColumnOf<KerfRow>>& out) {
+void AddBestModeColumns(const Variant variant, size_t column, std::vector<ColumnOf<KerfRow>>& out) {
   const std::string slug = Slug(variant);
   const std::string name = VariantName(variant);
   out.push_back({{slug + "_value", name + ": value, price × m³", 3, "", Total::kSum},
@@ -114,13 +113,13 @@ std::vector<ColumnOf<KerfRow>> KerfSheetColumns(const Comparison& comparison,
     AddVariantColumns(variant, c, columns);
     values += (values.empty() ? "{" : ",{") + Slug(variant) + "_value}";
   }
-  columns.push_back({{"chosen_value", "best of the variants, price × m³", 3, "MAX(" + values + ")",
-                      Total::kSum},
-                     [](const KerfRow& row) -> workbook::Cell {
-                       const Ranking& ranking = row.ranking();
-                       if (!ranking.winner) return {};
-                       return Number(row.At(*ranking.winner).best->measures.value);
-                     }});
+  columns.push_back(
+      {{"chosen_value", "best of the variants, price × m³", 3, "MAX(" + values + ")", Total::kSum},
+       [](const KerfRow& row) -> workbook::Cell {
+         const Ranking& ranking = row.ranking();
+         if (!ranking.winner) return {};
+         return Number(row.At(*ranking.winner).best->measures.value);
+       }});
   columns.push_back({{"winner", "winner"}, [](const KerfRow& row) {
                        return NameOf(*row.comparison, row.ranking().winner);
                      }});

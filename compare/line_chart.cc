@@ -71,8 +71,8 @@ void Axes(std::ostream& svg, const LineChart& chart, const std::vector<double>& 
       << "<path d=\"M " << Num(kPlotLeft) << " " << Num(kPlotTop) << " V " << Num(kPlotBottom)
       << " H " << Num(kPlotRight) << "\"/>\n";
   for (const double x : x_ticks) {
-    svg << "<line x1=\"" << Num(xs(x)) << "\" x2=\"" << Num(xs(x)) << "\" y1=\""
-        << Num(kPlotBottom) << "\" y2=\"" << Num(kPlotBottom + 5) << "\"/>\n";
+    svg << "<line x1=\"" << Num(xs(x)) << "\" x2=\"" << Num(xs(x)) << "\" y1=\"" << Num(kPlotBottom)
+        << "\" y2=\"" << Num(kPlotBottom + 5) << "\"/>\n";
   }
   for (const double y : y_ticks) {
     svg << "<line x1=\"" << Num(kPlotLeft - 5) << "\" x2=\"" << Num(kPlotLeft) << "\" y1=\""
@@ -165,8 +165,7 @@ void Marks(std::ostream& svg, const LineChart& chart, const Scale& xs, const Sca
 
 // Returns the height the legend takes.
 double Legend(std::ostream& svg, const LineChart& chart) {
-  const int per_row =
-      std::max(1, static_cast<int>((kPlotRight - kPlotLeft) / kLegendEntryWidth));
+  const int per_row = std::max(1, static_cast<int>((kPlotRight - kPlotLeft) / kLegendEntryWidth));
   int entry = 0;
   auto position = [&](double& x, double& y) {
     x = kPlotLeft + (entry % per_row) * kLegendEntryWidth;
@@ -180,8 +179,8 @@ double Legend(std::ostream& svg, const LineChart& chart) {
     svg << "<path d=\"M " << Num(x) << " " << Num(y - 4) << " h 28\" stroke=\"" << series.colour
         << "\" stroke-width=\"2.5\"";
     if (!series.dash.empty()) svg << " stroke-dasharray=\"" << series.dash << "\"";
-    svg << "/>\n<text x=\"" << Num(x + 34) << "\" y=\"" << Num(y) << "\">" << report::EscapeMarkup(series.name)
-        << "</text>\n";
+    svg << "/>\n<text x=\"" << Num(x + 34) << "\" y=\"" << Num(y) << "\">"
+        << report::EscapeMarkup(series.name) << "</text>\n";
   }
   if (!chart.marks.empty()) {
     double x, y;
@@ -235,8 +234,8 @@ std::string LineChartSvg(const LineChart& chart) {
 
   std::ostringstream svg;
   svg << "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kWidth)
-      << "\" height=\"" << Num(height) << "\" viewBox=\"0 0 " << Num(kWidth) << " "
-      << Num(height) << "\" font-family=\"DejaVu Sans, Arial, sans-serif\" role=\"img\">\n"
+      << "\" height=\"" << Num(height) << "\" viewBox=\"0 0 " << Num(kWidth) << " " << Num(height)
+      << "\" font-family=\"DejaVu Sans, Arial, sans-serif\" role=\"img\">\n"
       << "<title>" << report::EscapeMarkup(chart.title) << "</title>\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
       << "<text x=\"" << Num(kPlotLeft) << "\" y=\"24\" font-size=\"15\" font-weight=\"bold\">"

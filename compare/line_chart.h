@@ -13,8 +13,8 @@ namespace millplan::compare {
 
 struct ChartSeries {
   std::string name;
-  std::string colour;  // SVG colour of the line and its points
-  std::string dash;    // stroke-dasharray; empty: a solid line
+  std::string colour;                    // SVG colour of the line and its points
+  std::string dash;                      // stroke-dasharray; empty: a solid line
   std::vector<std::optional<double>> y;  // one per x; absent leaves a gap in the line
 };
 
@@ -26,12 +26,12 @@ struct ChartMark {
 
 struct LineChart {
   std::string title;
-  std::string x_label;  // with its unit
-  std::string y_label;  // with its unit
+  std::string x_label;    // with its unit
+  std::string y_label;    // with its unit
   std::vector<double> x;  // ascending
   std::vector<ChartSeries> series;
   std::vector<ChartMark> marks;
-  std::string mark_label;  // legend text of the marks
+  std::string mark_label;      // legend text of the marks
   bool whole_numbers = false;  // y ticks at whole numbers only (counts)
 };
 

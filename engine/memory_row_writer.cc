@@ -11,8 +11,14 @@ class MemoryRowWriter::Phase : public OutputPhase {
 
   void WriteMovingRow(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
                       int32_t vers) override {
-    MovingRow row{++next_nn_offset_ + writer_.last_nn_, writer_.nn_task_, nn_mov, d_main,
-                  topx, leftx, turn, vers};
+    MovingRow row{++next_nn_offset_ + writer_.last_nn_,
+                  writer_.nn_task_,
+                  nn_mov,
+                  d_main,
+                  topx,
+                  leftx,
+                  turn,
+                  vers};
     pending_.push_back(row);
   }
 

@@ -27,8 +27,8 @@ class MemoryRowWriter : public RowWriter {
 
   std::mutex output_guard_;
   const int32_t nn_task_;
-  int32_t last_nn_;                // guarded by output_guard_
-  std::vector<MovingRow> rows_;    // guarded by output_guard_
+  int32_t last_nn_;              // guarded by output_guard_
+  std::vector<MovingRow> rows_;  // guarded by output_guard_
 };
 
 }  // namespace millplan

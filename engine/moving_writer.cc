@@ -19,7 +19,8 @@ MovingRow FirstRowOf(const TaskContext& context, int32_t highest_nn) {
   row.nn = highest_nn + 1;  // RowNumberShortage keeps it within 32 bits
   row.nn_task = context.task.nn_task;
   row.nn_mov = context.sizes.empty() ? 0 : context.sizes.front().nn;
-  row.d_main = static_cast<int32_t>(std::clamp<int64_t>(int64_t{context.d_start} * 2, 0, INT32_MAX));
+  row.d_main =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{context.d_start} * 2, 0, INT32_MAX));
   return row;
 }
 
@@ -47,7 +48,8 @@ class MovingTableWriter::Phase : public OutputPhase {
       : writer_(writer),
         lock_(writer.output_guard_),
         // Immediate: the write lock is taken (or waited for) before the first row.
-        transaction_(writer.context_.database->connection(), SQLite::TransactionBehavior::IMMEDIATE),
+        transaction_(writer.context_.database->connection(),
+                     SQLite::TransactionBehavior::IMMEDIATE),
         first_nn_(writer.last_nn_) {}
 
   ~Phase() override {
@@ -59,8 +61,7 @@ class MovingTableWriter::Phase : public OutputPhase {
                       int32_t vers) override {
     if (writer_.last_nn_ == std::numeric_limits<int32_t>::max()) {
       // The run's bound keeps this from happening; numbers never wrap round.
-      throw DataError("table moving: row numbers would pass " +
-                      std::to_string(writer_.last_nn_));
+      throw DataError("table moving: row numbers would pass " + std::to_string(writer_.last_nn_));
     }
     MovingRow row;
     row.nn = writer_.last_nn_ + 1;

@@ -31,8 +31,8 @@ void RunLargestFirst(const std::vector<int32_t>& d_mains, int32_t threads, const
                    [&](std::size_t a, std::size_t b) { return d_mains[a] > d_mains[b]; });
   MainThreadQueue queue;
   std::atomic<std::size_t> next{0};
-  std::size_t handed_over = 0;       // the calling thread's only
-  std::exception_ptr finish_error;   // likewise
+  std::size_t handed_over = 0;      // the calling thread's only
+  std::exception_ptr finish_error;  // likewise
   auto worker = [&](int32_t slot) {
     for (std::size_t i = next++; i < order.size(); i = next++) {
       const std::size_t unit = order[i];

@@ -138,8 +138,8 @@ PreparedRun PrepareRun(const ProgramVariant& variant, TaskContext& context,
     run.finish_capped = true;
   }
   if (context.d_fin < context.d_start) {
-    run.refusal = RunRefusal{RunRefusal::Kind::kStartAboveFinish, nn_task, context.d_start,
-                             context.d_fin};
+    run.refusal =
+        RunRefusal{RunRefusal::Kind::kStartAboveFinish, nn_task, context.d_start, context.d_fin};
     return run;
   }
   if (context.w_cutt < 0) {
@@ -165,12 +165,13 @@ std::optional<std::string> ClassStepText(const PreparedRun& run, const TaskConte
   std::string text = "the task's diameters step by " + std::to_string(run.class_step) +
                      " mm: this run computes its " + std::to_string(run.diameters.size()) +
                      " diameters from " + std::to_string(run.diameters.front().d_main) + " to " +
-                     std::to_string(run.diameters.back().d_main) + " mm, where bandplan and "
+                     std::to_string(run.diameters.back().d_main) +
+                     " mm, where bandplan and "
                      "spokeplan step by 10 mm from the start diameter and stop at ";
   // The programs' first diameter without a row: the start itself, or 10 mm on.
-  const bool start_described = std::any_of(
-      context.circ_rows.begin(), context.circ_rows.end(),
-      [&](const CircRow& row) { return row.d_main == context.d_start; });
+  const bool start_described =
+      std::any_of(context.circ_rows.begin(), context.circ_rows.end(),
+                  [&](const CircRow& row) { return row.d_main == context.d_start; });
   const int32_t stop = start_described ? context.d_start + 10 : context.d_start;
   return text + std::to_string(stop) + ", which no row describes";
 }
@@ -220,9 +221,9 @@ std::optional<std::string> RowNumberShortage(int32_t highest_nn, int64_t most_ro
 
 void ReportDatabaseWaits(TaskContext& context, RunFrontEnd& front_end) {
   if (!context.database) return;
-  const double seconds =
-      std::chrono::duration<double>(context.database->busy_timeout()).count();
-  context.database->SetBusyObserver([&front_end, seconds] { front_end.WaitingForDatabase(seconds); });
+  const double seconds = std::chrono::duration<double>(context.database->busy_timeout()).count();
+  context.database->SetBusyObserver(
+      [&front_end, seconds] { front_end.WaitingForDatabase(seconds); });
 }
 
 }  // namespace millplan

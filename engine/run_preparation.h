@@ -99,8 +99,8 @@ enum class MissingDiameters {
 
 // A run as prepared, or why there is none.
 struct PreparedRun {
-  std::optional<RunRefusal> refusal;   // set: no run
-  bool finish_capped = false;          // d_fin dropped to the task's largest diameter
+  std::optional<RunRefusal> refusal;  // set: no run
+  bool finish_capped = false;         // d_fin dropped to the task's largest diameter
   int32_t class_step = 0;  // mm: the task's own diameters were run, this far apart; 0: 10 mm steps
   std::vector<RunDiameter> diameters;  // empty when refused
 

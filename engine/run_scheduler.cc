@@ -96,7 +96,8 @@ bool RunScheduler::stalled() const {
 void RunScheduler::Execute(DiameterJob job, int32_t slot_index) {
   const JobCallResult result = RunJob(runner_, context_, job, writer_);
   if (result.outcome == JobOutcome::kCombinationLimit) {
-    front_end_.RunOnMainThreadAndWait([this, &job] { front_end_.StopForCombinationLimit(job.d_main); });
+    front_end_.RunOnMainThreadAndWait(
+        [this, &job] { front_end_.StopForCombinationLimit(job.d_main); });
     return;
   }
   WorkerSlot& slot = slots_[static_cast<std::size_t>(slot_index)];

@@ -29,13 +29,13 @@ namespace millplan {
 struct DiameterEntry {
   int32_t d_main = 0;
   std::optional<DiameterJob> job;  // none: the task does not describe the diameter
-  int32_t label_index = 0;     // the front end's handle of the diameter's progress label
-  std::atomic<int32_t> done{0};  // 1 once the diameter's worker has finished
+  int32_t label_index = 0;         // the front end's handle of the diameter's progress label
+  std::atomic<int32_t> done{0};    // 1 once the diameter's worker has finished
 };
 
 // One place for a running worker.
 struct WorkerSlot {
-  int32_t busy = 0;              // 1 from dispatch until DiameterDone frees the slot
+  int32_t busy = 0;                // 1 from dispatch until DiameterDone frees the slot
   std::atomic<int32_t> d_main{0};  // the diameter computed; the worker sets 0 when finished
   int32_t label_index = 0;
   int32_t entry_index = 0;

@@ -28,11 +28,26 @@ constexpr int32_t kMinRunBoard = 16;
 constexpr int32_t kMaxRunDepth = 5;
 constexpr int32_t kMaxRunDiameters = 1;
 
-const CellValue kHostile[] = {
-    std::monostate{}, std::string("abc"), std::string(""), std::string(" 12 "),
-    std::string("1e3"), int64_t{0}, int64_t{-1}, int64_t{-100}, int64_t{-2147483648LL},
-    int64_t{2147483647}, int64_t{2147483648LL}, int64_t{1000000000000LL}, 1e308, -1e308,
-    1e-300, 0.5, -0.5, int64_t{1}, int64_t{3001}, int64_t{20001}};
+const CellValue kHostile[] = {std::monostate{},
+                              std::string("abc"),
+                              std::string(""),
+                              std::string(" 12 "),
+                              std::string("1e3"),
+                              int64_t{0},
+                              int64_t{-1},
+                              int64_t{-100},
+                              int64_t{-2147483648LL},
+                              int64_t{2147483647},
+                              int64_t{2147483648LL},
+                              int64_t{1000000000000LL},
+                              1e308,
+                              -1e308,
+                              1e-300,
+                              0.5,
+                              -0.5,
+                              int64_t{1},
+                              int64_t{3001},
+                              int64_t{20001}};
 
 bool SmallEnoughToRun(const TaskContext& context) {
   if (context.sizes.size() > kMaxRunSizes) return false;
@@ -109,8 +124,9 @@ CellValue PriceValue(ByteReader& in) {
 
 std::string FreshDatabasePath() {
   // In memory when the system offers it: a file on disk costs a sync per transaction.
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
   const std::filesystem::path folder = base / ("millplan-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / "millstock.db";
@@ -123,7 +139,8 @@ std::string FreshDatabasePath() {
 void LoadAndRunBounded(const std::string& path, int32_t nn_task) {
   for (const ProgramVariant* variant : {&BandVariant(), &RadialVariant()}) {
     try {
-      TaskContext context = LoadTaskContext(*variant, 0, nn_task, path, 1, std::chrono::milliseconds(0));
+      TaskContext context =
+          LoadTaskContext(*variant, 0, nn_task, path, 1, std::chrono::milliseconds(0));
       if (!context.has_sizes() || !SmallEnoughToRun(context)) continue;
       const bool band = variant->method == Method::kBand;
       const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);

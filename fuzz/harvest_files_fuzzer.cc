@@ -23,12 +23,14 @@ bool WithinBounds(const std::optional<double>& diameter) {
 void CheckLog(const harvest::YardLog& log) {
   if (!(log.length_mm > 0.0 && log.length_mm <= 100000.0) || log.id.empty()) std::abort();
   const harvest::LogDiameters& d = log.diameters;
-  for (const auto* diameter : {&d.butt_ob, &d.butt_ub, &d.mid_ob, &d.mid_ub, &d.top_ob, &d.top_ub}) {
+  for (const auto* diameter :
+       {&d.butt_ob, &d.butt_ub, &d.mid_ob, &d.mid_ub, &d.top_ob, &d.top_ub}) {
     if (!WithinBounds(*diameter)) std::abort();
   }
   double z = -1.0;
   for (const harvest::ProfilePoint& point : log.profile) {
-    if (!(point.z_mm > z && point.z_mm <= log.length_mm && point.d_mm > 0.0 && point.d_mm <= 3000.0)) {
+    if (!(point.z_mm > z && point.z_mm <= log.length_mm && point.d_mm > 0.0 &&
+          point.d_mm <= 3000.0)) {
       std::abort();
     }
     z = point.z_mm;

@@ -26,9 +26,8 @@ std::vector<SizeItem> Sizes() {
   return sizes;
 }
 
-const plan::YardDiameters kDiameters{{200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300},
-                                     {200, 220, 300},
-                                     "none fitted"};
+const plan::YardDiameters kDiameters{
+    {200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300}, {200, 220, 300}, "none fitted"};
 
 // Every log in a class of the task: those with options in the plan, the
 // others kept apart; each classed line in the class at or below it.

@@ -23,11 +23,12 @@ void CheckShapedLog(const shaped::ShapedLog& log) {
   double z = -1.0;
   for (const shaped::ShapeSection& section : log.sections) {
     const shaped::Ellipse& e = section.under_bark;
-    if (!(section.z_mm > z) || !(e.minor_mm > 0.0 && e.minor_mm <= e.major_mm + 1e-9 &&
-                                 e.major_mm <= 3000.0)) {
+    if (!(section.z_mm > z) ||
+        !(e.minor_mm > 0.0 && e.minor_mm <= e.major_mm + 1e-9 && e.major_mm <= 3000.0)) {
       std::abort();
     }
-    if (!std::isfinite(e.angle_rad) || !std::isfinite(e.x_mm) || !std::isfinite(e.y_mm)) std::abort();
+    if (!std::isfinite(e.angle_rad) || !std::isfinite(e.x_mm) || !std::isfinite(e.y_mm))
+      std::abort();
     z = section.z_mm;
   }
 }

@@ -77,15 +77,15 @@ void WriteTask(ByteReader& in, const std::string& path) {
 void WriteRunRecord(ByteReader& in, const std::string& path) {
   SQLite::Database db(path, SQLite::OPEN_READWRITE);
   if (in.Byte() % 4 == 0) return;  // no record table: bandplan's rows
-  db.exec("create table millplan_runs (nn_task integer primary key, method text, variant_flag "
-          "integer, w_cutt integer, depth integer, best integer, after_nn integer, last_nn "
-          "integer, row_count integer)");
+  db.exec(
+      "create table millplan_runs (nn_task integer primary key, method text, variant_flag "
+      "integer, w_cutt integer, depth integer, best integer, after_nn integer, last_nn "
+      "integer, row_count integer)");
   const uint8_t method = in.Byte();
   const CellValue method_value = method % 3 == 0   ? CellValue(std::string("band"))
                                  : method % 3 == 1 ? CellValue(std::string("radial"))
                                                    : ColumnValue(in, 0, 1);
-  Insert(db,
-         "insert into millplan_runs values (1, ?, ?, ?, ?, ?, ?, ?, ?)",
+  Insert(db, "insert into millplan_runs values (1, ?, ?, ?, ?, ?, ?, ?, ?)",
          {method_value, ColumnValue(in, 0, 1), ColumnValue(in, 0, 5), ColumnValue(in, 1, 5),
           ColumnValue(in, 0, 1), ColumnValue(in, 0, 10), ColumnValue(in, 10, 20),
           ColumnValue(in, 0, 10)});

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "host/task_import.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_message.h"
+#include "host/task_import.h"
 
 namespace {
 

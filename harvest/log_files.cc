@@ -36,8 +36,9 @@ YardFiles ReadYardFiles(const std::vector<std::string>& paths, const ReadLimits&
       logs = ReadLogTable(bytes, path, limits);
     }
     if (yard.logs.size() + logs.size() > limits.most_logs) {
-      throw LogFileError(path, "", "the files hold more than " + std::to_string(limits.most_logs) +
-                                       " logs together");
+      throw LogFileError(
+          path, "",
+          "the files hold more than " + std::to_string(limits.most_logs) + " logs together");
     }
     yard.logs.insert(yard.logs.end(), std::make_move_iterator(logs.begin()),
                      std::make_move_iterator(logs.end()));

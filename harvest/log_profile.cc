@@ -48,9 +48,9 @@ std::optional<double> DiameterAt(const std::vector<ProfilePoint>& profile, doubl
   if (profile.empty() || z_mm < profile.front().z_mm || z_mm > profile.back().z_mm) {
     return std::nullopt;
   }
-  const auto above = std::lower_bound(
-      profile.begin(), profile.end(), z_mm,
-      [](const ProfilePoint& point, double at) { return point.z_mm < at; });
+  const auto above =
+      std::lower_bound(profile.begin(), profile.end(), z_mm,
+                       [](const ProfilePoint& point, double at) { return point.z_mm < at; });
   if (above->z_mm == z_mm || above == profile.begin()) return above->d_mm;
   const ProfilePoint& below = *(above - 1);
   const double share = (z_mm - below.z_mm) / (above->z_mm - below.z_mm);
@@ -67,12 +67,13 @@ void TakeLogProfile(YardLog& log, const std::vector<ProfilePoint>& stem, bool ov
   std::vector<ProfilePoint> own;
   if (const auto at = DiameterAt(stem, start_mm)) own.push_back({0.0, *at});
   for (const ProfilePoint& point : stem) {
-    if (point.z_mm > start_mm && point.z_mm < end) own.push_back({point.z_mm - start_mm, point.d_mm});
+    if (point.z_mm > start_mm && point.z_mm < end)
+      own.push_back({point.z_mm - start_mm, point.d_mm});
   }
   if (const auto at = DiameterAt(stem, end)) own.push_back({log.length_mm, *at});
   if (own.size() < 2 || own.front().z_mm > 0.0 || own.back().z_mm < log.length_mm) {
-    const double covered = std::max(0.0, std::min(end, stem.back().z_mm) -
-                                             std::max(start_mm, stem.front().z_mm));
+    const double covered =
+        std::max(0.0, std::min(end, stem.back().z_mm) - std::max(start_mm, stem.front().z_mm));
     log.lacks.push_back("a profile over its whole length (the stem's covers " +
                         std::to_string(std::lround(covered)) + " mm of it)");
     return;

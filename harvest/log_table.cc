@@ -45,9 +45,10 @@ class TableColumns {
                              kOrderedColumns.end() ||
                          kNamedOnly.contains(name);
       if (!known) {
-        throw LogFileError(file, "line " + std::to_string(first.line),
-                           "the column " + text::Excerpt(field) +
-                               " is not one of id, length, top_ub, butt_ub, profile, species, product");
+        throw LogFileError(
+            file, "line " + std::to_string(first.line),
+            "the column " + text::Excerpt(field) +
+                " is not one of id, length, top_ub, butt_ub, profile, species, product");
       }
       if (std::find(names_.begin(), names_.end(), name) != names_.end()) {
         throw LogFileError(file, "line " + std::to_string(first.line),
@@ -152,7 +153,8 @@ class TableReader {
       const std::string_view pair = text.substr(begin, end - begin);
       const std::size_t colon = pair.find(':');
       if (colon == std::string_view::npos) {
-        Refuse("profile", text::Excerpt(pair) + " is no z:d pair (mm from the butt : diameter in mm)");
+        Refuse("profile",
+               text::Excerpt(pair) + " is no z:d pair (mm from the butt : diameter in mm)");
       }
       const std::optional<double> z = Number(pair.substr(0, colon));
       if (!z || *z < 0.0 || *z > log.length_mm) {
@@ -198,7 +200,8 @@ std::vector<YardLog> ReadLogTable(std::string_view bytes, const std::string& fil
     throw LogFileError(file, "line " + std::to_string(e.line()), e.what());
   }
   const std::vector<text::CsvRecord>& lines = table.records;
-  if (lines.empty()) throw LogFileError(file, "", "holds no logs (a line is id,length,top_ub,butt_ub[,profile])");
+  if (lines.empty())
+    throw LogFileError(file, "", "holds no logs (a line is id,length,top_ub,butt_ub[,profile])");
   bool has_header = false;
   const TableColumns columns(lines.front(), file, has_header);
   TableReader reader(file, columns, table.dialect);

@@ -37,11 +37,11 @@ std::string_view LocalName(const pugi::xml_node& node) {
 // ASCII (every name the reader knows), else quoted as an excerpt.
 std::string NameOf(const pugi::xml_node& node) {
   const std::string_view name = LocalName(node);
-  const bool plain = !name.empty() && name.size() <= text::kExcerptBytes &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
-                              c == '.';
-                     });
+  const bool plain =
+      !name.empty() && name.size() <= text::kExcerptBytes &&
+      std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+      });
   return plain ? std::string(name) : text::Excerpt(name);
 }
 
@@ -96,20 +96,23 @@ class ProductionReader {
   // An entity reference the parser left as it stands ("&lol;"): the five of
   // XML and character references are read, no other can be without a DTD.
   static std::string_view EntityReferenceIn(std::string_view text) {
-    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+    for (std::size_t at = text.find('&'); at != std::string_view::npos;
+         at = text.find('&', at + 1)) {
       std::size_t end = at + 1;
       while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
                                    text[end] == '_' || text[end] == '.' || text[end] == '-')) {
         ++end;
       }
-      if (end > at + 1 && end < text.size() && text[end] == ';') return text.substr(at, end + 1 - at);
+      if (end > at + 1 && end < text.size() && text[end] == ';')
+        return text.substr(at, end + 1 - at);
     }
     return {};
   }
 
   void CheckReferences(const pugi::xml_node& node) const {
     std::string_view reference = EntityReferenceIn(node.value());
-    for (pugi::xml_attribute a = node.first_attribute(); a && reference.empty(); a = a.next_attribute()) {
+    for (pugi::xml_attribute a = node.first_attribute(); a && reference.empty();
+         a = a.next_attribute()) {
       reference = EntityReferenceIn(a.value());
     }
     if (!reference.empty()) {
@@ -126,8 +129,9 @@ class ProductionReader {
     pugi::xml_node node = document.first_child();
     while (node) {
       if (node.type() == pugi::node_doctype) {
-        Refuse(node, "a DOCTYPE (document type declaration): a production file has none, and "
-                     "its entities are neither expanded nor fetched");
+        Refuse(node,
+               "a DOCTYPE (document type declaration): a production file has none, and "
+               "its entities are neither expanded nor fetched");
       }
       CheckReferences(node);
       if (depth > limits_.most_depth) {
@@ -174,8 +178,9 @@ class ProductionReader {
     if (version.empty() || (version[0] != '2' && version[0] != '3')) return false;
     if (version.size() == 1) return true;
     if (version[1] != '.' || version.size() == 2) return false;
-    return std::all_of(version.begin() + 2, version.end(),
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+    return std::all_of(version.begin() + 2, version.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+    });
   }
 
   static std::vector<pugi::xml_node> Children(const pugi::xml_node& node, std::string_view name) {
@@ -214,8 +219,10 @@ class ProductionReader {
     const pugi::xml_node node = OneChild(parent, name);
     if (!node) Refuse(parent, "has no " + std::string(name));
     std::string_view key = TextOf(node);
-    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.remove_prefix(1);
-    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.remove_suffix(1);
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front())))
+      key.remove_prefix(1);
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+      key.remove_suffix(1);
     if (key.empty() || key.size() > kMostNameBytes) {
       Refuse(node, "the key " + text::Excerpt(key) + " is empty or longer than " +
                        std::to_string(kMostNameBytes) + " bytes");
@@ -234,9 +241,11 @@ class ProductionReader {
       if (name == "cm") return 10.0;
       if (name == "dm") return 100.0;
       if (name == "m") return 1000.0;
-      Refuse(at, std::string(attribute) + " " + text::Excerpt(name) + " is no unit read here (mm, cm, dm or m)");
+      Refuse(at, std::string(attribute) + " " + text::Excerpt(name) +
+                     " is no unit read here (mm, cm, dm or m)");
     }
-    Refuse(node, std::string("no ") + attribute + " is given for it (on the root or an element above it)");
+    Refuse(node, std::string("no ") + attribute +
+                     " is given for it (on the root or an element above it)");
   }
 
   // The unit's name as the file gives it, for messages (known to be there).
@@ -266,13 +275,14 @@ class ProductionReader {
                 double high, bool low_allowed, const std::string& what,
                 const std::string& unit) const {
     const std::optional<double> value = ParseStrictDecimal(text);
-    if (!value) Refuse(node, text::Excerpt(text) + " is no number (a plain decimal such as 12 or 4.5)");
+    if (!value)
+      Refuse(node, text::Excerpt(text) + " is no number (a plain decimal such as 12 or 4.5)");
     const double figure = *value * scale;
     const bool above_low = low_allowed ? figure >= low : figure > low;
     if (!above_low || figure > high) {
       Refuse(node, text::Excerpt(text) + " is no " + what + ": it must lie " +
-                       (low_allowed ? "from " : "above ") + FormatBound(low / scale) + " and at most " +
-                       FormatBound(high / scale) + " " + unit);
+                       (low_allowed ? "from " : "above ") + FormatBound(low / scale) +
+                       " and at most " + FormatBound(high / scale) + " " + unit);
     }
     return figure;
   }
@@ -291,8 +301,8 @@ class ProductionReader {
   }
 
   double DiameterMm(const pugi::xml_node& node, std::string_view text) const {
-    return Figure(node, text, UnitOf(node, "diameterUnit"), 0.0, kMostDiameterMm, false,
-                  "diameter", UnitName(node, "diameterUnit"));
+    return Figure(node, text, UnitOf(node, "diameterUnit"), 0.0, kMostDiameterMm, false, "diameter",
+                  UnitName(node, "diameterUnit"));
   }
 
   void ReadMachine(const pugi::xml_node& machine, ProductionFile& production) {
@@ -341,8 +351,9 @@ class ProductionReader {
         return found;
       }
     }
-    Refuse(stem, "holds none of SingleTreeProcessedStem, MultiTreeProcessedStem, "
-                 "SingleTreeFelledStem, MultiTreeFelledStem");
+    Refuse(stem,
+           "holds none of SingleTreeProcessedStem, MultiTreeProcessedStem, "
+           "SingleTreeFelledStem, MultiTreeFelledStem");
   }
 
   void ReadStem(const pugi::xml_node& stem, const std::map<std::string, std::string>& species,
@@ -412,7 +423,8 @@ class ProductionReader {
       const pugi::xml_attribute position = value.attribute("diameterPosition");
       if (!position) Refuse(value, "has no diameterPosition");
       ProfilePoint point;
-      point.z_mm = LengthMm(value, position.value(), kMostPositionMm, true, "position along the stem");
+      point.z_mm =
+          LengthMm(value, position.value(), kMostPositionMm, true, "position along the stem");
       point.d_mm = DiameterMm(value, TextOf(value));
       if (!profile.empty() && point.z_mm <= profile.back().z_mm) {
         Refuse(value, "its diameterPosition " + text::Excerpt(position.value()) +

@@ -29,8 +29,8 @@
 namespace millplan::harvest {
 
 struct ProductionFile {
-  std::string version;         // the root's `version`, e.g. "3.4"
-  std::vector<YardLog> logs;   // stem by stem, each stem's logs from its butt
+  std::string version;        // the root's `version`, e.g. "3.4"
+  std::vector<YardLog> logs;  // stem by stem, each stem's logs from its butt
   int stems = 0;
   int felled_without_logs = 0;  // felled stems another machine cuts to length
 };

@@ -38,7 +38,8 @@ std::string CleanName(std::string_view name) {
     i += run;
   }
   const std::size_t begin = clean.find_first_not_of(' ');
-  return begin == std::string::npos ? "" : clean.substr(begin, clean.find_last_not_of(' ') - begin + 1);
+  return begin == std::string::npos ? ""
+                                    : clean.substr(begin, clean.find_last_not_of(' ') - begin + 1);
 }
 
 LogFileError::LogFileError(const std::string& file, const std::string& where,

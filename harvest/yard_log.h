@@ -36,8 +36,8 @@ struct LogDiameters {
 };
 
 struct YardLog {
-  std::string id;      // "stem 1042 log 2" (production file) or the table's id
-  std::string source;  // file and line where the log is written
+  std::string id;       // "stem 1042 log 2" (production file) or the table's id
+  std::string source;   // file and line where the log is written
   std::string species;  // the species group's name; empty where the file names none
   std::string product;  // the product's name; empty where the file names none
   ProductKind kind = ProductKind::kSawLog;
@@ -64,8 +64,8 @@ class LogFileError : public std::runtime_error {
 // parsed further.
 struct ReadLimits {
   std::size_t most_bytes = std::size_t{64} << 20;  // a job's file holds a few MB
-  int most_depth = 64;         // a production file nests about ten deep
-  std::size_t most_logs = 2000000;  // all the logs of a year's harvests, and more
+  int most_depth = 64;                             // a production file nests about ten deep
+  std::size_t most_logs = 2000000;                 // all the logs of a year's harvests, and more
 };
 
 // The log's small end under bark, as logs are scaled: its top ub, else the

@@ -42,8 +42,9 @@ void EnsureSettingsRow(SQLite::Database& db) {
   SQLite::Statement count(db, "select count(*) from parameters1");
   count.executeStep();
   if (count.getColumn(0).getInt() == 0) {
-    db.exec("insert into parameters1 (d_start, d_fin, depth, w_cutt, lafet, board_center)"
-            " values (100, 100, 10, 0, 0, 0)");
+    db.exec(
+        "insert into parameters1 (d_start, d_fin, depth, w_cutt, lafet, board_center)"
+        " values (100, 100, 10, 0, 0, 0)");
   }
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -72,8 +72,8 @@ struct OpenValue {
   std::string where;
   bool object = false;
   std::set<std::string> keys;
-  std::string key;         // objects: the key of the value being read
-  std::size_t items = 0;   // lists: items begun so far
+  std::string key;        // objects: the key of the value being read
+  std::size_t items = 0;  // lists: items begun so far
 };
 
 std::string NextItemName(std::vector<OpenValue>& open) {
@@ -102,8 +102,8 @@ const json& Field(const json& object, const char* name, const std::string& where
   return object.at(name);
 }
 
-int32_t IntField(const json& object, const char* name, const std::string& where,
-                 int32_t fallback, bool required) {
+int32_t IntField(const json& object, const char* name, const std::string& where, int32_t fallback,
+                 bool required) {
   if (!object.contains(name)) {
     if (required) throw TaskFormatError(where + "." + name + ": missing");
     return fallback;
@@ -158,7 +158,8 @@ int32_t NextTaskNumber(SQLite::Database& db) {
 }
 
 void WriteTaskRow(SQLite::Database& db, int32_t nn, const json& task) {
-  SQLite::Statement insert(db,
+  SQLite::Statement insert(
+      db,
       "insert or replace into tasks (nn, l, checked_nuclear, percent_nuclear, checked_zabolon,"
       " percent_zabolon, dh, dw, dl) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   insert.bind(1, nn);
@@ -175,7 +176,8 @@ void WriteTaskRow(SQLite::Database& db, int32_t nn, const json& task) {
 
 void WriteSizes(SQLite::Database& db, int32_t nn, const json& sizes) {
   if (!sizes.is_array()) throw TaskFormatError("task.sizes: expected a list");
-  SQLite::Statement insert(db, "insert into mov (nn_task, h, w, l, stoim, q) values (?, ?, ?, ?, ?, ?)");
+  SQLite::Statement insert(
+      db, "insert into mov (nn_task, h, w, l, stoim, q) values (?, ?, ?, ?, ?, ?)");
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string where = "task.sizes[" + std::to_string(i) + "]";
     const json& size = sizes[i];
@@ -194,7 +196,8 @@ void WriteSizes(SQLite::Database& db, int32_t nn, const json& sizes) {
 // Writes the diameters and returns those that name a log (`d_main` not 0).
 std::vector<int32_t> WriteDiameters(SQLite::Database& db, int32_t nn, const json& diameters) {
   if (!diameters.is_array()) throw TaskFormatError("task.diameters: expected a list");
-  SQLite::Statement insert(db,
+  SQLite::Statement insert(
+      db,
       "insert into circ (nn_task, d_main, d_ext, v, checked_zabolon, mm_zabolon, checked_nuclear,"
       " mm_nuclear) values (?, ?, ?, ?, ?, ?, ?, ?)");
   std::vector<int32_t> logs;
@@ -241,8 +244,6 @@ std::vector<std::string> GapWarnings(std::vector<int32_t> diameters) {
           ": bandplan and spokeplan go in steps of 10 mm and stop at the first diameter without a "
           "row"};
 }
-
-
 
 // The stored value of a settings column as a message shows it: the number,
 // or the host's text as a short excerpt.

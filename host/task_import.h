@@ -46,8 +46,8 @@ using TaskCheck = std::function<void(int32_t nn_task)>;
 
 struct ImportedTask {
   int32_t nn = 0;
-  bool replaced = false;         // a task of that number was there before
-  int64_t deleted_moving = 0;    // its rows in `moving`, deleted with it
+  bool replaced = false;       // a task of that number was there before
+  int64_t deleted_moving = 0;  // its rows in `moving`, deleted with it
   // Said to the operator but not refused: diameters a run cannot step across.
   std::vector<std::string> warnings;
   std::vector<int32_t> diameters;  // the `d_main` written, mm (0, no log, left out)

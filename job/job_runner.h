@@ -28,8 +28,7 @@ struct JobResult {
   std::vector<MovingRow> rows;
 
   // Adds a row of the next board (positions and d_main in half-millimetres).
-  void Add(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn,
-           int32_t vers) {
+  void Add(int32_t nn_mov, int32_t d_main, int32_t topx, int32_t leftx, bool turn, int32_t vers) {
     rows.push_back(MovingRow{0, 0, nn_mov, d_main, topx, leftx, turn, vers});
   }
 };

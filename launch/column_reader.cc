@@ -66,8 +66,7 @@ int32_t ReadInt(SQLite::Statement& query, const char* table, const char* column,
   const double number = ReadNumber(query, table, column, row, "an integer");
   if (number != std::trunc(number) || number < std::numeric_limits<int32_t>::min() ||
       number > std::numeric_limits<int32_t>::max()) {
-    ThrowBadValue(table, row, column, query.getColumn(column).getString(),
-                  "a 32-bit integer");
+    ThrowBadValue(table, row, column, query.getColumn(column).getString(), "a 32-bit integer");
   }
   return static_cast<int32_t>(number);
 }

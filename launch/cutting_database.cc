@@ -43,7 +43,8 @@ constexpr char kCountTaskMovingSql[] = "select count(*) from moving where nn_tas
 // value as price x volume with the task's allowances, in m3, as the report values it.
 constexpr char kBestOptionsSql[] =
     "select mv.d_main / 2, count(*), sum(m.h * m.w * m.l) / 1e9, "
-    "sum((m.h + coalesce(t.dh, 0)) * (m.w + coalesce(t.dw, 0)) * (m.l + coalesce(t.dl, 0)) * m.stoim) / 1e9 "
+    "sum((m.h + coalesce(t.dh, 0)) * (m.w + coalesce(t.dw, 0)) * (m.l + coalesce(t.dl, 0)) * "
+    "m.stoim) / 1e9 "
     "from moving mv join mov m on m.nn = mv.nn_mov left join tasks t on t.nn = mv.nn_task "
     "where mv.nn_task = :nn_task and mv.vers = 0 group by mv.d_main order by mv.d_main";
 
@@ -75,12 +76,18 @@ SizeItem ReadSizeItem(SQLite::Statement& query) {
 
 const char* SettingsColumn(SettingsField field) {
   switch (field) {
-    case SettingsField::kDStart: return "d_start";
-    case SettingsField::kDFin: return "d_fin";
-    case SettingsField::kDepth: return "depth";
-    case SettingsField::kWCutt: return "w_cutt";
-    case SettingsField::kLafet: return "lafet";
-    case SettingsField::kBoardCenter: return "board_center";
+    case SettingsField::kDStart:
+      return "d_start";
+    case SettingsField::kDFin:
+      return "d_fin";
+    case SettingsField::kDepth:
+      return "depth";
+    case SettingsField::kWCutt:
+      return "w_cutt";
+    case SettingsField::kLafet:
+      return "lafet";
+    case SettingsField::kBoardCenter:
+      return "board_center";
   }
   return "";
 }
@@ -122,7 +129,8 @@ std::optional<std::string> CuttingDatabase::WhyNotWritable() {
     return "the database file is open read-only";
   }
   const std::filesystem::path file = connection_.getFilename();
-  if (access(file.c_str(), W_OK) != 0) return "the database file " + file.string() + " is read-only";
+  if (access(file.c_str(), W_OK) != 0)
+    return "the database file " + file.string() + " is read-only";
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
     return "the folder " + folder.string() + " of the database file is read-only";
@@ -219,8 +227,8 @@ std::optional<SettingsRow> CuttingDatabase::ReadSettings(bool read_lafet, bool r
 
 void CuttingDatabase::UpdateSetting(int64_t rowid, SettingsField field, int32_t value) {
   // The column name comes from the fixed list above, never from outside input.
-  const std::string sql =
-      std::string("update parameters1 set ") + SettingsColumn(field) + " = :value where rowid = :rowid";
+  const std::string sql = std::string("update parameters1 set ") + SettingsColumn(field) +
+                          " = :value where rowid = :rowid";
   SQLite::Statement update(connection_, sql);
   update.bind(":value", value);
   update.bind(":rowid", rowid);

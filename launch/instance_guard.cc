@@ -74,8 +74,7 @@ std::optional<InstanceGuard> InstanceGuard::Acquire(const std::string& guard_nam
   return InstanceGuard(fd);
 }
 
-InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
+InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 InstanceGuard& InstanceGuard::operator=(InstanceGuard&& other) noexcept {
   if (this != &other) {

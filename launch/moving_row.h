@@ -8,7 +8,7 @@ namespace millplan {
 // One board of one option, as written to `moving`: unlike every other type of
 // the task (launch/task_context.h), its lengths are half-millimetres.
 struct MovingRow {
-  int32_t nn = 0;  // given by the writer
+  int32_t nn = 0;       // given by the writer
   int32_t nn_task = 0;  // given by the writer
   int32_t nn_mov = 0;
   int32_t d_main = 0;  // the log diameter doubled: half-millimetres

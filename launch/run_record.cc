@@ -73,7 +73,8 @@ std::optional<RunRecord> ReadRecord(SQLite::Database& connection, int32_t nn_tas
   record.nn_task = nn_task;
   const std::string method = RecordColumn(query, "method").getString();
   if (method != "band" && method != "radial") {
-    throw DataError("table millplan_runs, row " + key + ", column method is neither band nor radial");
+    throw DataError("table millplan_runs, row " + key +
+                    ", column method is neither band nor radial");
   }
   record.method = method == "band" ? Method::kBand : Method::kRadial;
   constexpr int64_t kMost = INT32_MAX;
@@ -116,8 +117,7 @@ void StartRunRecord(SQLite::Database& connection, const RunRecord& record) {
   replace.exec();
 }
 
-void AddRecordedRows(SQLite::Database& connection, int32_t nn_task, int32_t last_nn,
-                     int32_t rows) {
+void AddRecordedRows(SQLite::Database& connection, int32_t nn_task, int32_t last_nn, int32_t rows) {
   SQLite::Statement update(connection, kAddRowsSql);
   update.bind(":last_nn", last_nn);
   update.bind(":rows", rows);
@@ -161,17 +161,17 @@ SourceVerdict JudgeRowsSource(const RowsSource& source, int32_t nn_task, Method 
   switch (source.kind) {
     case RowsSource::Kind::kRecorded:
       if (source.record->method != method) {
-        verdict.refusal = TaskRowsText(nn_task) + " were written by " + DescribeRun(*source.record) +
-                          ": they are not " + MethodWord(method) + " rows; name " +
-                          MethodWord(source.record->method) + " (or run the task again with " +
-                          MethodWord(method) + ")";
+        verdict.refusal = TaskRowsText(nn_task) + " were written by " +
+                          DescribeRun(*source.record) + ": they are not " + MethodWord(method) +
+                          " rows; name " + MethodWord(source.record->method) +
+                          " (or run the task again with " + MethodWord(method) + ")";
       }
       break;
     case RowsSource::Kind::kUnknown:
-      verdict.note = TaskRowsText(nn_task) + " carry no record of the run that wrote them (" +
-                     (source.why.empty() ? "bandplan or spokeplan, or an older millplan"
-                                         : source.why) +
-                     "): " + read_as;
+      verdict.note =
+          TaskRowsText(nn_task) + " carry no record of the run that wrote them (" +
+          (source.why.empty() ? "bandplan or spokeplan, or an older millplan" : source.why) +
+          "): " + read_as;
       break;
     case RowsSource::Kind::kOutdated:
       verdict.note = TaskRowsText(nn_task) + " changed after " + DescribeRun(*source.record) +

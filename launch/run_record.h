@@ -40,8 +40,7 @@ void StartRunRecord(SQLite::Database& connection, const RunRecord& record);
 
 // Adds rows rows, the last numbered last_nn, to the task's record. Call
 // inside the transaction that writes them.
-void AddRecordedRows(SQLite::Database& connection, int32_t nn_task, int32_t last_nn,
-                     int32_t rows);
+void AddRecordedRows(SQLite::Database& connection, int32_t nn_task, int32_t last_nn, int32_t rows);
 
 // What is known of the task's rows in `moving`.
 struct RowsSource {
@@ -52,7 +51,7 @@ struct RowsSource {
   };
   Kind kind = Kind::kUnknown;
   std::optional<RunRecord> record;  // with kRecorded and kOutdated
-  std::string why;  // kUnknown: why no record could be read, when one was there
+  std::string why;                  // kUnknown: why no record could be read, when one was there
 };
 
 // The task's record held against its rows. Never throws for a missing or

@@ -78,13 +78,13 @@ struct TaskContext {
   int32_t processor_count = 1;
   // Band saws: the "maximum number of options"; radial method: that setting minus 1.
   int32_t depth = 0;
-  int32_t d_fin = 0;    // mm
-  int32_t d_start = 0;  // mm
-  int32_t label_diameter = 0;  // mm
-  bool lafet = false;         // band saws only
-  bool board_center = false;  // radial method only
+  int32_t d_fin = 0;            // mm
+  int32_t d_start = 0;          // mm
+  int32_t label_diameter = 0;   // mm
+  bool lafet = false;           // band saws only
+  bool board_center = false;    // radial method only
   int32_t deviation_limit = 0;  // radial method only; 1 at every run
-  double w_cutt = 0.0;  // saw kerf, mm
+  double w_cutt = 0.0;          // saw kerf, mm
   // Sizes of the task ordered by thickness, length, width (zero sizes left out).
   std::vector<SizeItem> sizes;
   // Band saws with `lafet` on: the unflagged sizes ordered by width, thickness; filled at Run.

@@ -63,8 +63,7 @@ void CheckStoredTask(CuttingDatabase& db, int32_t nn_task) {
   // from, or a diameter whose job it cannot make (one row per diameter).
   const std::string task_name = "task " + std::to_string(nn_task);
   if (task.sizes.empty()) {
-    throw DataError(NoSizesText(nn_task) +
-                    " (a size with a zero dimension or price is left out)");
+    throw DataError(NoSizesText(nn_task) + " (a size with a zero dimension or price is left out)");
   }
   if (task.circ_rows.empty()) throw DataError(NoDiametersText(nn_task));
   std::set<int32_t> diameters;

@@ -86,11 +86,15 @@ void ValidateSettings(const ProgramVariant& /*variant*/, const SettingsRow& sett
 ControlRange ControlRangeOf(SettingsField field, Method method) {
   switch (field) {
     case SettingsField::kDStart:
-    case SettingsField::kDFin: return {100, 700};
-    case SettingsField::kDepth: return {1, method == Method::kBand ? 25 : 99};
-    case SettingsField::kWCutt: return {0, 15};
+    case SettingsField::kDFin:
+      return {100, 700};
+    case SettingsField::kDepth:
+      return {1, method == Method::kBand ? 25 : 99};
+    case SettingsField::kWCutt:
+      return {0, 15};
     case SettingsField::kLafet:
-    case SettingsField::kBoardCenter: break;
+    case SettingsField::kBoardCenter:
+      break;
   }
   return {0, 1};
 }

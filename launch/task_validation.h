@@ -18,12 +18,12 @@ namespace millplan {
 
 // Inclusive limits, millimetres unless stated.
 namespace limits {
-inline constexpr int32_t kMaxCrossSize = 1000;     // board thickness and width
-inline constexpr int32_t kMaxLength = 20000;        // board and log length
-inline constexpr int32_t kMaxDiameter = 3000;       // d_main, d_ext, sapwood, core, d_start, d_fin
+inline constexpr int32_t kMaxCrossSize = 1000;       // board thickness and width
+inline constexpr int32_t kMaxLength = 20000;         // board and log length
+inline constexpr int32_t kMaxDiameter = 3000;        // d_main, d_ext, sapwood, core, d_start, d_fin
 inline constexpr int32_t kMaxCrossAllowance = 1000;  // dh, dw
 inline constexpr int32_t kMaxLengthAllowance = 20000;  // dl
-inline constexpr double kMaxPrice = 1e7;            // its price code x 100 stays within 32 bits
+inline constexpr double kMaxPrice = 1e7;               // its price code x 100 stays within 32 bits
 inline constexpr int32_t kMaxKerf = 100;  // a stored kerf runs as stored, past the control's 15
 }  // namespace limits
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <queue>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 namespace millplan::layered {
@@ -49,10 +49,10 @@ double SectionRadius(const DiameterJob& job, double len) {
 struct Piece {
   SizeItem size;
   bool upright = false;
-  int32_t along = 0;   // extent along the layer, mm
-  double radius = 0;   // the section at the board's length, mm
+  int32_t along = 0;  // extent along the layer, mm
+  double radius = 0;  // the section at the board's length, mm
   double value = 0;
-  int32_t step = 0;    // half-millimetres from its left edge to the next board's
+  int32_t step = 0;  // half-millimetres from its left edge to the next board's
 };
 
 // The pieces of one layer thickness.
@@ -101,7 +101,8 @@ class LayerProgrammes {
       const double radius = SectionRadius(task.job, size.l);
       if (radius <= 0.0) continue;
       AddPiece(layers, task.kerf, {size, false, size.w, radius, value, 0}, size.h);
-      if (size.w != size.h) AddPiece(layers, task.kerf, {size, true, size.h, radius, value, 0}, size.w);
+      if (size.w != size.h)
+        AddPiece(layers, task.kerf, {size, true, size.h, radius, value, 0}, size.w);
       outer2_ = std::max(outer2_, static_cast<int32_t>(std::ceil(2 * radius)));
     }
     for (auto& [thickness, layer] : layers) {
@@ -252,7 +253,8 @@ class LayerProgrammes {
                                          : static_cast<int32_t>(std::floor(2 * kerf + kEpsilon));
   }
 
-  void AddPiece(std::map<int32_t, Layer>& layers, double kerf, Piece piece, int32_t thickness) const {
+  void AddPiece(std::map<int32_t, Layer>& layers, double kerf, Piece piece,
+                int32_t thickness) const {
     piece.step = 2 * piece.along + KerfSteps(kerf);
     Layer& layer = layers[thickness];
     layer.thickness = thickness;
@@ -363,11 +365,10 @@ class LayerSearch : public LayerProgrammes {
     }
     std::vector<double> bands(count);
     for (size_t k = 0; k < count; ++k) {
-      bands[k] = StackOf(
-          [&](size_t n, int32_t u2) {
-            return u2 < rows ? values[(n * rows + u2) * count + k] : 0.0;
-          },
-          nullptr)[0];
+      bands[k] =
+          StackOf([&](size_t n,
+                      int32_t u2) { return u2 < rows ? values[(n * rows + u2) * count + k] : 0.0; },
+                  nullptr)[0];
     }
     return bands;
   }
@@ -523,8 +524,8 @@ class LayerBound : public LayerProgrammes {
     int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
     for (size_t p = 0; p < layer.pieces.size(); ++p) {
       if (!(chords[p] > 0.0)) continue;
-      const double reach = std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) +
-                           2 * kerf_;
+      const double reach =
+          std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) + 2 * kerf_;
       // Where a band end binds, the steps' integer sum stays strictly below reach.
       const bool binds = right <= chords[p] || left <= chords[p];
       cap[p] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
@@ -630,17 +631,17 @@ class LayerBound : public LayerProgrammes {
   std::vector<bool> fits_;
   std::vector<double> best_;
   std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
-  std::vector<std::vector<int32_t>> widest_;  // [layer][u2]: Chord2 rounded up, -1 until known
+  std::vector<std::vector<int32_t>> widest_;     // [layer][u2]: Chord2 rounded up, -1 until known
   std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
-  std::vector<double> stack_;  // the relaxed Stack, once asked for
+  std::vector<double> stack_;                    // the relaxed Stack, once asked for
   std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
 };
 
 }  // namespace
 
 double BoardValue(const SizeItem& size, const TaskRow& task) {
-  const double priced = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
-                        (size.l + task.dl) * size.stoim;
+  const double priced =
+      static_cast<double>(size.h + task.dh) * (size.w + task.dw) * (size.l + task.dl) * size.stoim;
   return priced / kCubicMmPerCubicM;
 }
 
@@ -780,7 +781,7 @@ CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double fo
   const auto floor = [&] {
     // Within the tolerance nothing is left to search: every range counts as closed.
     return result.found >= (1 - kTolerance) * result.bound ? std::numeric_limits<double>::max()
-                                                          : result.found;
+                                                           : result.found;
   };
   double open_most = 0.0;
   const bool done = SplitCutRanges(
@@ -828,19 +829,19 @@ LayeredPattern PairPattern(LayerSearch& planner, int32_t high, int32_t low) {
   // Columns are layers a quarter turn round: across them runs x, along them y.
   const std::vector<int32_t>& choice = planner.stack_choice();
   planner.Walk(choice, high + kerf2, &right);
-  AddLayers(planner, right, std::numeric_limits<int32_t>::min(),
-            std::numeric_limits<int32_t>::max(),
-            [](const Piece& piece, double along, double face, int32_t) {
-              return LayeredBoard{piece.size, !piece.upright, face, along};
-            },
-            pattern);
+  AddLayers(
+      planner, right, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+      [](const Piece& piece, double along, double face, int32_t) {
+        return LayeredBoard{piece.size, !piece.upright, face, along};
+      },
+      pattern);
   planner.Walk(choice, low + kerf2, &left);
-  AddLayers(planner, left, std::numeric_limits<int32_t>::min(),
-            std::numeric_limits<int32_t>::max(),
-            [](const Piece& piece, double along, double face, int32_t thickness) {
-              return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
-            },
-            pattern);
+  AddLayers(
+      planner, left, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+      [](const Piece& piece, double along, double face, int32_t thickness) {
+        return LayeredBoard{piece.size, !piece.upright, -face - thickness, along};
+      },
+      pattern);
   return pattern;
 }
 
@@ -851,12 +852,12 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
   std::vector<StackedLayer> layers;
   LayeredPattern best;
   planner.Plan(&layers);
-  AddLayers(planner, layers, std::numeric_limits<int32_t>::min(),
-            std::numeric_limits<int32_t>::max(),
-            [](const Piece& piece, double along, double face, int32_t) {
-              return LayeredBoard{piece.size, piece.upright, along, face};
-            },
-            best);
+  AddLayers(
+      planner, layers, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+      [](const Piece& piece, double along, double face, int32_t) {
+        return LayeredBoard{piece.size, piece.upright, along, face};
+      },
+      best);
 
   LayerBound bounds(task);
   const CutPairsFound pairs = SearchCutPairs(bounds, planner, best.value);

@@ -23,9 +23,8 @@ bool SameBoards(const PlanOption& a, const PlanOption& b) {
 // The seconds each relaxation may take: what is left until the deadline.
 std::optional<double> SecondsLeft(const GenerationLimits& limits) {
   if (!limits.deadline) return std::nullopt;
-  return std::max(0.0, std::chrono::duration<double>(*limits.deadline -
-                                                     SolverSettings::Clock::now())
-                           .count());
+  return std::max(
+      0.0, std::chrono::duration<double>(*limits.deadline - SolverSettings::Clock::now()).count());
 }
 
 bool PastDeadline(const GenerationLimits& limits) {
@@ -115,8 +114,7 @@ GeneratedPatterns GeneratePatterns(const PlanProblem& start, const PatternSearch
     generated.patterns += added;
     generated.relaxation = SolvePlanRelaxation(generated.problem, SecondsLeft(limits));
   }
-  generated.seconds =
-      std::chrono::duration<double>(SolverSettings::Clock::now() - began).count();
+  generated.seconds = std::chrono::duration<double>(SolverSettings::Clock::now() - began).count();
   return generated;
 }
 
@@ -138,21 +136,20 @@ std::vector<OrderedSize> SizesInNoOption(const PlanProblem& problem) {
 std::string GenerationText(const GeneratedPatterns& generated, const PlanSummary& summary,
                            Objective objective, int32_t refused) {
   std::ostringstream text;
-  text << "Patterns generated for the order: " << generated.patterns << " in "
-       << generated.rounds << (generated.rounds == 1 ? " round" : " rounds") << " ("
+  text << "Patterns generated for the order: " << generated.patterns << " in " << generated.rounds
+       << (generated.rounds == 1 ? " round" : " rounds") << " ("
        << (generated.converged ? "then no diameter offered one that pays"
                                : "stopped by " + generated.stopped_by)
-       << "), " << refused << " refused by the full check, "
-       << report::Fixed(generated.seconds, 2) << " s. ";
+       << "), " << refused << " refused by the full check, " << report::Fixed(generated.seconds, 2)
+       << " s. ";
   const PlanRelaxation& lp = generated.relaxation;
   const std::string whose = generated.converged
                                 ? "no plan over the patterns the search can make"
                                 : "no plan over the patterns so far (the search may make more)";
   if (objective == Objective::kLogs) {
-    text << "LP bound: " << whose << " fills as far with fewer than "
-         << report::Fixed(-lp.worth, 2) << " logs (" << report::Fixed(lp.boards_short, 2)
-         << " boards short); the plan saws " << summary.logs_sawn << " logs, "
-         << summary.boards_short << " boards short.";
+    text << "LP bound: " << whose << " fills as far with fewer than " << report::Fixed(-lp.worth, 2)
+         << " logs (" << report::Fixed(lp.boards_short, 2) << " boards short); the plan saws "
+         << summary.logs_sawn << " logs, " << summary.boards_short << " boards short.";
     return text.str();
   }
   if (objective == Objective::kValuePerHour) {

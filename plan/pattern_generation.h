@@ -65,9 +65,9 @@ struct GeneratedPatterns {
   // partial logs over the patterns the search can make does better.
   PlanRelaxation relaxation;
   PlanRelaxation first_relaxation;  // over the starting options
-  bool converged = false;  // the last round's search found no pattern that pays
-  std::string stopped_by;  // when not converged: "the limit of N rounds", "the time limit"
-  double seconds = 0.0;    // the rounds, relaxations and searches together
+  bool converged = false;           // the last round's search found no pattern that pays
+  std::string stopped_by;           // when not converged: "the limit of N rounds", "the time limit"
+  double seconds = 0.0;             // the rounds, relaxations and searches together
 };
 
 // The board values at the relaxation's duals: every `nn` of an ordered size

@@ -80,8 +80,8 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
       line.one_more_cost = 0.0;
       line.one_more_logs = 0;
     } else if (size.min < std::numeric_limits<int32_t>::max()) {
-      const Solved more = SolveWithMinimum(problem, k, size.min + 1, plan.logs,
-                                           settings.Then(solves_after(k, 0)));
+      const Solved more =
+          SolveWithMinimum(problem, k, size.min + 1, plan.logs, settings.Then(solves_after(k, 0)));
       line.proven_optimal = line.proven_optimal && more.proven_optimal;
       widest_gap = std::max(widest_gap, more.worth_gap);
       ++line.solves;
@@ -95,10 +95,9 @@ OrderCosting CostOrder(const PlanProblem& problem, const PlanSolution& plan,
     if (progress) progress(k + 1, problem.order.size(), line);
   }
   costing.one_more_hour = ValueOfOneMoreHour(problem, plan, settings);
-  std::stable_sort(costing.lines.begin(), costing.lines.end(),
-                   [&](const LineCost& a, const LineCost& b) {
-                     return CostsMore(a, b, problem.objective);
-                   });
+  std::stable_sort(
+      costing.lines.begin(), costing.lines.end(),
+      [&](const LineCost& a, const LineCost& b) { return CostsMore(a, b, problem.objective); });
   return costing;
 }
 

@@ -30,12 +30,12 @@ struct LineCost {
   int32_t h = 0;
   int32_t w = 0;
   int32_t l = 0;
-  int32_t wanted = 0;   // the line's min
+  int32_t wanted = 0;  // the line's min
   // Boards short the minimum accounts for: the plan's boards short less those
   // of the plan without it (>= 0; 0 when the plan fills the order).
   int64_t boards = 0;
-  double cost = 0.0;    // worth without the minimum less worth with it, at those boards short
-  int64_t logs = 0;     // logs the plan saws with the minimum less without it
+  double cost = 0.0;  // worth without the minimum less worth with it, at those boards short
+  int64_t logs = 0;   // logs the plan saws with the minimum less without it
   // One board more: the worth it costs and the logs it adds; empty when the
   // yard cannot give it.
   std::optional<double> one_more_cost;
@@ -44,7 +44,7 @@ struct LineCost {
   // With an estimate: the most the line's costs may be off, in worth (the
   // solvers' gaps of the plan and of the line's solves, added up); 0 when proven.
   double gap = 0.0;
-  int32_t solves = 0;          // the plan solved again for it: 0, 1 or 2
+  int32_t solves = 0;  // the plan solved again for it: 0, 1 or 2
 };
 
 struct OrderCosting {

@@ -138,16 +138,16 @@ std::vector<DataLine> ReadDataLines(std::istream& in, const std::string& file,
   for (size_t r = has_header ? 1 : 0; r < records.size(); ++r) {
     const text::CsvRecord& record = records[r];
     if (record.fields.size() > width) {
-      throw InputError(file, record.line, "field " + std::to_string(width + 1),
-                       "unexpected: a line has " +
-                           (has_header ? std::to_string(width) + " fields, as the header"
-                                       : "at most " + std::to_string(width) +
-                                             " fields without a header"));
+      throw InputError(
+          file, record.line, "field " + std::to_string(width + 1),
+          "unexpected: a line has " +
+              (has_header ? std::to_string(width) + " fields, as the header"
+                          : "at most " + std::to_string(width) + " fields without a header"));
     }
     DataLine line{record.line, table.dialect, {}};
     for (size_t i = 0; i < fields.names.size(); ++i) {
-      const bool given = columns[i] && *columns[i] < record.fields.size() &&
-                         (has_header || i < fields.headerless);
+      const bool given =
+          columns[i] && *columns[i] < record.fields.size() && (has_header || i < fields.headerless);
       if (!given && i < fields.required) {
         throw InputError(file, record.line, fields.names[i], "missing");
       }
@@ -172,9 +172,7 @@ class LineChecker {
   bool Gives(size_t index) const { return line_.values[index].has_value(); }
 
   // Whether the line gives the field a value (an empty field gives none).
-  bool Has(size_t index) const {
-    return line_.values[index] && !line_.values[index]->empty();
-  }
+  bool Has(size_t index) const { return line_.values[index] && !line_.values[index]->empty(); }
 
   // The field as a whole number from `least` to `most`, written in decimal.
   int32_t WholeNumber(size_t index, int32_t least, int32_t most) const {
@@ -302,8 +300,8 @@ void ReadBoardsOrPacks(const LineChecker& check, OrderedSize& size) {
 InputError::InputError(const std::string& file, int line, const std::string& field,
                        const std::string& problem)
     : std::runtime_error(line == 0 ? file + ": " + problem
-                                   : file + ", line " + std::to_string(line) + ", " + field +
-                                         ": " + problem),
+                                   : file + ", line " + std::to_string(line) + ", " + field + ": " +
+                                         problem),
       file_(file),
       line_(line),
       field_(field) {}
@@ -335,7 +333,7 @@ std::optional<int32_t> ClassAtOrBelow(const std::set<int32_t>& classes, int32_t 
 struct ClassSum {
   int lines = 0;
   int64_t count = 0;
-  double priced_logs_cost = 0;  // sum of count × price over lines with a price
+  double priced_logs_cost = 0;        // sum of count × price over lines with a price
   std::optional<double> first_price;  // for a class of priced lines without logs
 };
 
@@ -347,8 +345,8 @@ std::string UnsawableText(const Yard& yard) {
   for (const auto& [d_class, count] : yard.unsawable) {
     classes.insert(d_class);
     logs += count;
-    per_class += (per_class.empty() ? "" : ", ") + std::to_string(d_class) + " mm: " +
-                 std::to_string(count);
+    per_class +=
+        (per_class.empty() ? "" : ", ") + std::to_string(d_class) + " mm: " + std::to_string(count);
   }
   // Each class with its logs while they are few, else the classes shortened.
   const std::string where =
@@ -376,7 +374,8 @@ Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& di
     if (!d_class) {
       check.Refuse("d_main", "diameter " + std::to_string(d_main) +
                                  " is below the task's smallest class; its classes (table circ) "
-                                 "are " + ClassListText(diameters.of_task));
+                                 "are " +
+                                 ClassListText(diameters.of_task));
     }
     const int32_t count = check.WholeNumber(1, 0, kMostLogs);
     ClassSum& sum = sums[*d_class];
@@ -397,7 +396,8 @@ Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& di
     line_of[d_main] = line.number;
   }
   if (line_of.empty()) {
-    throw InputError(file, 0, "", "no lines of logs: the yard is empty (a line is d_main,count[,cost])");
+    throw InputError(file, 0, "",
+                     "no lines of logs: the yard is empty (a line is d_main,count[,cost])");
   }
   for (const auto& [d_class, sum] : sums) {
     const int32_t count = static_cast<int32_t>(sum.count);  // at most kMostLogs
@@ -414,9 +414,9 @@ Yard ReadYard(std::istream& in, const std::string& file, const YardDiameters& di
                               : *sum.first_price;
   }
   if (yard.counts.empty()) {
-    throw InputError(file, 0, "",
-                     "no log of the yard lies in a class with options to saw: " +
-                         UnsawableText(yard));
+    throw InputError(
+        file, 0, "",
+        "no log of the yard lies in a class with options to saw: " + UnsawableText(yard));
   }
   return yard;
 }
@@ -439,11 +439,10 @@ std::vector<std::string> YardClassingText(const Yard& yard) {
       }
       text += " " + std::to_string(d_class) + " mm: " + std::to_string(logs) +
               (logs == 1 ? " log (" : " logs (");
-      text += classed.size() == 1 ? std::to_string(least) + " mm, line " +
-                                        std::to_string(classed.front()->line)
-                                  : std::to_string(classed.size()) + " lines, " +
-                                        std::to_string(least) + " to " + std::to_string(most) +
-                                        " mm";
+      text += classed.size() == 1
+                  ? std::to_string(least) + " mm, line " + std::to_string(classed.front()->line)
+                  : std::to_string(classed.size()) + " lines, " + std::to_string(least) + " to " +
+                        std::to_string(most) + " mm";
       text += yard.unsawable.contains(d_class) ? ", no options);" : ");";
     }
     text.back() = '.';
@@ -464,7 +463,8 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
     size.w = check.WholeNumber(1, 1, std::numeric_limits<int32_t>::max());
     size.l = check.WholeNumber(2, 1, std::numeric_limits<int32_t>::max());
     for (const SizeItem& item : sizes) {
-      if (item.h == size.h && item.w == size.w && item.l == size.l) size.size_nns.push_back(item.nn);
+      if (item.h == size.h && item.w == size.w && item.l == size.l)
+        size.size_nns.push_back(item.nn);
     }
     if (size.size_nns.empty()) {
       check.Refuse("h,w,l", SizeText(size.h, size.w, size.l) + " is not a size of the task in mov");
@@ -487,8 +487,7 @@ std::vector<OrderedSize> ReadOrder(std::istream& in, const std::string& file,
     line_of.push_back(line.number);
   }
   if (order.empty()) {
-    throw InputError(file, 0, "",
-                     "no order lines: nothing is ordered (a line is h,w,l,min[,max])");
+    throw InputError(file, 0, "", "no order lines: nothing is ordered (a line is h,w,l,min[,max])");
   }
   return order;
 }

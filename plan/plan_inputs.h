@@ -34,10 +34,10 @@ namespace millplan::plan {
 // short (above the worth of the whole yard), where a double still resolves
 // 0.1. Far larger figures make the LP solver lose the plan or abort (from
 // 1e25).
-inline constexpr int32_t kMostLogs = 100000;        // logs of one diameter in a yard
-inline constexpr double kMostLogCost = 1e7;         // the price of one log, as a board's price
-inline constexpr int32_t kMostBoards = 10000000;    // min and max of an order line, in boards
-inline constexpr double kMostOrderM3 = 1e6;         // min_m3 and max_m3: 10^15 mm³, exact in a double
+inline constexpr int32_t kMostLogs = 100000;      // logs of one diameter in a yard
+inline constexpr double kMostLogCost = 1e7;       // the price of one log, as a board's price
+inline constexpr int32_t kMostBoards = 10000000;  // min and max of an order line, in boards
+inline constexpr double kMostOrderM3 = 1e6;  // min_m3 and max_m3: 10^15 mm³, exact in a double
 
 // A file's problem at a line (from 1) and field, or with line 0 of the whole file.
 class InputError : public std::runtime_error {
@@ -69,7 +69,7 @@ struct ClassedLine {
 // or empty: 0; lines classed together: their prices weighted by their logs).
 struct Yard {
   std::map<int32_t, int32_t> counts;
-  std::map<int32_t, double> costs;  // only the classes whose lines give a price
+  std::map<int32_t, double> costs;   // only the classes whose lines give a price
   std::vector<ClassedLine> classed;  // lines put into a class, in the file's order
   // Logs in classes the plan has no options for: class (mm) -> count. They
   // stay in the yard, outside the plan; `why_none` says why.

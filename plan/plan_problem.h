@@ -14,8 +14,8 @@ namespace millplan::plan {
 
 // What the plan maximises.
 enum class Objective {
-  kValue,  // the most total value of all boards
-  kLogs,   // the fewest logs that fill the order, then the most value
+  kValue,   // the most total value of all boards
+  kLogs,    // the fewest logs that fill the order, then the most value
   kProfit,  // the most board value less the price of the logs sawn
   // The most value per hour of saw time, then the most value at that rate:
   // what the hours earn best when the yard is not the limit.
@@ -38,10 +38,10 @@ struct PlanOption {
 
 // A diameter in the yard: its logs and its options.
 struct YardDiameter {
-  int32_t d_main = 0;  // mm
-  int32_t count = 0;   // logs available
+  int32_t d_main = 0;               // mm
+  int32_t count = 0;                // logs available
   std::vector<PlanOption> options;  // ascending `vers`
-  double cost = 0.0;   // price of one log; 0 when the yard file gives none
+  double cost = 0.0;                // price of one log; 0 when the yard file gives none
 };
 
 // One line of the order: boards of one size, counted over every `mov` row of

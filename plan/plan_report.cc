@@ -31,8 +31,8 @@ std::string SolverLines(const PlanSolution& solution) {
     if (stage.proven_optimal) {
       out << "optimal";
     } else {
-      out << (stage.stopped_by_time_limit ? "stopped by the time limit" : "stopped")
-          << ", gap " << Fixed(100.0 * stage.gap, 4) << " % (objective " << Fixed(stage.objective, 4)
+      out << (stage.stopped_by_time_limit ? "stopped by the time limit" : "stopped") << ", gap "
+          << Fixed(100.0 * stage.gap, 4) << " % (objective " << Fixed(stage.objective, 4)
           << ", bound " << Fixed(stage.bound, 4) << ")";
     }
     out << " in " << Fixed(stage.seconds, 2) << " s\n";
@@ -64,9 +64,9 @@ bool ShowsCost(Objective objective, const PlanSummary& summary) {
 
 // "1580 boards beyond the order at stock price: -10.230, value 192.446".
 std::string SurplusText(Objective objective, const PlanSummary& summary) {
-  return std::to_string(summary.surplus_boards) + " boards beyond the order at stock price: " +
-         Fixed(-summary.surplus_markdown, 3) + ", " + WorthName(objective) + " " +
-         Fixed(summary.worth(objective), 3);
+  return std::to_string(summary.surplus_boards) +
+         " boards beyond the order at stock price: " + Fixed(-summary.surplus_markdown, 3) + ", " +
+         WorthName(objective) + " " + Fixed(summary.worth(objective), 3);
 }
 
 std::string TotalLine(Objective objective, const PlanSummary& summary) {
@@ -145,7 +145,9 @@ Columns<OptionLine> OptionColumns(const PlanHeading& heading, const PlanSummary&
 }
 
 // The shift totals, a table of rows whose first column names the row.
-std::string ShiftTableText(const ShiftRows& rows) { return report::FixedWidthText(rows, "  ", "l"); }
+std::string ShiftTableText(const ShiftRows& rows) {
+  return report::FixedWidthText(rows, "  ", "l");
+}
 
 std::string ShiftTableHtml(const ShiftRows& rows) {
   std::vector<std::vector<report::HtmlCell>> cells;
@@ -265,18 +267,26 @@ std::string CostingNote(Objective objective, const OrderCosting& costing) {
   std::string note;
   if (costing.order_short) {
     const std::string worth = WorthName(objective);
-    note = "The order cannot be filled, so the plan fills as much as it can first and a "
-           "line's minimum costs boards short first: the boards the plan falls short by "
-           "because of it (without the minimum it falls that many fewer short, the line "
-           "itself included), then the " + worth + " the plan without the minimum earns more "
-           "at those boards. That " + worth + " may be negative: without the minimum the "
-           "other lines fill more of their boards, at less " + worth + ".";
+    note =
+        "The order cannot be filled, so the plan fills as much as it can first and a "
+        "line's minimum costs boards short first: the boards the plan falls short by "
+        "because of it (without the minimum it falls that many fewer short, the line "
+        "itself included), then the " +
+        worth +
+        " the plan without the minimum earns more "
+        "at those boards. That " +
+        worth +
+        " may be negative: without the minimum the "
+        "other lines fill more of their boards, at less " +
+        worth + ".";
   }
   if (!costing.proven_optimal()) {
     note += std::string(note.empty() ? "" : " ") +
             "Some solves were stopped by the time limit before their optimum: the lines "
             "marked \"estimate\" give the best costs found, not proven ones: the fewest "
-            "boards short found, and the " + WorthName(objective) + " within the ± shown (the "
+            "boards short found, and the " +
+            WorthName(objective) +
+            " within the ± shown (the "
             "solvers' gaps); a longer --time-limit proves them.";
   }
   return note;
@@ -395,7 +405,8 @@ std::string PlanText(const PlanHeading& heading, const PlanSummary& summary,
 
   out << "Total: " << TotalLine(heading.objective, summary) << "\n";
   if (heading.timed) out << SawTimeLine(summary, heading.shifts) << "\n";
-  if (heading.shifts) out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
+  if (heading.shifts)
+    out << "Shift totals\n" << ShiftTableText(ShiftTable(summary, *heading.shifts));
   if (heading.sequence) {
     out << RunSequenceLine(*heading.sequence) << "\n"
         << ShiftTableText(RunSequenceRows(*heading.sequence));
@@ -409,12 +420,36 @@ namespace {
 
 // plan.csv's columns; other tools read them by name, so names stay as they are.
 // The saw-time columns come last.
-constexpr const char* kCsvColumns[] = {
-    "kind",   "d_main",   "vers",   "h",    "w",        "l",        "logs",
-    "boards", "value",    "wanted", "max",  "planned",  "short",    "yard",
-    "left",   "log_cost", "profit", "cost", "one_more", "scenario", "estimate",
-    "seconds_per_log", "saw_hours", "board_volume", "hours_available", "gap",
-    "shift", "start_hours", "end_hours", "setup_seconds"};
+constexpr const char* kCsvColumns[] = {"kind",
+                                       "d_main",
+                                       "vers",
+                                       "h",
+                                       "w",
+                                       "l",
+                                       "logs",
+                                       "boards",
+                                       "value",
+                                       "wanted",
+                                       "max",
+                                       "planned",
+                                       "short",
+                                       "yard",
+                                       "left",
+                                       "log_cost",
+                                       "profit",
+                                       "cost",
+                                       "one_more",
+                                       "scenario",
+                                       "estimate",
+                                       "seconds_per_log",
+                                       "saw_hours",
+                                       "board_volume",
+                                       "hours_available",
+                                       "gap",
+                                       "shift",
+                                       "start_hours",
+                                       "end_hours",
+                                       "setup_seconds"};
 
 // One line of plan.csv: the fields it has, by column name; the others stay empty.
 using CsvFields = std::map<std::string, std::string>;
@@ -596,9 +631,9 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
                             "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n";
   html << report::PageHead("Plan, task " + std::to_string(heading.nn_task), style)
        << "<h1>Plan for task " << heading.nn_task << ", objective "
-      << ObjectiveName(heading.objective) << "</h1>\n";
-  html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards
-       << " boards of value " << Fixed(summary.value, 3);
+       << ObjectiveName(heading.objective) << "</h1>\n";
+  html << "<p>" << summary.logs_sawn << " logs sawn into " << summary.boards << " boards of value "
+       << Fixed(summary.value, 3);
   if (ShowsCost(heading.objective, summary)) {
     html << "; the logs cost " << Fixed(summary.log_cost, 3) << ", profit "
          << Fixed(summary.profit(), 3);
@@ -607,7 +642,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     html << "; " << report::EscapeMarkup(SurplusText(heading.objective, summary));
   }
   html << ".</p>\n";
-  for (const std::string& note : heading.notes) html << "<p>" << report::EscapeMarkup(note) << "</p>\n";
+  for (const std::string& note : heading.notes)
+    html << "<p>" << report::EscapeMarkup(note) << "</p>\n";
   if (!summary.filled()) {
     html << "<p class=\"bad\">" << report::EscapeMarkup(ShortLine(heading, summary)) << ".</p>\n";
   }
@@ -619,7 +655,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
   }
   if (heading.sequence) {
     html << "<h2>Run sequence</h2>\n<p>" << report::EscapeMarkup(RunSequenceLine(*heading.sequence))
-         << ".</p>\n" << ShiftTableHtml(RunSequenceRows(*heading.sequence));
+         << ".</p>\n"
+         << ShiftTableHtml(RunSequenceRows(*heading.sequence));
   }
 
   html << "<h2>Options sawn</h2>\n"
@@ -657,8 +694,8 @@ std::string PlanHtml(const PlanHeading& heading, const PlanSummary& summary,
     html << "<h3>Diameters that change</h3>\n"
          << (what_if.changes.empty() ? "<p>No diameter changes.</p>\n"
                                      : report::HtmlTable(ChangeColumns(), what_if.changes));
-    html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"") << ">Net effect: "
-         << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
+    html << "<p" << (what_if.summary.filled() ? "" : " class=\"bad\"")
+         << ">Net effect: " << NetEffect(heading.objective, summary, what_if.summary) << ".</p>\n";
     if (what_if.hours_now && what_if.hours_with) {
       html << "<p>"
            << report::EscapeMarkup(ShiftsNeededLine(*what_if.hours_now, *what_if.hours_with,

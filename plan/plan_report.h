@@ -15,8 +15,8 @@
 #include "plan/plan_shifts.h"
 #include "plan/plan_solver.h"
 #include "plan/plan_summary.h"
-#include "plan/run_sequence.h"
 #include "plan/plan_what_if.h"
+#include "plan/run_sequence.h"
 #include "report/task_report.h"
 
 namespace millplan::plan {
@@ -28,8 +28,8 @@ struct PlanHeading {
 
   int32_t nn_task = 0;
   Objective objective = Objective::kValue;
-  bool timed = false;             // the options carry their saw time
-  std::optional<Shifts> shifts;   // the shifts the plan is held to
+  bool timed = false;                   // the options carry their saw time
+  std::optional<Shifts> shifts;         // the shifts the plan is held to
   std::optional<RunSequence> sequence;  // with shifts: the order of work
   // Held to shifts and short: the fewest hours that would fill the order.
   std::optional<HoursToFill> to_fill;

@@ -49,10 +49,9 @@ std::string EstimateNote(bool proven_optimal, double gap, Objective objective) {
 // " (an estimate: the time limit stopped a search; the fewest saw-hours may be
 // up to 0.42 h fewer)".
 std::string HoursEstimateNote(double gap_hours) {
-  const std::string fewer =
-      gap_hours > 0.0
-          ? "; the fewest saw-hours may be up to " + SignificantFixed(gap_hours, 2) + " h fewer"
-          : std::string();
+  const std::string fewer = gap_hours > 0.0 ? "; the fewest saw-hours may be up to " +
+                                                  SignificantFixed(gap_hours, 2) + " h fewer"
+                                            : std::string();
   return " (an estimate: the time limit stopped a search" + fewer + ")";
 }
 
@@ -125,19 +124,18 @@ std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
            Hours(to_fill.saw_hours) + "); " + within;
   }
   std::string line = "The saw-hours are the limit: the order cannot be filled " + within +
-                     "; the yard alone fills it in " + Fixed(to_fill.saw_hours, 2) +
-                     " saw-hours";
+                     "; the yard alone fills it in " + Fixed(to_fill.saw_hours, 2) + " saw-hours";
   if (shifts.hours > 0.0) line += " (" + ShiftsOf(to_fill.saw_hours, shifts.hours) + ")";
   if (!to_fill.proven_optimal) line += HoursEstimateNote(to_fill.gap_hours);
   return line;
 }
 
 std::string OneMoreHourLine(const HourValue& hour, Objective objective) {
-  std::string line = "One more saw-hour (" + Hours(hour.hours + 1.0) + " in place of " +
-                     Hours(hour.hours) + ") ";
+  std::string line =
+      "One more saw-hour (" + Hours(hour.hours + 1.0) + " in place of " + Hours(hour.hours) + ") ";
   if (hour.boards > 0) {
-    line += "fills " + Plural(hour.boards, "more board", "more boards") +
-            " of the order, then adds ";
+    line +=
+        "fills " + Plural(hour.boards, "more board", "more boards") + " of the order, then adds ";
   } else {
     line += "adds ";
   }

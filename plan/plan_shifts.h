@@ -32,7 +32,7 @@ struct HourValue {
   double worth = 0.0;  // the value (profit under the profit objective) it adds
   int64_t logs = 0;    // the logs it adds
   bool proven_optimal = true;
-  double gap = 0.0;    // with an estimate: the most the worth may be off
+  double gap = 0.0;  // with an estimate: the most the worth may be off
 };
 
 // Nothing when the problem is not held to hours.

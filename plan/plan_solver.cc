@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdio>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -261,8 +261,8 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   // three-option yard held to hours whose best plan is worth 1.72 (seed 63 of
   // the brute-force test); without it the search is sound. Programs that weigh
   // saw time go without it.
-  model.preprocess = !(costs.weighs_time || problem.saw_hours ||
-                       problem.objective == Objective::kValuePerHour);
+  model.preprocess =
+      !(costs.weighs_time || problem.saw_hours || problem.objective == Objective::kValuePerHour);
 
   for (size_t d = 0; d < problem.diameters.size(); ++d) {
     const YardDiameter& diameter = problem.diameters[d];
@@ -318,8 +318,7 @@ size_t LogColumnCount(const PlanProblem& problem) {
   return count;
 }
 
-PlanLogs LogsFromColumns(const PlanProblem& problem,
-                                                  const double* columns) {
+PlanLogs LogsFromColumns(const PlanProblem& problem, const double* columns) {
   PlanLogs logs;
   size_t column = 0;
   for (const YardDiameter& diameter : problem.diameters) {
@@ -387,8 +386,7 @@ std::string NoPlanMessage(const PlanProblem& problem, const std::string& stage, 
 
 // Solves one stage, started from `start` (logs per option) when given.
 StageResult SolveStageOnce(const PlanProblem& problem, const MipModel& mip, std::string name,
-                            std::optional<double> seconds,
-                            const PlanLogs* start) {
+                           std::optional<double> seconds, const PlanLogs* start) {
   CbcModelPtr model(Cbc_newModel());
   Cbc_loadProblem(model.get(), static_cast<int>(mip.cost.size()),
                   static_cast<int>(mip.row_lower.size()), mip.starts.data(), mip.rows.data(),

@@ -81,8 +81,8 @@ struct SolveStage {
 };
 
 struct PlanSolution {
-  PlanLogs logs;                           // [diameter][option], as in the problem
-  std::vector<SolveStage> stages;          // in the order they ran
+  PlanLogs logs;                   // [diameter][option], as in the problem
+  std::vector<SolveStage> stages;  // in the order they ran
 
   bool proven_optimal() const;
   // The most any plan with no more boards short could add to this plan's worth
@@ -120,15 +120,15 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
 // minimum is lowered), and raises a column's worth per board.
 struct PlanRelaxation {
   bool optimal = false;
-  double objective = 0.0;       // the maximum, penalty included
-  double worth = 0.0;           // the worth (or under `logs` minus the logs) of its logs
-  double boards_short = 0.0;    // fractional
-  double per_board_short = 0.0;  // the penalty it weighed them with
+  double objective = 0.0;                 // the maximum, penalty included
+  double worth = 0.0;                     // the worth (or under `logs` minus the logs) of its logs
+  double boards_short = 0.0;              // fractional
+  double per_board_short = 0.0;           // the penalty it weighed them with
   std::vector<std::vector<double>> logs;  // [d][v], fractional
-  std::vector<double> diameter_duals;  // per diameter of the problem
-  std::vector<double> min_duals;       // per order line
-  std::vector<double> max_duals;       // per order line; 0 without a maximum
-  double capacity_dual = 0.0;          // per saw-second; 0 without saw-hours
+  std::vector<double> diameter_duals;     // per diameter of the problem
+  std::vector<double> min_duals;          // per order line
+  std::vector<double> max_duals;          // per order line; 0 without a maximum
+  double capacity_dual = 0.0;             // per saw-second; 0 without saw-hours
   double seconds = 0.0;
 
   // What one log of diameter d sawn with `option` adds to the relaxation's

@@ -20,13 +20,13 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
       if (sawn == 0) continue;
       const PlanOption& option = diameter.options[v];
       OptionLine line{diameter.d_main,
-                            option.vers,
-                            sawn,
-                            static_cast<int64_t>(sawn) * option.board_count,
-                            sawn * option.value,
-                            sawn * diameter.cost,
-                            option.seconds,
-                            sawn * option.board_volume};
+                      option.vers,
+                      sawn,
+                      static_cast<int64_t>(sawn) * option.board_count,
+                      sawn * option.value,
+                      sawn * diameter.cost,
+                      option.seconds,
+                      sawn * option.board_volume};
       line.generated = option.generated;
       summary.options.push_back(line);
       yard.sawn += sawn;
@@ -36,8 +36,7 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
       summary.saw_seconds += sawn * option.seconds;
       summary.board_volume += line.board_volume;
       for (size_t k = 0; k < problem.order.size(); ++k) {
-        summary.fills[k].planned +=
-            static_cast<int64_t>(sawn) * BoardsOf(option, problem.order[k]);
+        summary.fills[k].planned += static_cast<int64_t>(sawn) * BoardsOf(option, problem.order[k]);
       }
     }
     yard.left = yard.yard - yard.sawn;

@@ -16,9 +16,9 @@ struct OptionLine {
   int32_t d_main = 0;
   int32_t vers = 0;
   int32_t logs = 0;
-  int64_t boards = 0;  // all boards of these logs, of every size
-  double value = 0.0;  // logs x the option's value
-  double log_cost = 0.0;  // logs x the price of a log
+  int64_t boards = 0;            // all boards of these logs, of every size
+  double value = 0.0;            // logs x the option's value
+  double log_cost = 0.0;         // logs x the price of a log
   double seconds_per_log = 0.0;  // the option's saw time per log
   double board_volume = 0.0;     // m³ of the boards of these logs
   bool generated = false;        // a pattern the plan made (--generate)
@@ -50,14 +50,14 @@ struct PlanSummary {
   int64_t boards = 0;
   int64_t boards_short = 0;
   double value = 0.0;
-  double log_cost = 0.0;  // the price of the logs sawn
+  double log_cost = 0.0;      // the price of the logs sawn
   double saw_seconds = 0.0;   // saw time of the logs sawn
   double board_volume = 0.0;  // m³ of the boards
   // What the boards beyond the order's minimum lose at their stock price
   // against `value`, which counts every board at list price.
   double surplus_markdown = 0.0;
   int64_t surplus_boards = 0;  // boards beyond the order's minimum below list price
-  int64_t setups = 0;  // set-ups the plan is charged (SetupsOf)
+  int64_t setups = 0;          // set-ups the plan is charged (SetupsOf)
 
   double saw_hours() const { return saw_seconds / 3600.0; }
   bool filled() const { return boards_short == 0; }

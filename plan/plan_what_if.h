@@ -28,14 +28,14 @@ struct DiameterChange {
   int32_t sawn_with = 0;
   double value_now = 0.0;
   double value_with = 0.0;
-  std::string options_now;   // "v0 x 3, v2 x 1", or "-" when none is sawn
+  std::string options_now;  // "v0 x 3, v2 x 1", or "-" when none is sawn
   std::string options_with;
 };
 
 struct WhatIf {
-  PlanProblem combined;        // the yard with the combined order
-  PlanSolution solution;       // its plan
-  PlanSummary summary;         // its figures
+  PlanProblem combined;                 // the yard with the combined order
+  PlanSolution solution;                // its plan
+  PlanSummary summary;                  // its figures
   std::vector<DiameterChange> changes;  // ascending diameter
   // Held to saw-hours: the fewest hours that fill the current order and the combined one.
   std::optional<HoursToFill> hours_now;

@@ -26,7 +26,9 @@ std::vector<ColumnOf<OptionLine>> OptionSheetColumns() {
        }},
       {{"logs", "logs", 0, "", Total::kSum}, [](const OptionLine& l) { return Number(l.logs); }},
       {{"boards_per_log", "boards per log"},
-       [](const OptionLine& l) { return Number(AveragePerLog(static_cast<double>(l.boards), l.logs)); }},
+       [](const OptionLine& l) {
+         return Number(AveragePerLog(static_cast<double>(l.boards), l.logs));
+       }},
       {{"boards", "boards", 0, "{logs}*{boards_per_log}", Total::kSum},
        [](const OptionLine& l) { return Number(static_cast<double>(l.boards)); }},
       {{"value_per_log", "value per log, price × m³", 3},
@@ -76,18 +78,17 @@ std::vector<ColumnOf<Line>> SizeSheetColumns() {
 
 std::vector<ColumnOf<SizeFill>> FillSheetColumns() {
   std::vector<ColumnOf<SizeFill>> columns = SizeSheetColumns<SizeFill>();
-  columns.insert(
-      columns.end(),
-      {
-          {{"wanted", "wanted (min), boards", 0, "", Total::kSum},
-           [](const SizeFill& f) { return Number(f.wanted); }},
-          {{"max", "max, boards"},
-           [](const SizeFill& f) { return f.max ? Number(*f.max) : Cell{}; }},
-          {{"planned", "planned, boards", 0, "", Total::kSum},
-           [](const SizeFill& f) { return Number(static_cast<double>(f.planned)); }},
-          {{"short", "short, boards", 0, "MAX(0,{wanted}-{planned})", Total::kSum},
-           [](const SizeFill& f) { return Number(static_cast<double>(f.short_by)); }},
-      });
+  columns.insert(columns.end(),
+                 {
+                     {{"wanted", "wanted (min), boards", 0, "", Total::kSum},
+                      [](const SizeFill& f) { return Number(f.wanted); }},
+                     {{"max", "max, boards"},
+                      [](const SizeFill& f) { return f.max ? Number(*f.max) : Cell{}; }},
+                     {{"planned", "planned, boards", 0, "", Total::kSum},
+                      [](const SizeFill& f) { return Number(static_cast<double>(f.planned)); }},
+                     {{"short", "short, boards", 0, "MAX(0,{wanted}-{planned})", Total::kSum},
+                      [](const SizeFill& f) { return Number(static_cast<double>(f.short_by)); }},
+                 });
   return columns;
 }
 
@@ -168,8 +169,7 @@ std::vector<ColumnOf<DiameterChange>> ChangeSheetColumns() {
 
 }  // namespace
 
-workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix,
-                             bool timed) {
+workbook::Table OptionsTable(const PlanSummary& summary, const std::string& suffix, bool timed) {
   std::vector<ColumnOf<OptionLine>> columns = OptionSheetColumns();
   if (timed) {
     const std::vector<ColumnOf<OptionLine>> saw_time = SawTimeSheetColumns();
@@ -230,8 +230,8 @@ workbook::Table ChangesTable(const WhatIf& what_if) {
 
 std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSummary& summary,
                                         const PlanQuestions& questions) {
-  std::vector<workbook::Table> tables{OptionsTable(summary, "", heading.timed),
-                                      FillTable(summary), LogsTable(summary)};
+  std::vector<workbook::Table> tables{OptionsTable(summary, "", heading.timed), FillTable(summary),
+                                      LogsTable(summary)};
   if (heading.shifts) tables.push_back(ShiftTotalsTable(summary, *heading.shifts));
   if (heading.sequence) tables.push_back(RunSequenceTable(*heading.sequence));
   if (questions.costing != nullptr) {

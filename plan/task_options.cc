@@ -69,8 +69,7 @@ std::optional<Timing> TimingOf(const std::string& db_path, int32_t nn_task,
 }  // namespace
 
 PlanOption PlanOptionOf(const report::SchemeOption& scheme, const DiameterJob& job,
-                        const TaskRow& task, const std::optional<SawTiming>& timing,
-                        double kerf) {
+                        const TaskRow& task, const std::optional<SawTiming>& timing, double kerf) {
   std::optional<Timing> timed;
   if (timing) timed = Timing{*timing, kerf};
   return MakePlanOption(scheme, job, task, timed);
@@ -96,9 +95,9 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
       "reached it)";
   // Without timing the positions of the boards play no part in the plan, so
   // either method's reading of them will do; only the drawings need it known.
-  const report::TaskSchemes schemes = timing
-                                          ? report::LoadTaskSchemes(db_path, nn_task, timing->method)
-                                          : report::LoadTaskSchemesAsWritten(db_path, nn_task);
+  const report::TaskSchemes schemes =
+      timing ? report::LoadTaskSchemes(db_path, nn_task, timing->method)
+             : report::LoadTaskSchemesAsWritten(db_path, nn_task);
   const report::CheckRules rules = report::RulesOfRows(db_path, schemes);
   std::optional<Timing> timed;
   if (timing) timed = Timing{*timing, rules.kerf};
@@ -111,12 +110,13 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
   return options;
 }
 
-TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
-                            int32_t threads, const sawtime::MachineSettings& machine,
-                            const std::function<void(int32_t done, int32_t total,
-                                                     int32_t d_main)>& progress) {
+TaskOptions BestTaskOptions(
+    const std::string& db_path, int32_t nn_task, Method method, int32_t threads,
+    const sawtime::MachineSettings& machine,
+    const std::function<void(int32_t done, int32_t total, int32_t d_main)>& progress) {
   TaskOptions stored = StoredTask(db_path, nn_task);
-  stored.why_none = "the best-value search with the stored settings found none for it (no board fits, or "
+  stored.why_none =
+      "the best-value search with the stored settings found none for it (no board fits, or "
       "it lies outside d_start ... d_fin)";
   const best::TaskBestOptions found =
       best::RunBestModeOnTask(db_path, nn_task, method, threads, progress);

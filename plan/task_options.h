@@ -21,10 +21,10 @@
 namespace millplan::plan {
 
 struct TaskOptions {
-  std::vector<SizeItem> sizes;             // the task's sizes in `mov`
-  std::vector<YardDiameter> diameters;     // ascending `d_main`, counts 0
-  std::set<int32_t> task_diameters;        // the task's `circ` rows
-  std::string why_none;  // why a diameter of the task may be without options
+  std::vector<SizeItem> sizes;          // the task's sizes in `mov`
+  std::vector<YardDiameter> diameters;  // ascending `d_main`, counts 0
+  std::set<int32_t> task_diameters;     // the task's `circ` rows
+  std::string why_none;                 // why a diameter of the task may be without options
   // The options as the report draws them: the plan draws those it saws itself,
   // so that its page never links drawings of another run. The best-value
   // options searched in memory, or the rows of `moving` read as their method's;
@@ -53,8 +53,7 @@ struct SawTiming {
 // One option as the plan weighs it: valued by the report's measure, its
 // boards counted per size, timed on `timing`'s saw cut with `kerf` when given.
 PlanOption PlanOptionOf(const report::SchemeOption& scheme, const DiameterJob& job,
-                        const TaskRow& task, const std::optional<SawTiming>& timing,
-                        double kerf);
+                        const TaskRow& task, const std::optional<SawTiming>& timing, double kerf);
 
 // Database failures are thrown (SQLite::Exception), rows the report cannot
 // read as report::ReportError. With `timing`, each option gets its saw time,
@@ -67,12 +66,10 @@ TaskOptions LoadTaskOptions(const std::string& db_path, int32_t nn_task,
 // searched in memory (`moving` is neither read nor written), timed on
 // `machine`, `progress` told as each diameter's search ends. A refused
 // setting is thrown as sawtime::SettingError.
-TaskOptions BestTaskOptions(const std::string& db_path, int32_t nn_task, Method method,
-                            int32_t threads,
-                            const sawtime::MachineSettings& machine =
-                                sawtime::DefaultMachineSettings(),
-                            const std::function<void(int32_t done, int32_t total,
-                                                     int32_t d_main)>& progress = {});
+TaskOptions BestTaskOptions(
+    const std::string& db_path, int32_t nn_task, Method method, int32_t threads,
+    const sawtime::MachineSettings& machine = sawtime::DefaultMachineSettings(),
+    const std::function<void(int32_t done, int32_t total, int32_t d_main)>& progress = {});
 
 // The problem for the logs of `yard`: its diameters, each with its options and
 // the price of a log, and the order.

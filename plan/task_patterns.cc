@@ -126,9 +126,9 @@ void TaskPatterns::SearchAt(const BoardValues& values, bool wanted_only,
     const best::BestModeRun run = best::RunBestMode(context, method_, jobs, state_->threads);
     schemes = best::BestSchemes(method_, context.task, run.diameters);
   } else if (!context.sizes.empty()) {
-    schemes = report::GroupTaskSchemes(
-        method_, context, context.sizes,
-        best::RunSearchPass(context, method_, jobs, state_->threads).rows);
+    schemes =
+        report::GroupTaskSchemes(method_, context, context.sizes,
+                                 best::RunSearchPass(context, method_, jobs, state_->threads).rows);
   }
   context.sizes = state_->sizes;
   context.lafet_sizes = state_->lafet_sizes;

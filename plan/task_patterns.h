@@ -39,8 +39,8 @@ class TaskPatterns {
   // Patterns the full check refused, over every search so far (expected 0).
   int32_t refused() const { return refused_; }
   // The jobs of the diameters searched, for their drawings.
-  report::TaskSchemes SchemesOf(const std::map<int32_t, std::vector<report::SchemeOption>>&
-                                    generated) const;
+  report::TaskSchemes SchemesOf(
+      const std::map<int32_t, std::vector<report::SchemeOption>>& generated) const;
   report::CheckRules Rules() const;
   // The task's sizes at their real prices.
   const std::vector<SizeItem>& sizes() const;

@@ -112,10 +112,9 @@ PlanSummary MergeKinds(const PlanSummary& summary) {
   merged.options.clear();
   merged.diameters.clear();
   for (const OptionLine& line : summary.options) {
-    const auto same = std::find_if(merged.options.begin(), merged.options.end(),
-                                   [&](const OptionLine& o) {
-                                     return o.d_main == line.d_main && o.vers == line.vers;
-                                   });
+    const auto same = std::find_if(
+        merged.options.begin(), merged.options.end(),
+        [&](const OptionLine& o) { return o.d_main == line.d_main && o.vers == line.vers; });
     if (same == merged.options.end()) {
       merged.options.push_back(line);
       continue;

@@ -15,8 +15,7 @@ class CellTable {
  public:
   CellTable() = default;
   CellTable(int32_t groups, int32_t layers, int32_t sizes)
-      : layers_(layers), sizes_(sizes),
-        cells_(static_cast<size_t>(groups) * layers * sizes) {}
+      : layers_(layers), sizes_(sizes), cells_(static_cast<size_t>(groups) * layers * sizes) {}
 
   SizeCell& at(int32_t g, int32_t k, int32_t m) { return cells_[Index(g, k, m)]; }
   const SizeCell& at(int32_t g, int32_t k, int32_t m) const { return cells_[Index(g, k, m)]; }

@@ -52,8 +52,8 @@ namespace {
 // the difference of the placed counts never shrinks from pass to pass, so
 // only the last tested pass matters. A pair it rejects is rejected whether
 // or not a layer fails before that pass; a pair it passes never fails it.
-bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t b,
-                 int32_t count_b, int32_t deviation_limit) {
+bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t b, int32_t count_b,
+                 int32_t deviation_limit) {
   const int32_t last_tested = std::max(stacks.exhausted_after(a), stacks.exhausted_after(b)) - 1;
   if (last_tested < 1) return false;
   return std::abs(std::min(last_tested, count_a) - std::min(last_tested, count_b)) >
@@ -74,7 +74,10 @@ class FillLookup {
  public:
   FillLookup(LayerFillMemo& memo, const StackLayouts& stacks, bool has_core, bool board_center,
              double core_radius)
-      : memo_(memo), stacks_(stacks), has_core_(has_core), board_center_(board_center),
+      : memo_(memo),
+        stacks_(stacks),
+        has_core_(has_core),
+        board_center_(board_center),
         core_radius_(core_radius) {
     slot_a_.assign(stacks.total_layers(), -1);
     slot_b_.assign(stacks.total_layers(), -1);
@@ -88,10 +91,10 @@ class FillLookup {
                              static_cast<uint64_t>(static_cast<uint32_t>(faces[i]));
         const uint64_t key_a = own | (static_cast<uint64_t>(KindA(i)) << 32);
         const int32_t index = stacks.first_layer(t) + i;
-        slot_a_[index] = slots_a.try_emplace(key_a, static_cast<int32_t>(slots_a.size()))
-                             .first->second;
-        slot_b_[index] = slots_b.try_emplace(own, static_cast<int32_t>(slots_b.size()))
-                             .first->second;
+        slot_a_[index] =
+            slots_a.try_emplace(key_a, static_cast<int32_t>(slots_a.size())).first->second;
+        slot_b_[index] =
+            slots_b.try_emplace(own, static_cast<int32_t>(slots_b.size())).first->second;
       }
     }
     rows_a_.resize(slots_a.size());
@@ -113,8 +116,8 @@ class FillLookup {
     const StackLayer& layer = stacks_.layers(a)[i];
     const double y = stacks_.faces(a)[i];
     if (!Independent(y, other)) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
-    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g,
-                  y, other);
+    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g, y,
+                  other);
   }
 
   // B's layer i of vector b beside A's offset other (numbered other_number).
@@ -176,8 +179,8 @@ class FillLookup {
   static constexpr double kAtCoreEdge = std::numeric_limits<double>::infinity();
   static constexpr double kAtStart = -std::numeric_limits<double>::infinity();
 
-  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind,
-                          int32_t g, double y, double start) {
+  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind, int32_t g,
+                          double y, double start) {
     if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
     int32_t& fill = row[other_face];
     if (fill < 0) {
@@ -353,30 +356,28 @@ class ValueBound {
 
   // Whether a total bounded by `bound` stays under `threshold` beyond any
   // difference in rounding between the sums.
-  static bool Below(double bound, double threshold) {
-    return bound * (1.0 + kMargin) < threshold;
-  }
+  static bool Below(double bound, double threshold) { return bound * (1.0 + kMargin) < threshold; }
 
  private:
   static constexpr double kMargin = 1e-9;
   struct Thickness {
     int32_t h = 0;
-    int32_t first_w = 0;       // the group's first size, as the fit test reads it
+    int32_t first_w = 0;  // the group's first size, as the fit test reads it
     int32_t first_radius = 0;
     int32_t radius = 0;        // the largest section radius of its sizes
     std::vector<double> best;  // per whole mm of room, the most a row is worth
   };
   bool on_ = false;
   double kerf_ = 0.0;
-  double core_radius_ = 0.0;  // 0 without a core
-  std::vector<Thickness> thicknesses_;  // per group
+  double core_radius_ = 0.0;                // 0 without a core
+  std::vector<Thickness> thicknesses_;      // per group
   std::vector<int32_t> one_per_thickness_;  // the first group of each thickness
 };
 
 // A pair the tree walk found, with its value parts.
 struct FoundPair {
   int32_t b = 0;
-  ValueParts parts;  // with a core only when `filled`
+  ValueParts parts;      // with a core only when `filled`
   bool filled = false;   // with a core: every fill of the pair was independent
   double clear_a = 0.0;  // with a core: the clearances the interleave test leaves
   double clear_b = 0.0;
@@ -392,9 +393,14 @@ class StackTree {
  public:
   StackTree(const RadialOptimizer& optimizer, const StackLayouts& stacks, FillLookup& fills,
             const ValueBound& bound, bool board_center, int32_t deviation_limit)
-      : optimizer_(optimizer), stacks_(stacks), fills_(fills), bound_(bound),
-        board_center_(board_center), has_core_(optimizer.job().core_diameter > 0),
-        core_radius_(optimizer.core_radius()), deviation_limit_(deviation_limit) {
+      : optimizer_(optimizer),
+        stacks_(stacks),
+        fills_(fills),
+        bound_(bound),
+        board_center_(board_center),
+        has_core_(optimizer.job().core_diameter > 0),
+        core_radius_(optimizer.core_radius()),
+        deviation_limit_(deviation_limit) {
     // Built as linked lists, then laid out breadth first, each node's
     // children side by side, for the walk.
     std::vector<Building> built(1);  // the root: no B layer yet
@@ -466,15 +472,15 @@ class StackTree {
     const int32_t ends_to = root.first_end + root.end_count;
     const int32_t children_to = root.first_child + root.child_count;
     if (!board_center_) {
-      StepCore(0, faces_a_[0], face_numbers_a_[0], start, root.first_end, ends_to,
-               root.first_child, children_to, found);
+      StepCore(0, faces_a_[0], face_numbers_a_[0], start, root.first_end, ends_to, root.first_child,
+               children_to, found);
       return;
     }
     // With a central row B's start offset, which A's first layer reads
     // beside a core, is half B's innermost thickness: its own for each B.
     for (int32_t e = root.first_end; e < ends_to; ++e) {
-      StepCore(0, stacks_.faces(ends_[e])[0], stacks_.face_numbers(ends_[e])[0], start, e,
-               e + 1, 0, 0, found);
+      StepCore(0, stacks_.faces(ends_[e])[0], stacks_.face_numbers(ends_[e])[0], start, e, e + 1, 0,
+               0, found);
     }
     for (int32_t c = root.first_child; c < children_to; ++c) {
       StepCore(0, nodes_[c].inner, nodes_[c].inner_number, start, 0, 0, c, c + 1, found);
@@ -486,13 +492,13 @@ class StackTree {
 
  private:
   struct Node {
-    StackLayer layer;   // B's layer this node adds (not for the root)
+    StackLayer layer;          // B's layer this node adds (not for the root)
     int32_t layer_index = -1;  // where that layer is laid out (of the first vector through here)
     int32_t face_number = 0;
-    double inner = 0.0;      // the inner face of that layer
+    double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
     double room_half = 0.0;  // ValueBound::RoomHalf of it
-    double face = 0.0;  // B's offset after this node's layers (not for the root)
+    double face = 0.0;       // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
     int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
@@ -540,8 +546,8 @@ class StackTree {
   // Whether pairs with these value parts and at most `rest` (in quarters)
   // to come are all worth less than the threshold.
   bool WorthLess(const ValueParts& parts, double rest) const {
-    return ValueBound::Below((parts.quad + rest) * 4.0 + ((parts.twice + parts.twice) + parts.single),
-                             threshold_);
+    return ValueBound::Below(
+        (parts.quad + rest) * 4.0 + ((parts.twice + parts.twice) + parts.single), threshold_);
   }
 
   // A bound on B's layer i as a part counted four times.
@@ -551,9 +557,7 @@ class StackTree {
 
   // An upper bound on what the layers from pass i + 1 on add below a node
   // of depth i whose B offset is y_b, counted four times each (Packed).
-  double RestBound(int32_t i, double y_b) {
-    return Packed(i, static_cast<int32_t>(y_b / kGrid));
-  }
+  double RestBound(int32_t i, double y_b) { return Packed(i, static_cast<int32_t>(y_b / kGrid)); }
 
   // Packed and ARest of pass j read A's layers from j on (their groups and
   // faces), the face A ends at and A's layer count, nothing else of A: the
@@ -678,9 +682,10 @@ class StackTree {
       // first layer in centre mode counts twice, half of four times), the
       // layers below as the child will judge them.
       if (threshold_ > 0.0 &&
-          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
-                                                    child.room_half, y_a), i) +
-                                RestBound(i + 1, child.face))) {
+          WorthLess(
+              with_a,
+              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a), i) +
+                  RestBound(i + 1, child.face))) {
         ++branches_cut_;
         continue;
       }
@@ -697,9 +702,9 @@ class StackTree {
   // the layers clear of the core exactly and bounds the others; the pairs it
   // finds are filled afresh, from those clearances.
   struct CoreState {
-    ValueParts parts;    // the layers whose fills are independent, filled
-    ValueParts bounded;  // bounds on the others, with the same weights
-    bool exact = true;   // no layer bounded
+    ValueParts parts;      // the layers whose fills are independent, filled
+    ValueParts bounded;    // bounds on the others, with the same weights
+    bool exact = true;     // no layer bounded
     double clear_a = 0.0;  // the interleave test's clearances so far
     double clear_b = 0.0;
 
@@ -774,15 +779,13 @@ class StackTree {
     for (int32_t c = child_from; c < child_to; ++c) {
       const Node& child = nodes_[c];
       CoreState below = with_a;
-      const double start =
-          optimizer_.CoreStart(y_a, child.inner, child.layer.h, below.clear_a);
+      const double start = optimizer_.CoreStart(y_a, child.inner, child.layer.h, below.clear_a);
       below.clear_b = start;
       if (child.layer.w + start > child.layer.half) continue;
       if (threshold_ > 0.0) {
         const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
                                           bound_.CoreLow(y_a, child.inner));
-        if (below.WorthLess(*this, InQuarters(layer, i) +
-                                       RestBound(i + 1, child.face))) {
+        if (below.WorthLess(*this, InQuarters(layer, i) + RestBound(i + 1, child.face))) {
           ++branches_cut_;
           continue;
         }
@@ -792,8 +795,7 @@ class StackTree {
               i == 0 && board_center_);
         } else {
           LayerFill most;
-          most.value =
-              fills_.MostB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number);
+          most.value = fills_.MostB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number);
           below.bounded.AddB(most, i == 0 && board_center_);
           below.exact = false;
         }
@@ -823,16 +825,16 @@ class StackTree {
   // The value bound's parts for the walk under way, per pass and offset
   // in steps of kGrid mm (rounded down), tagged with the walk they hold.
   static constexpr int32_t kGrid = 4;
-  int32_t rows_a_ = -1;               // the A whose bounds the rows hold
-  std::vector<int32_t> row_tags_;     // per pass: the tag its entries carry
+  int32_t rows_a_ = -1;            // the A whose bounds the rows hold
+  std::vector<int32_t> row_tags_;  // per pass: the tag its entries carry
   int32_t tags_ = 0;
-  std::vector<double> room_half_a_;   // per A layer: RoomHalf of its inner face
-  int32_t passes_ = 0;                // the most layers a stack holds, and one
-  int32_t grid_faces_ = 0;            // the farthest offset step that holds a board
-  std::vector<double> grid_halves_;   // per offset step: Halves
-  std::vector<double> packed_;        // Packed
+  std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
+  int32_t passes_ = 0;               // the most layers a stack holds, and one
+  int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
+  std::vector<double> grid_halves_;  // per offset step: Halves
+  std::vector<double> packed_;       // Packed
   std::vector<int32_t> packed_tags_;
-  std::vector<double> a_rest_;        // ARest
+  std::vector<double> a_rest_;  // ARest
   std::vector<int32_t> a_rest_tags_;
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
@@ -940,8 +942,7 @@ void RadialOptimizer::SearchPairsFast() {
       if (has_core() && !pair.filled) {
         consider(a, pair.b, fill_pair(a, pair.b, pair.clear_a, pair.clear_b), [] {});
       } else {
-        consider(a, pair.b, pair.parts,
-                 [&] { fill_pair(a, pair.b, pair.clear_a, pair.clear_b); });
+        consider(a, pair.b, pair.parts, [&] { fill_pair(a, pair.b, pair.clear_a, pair.clear_b); });
       }
     }
   }

@@ -48,8 +48,7 @@ class LayerCursor {
 // Returns whether the walk reached the end of both stacks.
 template <typename OnA, typename OnB, typename EndOfPass>
 bool WalkInterleaved(int32_t position_count, std::span<const int32_t> counts_a,
-                     std::span<const int32_t> counts_b, OnA on_a, OnB on_b,
-                     EndOfPass end_of_pass) {
+                     std::span<const int32_t> counts_b, OnA on_a, OnB on_b, EndOfPass end_of_pass) {
   LayerCursor cursor_a(position_count);
   LayerCursor cursor_b(position_count);
   int32_t p = 0;

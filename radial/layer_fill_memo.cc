@@ -187,8 +187,7 @@ void LayerFillMemo::Enumerate(Search& search, int32_t m, double len, double x, d
     }
     const double end = x + ((n - 1) * kerf_ + static_cast<double>(size.w * n));
     if (search.half[m] < end) continue;
-    Enumerate(search, m - 1, grown, end + kerf_, value + BoardValue(size, search.h, n),
-              boards + n);
+    Enumerate(search, m - 1, grown, end + kerf_, value + BoardValue(size, search.h, n), boards + n);
   }
   search.count[m] = 0;
 }

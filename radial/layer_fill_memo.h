@@ -25,18 +25,18 @@
 namespace millplan {
 
 enum class LayerKind : int32_t {
-  kA,              // an A layer filled from its start outward
-  kCentralRow,     // A's first layer in centre mode without a core: straddles the axis
+  kA,                // an A layer filled from its start outward
+  kCentralRow,       // A's first layer in centre mode without a core: straddles the axis
   kFirstBesideCore,  // A's first layer in centre mode with a core: measured against d_ext
-  kB,              // a B layer
+  kB,                // a B layer
 };
 
 struct LayerFill {
-  double value = 0.0;  // the layer's best value (0 when no mix is kept)
-  int32_t boards = 0;  // boards of the best mix
-  int32_t counts_at = 0;  // where the best mix's counts start in the memo's pool
+  double value = 0.0;         // the layer's best value (0 when no mix is kept)
+  int32_t boards = 0;         // boards of the best mix
+  int32_t counts_at = 0;      // where the best mix's counts start in the memo's pool
   bool leaves_clear = false;  // whether the fill sets the stack's core clearance
-  double clear = 0.0;          // that clearance
+  double clear = 0.0;         // that clearance
 };
 
 class LayerFillMemo {

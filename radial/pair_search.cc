@@ -252,8 +252,7 @@ void RadialOptimizer::FillStackBLayer(int32_t q, int32_t k, double y_a, double y
   for (int32_t m = 0; m < group.g_sizes; ++m) {
     SizeCell& cell = cells_b_.at(g, k, m);
     const double half = CircleHalfChord(SectionRadius(cell.c_l), h + y_b);
-    const double start =
-        has_core() && core_radius_ > h + y_b + kerf_ ? core_radius_ : y_a;
+    const double start = has_core() && core_radius_ > h + y_b + kerf_ ? core_radius_ : y_a;
     cell.c_fit = static_cast<int32_t>(std::floor((half - start) / cell.c_w));
   }
   layer_value_ = 0.0;

@@ -30,15 +30,15 @@ namespace millplan {
 
 // What the search did, for benchmarks and reports.
 struct RadialCounters {
-  int64_t stored_vectors = 0;  // count vectors stored by the enumeration
-  int64_t added_vectors = 0;   // count vectors added by reordering
-  int64_t pair_checks = 0;     // PairCheck calls (fast engine: pairs tested one by one)
-  int64_t accepted_pairs = 0;  // pairs PairCheck accepted (fast engine: distinct ones)
+  int64_t stored_vectors = 0;     // count vectors stored by the enumeration
+  int64_t added_vectors = 0;      // count vectors added by reordering
+  int64_t pair_checks = 0;        // PairCheck calls (fast engine: pairs tested one by one)
+  int64_t accepted_pairs = 0;     // pairs PairCheck accepted (fast engine: distinct ones)
   int64_t layer_evaluations = 0;  // board mixes evaluated by the layer fills
   int64_t distinct_stacks = 0;    // fast engine: count vectors that behave differently
   int64_t layer_fills = 0;        // fast engine: layer fills computed (each input set once)
   int64_t branches_cut = 0;       // fast engine: branches left by the value bound
-  size_t table_bytes = 0;      // memory of the instance's tables after the enumeration
+  size_t table_bytes = 0;         // memory of the instance's tables after the enumeration
 };
 
 // The count-vector capacity for a log diameter; 0 below 100 mm.
@@ -121,9 +121,8 @@ class RadialOptimizer {
 
   // Whether an option of equal value to the best is dropped: more boards, or
   // as many boards and less balanced stacks or no more A layers.
-  static bool TieDropsCandidate(int32_t boards, int32_t sum_a, int32_t sum_b,
-                                int32_t best_boards, int32_t best_balance,
-                                int32_t best_layers_a);
+  static bool TieDropsCandidate(int32_t boards, int32_t sum_a, int32_t sum_b, int32_t best_boards,
+                                int32_t best_balance, int32_t best_layers_a);
 
   // Read access for the worker, the tests and the benchmark.
   bool combination_limit_reached() const { return combination_limit_reached_; }
@@ -215,33 +214,33 @@ class RadialOptimizer {
                      int32_t& boards) const;
   bool LayRowFromStart(std::span<const SizeCell> layer, int32_t h, double x, double y,
                        double& value, int32_t& boards) const;
-  void KeepLayer(double value, int32_t boards, int32_t g, int32_t k,
-                 const CellTable& working, CellTable& best);
+  void KeepLayer(double value, int32_t boards, int32_t g, int32_t k, const CellTable& working,
+                 CellTable& best);
 
   // Emission helpers.
   struct RowSink;
-  void EmitLayerA(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a,
-                  double y_b, RowSink& sink);
+  void EmitLayerA(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a, double y_b,
+                  RowSink& sink);
   void EmitCentralRow(int32_t g, int32_t k, const CellTable& cells, double y_a,
                       RowSink& sink) const;
-  void EmitLayerB(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a,
-                  double y_b, RowSink& sink);
+  void EmitLayerB(int32_t g, int32_t k, const CellTable& cells, bool first, double y_a, double y_b,
+                  RowSink& sink);
 
   // The fields in the order of the domain's description.
-  bool ring_wrapped_ = false;  // the ring has been filled once and wrapped
-  int32_t ring_next_ = 0;      // ring slot of the next stored option
-  int32_t extra_rows_ = 0;     // count vectors added by reordering
+  bool ring_wrapped_ = false;            // the ring has been filled once and wrapped
+  int32_t ring_next_ = 0;                // ring slot of the next stored option
+  int32_t extra_rows_ = 0;               // count vectors added by reordering
   std::vector<int32_t> perm_positions_;  // reordering: the positions reordered
   std::vector<int32_t> perm_groups_;     // reordering: the groups at those positions
-  bool skip_identity_ = false;  // reordering: the unchanged arrangement comes first
-  int32_t pair_a_ = 0;  // count vectors tried as stacks A and B
+  bool skip_identity_ = false;           // reordering: the unchanged arrangement comes first
+  int32_t pair_a_ = 0;                   // count vectors tried as stacks A and B
   int32_t pair_b_ = 0;
   int32_t placed_a_ = 0;  // layers of stack A / B placed so far in a pair check
   int32_t placed_b_ = 0;
   int32_t best_balance_ = 1000000;  // |layers of A - layers of B| of the best option
   int32_t best_boards_ = 0;         // boards of the best option
-  double core_radius_ = 0.0;   // 0 without a core
-  double core_clear_a_ = 0.0;  // the last start CoreStartA / CoreStartB computed
+  double core_radius_ = 0.0;        // 0 without a core
+  double core_clear_a_ = 0.0;       // the last start CoreStartA / CoreStartB computed
   double core_clear_b_ = 0.0;
   double kerf_ = 0.0;
   double outer_radius_ = 0.0;  // d_ext / 2, halved as an integer
@@ -249,10 +248,10 @@ class RadialOptimizer {
   int32_t max_layers_ = 0;     // largest g_layers_max
   int32_t min_thickness_ = 0;  // smallest usable thickness (at most the sapwood diameter)
   std::vector<LayerGroup> layer_groups_;  // thinnest first, split halves side by side
-  std::vector<int32_t> group_pos_;  // group -> its position in the order list
-  std::vector<int32_t> pos_group_;  // position -> its group
-  std::vector<int32_t> order_rows_;  // per count vector: the group at each position
-  CellTable cells_a_;  // working cells of stack A / B
+  std::vector<int32_t> group_pos_;        // group -> its position in the order list
+  std::vector<int32_t> pos_group_;        // position -> its group
+  std::vector<int32_t> order_rows_;       // per count vector: the group at each position
+  CellTable cells_a_;                     // working cells of stack A / B
   CellTable cells_b_;
   CellTable best_a_;  // best board mix per layer of stack A / B
   CellTable best_b_;
@@ -262,16 +261,16 @@ class RadialOptimizer {
   std::vector<CellTable> ring_cells_b_;
   int32_t group_count_ = 0;
   std::vector<int32_t> count_rows_;  // per count vector: the layers at each position
-  std::vector<int32_t> kept_row_;  // per vector: its row once KeepVectorRows ran, else empty
+  std::vector<int32_t> kept_row_;    // per vector: its row once KeepVectorRows ran, else empty
   int32_t vector_count_ = 0;
   int32_t vector_limit_ = 0;  // capacity of the enumeration, by diameter
   double best_value_ = 0.0;
-  double pair_value_ = 0.0;  // value of the pair just checked
+  double pair_value_ = 0.0;    // value of the pair just checked
   double value_single_ = 0.0;  // parts of pair_value counted once, twice, four times
   double value_double_ = 0.0;
   double value_quad_ = 0.0;
-  double layer_value_ = 0.0;  // best value of the layer being filled
-  int32_t layer_boards_ = 0;  // boards of that best fill
+  double layer_value_ = 0.0;   // best value of the layer being filled
+  int32_t layer_boards_ = 0;   // boards of that best fill
   int32_t best_layers_a_ = 0;  // layers of stack A / B of the best option
   int32_t best_layers_b_ = 0;
   const DiameterJob* job_ = nullptr;

@@ -42,7 +42,8 @@ class Signatures {
     const std::vector<int32_t>* data;
     bool operator()(int32_t x, int32_t y) const {
       const auto first = data->begin();
-      return std::equal(first + x, first + x + 2 + (*data)[x], first + y, first + y + 2 + (*data)[y]);
+      return std::equal(first + x, first + x + 2 + (*data)[x], first + y,
+                        first + y + 2 + (*data)[y]);
     }
   };
   std::vector<int32_t> data_;
@@ -96,9 +97,9 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
       const int32_t h = groups[g].g_h;
       const SizeCell& first = optimizer.cells_a().at(g, 0, 0);
       faces_.push_back(y);
-      layers_.push_back({g, k, h, first.c_w,
-                         RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l),
-                                                          h + y)});
+      layers_.push_back(
+          {g, k, h, first.c_w,
+           RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l), h + y)});
       y = y + (kerf + h);
     }
     faces_.push_back(y);

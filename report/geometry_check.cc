@@ -206,8 +206,12 @@ CheckRules RulesOfRows(const std::string& db_path, const TaskSchemes& schemes) {
   const RunRecord& record = *schemes.record;
   CuttingDatabase database(db_path);
   const bool band = record.method == Method::kBand;
-  return {record.method, band && record.variant_flag, !band && record.variant_flag,
-          static_cast<double>(record.w_cutt), database.ReadSizes(schemes.task.nn_task), true};
+  return {record.method,
+          band && record.variant_flag,
+          !band && record.variant_flag,
+          static_cast<double>(record.w_cutt),
+          database.ReadSizes(schemes.task.nn_task),
+          true};
 }
 
 CheckResult CheckTaskFully(const std::string& db_path, int32_t nn_task, Method method) {
@@ -263,22 +267,20 @@ std::string DescribeFinding(const Finding& finding) {
       return board + " leaves the log: a corner lies " + Fixed(finding.measure, 2) +
              " mm from the axis, beyond the large-end radius " + Millimetres(finding.radius);
     case FindingKind::kOutsideSection:
-      return board + " leaves the log over its length: a corner lies " +
-             Fixed(finding.measure, 2) + " mm from the axis, beyond the radius " +
-             Fixed(finding.radius, 2) + " of the section " + std::to_string(finding.board.size.l) +
-             " mm from the large end";
+      return board + " leaves the log over its length: a corner lies " + Fixed(finding.measure, 2) +
+             " mm from the axis, beyond the radius " + Fixed(finding.radius, 2) +
+             " of the section " + std::to_string(finding.board.size.l) + " mm from the large end";
     case FindingKind::kIntoCore:
-      return board + " reaches into the core: its nearest point lies " +
-             Fixed(finding.measure, 2) + " mm from the axis, inside the core radius " +
-             Millimetres(finding.radius);
+      return board + " reaches into the core: its nearest point lies " + Fixed(finding.measure, 2) +
+             " mm from the axis, inside the core radius " + Millimetres(finding.radius);
     case FindingKind::kKerfGap:
       return board + " faces " + DescribeBoard(finding.other) + " across " +
              Fixed(finding.measure, 2) + " mm, less than the kerf " + Millimetres(finding.radius);
     case FindingKind::kOverlap:
       break;
   }
-  return board + " overlaps " + DescribeBoard(finding.other) + " by " +
-         Fixed(finding.measure, 2) + " mm²";
+  return board + " overlaps " + DescribeBoard(finding.other) + " by " + Fixed(finding.measure, 2) +
+         " mm²";
 }
 
 }  // namespace millplan::report

@@ -53,7 +53,7 @@ struct Finding {
   int32_t d_main = 0;  // mm
   int32_t vers = 0;
   PlacedBoard board;
-  PlacedBoard other;     // kOverlap, kKerfGap: the second board
+  PlacedBoard other;  // kOverlap, kKerfGap: the second board
   // kOutsideLog, kOutsideSection: distance of the farthest corner; kIntoCore:
   // distance of the nearest point; kOverlap: shared area, mm²; kKerfGap: the gap.
   double measure = 0.0;
@@ -85,8 +85,8 @@ struct CheckResult {
   int32_t boards_checked = 0;
   std::vector<Finding> findings;
   int32_t options_checked = 0;
-  std::vector<int32_t> diameters;   // the diameters with rows, ascending (mm)
-  std::optional<CheckRules> rules;  // the full check's rules; none for the plain check
+  std::vector<int32_t> diameters;          // the diameters with rows, ascending (mm)
+  std::optional<CheckRules> rules;         // the full check's rules; none for the plain check
   std::optional<std::string> source_note;  // TaskSchemes::source_note of the rows checked
 };
 

@@ -18,8 +18,8 @@ double LogVolume(const DiameterJob& job) {
 }
 
 double BoardValue(const SizeItem& size, const TaskRow& task) {
-  const double priced = static_cast<double>(size.h + task.dh) * (size.w + task.dw) *
-                        (size.l + task.dl) * size.stoim;
+  const double priced =
+      static_cast<double>(size.h + task.dh) * (size.w + task.dw) * (size.l + task.dl) * size.stoim;
   return priced / kCubicMmPerCubicM;
 }
 

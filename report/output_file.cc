@@ -61,9 +61,9 @@ bool IsFolder(const std::filesystem::path& part) {
   struct stat target {};
   if (::stat(part.c_str(), &target) != 0) {
     std::error_code unread;
-    RefusePath("use", part, "it is a link to " +
-                                std::filesystem::read_symlink(part, unread).string() +
-                                ", which does not exist");
+    RefusePath("use", part,
+               "it is a link to " + std::filesystem::read_symlink(part, unread).string() +
+                   ", which does not exist");
   }
   if (!S_ISDIR(target.st_mode)) RefusePath("use", part, "it is a file, not a folder");
   return true;
@@ -85,18 +85,29 @@ void ForEachPart(const std::filesystem::path& folder, Visit visit) {
 
 std::string ReasonOf(int error_number) {
   switch (error_number) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is used up";
     case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "the file system is read-only";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EISDIR: return "it is a folder";
-    case ENOENT: return "a folder of the path does not exist";
-    case ENAMETOOLONG: return "the name is too long";
-    case ELOOP: return "the path has too many links";
-    case EIO: return "a read or write of the disk failed";
-    default: return std::strerror(error_number);
+    case EPERM:
+      return "permission denied";
+    case EROFS:
+      return "the file system is read-only";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case EISDIR:
+      return "it is a folder";
+    case ENOENT:
+      return "a folder of the path does not exist";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case ELOOP:
+      return "the path has too many links";
+    case EIO:
+      return "a read or write of the disk failed";
+    default:
+      return std::strerror(error_number);
   }
 }
 

@@ -10,7 +10,8 @@ std::string PageBodyStyle() {
 
 std::string PageTableStyle(const std::string& cell_padding) {
   return "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-         "th, td { padding: 0.2em " + cell_padding +
+         "th, td { padding: 0.2em " +
+         cell_padding +
          "; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
          "th { background: #f3f3f3; }\n";
 }

@@ -40,10 +40,10 @@ RenderedFiles WriteReport(const TaskReport& report, const std::filesystem::path&
 // Loads the task's schemes from the database file and writes their report,
 // each option timed on `machine`, with its workbook (report_workbook.h) when
 // with_workbook, the headers of value naming `currency` when one is given.
-RenderedFiles RenderTask(const std::string& db_path, int32_t nn_task, Method method,
-                         const std::filesystem::path& out_dir, bool with_workbook = false,
-                         const sawtime::MachineSettings& machine =
-                             sawtime::DefaultMachineSettings(),
-                         const std::string& currency = "");
+RenderedFiles RenderTask(
+    const std::string& db_path, int32_t nn_task, Method method,
+    const std::filesystem::path& out_dir, bool with_workbook = false,
+    const sawtime::MachineSettings& machine = sawtime::DefaultMachineSettings(),
+    const std::string& currency = "");
 
 }  // namespace millplan::report

@@ -191,8 +191,8 @@ std::string IndexHtml(const TaskReport& report) {
   const std::string method = report.method == Method::kBand ? "band saw" : "radial method";
   std::ostringstream html;
   html << PageHead("Task " + std::to_string(report.task.nn_task) + ", " + method, IndexStyle())
-       << "<h1>Task " << report.task.nn_task << ": sawing schemes, "
-       << method << (report.best_mode ? ", best-value mode" : "") << "</h1>\n";
+       << "<h1>Task " << report.task.nn_task << ": sawing schemes, " << method
+       << (report.best_mode ? ", best-value mode" : "") << "</h1>\n";
   if (report.diameters.empty()) {
     html << "<p>The task has no result rows.</p>\n";
   } else {

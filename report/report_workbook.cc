@@ -44,7 +44,8 @@ std::vector<ColumnOf<OptionRow>> OptionSheetColumns() {
        [](const OptionRow& r) { return Number(r.option->saw_time.work.passes); }},
       {{"saw_lines", "saw lines"},
        [](const OptionRow& r) { return Number(r.option->saw_time.work.saw_lines()); }},
-      {{"turns", "turns"}, [](const OptionRow& r) { return Number(r.option->saw_time.work.turns); }},
+      {{"turns", "turns"},
+       [](const OptionRow& r) { return Number(r.option->saw_time.work.turns); }},
       {{"seconds_per_log", "time per log, s", 1},
        [](const OptionRow& r) { return Number(r.option->saw_time.seconds_per_log); }},
       {{"value_per_hour", "value per saw-hour, price × m³ / h", 3},
@@ -68,7 +69,8 @@ workbook::Table OptionsTable(const TaskReport& report) {
 
 workbook::Table TableInCurrency(workbook::Table table, const std::string& currency) {
   if (currency.empty()) return table;
-  for (workbook::Column& column : table.columns) column.header = InCurrency(column.header, currency);
+  for (workbook::Column& column : table.columns)
+    column.header = InCurrency(column.header, currency);
   for (std::vector<workbook::Cell>& row : table.rows) {
     for (workbook::Cell& cell : row) {
       if (auto* text = std::get_if<std::string>(&cell)) *text = InCurrency(*text, currency);

@@ -62,10 +62,10 @@ TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules,
     entry.job = diameter.job;
     for (const SchemeOption& option : diameter.options) {
       const OptionMeasures measures = MeasureOption(option, diameter.job, schemes.task);
-      entry.options.push_back({option, measures, CheckOptionFully(option, diameter.job, rules),
-                               PictureFileName(diameter.job.d_main, option.vers),
-                               SawTimeOf(schemes.method, option, diameter.job, rules.kerf,
-                                         machine, measures.value)});
+      entry.options.push_back(
+          {option, measures, CheckOptionFully(option, diameter.job, rules),
+           PictureFileName(diameter.job.d_main, option.vers),
+           SawTimeOf(schemes.method, option, diameter.job, rules.kerf, machine, measures.value)});
     }
   }
   return report;

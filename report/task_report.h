@@ -18,16 +18,16 @@ struct OptionReport {
   SchemeOption option;
   OptionMeasures measures;
   std::vector<Finding> findings;
-  std::string picture;  // file name of its drawing, relative to the index
+  std::string picture;     // file name of its drawing, relative to the index
   OptionSawTime saw_time;  // on the saw of the report's method
 };
 
 // What the best-value mode found beside a diameter's options.
 struct BestFigures {
-  double rules_value = 0.0;  // the rules' best option as written (0: none)
-  double bound = 0.0;        // band saws: at least every pattern searched (0: no bound)
+  double rules_value = 0.0;    // the rules' best option as written (0: none)
+  double bound = 0.0;          // band saws: at least every pattern searched (0: no bound)
   int32_t pairs_searched = 0;  // band saws: pairs of cuts packed in full by the layered search
-  bool pairs_closed = false;   // band saws: every pair closed, or the best within 0.1 % of the bound
+  bool pairs_closed = false;  // band saws: every pair closed, or the best within 0.1 % of the bound
 };
 
 struct DiameterReport {
@@ -63,9 +63,9 @@ struct TaskReport {
 
 // Every option's findings come from the full check under `rules`, its saw
 // time from the model of `rules`' method, cut with its kerf on `machine`.
-TaskReport MakeTaskReport(const TaskSchemes& schemes, const CheckRules& rules,
-                          const sawtime::MachineSettings& machine =
-                              sawtime::DefaultMachineSettings());
+TaskReport MakeTaskReport(
+    const TaskSchemes& schemes, const CheckRules& rules,
+    const sawtime::MachineSettings& machine = sawtime::DefaultMachineSettings());
 
 // File name of the drawing of one option: "d300_v0.svg".
 std::string PictureFileName(int32_t d_main, int32_t vers);

@@ -82,7 +82,8 @@ TaskSchemes GroupTaskSchemes(Method method, const TaskContext& context,
     if (size == sizes.end()) {
       throw ReportError("moving row " + std::to_string(row.nn) + " refers to size " +
                         std::to_string(row.nn_mov) + ", which is not a size of task " +
-                        std::to_string(nn_task) + " in mov: the task's sizes changed after "
+                        std::to_string(nn_task) +
+                        " in mov: the task's sizes changed after "
                         "the run that wrote its rows; run the optimiser again");
     }
     // Rows carry the diameter doubled, in half-millimetres.

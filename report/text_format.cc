@@ -19,11 +19,20 @@ std::string EscapeMarkup(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -44,9 +53,10 @@ size_t HeaderStart(const std::string& text) {
 
 std::string InCurrency(const std::string& text, const std::string& currency, bool keep_width) {
   if (currency.empty()) return text;
-  const size_t shown = static_cast<size_t>(std::count_if(
-      currency.begin(), currency.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  const size_t shown =
+      static_cast<size_t>(std::count_if(currency.begin(), currency.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
   const size_t pad = keep_width && shown < kValueUnitCharacters ? kValueUnitCharacters - shown : 0;
   const std::string unit = kValueUnit;
   std::string out;

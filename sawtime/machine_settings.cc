@@ -53,7 +53,8 @@ void CheckRange(Quantity quantity, double value, const std::string& prefix,
                 std::string_view number) {
   const std::string given = text::Excerpt(number) + " " + UnitOf(quantity);
   if (quantity == Quantity::kSpeed && !(value >= kLeastSpeed && value <= kMostSpeed)) {
-    throw SettingError(prefix + ": " + given + " is no speed of a saw: speeds lie in 1 ... 1000 m/min");
+    throw SettingError(prefix + ": " + given +
+                       " is no speed of a saw: speeds lie in 1 ... 1000 m/min");
   }
   if (quantity == Quantity::kTime && !(value >= 0.0 && value <= kMostSeconds)) {
     throw SettingError(prefix + ": " + given + " is no time of a saw: times lie in 0 ... 3600 s");
@@ -65,8 +66,8 @@ std::string SetOne(MachineSettings& settings, std::string_view setting, const st
   const std::string_view text = Trimmed(setting);
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    throw SettingError(where + ": " + text::Excerpt(text) + " is not KEY=VALUE (keys: " +
-                       SettingKeys() + ")");
+    throw SettingError(where + ": " + text::Excerpt(text) +
+                       " is not KEY=VALUE (keys: " + SettingKeys() + ")");
   }
   const std::string_view key = Trimmed(text.substr(0, equals));
   const std::string_view value = Trimmed(text.substr(equals + 1));

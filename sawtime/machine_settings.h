@@ -19,11 +19,11 @@ namespace millplan::sawtime {
 // One saw: what a pass along the log, a turn of the log and loading it take,
 // and what a change of sawing pattern takes between two logs.
 struct SawSettings {
-  double feed = 0.0;          // m/min while sawing
-  double return_speed = 0.0;  // m/min, the carriage or head running back
-  double set_seconds = 0.0;   // s per pass, setting the next line
-  double turn_seconds = 0.0;  // s per turn of the log
-  double load_seconds = 0.0;  // s per log, loading, centring and clamping it
+  double feed = 0.0;           // m/min while sawing
+  double return_speed = 0.0;   // m/min, the carriage or head running back
+  double set_seconds = 0.0;    // s per pass, setting the next line
+  double turn_seconds = 0.0;   // s per turn of the log
+  double load_seconds = 0.0;   // s per log, loading, centring and clamping it
   double setup_seconds = 0.0;  // s per change of pattern (setworks, edger, resaw)
 
   friend bool operator==(const SawSettings&, const SawSettings&) = default;

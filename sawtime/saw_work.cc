@@ -170,9 +170,9 @@ double SecondsPerLog(const SawWork& work, const SawSettings& saw, int32_t log_le
   const double seconds = saw.load_seconds + work.turns * saw.turn_seconds + work.passes * pass;
   if (!(seconds < kMostSecondsPerLog)) {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << seconds / 3600.0 << " h per log ("
-         << work.passes << " passes, " << work.turns << " turns of a " << metres
-         << " m log at " << SettingsText(saw) << "): a log would take a day or more; "
+    text << std::fixed << std::setprecision(1) << seconds / 3600.0 << " h per log (" << work.passes
+         << " passes, " << work.turns << " turns of a " << metres << " m log at "
+         << SettingsText(saw) << "): a log would take a day or more; "
          << "no mill saws that slowly";
     throw SettingError(text.str());
   }

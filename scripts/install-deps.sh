@@ -30,9 +30,10 @@ unit_tests=(libgtest-dev libgmock-dev python3)
 # libclang-rt-dev: the fuzz targets (libFuzzer); llvm: llvm-symbolizer, without which a
 # fuzz finding's report shows addresses instead of functions and lines; chromium: the
 # tests load the report pages in a real browser, headless; time: /usr/bin/time for the
-# comparison's benchmark; python3-openpyxl: the tests read the workbooks back.
+# comparison's benchmark; python3-openpyxl: the tests read the workbooks back;
+# clang-format: the sources are held to .clang-format.
 tests=("${unit_tests[@]}" libbenchmark-dev sqlite3 clang libclang-rt-dev llvm chromium time
-       python3-openpyxl)
+       python3-openpyxl clang-format)
 # LibreOffice without its desktop parts: scripts/libreoffice-check.sh opens the workbooks
 # in it and prints them to PDF, whose pages poppler-utils' pdftotext reads. Apart from
 # `tests`, since it takes minutes to install.

@@ -16,7 +16,8 @@ std::vector<Placement> GridOf(const DecisionGrid& grid) {
   for (int t = 0; t < turns; ++t) {
     for (int i = -grid.shifts_per_side; i <= grid.shifts_per_side; ++i) {
       for (int j = -grid.shifts_per_side; j <= grid.shifts_per_side; ++j) {
-        placements.push_back({t * grid.turn_step_deg, i * grid.shift_step_mm, j * grid.shift_step_mm});
+        placements.push_back(
+            {t * grid.turn_step_deg, i * grid.shift_step_mm, j * grid.shift_step_mm});
       }
     }
   }

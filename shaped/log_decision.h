@@ -95,7 +95,7 @@ class LogDecider {
 
   const yard::SizeList& sizes_;
   PositioningError error_;
-  bool out_of_core_ = false;  // the radial method's boards keep out of the core
+  bool out_of_core_ = false;           // the radial method's boards keep out of the core
   std::vector<Placement> placements_;  // the default's first
   std::vector<std::pair<int32_t, ClassOptions>> classes_;  // ascending d_main
 };

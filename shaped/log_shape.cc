@@ -23,9 +23,9 @@ double NearestAxisAngle(double a, double b) {
 Ellipse ShapedLog::SectionAt(double z) const {
   if (z <= sections.front().z_mm) return sections.front().under_bark;
   if (z >= sections.back().z_mm) return sections.back().under_bark;
-  const auto above = std::lower_bound(
-      sections.begin(), sections.end(), z,
-      [](const ShapeSection& section, double at) { return section.z_mm < at; });
+  const auto above =
+      std::lower_bound(sections.begin(), sections.end(), z,
+                       [](const ShapeSection& section, double at) { return section.z_mm < at; });
   if (above->z_mm == z) return above->under_bark;
   const ShapeSection& below = *(above - 1);
   const double share = (z - below.z_mm) / (above->z_mm - below.z_mm);

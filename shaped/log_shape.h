@@ -25,8 +25,8 @@
 namespace millplan::shaped {
 
 struct Ellipse {
-  double major_mm = 0.0;  // diameter
-  double minor_mm = 0.0;  // diameter, at most major_mm
+  double major_mm = 0.0;   // diameter
+  double minor_mm = 0.0;   // diameter, at most major_mm
   double angle_rad = 0.0;  // of the major axis, from x toward y
   double x_mm = 0.0;       // centre
   double y_mm = 0.0;

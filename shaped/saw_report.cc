@@ -20,7 +20,6 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-
 const report::SchemeOption* OptionOf(const SawRun& run, int32_t d_main, int32_t vers) {
   for (const report::DiameterSchemes& diameter : run.schemes.diameters) {
     if (diameter.job.d_main != d_main) continue;
@@ -75,14 +74,14 @@ void Panel(std::ostringstream& svg, const SawRun& run, const SawnLog& sawn, cons
   if (option != nullptr) {
     for (const report::PlacedBoard& board : option->boards) {
       const report::BoardRect& r = board.rect;
-      svg << "<rect x=\"" << report::SvgNumber(cx + r.x0) << "\" y=\"" << report::SvgNumber(cy - r.y1)
-          << "\" width=\"" << report::SvgNumber(r.x1 - r.x0) << "\" height=\""
-          << report::SvgNumber(r.y1 - r.y0)
+      svg << "<rect x=\"" << report::SvgNumber(cx + r.x0) << "\" y=\""
+          << report::SvgNumber(cy - r.y1) << "\" width=\"" << report::SvgNumber(r.x1 - r.x0)
+          << "\" height=\"" << report::SvgNumber(r.y1 - r.y0)
           << "\" fill=\"#e8c98f\" fill-opacity=\"0.8\" stroke=\"#333\" stroke-width=\"0.5\"/>\n";
     }
   }
-  report::SvgText(svg, cx, cy + JobOf(run, sawn.decision.d_main).d_ext / 2.0 + 14, report::kTextFont,
-                  caption, " text-anchor=\"middle\"");
+  report::SvgText(svg, cx, cy + JobOf(run, sawn.decision.d_main).d_ext / 2.0 + 14,
+                  report::kTextFont, caption, " text-anchor=\"middle\"");
 }
 
 std::string ChoiceText(const SawChoice& choice) {
@@ -95,18 +94,19 @@ std::string ChoiceText(const SawChoice& choice) {
 
 std::string SawText(const SawRun& run) {
   std::ostringstream text;
-  text << "Task " << run.nn_task << ": " << run.logs.size() << " logs sawn as they are (" << run.source
-       << ")";
+  text << "Task " << run.nn_task << ": " << run.logs.size() << " logs sawn as they are ("
+       << run.source << ")";
   if (!run.kept_apart.empty()) text << ", " << run.kept_apart.size() << " kept apart";
-  text << "\nMean per log, price x m³: ideal (best option on the task's log), default (it, centred, "
-          "horns down), optimised (turn, shift, option); with the carriage's error\n";
+  text
+      << "\nMean per log, price x m³: ideal (best option on the task's log), default (it, centred, "
+         "horns down), optimised (turn, shift, option); with the carriage's error\n";
   text << "   Ø   logs     ideal   default  optimised   gain  | default  optimised   gain   "
           "turned shifted other\n";
   for (const ClassSawing& c : run.classes) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "%4d %6d %9.5f %9.5f %9.5f %6.1f %% | %8.5f %9.5f %6.1f %% %6d %6d %6d\n", c.d_main,
-                  c.logs, c.ideal, c.default_value, c.optimised, 100 * c.Gain(),
+                  "%4d %6d %9.5f %9.5f %9.5f %6.1f %% | %8.5f %9.5f %6.1f %% %6d %6d %6d\n",
+                  c.d_main, c.logs, c.ideal, c.default_value, c.optimised, 100 * c.Gain(),
                   c.default_with_error, c.optimised_with_error, 100 * c.GainWithError(), c.turned,
                   c.shifted, c.other_option);
     text << line;
@@ -134,7 +134,8 @@ std::string SawLogsCsv(const SawRun& run) {
 
 std::string EndViewSvg(const SawRun& run, const SawnLog& sawn) {
   const DiameterJob& job = JobOf(run, sawn.decision.d_main);
-  const double span = std::max<double>(job.d_ext, sawn.log.sections.front().under_bark.major_mm) + 40;
+  const double span =
+      std::max<double>(job.d_ext, sawn.log.sections.front().under_bark.major_mm) + 40;
   const report::DrawingFrame frame{0, 0, 2 * span + 2 * report::kDrawingMargin,
                                    span + 40 + 2 * report::kDrawingMargin};
   std::ostringstream svg;
@@ -177,30 +178,44 @@ std::filesystem::path WriteSawFiles(const SawRun& run, const std::filesystem::pa
     write(workbook::MakeTable<ClassSawing>(
         "Classes",
         {{{"d_main", "Ø, mm"}, [](const ClassSawing& c) { return Number(c.d_main); }},
-         {{"logs", "logs", 0, "", workbook::Total::kSum}, [](const ClassSawing& c) { return Number(c.logs); }},
+         {{"logs", "logs", 0, "", workbook::Total::kSum},
+          [](const ClassSawing& c) { return Number(c.logs); }},
          {{"ideal", "ideal, price × m³", 5}, [](const ClassSawing& c) { return Number(c.ideal); }},
-         {{"default", "default, price × m³", 5}, [](const ClassSawing& c) { return Number(c.default_value); }},
-         {{"optimised", "optimised, price × m³", 5}, [](const ClassSawing& c) { return Number(c.optimised); }},
+         {{"default", "default, price × m³", 5},
+          [](const ClassSawing& c) { return Number(c.default_value); }},
+         {{"optimised", "optimised, price × m³", 5},
+          [](const ClassSawing& c) { return Number(c.optimised); }},
          {{"gain", "gain, %", 1}, [](const ClassSawing& c) { return Number(100 * c.Gain()); }},
-         {{"default_e", "default with error, price × m³", 5}, [](const ClassSawing& c) { return Number(c.default_with_error); }},
-         {{"optimised_e", "optimised with error, price × m³", 5}, [](const ClassSawing& c) { return Number(c.optimised_with_error); }},
-         {{"gain_e", "gain with error, %", 1}, [](const ClassSawing& c) { return Number(100 * c.GainWithError()); }},
+         {{"default_e", "default with error, price × m³", 5},
+          [](const ClassSawing& c) { return Number(c.default_with_error); }},
+         {{"optimised_e", "optimised with error, price × m³", 5},
+          [](const ClassSawing& c) { return Number(c.optimised_with_error); }},
+         {{"gain_e", "gain with error, %", 1},
+          [](const ClassSawing& c) { return Number(100 * c.GainWithError()); }},
          {{"turned", "logs turned"}, [](const ClassSawing& c) { return Number(c.turned); }},
          {{"shifted", "logs shifted"}, [](const ClassSawing& c) { return Number(c.shifted); }},
-         {{"other", "logs with another option"}, [](const ClassSawing& c) { return Number(c.other_option); }}},
+         {{"other", "logs with another option"},
+          [](const ClassSawing& c) { return Number(c.other_option); }}},
         run.classes));
     write(workbook::MakeTable<SawnLog>(
         "Logs",
         {{{"id", "log"}, [](const SawnLog& s) { return workbook::Cell(s.log.id); }},
          {{"class", "Ø, mm"}, [](const SawnLog& s) { return Number(s.decision.d_main); }},
-         {{"default", "default, price × m³", 5}, [](const SawnLog& s) { return Number(s.decision.default_choice.value); }},
-         {{"d_main", "option's Ø, mm"}, [](const SawnLog& s) { return Number(s.decision.optimised.d_main); }},
+         {{"default", "default, price × m³", 5},
+          [](const SawnLog& s) { return Number(s.decision.default_choice.value); }},
+         {{"d_main", "option's Ø, mm"},
+          [](const SawnLog& s) { return Number(s.decision.optimised.d_main); }},
          {{"vers", "option"}, [](const SawnLog& s) { return Number(s.decision.optimised.vers); }},
-         {{"turn", "turn, °"}, [](const SawnLog& s) { return Number(s.decision.optimised.placement.turn_deg); }},
-         {{"x", "shift x, mm"}, [](const SawnLog& s) { return Number(s.decision.optimised.placement.shift_x_mm); }},
-         {{"y", "shift y, mm"}, [](const SawnLog& s) { return Number(s.decision.optimised.placement.shift_y_mm); }},
-         {{"value", "optimised, price × m³", 5}, [](const SawnLog& s) { return Number(s.decision.optimised.value); }},
-         {{"value_e", "optimised with error, price × m³", 5}, [](const SawnLog& s) { return Number(s.decision.optimised_with_error); }}},
+         {{"turn", "turn, °"},
+          [](const SawnLog& s) { return Number(s.decision.optimised.placement.turn_deg); }},
+         {{"x", "shift x, mm"},
+          [](const SawnLog& s) { return Number(s.decision.optimised.placement.shift_x_mm); }},
+         {{"y", "shift y, mm"},
+          [](const SawnLog& s) { return Number(s.decision.optimised.placement.shift_y_mm); }},
+         {{"value", "optimised, price × m³", 5},
+          [](const SawnLog& s) { return Number(s.decision.optimised.value); }},
+         {{"value_e", "optimised with error, price × m³", 5},
+          [](const SawnLog& s) { return Number(s.decision.optimised_with_error); }}},
         run.logs));
     book_bytes = workbook.Close();
   }

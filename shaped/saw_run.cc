@@ -26,8 +26,8 @@ std::vector<ShapedLog> ReadScans(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (!error && size > limits.most_bytes) {
-    throw harvest::LogFileError(path, "", "holds " + std::to_string(size) +
-                                              " bytes, more than a scan file is read up to");
+    throw harvest::LogFileError(
+        path, "", "holds " + std::to_string(size) + " bytes, more than a scan file is read up to");
   }
   return ReadScanFile(text::ReadInputFile(path), path, limits);
 }
@@ -51,7 +51,8 @@ void ClassScans(SawRun& run, std::vector<ShapedLog> scans, const std::set<int32_
     for (const yard::ClassedLog& log : logs) class_of[log.log] = d_main;
   }
   for (const auto& [reason, logs] : classed.apart) {
-    for (const harvest::YardLog* log : logs) run.kept_apart.push_back(log->id + ": " + yard::ApartText(reason));
+    for (const harvest::YardLog* log : logs)
+      run.kept_apart.push_back(log->id + ": " + yard::ApartText(reason));
   }
   for (size_t i = 0; i < scans.size(); ++i) {
     const auto found = class_of.find(&as_yard[i]);
@@ -62,7 +63,8 @@ void ClassScans(SawRun& run, std::vector<ShapedLog> scans, const std::set<int32_
   }
 }
 
-ClassSawing Tally(int32_t d_main, const std::vector<const SawnLog*>& logs, const LogDecider& decider) {
+ClassSawing Tally(int32_t d_main, const std::vector<const SawnLog*>& logs,
+                  const LogDecider& decider) {
   ClassSawing figures;
   figures.d_main = d_main;
   figures.logs = static_cast<int32_t>(logs.size());
@@ -75,8 +77,10 @@ ClassSawing Tally(int32_t d_main, const std::vector<const SawnLog*>& logs, const
     figures.default_with_error += d.default_with_error;
     figures.optimised_with_error += d.optimised_with_error;
     figures.turned += d.optimised.placement.turn_deg != 0.0;
-    figures.shifted += d.optimised.placement.shift_x_mm != 0.0 || d.optimised.placement.shift_y_mm != 0.0;
-    figures.other_option += d.optimised.d_main != d_main || d.optimised.vers != figures.default_vers;
+    figures.shifted +=
+        d.optimised.placement.shift_x_mm != 0.0 || d.optimised.placement.shift_y_mm != 0.0;
+    figures.other_option +=
+        d.optimised.d_main != d_main || d.optimised.vers != figures.default_vers;
     figures.below_default += d.optimised.value < d.default_choice.value;
   }
   if (figures.logs > 0) {
@@ -99,9 +103,9 @@ int32_t AvailableCores() {
 
 void DecideLogs(SawRun& run, const yard::SizeList& sizes, const SawSettings& settings) {
   const LogDecider decider(run.schemes, sizes, settings.grid, settings.error);
-  const int32_t threads = std::clamp<int32_t>(
-      settings.threads > 0 ? settings.threads : AvailableCores(), 1,
-      std::max<int32_t>(1, static_cast<int32_t>(run.logs.size())));
+  const int32_t threads =
+      std::clamp<int32_t>(settings.threads > 0 ? settings.threads : AvailableCores(), 1,
+                          std::max<int32_t>(1, static_cast<int32_t>(run.logs.size())));
   std::vector<std::exception_ptr> failures(threads);
   std::vector<std::thread> workers;
   for (int32_t t = 0; t < threads; ++t) {
@@ -111,7 +115,8 @@ void DecideLogs(SawRun& run, const yard::SizeList& sizes, const SawSettings& set
         // does their cost.
         for (size_t i = t; i < run.logs.size(); i += threads) {
           SawnLog& sawn = run.logs[i];
-          sawn.decision = decider.Decide(sawn.log, sawn.decision.d_main, StreamSeed(settings.seed, i));
+          sawn.decision =
+              decider.Decide(sawn.log, sawn.decision.d_main, StreamSeed(settings.seed, i));
         }
       } catch (...) {
         failures[t] = std::current_exception();
@@ -133,7 +138,8 @@ SawRun RunSaw(const std::string& db_path, int32_t nn_task, Method method, const 
   SawRun run;
   run.nn_task = nn_task;
   std::vector<ShapedLog> scans;
-  if (!source.scans_path.empty()) scans = ReadScans(source.scans_path);  // refused before the database
+  if (!source.scans_path.empty())
+    scans = ReadScans(source.scans_path);  // refused before the database
   run.schemes = report::LoadTaskSchemes(db_path, nn_task, method);
   CuttingDatabase db(db_path);
   std::set<int32_t> diameters;
@@ -153,8 +159,8 @@ SawRun RunSaw(const std::string& db_path, int32_t nn_task, Method method, const 
                                     std::to_string(count) + ": task " + std::to_string(nn_task) +
                                     " has no class " + std::to_string(d_main) + " with options");
       }
-      for (ShapedLog& log : GenerateLogs(d_main, count, run.schemes.task.l, settings.seed,
-                                         source.distributions)) {
+      for (ShapedLog& log :
+           GenerateLogs(d_main, count, run.schemes.task.l, settings.seed, source.distributions)) {
         SawnLog& sawn = run.logs.emplace_back();
         sawn.log = std::move(log);
         sawn.decision.d_main = d_main;

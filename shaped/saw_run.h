@@ -19,8 +19,8 @@
 namespace millplan::shaped {
 
 struct SawSource {
-  std::string scans_path;                              // or
-  std::vector<std::pair<int32_t, int32_t>> generate;   // class d_main (mm), logs
+  std::string scans_path;                             // or
+  std::vector<std::pair<int32_t, int32_t>> generate;  // class d_main (mm), logs
   LogDistributions distributions;
 };
 
@@ -46,9 +46,9 @@ struct ClassSawing {
   double optimised = 0.0;
   double default_with_error = 0.0;
   double optimised_with_error = 0.0;
-  int32_t turned = 0;       // logs whose choice is not horns down
-  int32_t shifted = 0;      // off centre
-  int32_t other_option = 0;  // another option than the default (of any class)
+  int32_t turned = 0;         // logs whose choice is not horns down
+  int32_t shifted = 0;        // off centre
+  int32_t other_option = 0;   // another option than the default (of any class)
   int32_t below_default = 0;  // optimised below the default: never
   double Gain() const { return default_value > 0.0 ? optimised / default_value - 1.0 : 0.0; }
   double GainWithError() const {
@@ -60,8 +60,8 @@ struct SawRun {
   int32_t nn_task = 0;
   std::string source;  // the scan file, or "generated, seed N"
   report::TaskSchemes schemes;
-  std::vector<SawnLog> logs;          // classed, in the file's (or the classes') order
-  std::vector<ClassSawing> classes;   // ascending d_main
+  std::vector<SawnLog> logs;            // classed, in the file's (or the classes') order
+  std::vector<ClassSawing> classes;     // ascending d_main
   std::vector<std::string> kept_apart;  // "id: why", logs of no class with options
 };
 

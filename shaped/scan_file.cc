@@ -74,11 +74,11 @@ class ScanReader {
   double Number(const std::vector<std::string_view>& fields, std::size_t at, double low,
                 double high, bool low_open, const char* what) const {
     const std::optional<double> value = harvest::ParseStrictDecimal(fields[at]);
-    if (!value) Refuse(at + 1, std::string(what) + " is no number: " + text::Excerpt(fields[at], 20));
+    if (!value)
+      Refuse(at + 1, std::string(what) + " is no number: " + text::Excerpt(fields[at], 20));
     if (*value > high || *value < low || (low_open && *value == low)) {
       Refuse(at + 1, std::string(what) + " " + text::Excerpt(fields[at], 20) + " is outside " +
-                         (low_open ? "(" : "[") + Figure(low) + ", " +
-                         Figure(high) + "]");
+                         (low_open ? "(" : "[") + Figure(low) + ", " + Figure(high) + "]");
     }
     return *value;
   }
@@ -88,8 +88,9 @@ class ScanReader {
     while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
     if (lead == line.size() || line[lead] == '#') return;
     for (const char c : line) {
-      if (c == '"' || c == ';') Refuse(0, std::string("a ") + (c == '"' ? "quote" : "semicolon") +
-                                              ": fields are plain and separated by commas");
+      if (c == '"' || c == ';')
+        Refuse(0, std::string("a ") + (c == '"' ? "quote" : "semicolon") +
+                      ": fields are plain and separated by commas");
       if (static_cast<unsigned char>(c) < 0x20 && c != '\t') Refuse(0, "a control character");
     }
     const std::vector<std::string_view> fields = Fields(line);
@@ -107,7 +108,8 @@ class ScanReader {
   }
 
   static std::string_view Trimmed(std::string_view field) {
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+      field.remove_prefix(1);
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
     return field;
   }
@@ -140,8 +142,8 @@ class ScanReader {
     ellipse.major_mm = Number(fields, 2, 0.0, kMostScanDiameterMm, true, "the major diameter");
     ellipse.minor_mm = Number(fields, 3, 0.0, kMostScanDiameterMm, true, "the minor diameter");
     if (ellipse.minor_mm > ellipse.major_mm) Refuse(4, "a minor diameter above the major");
-    ellipse.angle_rad =
-        Number(fields, 4, -kMostAngleDeg, kMostAngleDeg, false, "the angle") * std::numbers::pi / 180.0;
+    ellipse.angle_rad = Number(fields, 4, -kMostAngleDeg, kMostAngleDeg, false, "the angle") *
+                        std::numbers::pi / 180.0;
     ellipse.x_mm = Number(fields, 5, -kMostCentreMm, kMostCentreMm, false, "the centre's x");
     ellipse.y_mm = Number(fields, 6, -kMostCentreMm, kMostCentreMm, false, "the centre's y");
     return ellipse;
@@ -158,8 +160,7 @@ class ScanReader {
     }
     const Ellipse ellipse = EllipseOfOutline(points);
     if (!(ellipse.minor_mm > 1.0) || !(ellipse.major_mm <= kMostScanDiameterMm)) {
-      Refuse(3, "an outline that is no log's: its ellipse is " +
-                    Figure(ellipse.major_mm) + " by " +
+      Refuse(3, "an outline that is no log's: its ellipse is " + Figure(ellipse.major_mm) + " by " +
                     Figure(ellipse.minor_mm) + " mm");
     }
     return ellipse;
@@ -177,9 +178,9 @@ class ScanReader {
   void FinishLog() {
     if (!log_) return;
     if (log_->sections.size() < 2 || log_->sections.back().z_mm != log_->length_mm) {
-      throw harvest::LogFileError(file_, "line " + std::to_string(log_line_),
-                                  "the log " + log_->id +
-                                      " has no two sections from 0 to its length");
+      throw harvest::LogFileError(
+          file_, "line " + std::to_string(log_line_),
+          "the log " + log_->id + " has no two sections from 0 to its length");
     }
     CentreOnAxis(*log_);
     logs_.push_back(std::move(*log_));

@@ -26,8 +26,8 @@ PlacedLog::Form FormOf(const Ellipse& e, double z) {
   const double s = std::sin(e.angle_rad);
   const double ia = 1.0 / (ra * ra);
   const double ib = 1.0 / (rb * rb);
-  return {z, e.x_mm, e.y_mm, c * c * ia + s * s * ib, 2.0 * c * s * (ia - ib),
-          s * s * ia + c * c * ib};
+  return {
+      z, e.x_mm, e.y_mm, c * c * ia + s * s * ib, 2.0 * c * s * (ia - ib), s * s * ia + c * c * ib};
 }
 
 }  // namespace
@@ -59,7 +59,8 @@ Ellipse CoreInSawFrame(const ShapedLog& log, const DiameterJob& job, const Place
   DiameterJob outline = job;
   outline.sapwood_diameter = outline.d_main;  // no allowance
   Ellipse core = UsableInSawFrame(log, outline, placement, z);
-  const double scale = core.mean_diameter_mm() > 0.0 ? job.core_diameter / core.mean_diameter_mm() : 0.0;
+  const double scale =
+      core.mean_diameter_mm() > 0.0 ? job.core_diameter / core.mean_diameter_mm() : 0.0;
   core.major_mm *= scale;
   core.minor_mm *= scale;
   return core;
@@ -67,8 +68,13 @@ Ellipse CoreInSawFrame(const ShapedLog& log, const DiameterJob& job, const Place
 
 PlacedLog::Core PlacedLog::CoreAt(double z) const {
   const Ellipse e = CoreInSawFrame(log_, job_, placement_, z);
-  return {z, e.x_mm, e.y_mm, std::cos(e.angle_rad), std::sin(e.angle_rad),
-          e.major_mm / 2.0 - report::kRowTolerance, e.minor_mm / 2.0 - report::kRowTolerance};
+  return {z,
+          e.x_mm,
+          e.y_mm,
+          std::cos(e.angle_rad),
+          std::sin(e.angle_rad),
+          e.major_mm / 2.0 - report::kRowTolerance,
+          e.minor_mm / 2.0 - report::kRowTolerance};
 }
 
 // Into the core where the rectangle, in the core's own axes scaled to a unit

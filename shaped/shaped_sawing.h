@@ -26,7 +26,7 @@
 namespace millplan::shaped {
 
 struct Placement {
-  double turn_deg = 0.0;  // from horns down; 180 is horns up
+  double turn_deg = 0.0;    // from horns down; 180 is horns up
   double shift_x_mm = 0.0;  // the pattern's centre from the log's axis
   double shift_y_mm = 0.0;
 

@@ -26,7 +26,7 @@ struct LogDistributions {
   double taper_mean_mm_per_m = 8.4;
   double taper_sd_mm_per_m = 3.0;
   double least_taper_mm_per_m = 2.0;
-  double ovality_sd = 0.04;              // of (major - minor) / major
+  double ovality_sd = 0.04;  // of (major - minor) / major
   double most_ovality = 0.2;
   double angle_turn_sd_deg_per_m = 10.0;  // the major axis turning along the log
   double bow_sd_mm_per_m = 3.0;
@@ -34,7 +34,7 @@ struct LogDistributions {
 };
 
 // `count` logs of class `d_main` (mm), `length_mm` long; ids "G<d_main>-<i>".
-std::vector<ShapedLog> GenerateLogs(int32_t d_main, int32_t count, double length_mm,
-                                    uint64_t seed, const LogDistributions& distributions = {});
+std::vector<ShapedLog> GenerateLogs(int32_t d_main, int32_t count, double length_mm, uint64_t seed,
+                                    const LogDistributions& distributions = {});
 
 }  // namespace millplan::shaped

@@ -85,8 +85,10 @@ class CsvSplitter {
     pos_ = begin;
     while (pos_ < text_.size() && !EndsField(text_[pos_])) {
       if (text_[pos_] == ';') {
-        throw CsvError(line_, "a semicolon, in a file whose first line separates its fields by "
-                              "commas: " + std::string(kHowToSave));
+        throw CsvError(line_,
+                       "a semicolon, in a file whose first line separates its fields by "
+                       "commas: " +
+                           std::string(kHowToSave));
       }
       ++pos_;
     }
@@ -116,8 +118,7 @@ class CsvSplitter {
     }
     while (pos_ < text_.size() && IsBlankOrTab(text_[pos_])) ++pos_;
     if (pos_ < text_.size() && !EndsField(text_[pos_])) {
-      throw CsvError(record_line, "text after a closing quote: " +
-                                      Excerpt(text_.substr(pos_, 20)) +
+      throw CsvError(record_line, "text after a closing quote: " + Excerpt(text_.substr(pos_, 20)) +
                                       " (a quote inside a quoted field is written \"\")");
     }
     return field;

@@ -1,8 +1,8 @@
 #include "text/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <limits>
 
 namespace millplan::text {

@@ -67,8 +67,8 @@ void PaintEmblem(QPainter& painter) {
   painter.setPen(Pen(QColor(180, 180, 180), 1));
   static const struct {
     QPoint from, to;
-  } hairlines[] = {{{7, 43}, {7, 63}},      {{39, 108}, {61, 108}}, {{59, 118}, {81, 118}},
-                   {{118, 33}, {118, 63}},  {{117, 43}, {117, 73}}, {{23, 9}, {61, 9}},
+  } hairlines[] = {{{7, 43}, {7, 63}},     {{39, 108}, {61, 108}}, {{59, 118}, {81, 118}},
+                   {{118, 33}, {118, 63}}, {{117, 43}, {117, 73}}, {{23, 9}, {61, 9}},
                    {{43, 8}, {78, 8}}};
   for (const auto& line : hairlines) Hairline(painter, line.from, line.to);
 

@@ -43,7 +43,7 @@ struct FormLayout {
   const char* label1_caption = "";
   SpinRange d3_range;
 
-  const char* flag_name = "";     // object name of the variant check box
+  const char* flag_name = "";  // object name of the variant check box
   const char* flag_caption = "";
   ControlPlace flag;
 

@@ -63,8 +63,7 @@ LaunchSettings DefaultLaunchSettings() {
   return {build_settings::kGuardName, GuardFolder(), build_settings::kLaunchToken, kDatabaseFile};
 }
 
-LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
-                                const std::vector<std::string>& args,
+LaunchOutcome RunLaunchSequence(const ProgramVariant& variant, const std::vector<std::string>& args,
                                 const LaunchSettings& settings, LaunchPlatform& platform,
                                 const WindowSetup& setup) {
   if (args.size() != 4) return LaunchOutcome::kRefused;
@@ -86,9 +85,8 @@ LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
   platform.StartApplication();
   if (guard_failure) {
     // Without the guard a second optimiser could run beside this one: refused, and said why.
-    platform.desktop().ShowBox({kAttentionCaption, kGuardErrorPrefix + *guard_failure,
-                                BoxIcon::kError},
-                               nullptr);
+    platform.desktop().ShowBox(
+        {kAttentionCaption, kGuardErrorPrefix + *guard_failure, BoxIcon::kError}, nullptr);
     return LaunchOutcome::kGuardError;
   }
   return ShowTask(variant, {*monitor_index, *nn_task}, settings.db_path, platform, setup);

@@ -60,8 +60,7 @@ using WindowSetup = std::function<void(PlanForm& window)>;
 
 // The sequence for the command line `args` (the program name first, then
 // monitor index, task number and launch token).
-LaunchOutcome RunLaunchSequence(const ProgramVariant& variant,
-                                const std::vector<std::string>& args,
+LaunchOutcome RunLaunchSequence(const ProgramVariant& variant, const std::vector<std::string>& args,
                                 const LaunchSettings& settings, LaunchPlatform& platform,
                                 const WindowSetup& setup = {});
 

@@ -89,22 +89,33 @@ void KeepTextsWhenDisabled(QWidget* panel) {
 
 void Assign(SettingsRow& row, SettingsField field, int32_t value) {
   switch (field) {
-    case SettingsField::kDStart: row.d_start = value; break;
-    case SettingsField::kDFin: row.d_fin = value; break;
-    case SettingsField::kDepth: row.depth = value; break;
-    case SettingsField::kWCutt: row.w_cutt = value; break;
-    case SettingsField::kLafet: row.lafet = value != 0; break;
-    case SettingsField::kBoardCenter: row.board_center = value != 0; break;
+    case SettingsField::kDStart:
+      row.d_start = value;
+      break;
+    case SettingsField::kDFin:
+      row.d_fin = value;
+      break;
+    case SettingsField::kDepth:
+      row.depth = value;
+      break;
+    case SettingsField::kWCutt:
+      row.w_cutt = value;
+      break;
+    case SettingsField::kLafet:
+      row.lafet = value != 0;
+      break;
+    case SettingsField::kBoardCenter:
+      row.board_center = value != 0;
+      break;
   }
 }
 
 }  // namespace
 
 PlanForm::PlanForm(const ProgramVariant& variant, TaskContext& context, Desktop& desktop)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                  Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowStaysOnTopHint),
       variant_(variant),
       layout_(LayoutFor(variant.method)),
       context_(context),

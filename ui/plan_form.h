@@ -119,7 +119,7 @@ class PlanForm : public QWidget {
   TaskContext& context_;
   Desktop& desktop_;
   std::optional<SettingsRow> settings_;  // the row the data-aware texts show
-  bool settings_locked_ = false;          // a run has disabled the controls
+  bool settings_locked_ = false;         // a run has disabled the controls
   std::function<void()> run_handler_;
   std::vector<QLabel*> progress_labels_;  // owned by the window
 

@@ -9,7 +9,6 @@
 namespace millplan {
 
 // Runs the program for argc/argv; returns the exit code, always 0.
-int RunProgram(const ProgramVariant& variant, int argc, char** argv,
-               const WindowSetup& setup = {});
+int RunProgram(const ProgramVariant& variant, int argc, char** argv, const WindowSetup& setup = {});
 
 }  // namespace millplan

@@ -8,10 +8,10 @@
 namespace millplan {
 
 void QtDesktop::ShowBox(const BoxMessage& message, QWidget* owner) {
-  QMessageBox box(message.icon == BoxIcon::kError ? QMessageBox::Critical
-                                                  : QMessageBox::Information,
-                  QString::fromStdString(message.caption), QString::fromStdString(message.text),
-                  QMessageBox::Ok, owner);
+  QMessageBox box(
+      message.icon == BoxIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
+      QString::fromStdString(message.caption), QString::fromStdString(message.text),
+      QMessageBox::Ok, owner);
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
 }

@@ -71,9 +71,9 @@ void WindowRun::Run() {
   }
   if (const std::optional<std::string> why = UnwritableDatabase(context)) {
     // Refused before anything is stored or searched: no result could be kept.
-    form_.desktop().ShowBox({kAttentionCaption,
-                             "Результаты нельзя записать в базу данных: " + *why, BoxIcon::kError},
-                            &form_);
+    form_.desktop().ShowBox(
+        {kAttentionCaption, "Результаты нельзя записать в базу данных: " + *why, BoxIcon::kError},
+        &form_);
     return;
   }
   if (prepared.finish_capped) {
@@ -90,8 +90,8 @@ void WindowRun::Run() {
   }
   try {
     // Told while the settings can still be changed; PrepareMoving checks it again.
-    if (const std::optional<std::string> why = RowNumberShortage(
-            context.database->ReadHighestMovingNn(), MostRunRows(context))) {
+    if (const std::optional<std::string> why =
+            RowNumberShortage(context.database->ReadHighestMovingNn(), MostRunRows(context))) {
       throw DataError(*why);
     }
   } catch (const SQLite::Exception& error) {
@@ -141,7 +141,8 @@ void WindowRun::LayOutProgressLabels() {
 }
 
 void WindowRun::RunOnMainThreadAndWait(const std::function<void()>& task) {
-  QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&task] { task(); }, Qt::BlockingQueuedConnection);
 }
 
 void WindowRun::DiameterStarted(const DiameterEntry& entry) {
@@ -169,10 +170,10 @@ void WindowRun::WaitingForDatabase(double timeout_seconds) {
 }
 
 void WindowRun::ShowDataError(int32_t d_main) {
-  form_.desktop().ShowBox({kAttentionCaption,
-                           "Ошибка в данных описания задачи, диаметр " + std::to_string(d_main),
-                           BoxIcon::kInformation},
-                          &form_);
+  form_.desktop().ShowBox(
+      {kAttentionCaption, "Ошибка в данных описания задачи, диаметр " + std::to_string(d_main),
+       BoxIcon::kInformation},
+      &form_);
 }
 
 void WindowRun::ShowWorkerError(int32_t d_main, const std::string& message) {
@@ -184,8 +185,8 @@ void WindowRun::ShowWorkerError(int32_t d_main, const std::string& message) {
 }
 
 void WindowRun::StopForCombinationLimit(int32_t d_main) {
-  form_.desktop().ShowBox({kAttentionCaption, CombinationLimitMessage(d_main), BoxIcon::kInformation},
-                          &form_);
+  form_.desktop().ShowBox(
+      {kAttentionCaption, CombinationLimitMessage(d_main), BoxIcon::kInformation}, &form_);
   std::cout.flush();
   std::_Exit(0);
 }

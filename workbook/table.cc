@@ -96,8 +96,8 @@ class TableWriter {
       header_lines = std::max(header_lines, WrappedLines(table_.columns[c].header, widths.back()));
     }
     sheet_.RowLines(kHeaderRow, header_lines);
-    sheet_.Print({!FitsPortrait(widths), table_.title.empty() ? table_.sheet : table_.title,
-                  kHeaderRow, 1});
+    sheet_.Print(
+        {!FitsPortrait(widths), table_.title.empty() ? table_.sheet : table_.title, kHeaderRow, 1});
   }
 
  private:

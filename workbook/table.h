@@ -57,7 +57,7 @@ struct Table {
   std::string sheet;  // the sheet's name, at most 31 characters
   std::vector<Column> columns;
   std::vector<std::vector<Cell>> rows;  // one cell per column
-  std::string total_label = "Total";   // first cell of the totals row
+  std::string total_label = "Total";    // first cell of the totals row
   // What the workbook shows, for which task ("Task 7: plan, objective profit"):
   // the title row adds the sheet's name to it, and each printed page's header
   // shows it. Empty: the sheet's name alone.

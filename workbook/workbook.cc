@@ -57,9 +57,8 @@ bool FitsPortrait(const std::vector<double>& column_widths) {
 void Sheet::Check(int error, const char* what, uint32_t row, uint16_t col) const {
   if (error == LXW_NO_ERROR) return;
   throw WorkbookError(book_->path().string() + ", sheet " + name_ + ": cannot " + what +
-                      " at row " + std::to_string(row + 1) + ", column " +
-                      std::to_string(col + 1) + ": " +
-                      lxw_strerror(static_cast<lxw_error>(error)));
+                      " at row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+                      ": " + lxw_strerror(static_cast<lxw_error>(error)));
 }
 
 void Sheet::Number(uint32_t row, uint16_t col, double value, CellStyle style) {
@@ -74,8 +73,7 @@ void Sheet::Text(uint32_t row, uint16_t col, const std::string& text, CellStyle 
 
 void Sheet::Formula(uint32_t row, uint16_t col, const std::string& formula, double value,
                     CellStyle style) {
-  Check(worksheet_write_formula_num(sheet_, row, col, formula.c_str(), book_->Format(style),
-                                    value),
+  Check(worksheet_write_formula_num(sheet_, row, col, formula.c_str(), book_->Format(style), value),
         "write a formula", row, col);
 }
 
@@ -84,8 +82,8 @@ void Sheet::ColumnWidth(uint16_t col, double characters) {
 }
 
 void Sheet::RowLines(uint32_t row, int lines) {
-  Check(worksheet_set_row(sheet_, row, kLinePoints * std::max(lines, 1), nullptr),
-        "set the height", row, 0);
+  Check(worksheet_set_row(sheet_, row, kLinePoints * std::max(lines, 1), nullptr), "set the height",
+        row, 0);
 }
 
 void Sheet::FreezeRows(uint32_t rows) { worksheet_freeze_panes(sheet_, rows, 0); }
@@ -141,8 +139,7 @@ Sheet Workbook::AddSheet(const std::string& name) {
   lxw_workbook* book = Open();
   const lxw_error refused = workbook_validate_sheet_name(book, name.c_str());
   if (refused != LXW_NO_ERROR) {
-    throw WorkbookError(path_.string() + ": sheet name \"" + name + "\": " +
-                        lxw_strerror(refused));
+    throw WorkbookError(path_.string() + ": sheet name \"" + name + "\": " + lxw_strerror(refused));
   }
   lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
   if (sheet == nullptr) throw WorkbookError(path_.string() + ": cannot add sheet " + name);
@@ -177,8 +174,8 @@ std::string Workbook::Close() {
   }
   std::string bytes(static_cast<size_t>(made.st_size), '\0');
   for (size_t read = 0; read < bytes.size();) {
-    const ssize_t got = ::pread(memory_file_, bytes.data() + read, bytes.size() - read,
-                                static_cast<off_t>(read));
+    const ssize_t got =
+        ::pread(memory_file_, bytes.data() + read, bytes.size() - read, static_cast<off_t>(read));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       throw WorkbookError("cannot make " + path_.string() + ": " +

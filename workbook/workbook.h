@@ -39,8 +39,8 @@ struct CellStyle {
 // right, the page number ("Page 2 of 3") in the footer.
 struct PrintLayout {
   bool landscape = false;
-  std::string header;          // left part of the page header, as plain text
-  uint32_t repeat_row = 0;     // this row (the table's header) heads every page
+  std::string header;           // left part of the page header, as plain text
+  uint32_t repeat_row = 0;      // this row (the table's header) heads every page
   uint16_t repeat_columns = 1;  // the first columns (a row's key, such as Ø) head every page
 };
 

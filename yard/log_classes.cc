@@ -7,13 +7,20 @@ namespace millplan::yard {
 
 std::string ApartText(Apart reason) {
   switch (reason) {
-    case Apart::kOtherProduct: return "another product (pulpwood, energy wood)";
-    case Apart::kShorterThanTask: return "shorter than the task's length";
-    case Apart::kNoSmallEnd: return "no small end under bark in its file";
-    case Apart::kBelowClasses: return "small end below the task's smallest diameter";
-    case Apart::kBetweenClasses: return "small end between the task's diameters (a gap in them)";
-    case Apart::kAboveClasses: return "small end above the task's largest diameter";
-    case Apart::kClassWithoutOptions: return "a class without options to saw";
+    case Apart::kOtherProduct:
+      return "another product (pulpwood, energy wood)";
+    case Apart::kShorterThanTask:
+      return "shorter than the task's length";
+    case Apart::kNoSmallEnd:
+      return "no small end under bark in its file";
+    case Apart::kBelowClasses:
+      return "small end below the task's smallest diameter";
+    case Apart::kBetweenClasses:
+      return "small end between the task's diameters (a gap in them)";
+    case Apart::kAboveClasses:
+      return "small end above the task's largest diameter";
+    case Apart::kClassWithoutOptions:
+      return "a class without options to saw";
   }
   return "";
 }

@@ -43,16 +43,16 @@ std::vector<ProfilePoint> SectionsOfDiameters(const harvest::YardLog& log, const
 
 RealLog::RealLog(const harvest::YardLog& log, const DiameterJob& job)
     : length_mm_(log.length_mm), job_(job) {
-  sections_ = !log.profile.empty() && !log.profile_over_bark ? log.profile
-                                                             : SectionsOfDiameters(log, job);
+  sections_ =
+      !log.profile.empty() && !log.profile_over_bark ? log.profile : SectionsOfDiameters(log, job);
 }
 
 double RealLog::SectionAt(double z) const {
   if (z <= sections_.front().z_mm) return sections_.front().d_mm;
   if (z >= sections_.back().z_mm) return sections_.back().d_mm;
-  const auto above = std::lower_bound(
-      sections_.begin(), sections_.end(), z,
-      [](const ProfilePoint& point, double at) { return point.z_mm < at; });
+  const auto above =
+      std::lower_bound(sections_.begin(), sections_.end(), z,
+                       [](const ProfilePoint& point, double at) { return point.z_mm < at; });
   if (above->z_mm == z) return above->d_mm;
   return Through(*(above - 1), *above, z);
 }

@@ -44,11 +44,11 @@ struct RecoveredBoard {
 };
 
 struct RecoveredOption {
-  std::vector<RecoveredBoard> boards;  // in the option's order
-  double value = 0.0;                  // price x m³
-  double board_volume = 0.0;           // m³, without allowances
+  std::vector<RecoveredBoard> boards;         // in the option's order
+  double value = 0.0;                         // price x m³
+  double board_volume = 0.0;                  // m³, without allowances
   std::map<int32_t, int32_t> boards_by_size;  // `nn` of the size -> boards
-  int32_t board_count = 0;             // boards that come off
+  int32_t board_count = 0;                    // boards that come off
   int32_t edged = 0;
   int32_t trimmed = 0;
   int32_t lost = 0;

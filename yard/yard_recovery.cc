@@ -53,7 +53,8 @@ class OptionTally {
   }
 
   void Add(const RecoveredOption& option) {
-    figures_.lowest_value = logs_ == 0 ? option.value : std::min(figures_.lowest_value, option.value);
+    figures_.lowest_value =
+        logs_ == 0 ? option.value : std::min(figures_.lowest_value, option.value);
     figures_.highest_value = std::max(figures_.highest_value, option.value);
     sum_ += option.value;
     squares_ += option.value * option.value;
@@ -90,8 +91,7 @@ std::vector<RecoveredOption> WithoutBoards(std::vector<RecoveredOption> options)
   return options;
 }
 
-ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs,
-                           const report::DiameterSchemes& own,
+ClassRecovery RecoverClass(const std::vector<ClassedLog>& logs, const report::DiameterSchemes& own,
                            const report::DiameterSchemes* below, const report::TaskSchemes& schemes,
                            const SizeList& sizes) {
   ClassRecovery recovery;

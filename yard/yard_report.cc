@@ -107,7 +107,8 @@ const report::TableColumns<OptionRow>& OptionColumns() {
       {"recovered mean", [](const OptionRow& r) { return Fixed(r.figures.mean_value, 4); }},
       {"lowest", [](const OptionRow& r) { return Fixed(r.figures.lowest_value, 4); }},
       {"spread (sd)", [](const OptionRow& r) { return Fixed(r.figures.spread, 4); }},
-      {"recovered, %", [](const OptionRow& r) { return Fixed(100 * r.figures.recovered_share(), 1); }},
+      {"recovered, %",
+       [](const OptionRow& r) { return Fixed(100 * r.figures.recovered_share(), 1); }},
       {"boards edged / trimmed / lost",
        [](const OptionRow& r) {
          return std::to_string(r.figures.edged) + " / " + std::to_string(r.figures.trimmed) +
@@ -131,8 +132,9 @@ std::vector<std::string> BoundaryLines(const YardRecovery& recovery) {
   for (const ClassRecovery& c : recovery.classes) {
     if (c.better_below == 0) continue;
     lines.push_back("class " + std::to_string(c.d_main) + ": " + std::to_string(c.better_below) +
-                    " of its " + std::to_string(c.logs) + " logs recover more with the options of class " +
-                    std::to_string(c.below) + " (" + Fixed(c.gain_below, 4) +
+                    " of its " + std::to_string(c.logs) +
+                    " logs recover more with the options of class " + std::to_string(c.below) +
+                    " (" + Fixed(c.gain_below, 4) +
                     " of value more in all): the boundary does not pay for them");
   }
   return lines;
@@ -191,15 +193,16 @@ std::string LogLine(const harvest::YardLog& log, const std::string& d_main,
   for (const std::string& what : log.lacks) lacks += (lacks.empty() ? "" : "; ") + what;
   return CsvField(log.id) + "," + CsvField(log.source) + "," + CsvField(log.species) + "," +
          CsvField(log.product) + "," + report::Millimetres(log.length_mm) + "," +
-         (small_end ? Fixed(*small_end, 1) : std::string()) + "," + d_main + "," +
-         CsvField(apart) + "," + ideal + "," + recovered + "," + CsvField(lacks) + "\n";
+         (small_end ? Fixed(*small_end, 1) : std::string()) + "," + d_main + "," + CsvField(apart) +
+         "," + ideal + "," + recovered + "," + CsvField(lacks) + "\n";
 }
 
 // Every log read: its class and the most its class's options are worth on
 // the task's log and on it, or why it is kept apart.
 std::string LogsOfYardCsv(const YardReport& report, const ClassedYard& classed) {
-  std::string csv = "id,source,species,product,length_mm,top_ub_mm,d_main,apart,ideal_value,"
-                    "recovered_value,lacks\n";
+  std::string csv =
+      "id,source,species,product,length_mm,top_ub_mm,d_main,apart,ideal_value,"
+      "recovered_value,lacks\n";
   for (const ClassRecovery& c : report.recovery.classes) {
     double ideal = 0.0;
     for (const OptionRecovery& option : c.options) ideal = std::max(ideal, option.ideal_value);
@@ -217,26 +220,30 @@ std::string LogsOfYardCsv(const YardReport& report, const ClassedYard& classed) 
 
 std::string YardHtml(const YardReport& report) {
   std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Yard, task "
-       << report.nn_task << "</title>\n<style>\n"
-       << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
-       << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-       << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
-       << "th { background: #f3f3f3; }\np.note { font-size: 0.85em; color: #555; max-width: 60em; }\n"
-       << "</style>\n</head>\n<body>\n<h1>Yard for task " << report.nn_task << "</h1>\n<p>"
-       << report::EscapeMarkup(Heading(report)) << ".</p>\n";
+  html
+      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Yard, task "
+      << report.nn_task << "</title>\n<style>\n"
+      << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
+      << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
+      << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
+      << "th { background: #f3f3f3; }\np.note { font-size: 0.85em; color: #555; max-width: 60em; "
+         "}\n"
+      << "</style>\n</head>\n<body>\n<h1>Yard for task " << report.nn_task << "</h1>\n<p>"
+      << report::EscapeMarkup(Heading(report)) << ".</p>\n";
   html << "<h2>Logs per class</h2>\n" << report::HtmlTable(ClassColumns(), report.classes);
-  if (!report.apart.empty()) html << "<h2>Kept apart</h2>\n" << report::HtmlTable(ApartColumns(), ApartRows(report));
+  if (!report.apart.empty())
+    html << "<h2>Kept apart</h2>\n" << report::HtmlTable(ApartColumns(), ApartRows(report));
   if (!report.lacks.empty()) {
-    html << "<p class=\"note\">What the files do not give: " << report::EscapeMarkup(LacksText(report))
-         << ".</p>\n";
+    html << "<p class=\"note\">What the files do not give: "
+         << report::EscapeMarkup(LacksText(report)) << ".</p>\n";
   }
   html << "<h2>Value on the task's log and recovered on the yard's</h2>\n"
        << report::HtmlTable(OptionColumns(), OptionRows(report.recovery));
   for (const std::string& line : BoundaryLines(report.recovery)) {
     html << "<p>" << report::EscapeMarkup(line) << ".</p>\n";
   }
-  html << "<p class=\"note\">" << report::EscapeMarkup(kRecoveredNote) << "</p>\n</body>\n</html>\n";
+  html << "<p class=\"note\">" << report::EscapeMarkup(kRecoveredNote)
+       << "</p>\n</body>\n</html>\n";
   return html.str();
 }
 
@@ -250,41 +257,55 @@ std::string YardWorkbook(const YardReport& report, const std::filesystem::path& 
     workbook::WriteTable(book, table);
   };
   write(workbook::MakeTable<ClassFigures>(
-                "Classes",
-                {{{"d_main", "Ø, mm"}, [](const ClassFigures& c) { return Number(c.d_main); }},
-                 {{"logs", "logs", 0, "", workbook::Total::kSum},
-                  [](const ClassFigures& c) { return Number(c.logs); }},
-                 {{"species", "species"}, [](const ClassFigures& c) { return Cell(SpeciesText(c)); }},
-                 {{"length", "mean length, m", 2}, [](const ClassFigures& c) { return Number(c.mean_length_mm / 1000); }},
-                 {{"shortest", "shortest, m", 2}, [](const ClassFigures& c) { return Number(c.shortest_mm / 1000); }},
-                 {{"longest", "longest, m", 2}, [](const ClassFigures& c) { return Number(c.longest_mm / 1000); }},
-                 {{"butt", "butt ub, mm", 1}, [](const ClassFigures& c) { return Number(c.mean_butt_mm); }},
-                 {{"d_ext", "task's d_ext, mm"}, [](const ClassFigures& c) { return Number(c.d_ext); }},
-                 {{"taper", "taper, mm/m", 1}, [](const ClassFigures& c) { return Number(c.mean_taper_mm_per_m); }},
-                 {{"task_taper", "task's taper, mm/m", 1}, [](const ClassFigures& c) { return Number(c.task_taper_mm_per_m); }},
-                 {{"profile", "with profile"}, [](const ClassFigures& c) { return Number(c.with_profile); }}},
-                report.classes));
+      "Classes",
+      {{{"d_main", "Ø, mm"}, [](const ClassFigures& c) { return Number(c.d_main); }},
+       {{"logs", "logs", 0, "", workbook::Total::kSum},
+        [](const ClassFigures& c) { return Number(c.logs); }},
+       {{"species", "species"}, [](const ClassFigures& c) { return Cell(SpeciesText(c)); }},
+       {{"length", "mean length, m", 2},
+        [](const ClassFigures& c) { return Number(c.mean_length_mm / 1000); }},
+       {{"shortest", "shortest, m", 2},
+        [](const ClassFigures& c) { return Number(c.shortest_mm / 1000); }},
+       {{"longest", "longest, m", 2},
+        [](const ClassFigures& c) { return Number(c.longest_mm / 1000); }},
+       {{"butt", "butt ub, mm", 1}, [](const ClassFigures& c) { return Number(c.mean_butt_mm); }},
+       {{"d_ext", "task's d_ext, mm"}, [](const ClassFigures& c) { return Number(c.d_ext); }},
+       {{"taper", "taper, mm/m", 1},
+        [](const ClassFigures& c) { return Number(c.mean_taper_mm_per_m); }},
+       {{"task_taper", "task's taper, mm/m", 1},
+        [](const ClassFigures& c) { return Number(c.task_taper_mm_per_m); }},
+       {{"profile", "with profile"}, [](const ClassFigures& c) { return Number(c.with_profile); }}},
+      report.classes));
   write(workbook::MakeTable<OptionRow>(
-                "Recovered",
-                {{{"d_main", "Ø, mm"}, [](const OptionRow& r) { return Number(r.d_main); }},
-                 {{"vers", "option"}, [](const OptionRow& r) { return Number(r.figures.vers); }},
-                 {{"logs", "logs"}, [](const OptionRow& r) { return Number(r.logs); }},
-                 {{"ideal", "ideal value, price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.ideal_value); }},
-                 {{"mean", "recovered mean, price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.mean_value); }},
-                 {{"lowest", "lowest, price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.lowest_value); }},
-                 {{"spread", "spread (sd), price × m³", 4}, [](const OptionRow& r) { return Number(r.figures.spread); }},
-                 {{"share", "recovered, %", 1, "IF({ideal}>0,100*{mean}/{ideal},0)"},
-                  [](const OptionRow& r) { return Number(100 * r.figures.recovered_share()); }},
-                 {{"boards", "boards"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.boards)); }},
-                 {{"edged", "edged"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.edged)); }},
-                 {{"trimmed", "trimmed"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.trimmed)); }},
-                 {{"lost", "lost"}, [](const OptionRow& r) { return Number(static_cast<double>(r.figures.lost)); }}},
-                OptionRows(report.recovery)));
+      "Recovered",
+      {{{"d_main", "Ø, mm"}, [](const OptionRow& r) { return Number(r.d_main); }},
+       {{"vers", "option"}, [](const OptionRow& r) { return Number(r.figures.vers); }},
+       {{"logs", "logs"}, [](const OptionRow& r) { return Number(r.logs); }},
+       {{"ideal", "ideal value, price × m³", 4},
+        [](const OptionRow& r) { return Number(r.figures.ideal_value); }},
+       {{"mean", "recovered mean, price × m³", 4},
+        [](const OptionRow& r) { return Number(r.figures.mean_value); }},
+       {{"lowest", "lowest, price × m³", 4},
+        [](const OptionRow& r) { return Number(r.figures.lowest_value); }},
+       {{"spread", "spread (sd), price × m³", 4},
+        [](const OptionRow& r) { return Number(r.figures.spread); }},
+       {{"share", "recovered, %", 1, "IF({ideal}>0,100*{mean}/{ideal},0)"},
+        [](const OptionRow& r) { return Number(100 * r.figures.recovered_share()); }},
+       {{"boards", "boards"},
+        [](const OptionRow& r) { return Number(static_cast<double>(r.figures.boards)); }},
+       {{"edged", "edged"},
+        [](const OptionRow& r) { return Number(static_cast<double>(r.figures.edged)); }},
+       {{"trimmed", "trimmed"},
+        [](const OptionRow& r) { return Number(static_cast<double>(r.figures.trimmed)); }},
+       {{"lost", "lost"},
+        [](const OptionRow& r) { return Number(static_cast<double>(r.figures.lost)); }}},
+      OptionRows(report.recovery)));
   write(workbook::MakeTable<ApartRow>(
-                "Apart",
-                {{{"reason", "kept apart: why"}, [](const ApartRow& r) { return Cell(r.reason); }},
-                 {{"logs", "logs", 0, "", workbook::Total::kSum}, [](const ApartRow& r) { return Number(r.logs); }}},
-                ApartRows(report)));
+      "Apart",
+      {{{"reason", "kept apart: why"}, [](const ApartRow& r) { return Cell(r.reason); }},
+       {{"logs", "logs", 0, "", workbook::Total::kSum},
+        [](const ApartRow& r) { return Number(r.logs); }}},
+      ApartRows(report)));
   return book.Close();
 }
 
@@ -299,7 +320,8 @@ YardReport MakeYardReport(int32_t nn_task, const std::vector<std::string>& files
   report.logs_read = static_cast<int32_t>(read.logs.size());
   report.stems = read.stems;
   report.felled_without_logs = read.felled_without_logs;
-  for (const auto& [reason, logs] : classed.apart) report.apart[reason] = static_cast<int32_t>(logs.size());
+  for (const auto& [reason, logs] : classed.apart)
+    report.apart[reason] = static_cast<int32_t>(logs.size());
   for (const harvest::YardLog& log : read.logs) {
     for (const std::string& what : log.lacks) ++report.lacks[what.substr(0, what.find(" ("))];
   }

@@ -27,10 +27,10 @@ struct ClassFigures {
   double mean_length_mm = 0.0;
   double shortest_mm = 0.0;
   double longest_mm = 0.0;
-  double mean_butt_mm = 0.0;  // under bark, as sawn (profile or diameters)
+  double mean_butt_mm = 0.0;         // under bark, as sawn (profile or diameters)
   double mean_taper_mm_per_m = 0.0;  // butt to top over the log's length
   int32_t with_profile = 0;
-  int32_t d_ext = 0;                  // the task's log of the class
+  int32_t d_ext = 0;                 // the task's log of the class
   double task_taper_mm_per_m = 0.0;  // d_ext to d_main over the task's length
 };
 

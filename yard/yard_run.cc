@@ -40,7 +40,8 @@ report::TaskSchemes SchemesOfReport(const report::TaskReport& report) {
   for (const report::DiameterReport& diameter : report.diameters) {
     report::DiameterSchemes& own = schemes.diameters.emplace_back();
     own.job = diameter.job;
-    for (const report::OptionReport& option : diameter.options) own.options.push_back(option.option);
+    for (const report::OptionReport& option : diameter.options)
+      own.options.push_back(option.option);
   }
   return schemes;
 }

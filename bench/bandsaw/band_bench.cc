@@ -91,48 +91,66 @@ constexpr char kLarge600[] = "bench/tasks/large_task_600.json";
 
 // The fast search, which the programs run.
 BENCHMARK_CAPTURE(BandDiameter, small_plain, kSmall, false, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, small_lafet, kSmall, true, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, demo_plain, kDemo, false, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, demo_lafet, kDemo, true, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, large_plain, kLarge, false, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, large_lafet, kLarge, true, RunBandJob)
-    ->DenseRange(140, 400, 10)->Unit(benchmark::kMillisecond);
+    ->DenseRange(140, 400, 10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, large600_plain, kLarge600, false, RunBandJob)
-    ->DenseRange(300, 600, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 600, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, large600_lafet, kLarge600, true, RunBandJob)
-    ->DenseRange(300, 600, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 600, 100)
+    ->Unit(benchmark::kMillisecond);
 
 // The straightforward reference on the same diameters of the large task
 // (band_sweep puts the two side by side with their ratio, up to 600 mm).
 BENCHMARK_CAPTURE(BandDiameter, large_plain_reference, kLarge, false, RunBandJobReference)
-    ->DenseRange(200, 400, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(200, 400, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BandDiameter, large_lafet_reference, kLarge, true, RunBandJobReference)
-    ->DenseRange(200, 400, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(200, 400, 100)
+    ->Unit(benchmark::kMillisecond);
 
 // Lumber lists: the field report's 25 sizes of one thickness, and generated
 // lists of up to 60 sizes in one to four thicknesses (band_sweep --field or
 // --lumber SEED gives the growth per 100 mm and each search's own peak).
 BENCHMARK_CAPTURE(LumberDiameter, lumber_field_plain, -1, false, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_field_lafet, -1, true, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_1_plain, 1, false, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_1_lafet, 1, true, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_2_plain, 2, false, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_2_lafet, 2, true, RunBandJob)
-    ->DenseRange(300, 700, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 700, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_field_plain_reference, -1, false, RunBandJobReference)
-    ->DenseRange(300, 400, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 400, 100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LumberDiameter, lumber_field_lafet_reference, -1, true, RunBandJobReference)
-    ->DenseRange(300, 400, 100)->Unit(benchmark::kMillisecond);
+    ->DenseRange(300, 400, 100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace millplan

@@ -26,10 +26,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -38,12 +38,12 @@
 #include <vector>
 
 #include "bandsaw/band_job.h"
+#include "engine/memory_row_writer.h"
+#include "job/diameter_job.h"
 #include "launch/program_variant.h"
 #include "tests/bandsaw/band_run.h"
 #include "tests/bandsaw/lumber_lists.h"
 #include "tests/support/temp_database.h"
-#include "job/diameter_job.h"
-#include "engine/memory_row_writer.h"
 
 namespace millplan {
 namespace {
@@ -142,9 +142,9 @@ std::optional<Measure> MeasureInChild(testing::BandJobRunner runner, const TaskC
 }
 
 void SideBySide(const TaskContext& context, const Options& options) {
-  std::printf("%6s %11s %11s %9s %11s %11s %9s %6s %8s %8s %6s %8s %8s\n", "d", "ref_s",
-              "fast_s", "ratio", "ref_cpu_s", "fast_cpu_s", "cpu_ratio", "same", "ref_mb",
-              "fast_mb", "rows", "x100mm", "hash");
+  std::printf("%6s %11s %11s %9s %11s %11s %9s %6s %8s %8s %6s %8s %8s\n", "d", "ref_s", "fast_s",
+              "ratio", "ref_cpu_s", "fast_cpu_s", "cpu_ratio", "same", "ref_mb", "fast_mb", "rows",
+              "x100mm", "hash");
   std::map<int32_t, double> fast_cpu;  // by diameter, for the growth over 100 mm
   for (int32_t d = options.from; d <= options.to; d += options.step) {
     const std::optional<DiameterJob> job = MakeDiameterJob(context, d);
@@ -156,15 +156,16 @@ void SideBySide(const TaskContext& context, const Options& options) {
     }
     fast_cpu[d] = fast->cpu_seconds;
     std::optional<Measure> reference;
-    if (!options.fast_only) reference = MeasureInChild(RunBandJobReference, context, *job, options.limit);
+    if (!options.fast_only)
+      reference = MeasureInChild(RunBandJobReference, context, *job, options.limit);
     std::string growth = "-";
     if (const auto below = fast_cpu.find(d - 100); below != fast_cpu.end()) {
       growth = std::to_string(fast->cpu_seconds / std::max(below->second, 1e-4)).substr(0, 6);
     }
     if (reference) {
       const bool same = reference->rows == fast->rows && reference->rows_hash == fast->rows_hash;
-      std::printf("%6d %11.3f %11.4f %9.1f %11.3f %11.4f %9.1f %6s %8.1f %8.1f %6llu %8s %08x\n",
-                  d, reference->seconds, fast->seconds, reference->seconds / fast->seconds,
+      std::printf("%6d %11.3f %11.4f %9.1f %11.3f %11.4f %9.1f %6s %8.1f %8.1f %6llu %8s %08x\n", d,
+                  reference->seconds, fast->seconds, reference->seconds / fast->seconds,
                   reference->cpu_seconds, fast->cpu_seconds,
                   reference->cpu_seconds / std::max(fast->cpu_seconds, 1e-4), same ? "yes" : "NO",
                   reference->peak_mb, fast->peak_mb, static_cast<unsigned long long>(fast->rows),
@@ -243,7 +244,8 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.task.empty() == (options.field || options.lumber >= 0)) {
     std::fprintf(stderr,
                  "usage: band_sweep TASK.json|--field|--lumber SEED [--thin] [--lafet] [--from D] "
-                 "[--to D] [--step S] [--limit SECONDS] [--fast-only] [--whole fast|reference --threads N]\n");
+                 "[--to D] [--step S] [--limit SECONDS] [--fast-only] [--whole fast|reference "
+                 "--threads N]\n");
     std::exit(2);
   }
   return options;
@@ -265,8 +267,7 @@ int main(int argc, char** argv) {
     list = testing::LumberListGenerator(static_cast<uint64_t>(options.lumber))
                .List(diameters, options.lafet, options.thin);
     std::printf("lumber list of seed %lld: %zu sizes, kerf %.1f, depth %d\n",
-                static_cast<long long>(options.lumber), list.sizes.size(), list.w_cutt,
-                list.depth);
+                static_cast<long long>(options.lumber), list.sizes.size(), list.w_cutt, list.depth);
   } else {
     fixture.emplace(options.task, BandVariant());
     if (options.lafet) testing::SwitchToLafet(fixture->context());

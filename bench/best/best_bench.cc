@@ -71,7 +71,8 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
     context.depth = depth;
     std::vector<best::DiameterCandidates> candidates =
         best::GroupCandidates(method, context, jobs, exact.rows, wider.rows);
-    if (method == Method::kBand) best::AddLayeredSearch(candidates, context, context.w_cutt, threads);
+    if (method == Method::kBand)
+      best::AddLayeredSearch(candidates, context, context.w_cutt, threads);
     const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
         candidates, best::RunRules(method, context), context.task, options, {});
     const double seconds = exact_seconds + Seconds(start);
@@ -100,11 +101,10 @@ void BenchVariant(const std::string& task_path, const VariantCase& v,
         "%-26s %-16s x%-2d exact %8.4f best %8.4f (+%5.2f%%)  largest gain %.4f (+%.1f%%) at %d  "
         "drops %d -> %d  best from wider %d, layered %d, carried %d  time %.2f s / %.2f s = "
         "%.2fx\n",
-        task_path.substr(task_path.rfind('/') + 1).c_str(), v.name, factor, rules_total,
-        best_total, rules_total > 0 ? 100 * (best_total / rules_total - 1) : 0.0, gain,
-        100 * gain_share, gain_d, Drops(rules_values), Drops(best_values), from_wider,
-        from_layered, carried,
-        seconds, exact_seconds, seconds / exact_seconds);
+        task_path.substr(task_path.rfind('/') + 1).c_str(), v.name, factor, rules_total, best_total,
+        rules_total > 0 ? 100 * (best_total / rules_total - 1) : 0.0, gain, 100 * gain_share,
+        gain_d, Drops(rules_values), Drops(best_values), from_wider, from_layered, carried, seconds,
+        exact_seconds, seconds / exact_seconds);
     std::fflush(stdout);
   }
 }

@@ -66,8 +66,9 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
   const double rules_s = CpuSeconds() - start;
 
   const int32_t depth = context.depth;
-  context.depth = ContextDepth(
-      Method::kBand, best::WiderOptions(Method::kBand, best::OptionsSetting(Method::kBand, context)));
+  context.depth =
+      ContextDepth(Method::kBand,
+                   best::WiderOptions(Method::kBand, best::OptionsSetting(Method::kBand, context)));
   start = CpuSeconds();
   const best::PassRows wider = best::RunSearchPass(context, Method::kBand, one, 1);
   const double wider_s = CpuSeconds() - start;
@@ -88,13 +89,13 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
   const double floor_s = 1e-4;  // a clock tick's worth, so that ratios stay finite
   const double gain = with_layered > 0 ? with_all / with_layered - 1 : 0.0;
   const layered::LayeredSearchStats& stats = candidates.front().layered_stats;
-  std::printf("%4d  %8.4f  %8.1fx  %8.1fx  %8.3f  %9.4f  %9.4f  %9.4f  %+8.3f%%  %8.4f  %8.4f  "
-              "%6.3f%%  %6d  %s\n",
-              job.d_main, rules_s, wider_s / std::max(rules_s, floor_s),
-              layered_s / std::max(rules_s, floor_s), layered_s, rules, with_layered, with_all,
-              100 * gain, bound, bound > 0 ? with_all / bound : 0.0,
-              bound > 0 ? 100 * (1 - with_all / bound) : 0.0, stats.pairs_searched,
-              stats.closed ? "closed" : "open");
+  std::printf(
+      "%4d  %8.4f  %8.1fx  %8.1fx  %8.3f  %9.4f  %9.4f  %9.4f  %+8.3f%%  %8.4f  %8.4f  "
+      "%6.3f%%  %6d  %s\n",
+      job.d_main, rules_s, wider_s / std::max(rules_s, floor_s),
+      layered_s / std::max(rules_s, floor_s), layered_s, rules, with_layered, with_all, 100 * gain,
+      bound, bound > 0 ? with_all / bound : 0.0, bound > 0 ? 100 * (1 - with_all / bound) : 0.0,
+      stats.pairs_searched, stats.closed ? "closed" : "open");
   std::fflush(stdout);
   ++totals.diameters;
   if (with_all > with_layered + 1e-9) ++totals.wider_gains;
@@ -114,8 +115,9 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
 void BenchTask(const std::string& name, TaskContext& context, const Options& options) {
   std::printf("%s: %zu sizes, kerf %.1f, %d options%s\n", name.c_str(), context.sizes.size(),
               context.w_cutt, context.depth, context.lafet ? ", lafet" : "");
-  std::printf("   d  rules CPU s  wider  layered  layered s  rules val  +layered   +wider   "
-              "wider adds     bound  best/bound    gap   pairs  pairs\n");
+  std::printf(
+      "   d  rules CPU s  wider  layered  layered s  rules val  +layered   +wider   "
+      "wider adds     bound  best/bound    gap   pairs  pairs\n");
   Totals totals;
   for (int32_t d = options.from; d <= options.to; d += options.step) {
     if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d)) {
@@ -124,19 +126,21 @@ void BenchTask(const std::string& name, TaskContext& context, const Options& opt
   }
   if (totals.diameters == 0) return;
   std::sort(totals.of_bound.begin(), totals.of_bound.end());
-  std::printf("  total: rules %.4f, +layered %.4f (%+.3f%%), +wider %.4f (%+.3f%%), wider gains at "
-              "%d of %d; CPU s rules %.3f, wider %.3f (%.1fx), layered %.3f (%.1fx); best/bound "
-              "median %.4f\n",
-              totals.rules, totals.with_layered, 100 * (totals.with_layered / totals.rules - 1),
-              totals.with_all, 100 * (totals.with_all / totals.with_layered - 1),
-              totals.wider_gains, totals.diameters, totals.rules_s, totals.wider_s,
-              totals.wider_s / totals.rules_s, totals.layered_s, totals.layered_s / totals.rules_s,
-              totals.of_bound.empty() ? 0.0 : totals.of_bound[totals.of_bound.size() / 2]);
+  std::printf(
+      "  total: rules %.4f, +layered %.4f (%+.3f%%), +wider %.4f (%+.3f%%), wider gains at "
+      "%d of %d; CPU s rules %.3f, wider %.3f (%.1fx), layered %.3f (%.1fx); best/bound "
+      "median %.4f\n",
+      totals.rules, totals.with_layered, 100 * (totals.with_layered / totals.rules - 1),
+      totals.with_all, 100 * (totals.with_all / totals.with_layered - 1), totals.wider_gains,
+      totals.diameters, totals.rules_s, totals.wider_s, totals.wider_s / totals.rules_s,
+      totals.layered_s, totals.layered_s / totals.rules_s,
+      totals.of_bound.empty() ? 0.0 : totals.of_bound[totals.of_bound.size() / 2]);
   const double mode_s = totals.rules_s + totals.wider_s + totals.layered_s;
-  std::printf("  best-value mode CPU s %.3f (%.0fx the rules); best/bound lowest at 250 mm and more "
-              "%.4f; searches left pairs open at %d diameters\n\n",
-              mode_s, mode_s / std::max(totals.rules_s, 1e-4), totals.lowest_of_bound_from_250,
-              totals.open);
+  std::printf(
+      "  best-value mode CPU s %.3f (%.0fx the rules); best/bound lowest at 250 mm and more "
+      "%.4f; searches left pairs open at %d diameters\n\n",
+      mode_s, mode_s / std::max(totals.rules_s, 1e-4), totals.lowest_of_bound_from_250,
+      totals.open);
 }
 
 }  // namespace
@@ -179,8 +183,8 @@ int main(int argc, char** argv) {
   std::vector<int32_t> diameters;
   for (int32_t d = 100; d <= 700; d += 10) diameters.push_back(d);
   for (int32_t seed = 1; seed <= options.lists; ++seed) {
-    TaskContext list = testing::LumberListGenerator(static_cast<uint64_t>(seed))
-                           .List(diameters, options.lafet);
+    TaskContext list =
+        testing::LumberListGenerator(static_cast<uint64_t>(seed)).List(diameters, options.lafet);
     BenchTask("lumber list " + std::to_string(seed), list, options);
   }
   return 0;

@@ -58,9 +58,9 @@ struct Sound {
 
 std::vector<Sound> RulesSoundBest(TaskContext& context, const std::vector<DiameterJob>& jobs,
                                   const best::PassRows& exact) {
-  const std::vector<best::BestDiameter> chosen = best::SelectBestOptions(
-      best::GroupCandidates(Method::kBand, context, jobs, exact.rows, {}),
-      best::RunRules(Method::kBand, context), context.task, 1, {});
+  const std::vector<best::BestDiameter> chosen =
+      best::SelectBestOptions(best::GroupCandidates(Method::kBand, context, jobs, exact.rows, {}),
+                              best::RunRules(Method::kBand, context), context.task, 1, {});
   std::vector<Sound> sound;
   for (const best::BestDiameter& d : chosen) {
     if (d.options.empty()) {
@@ -81,10 +81,14 @@ double Median(std::vector<double> values) {
 
 const char* SourceName(best::Source source) {
   switch (source) {
-    case best::Source::kRules: return "rules";
-    case best::Source::kWider: return "wider";
-    case best::Source::kLayered: return "layered";
-    case best::Source::kCarried: return "carried";
+    case best::Source::kRules:
+      return "rules";
+    case best::Source::kWider:
+      return "wider";
+    case best::Source::kLayered:
+      return "layered";
+    case best::Source::kCarried:
+      return "carried";
   }
   return "?";
 }
@@ -151,11 +155,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (!of_bound.empty()) {
-    std::printf("best/rule lowest %.3f, median %.3f, highest %.3f, below the rule at %d of %zu "
-                "diameters; best/bound lowest %.4f, median %.4f\n",
-                *std::min_element(of_rule.begin(), of_rule.end()), Median(of_rule),
-                *std::max_element(of_rule.begin(), of_rule.end()), below_rule, of_rule.size(),
-                *std::min_element(of_bound.begin(), of_bound.end()), Median(of_bound));
+    std::printf(
+        "best/rule lowest %.3f, median %.3f, highest %.3f, below the rule at %d of %zu "
+        "diameters; best/bound lowest %.4f, median %.4f\n",
+        *std::min_element(of_rule.begin(), of_rule.end()), Median(of_rule),
+        *std::max_element(of_rule.begin(), of_rule.end()), below_rule, of_rule.size(),
+        *std::min_element(of_bound.begin(), of_bound.end()), Median(of_bound));
   }
 
   const auto rules_start = std::chrono::steady_clock::now();

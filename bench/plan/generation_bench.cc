@@ -69,7 +69,8 @@ PlanProblem YardProblem(const std::map<int32_t, std::vector<FoundPattern>>& rule
     YardDiameter& diameter = problem.diameters.emplace_back();
     diameter.d_main = d;
     const double from_middle = (d - 280) / 110.0;
-    diameter.count = static_cast<int32_t>(std::lround(280.0 * std::exp(-from_middle * from_middle)));
+    diameter.count =
+        static_cast<int32_t>(std::lround(280.0 * std::exp(-from_middle * from_middle)));
     diameter.cost = 0.45 * 3.14159265 * (d / 2000.0) * (d / 2000.0) * 6.0;
     if (const auto found = rules.find(d); found != rules.end()) {
       for (const FoundPattern& pattern : found->second) diameter.options.push_back(pattern.option);
@@ -128,10 +129,10 @@ int Main(int argc, char** argv) {
   const PlanProblem yard = YardProblem(rules, objective);
   int64_t logs = 0;
   for (const YardDiameter& diameter : yard.diameters) logs += diameter.count;
-  std::printf("yard: %zu diameters, %lld logs; the starting options searched in %.2f s on %d "
-              "threads\n",
-              yard.diameters.size(), static_cast<long long>(logs), SecondsSince(rules_began),
-              threads);
+  std::printf(
+      "yard: %zu diameters, %lld logs; the starting options searched in %.2f s on %d "
+      "threads\n",
+      yard.diameters.size(), static_cast<long long>(logs), SecondsSince(rules_began), threads);
   std::printf("%5s %6s %6s %7s %8s %8s %8s %7s %12s %12s %8s\n", "order", "short0", "short",
               "rounds", "columns", "gen s", "plan s", "total s", "worth0", "worth", "gap %");
   for (int32_t seed = 1; seed <= orders; ++seed) {

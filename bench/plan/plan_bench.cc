@@ -66,7 +66,8 @@ PlanProblem GeneratedYard(uint32_t seed, Objective objective, const YardShape& s
         richest[nn] = std::max(richest[nn], boards);
       }
     }
-    for (int nn = 1; nn <= kSizes; ++nn) most_boards[nn] += static_cast<double>(richest[nn]) * kLogs;
+    for (int nn = 1; nn <= kSizes; ++nn)
+      most_boards[nn] += static_cast<double>(richest[nn]) * kLogs;
   }
   for (int32_t nn = 1; nn <= kSizes; ++nn) {
     OrderedSize& size = problem.order.emplace_back();

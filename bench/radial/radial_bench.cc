@@ -55,9 +55,8 @@ std::atomic<int64_t> heap_peak{0};
 void* CountedAllocation(size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
-  const int64_t now =
-      heap_in_use.fetch_add(static_cast<int64_t>(malloc_usable_size(block))) +
-      static_cast<int64_t>(malloc_usable_size(block));
+  const int64_t now = heap_in_use.fetch_add(static_cast<int64_t>(malloc_usable_size(block))) +
+                      static_cast<int64_t>(malloc_usable_size(block));
   int64_t peak = heap_peak.load();
   while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
   }
@@ -215,12 +214,12 @@ void RunDiameter(benchmark::State& state, const TaskContext* context, DiameterJo
   state.counters["fills"] = static_cast<double>(counters.layer_fills);
   state.counters["rows"] = static_cast<double>(result.rows.size());
   state.counters["stopped"] = result.stopped ? 1.0 : 0.0;
-  state.counters["table_bytes"] = benchmark::Counter(
-      static_cast<double>(counters.table_bytes), benchmark::Counter::kDefaults,
-      benchmark::Counter::kIs1024);
-  state.counters["heap_peak"] = benchmark::Counter(static_cast<double>(result.heap_peak),
-                                                   benchmark::Counter::kDefaults,
-                                                   benchmark::Counter::kIs1024);
+  state.counters["table_bytes"] =
+      benchmark::Counter(static_cast<double>(counters.table_bytes), benchmark::Counter::kDefaults,
+                         benchmark::Counter::kIs1024);
+  state.counters["heap_peak"] =
+      benchmark::Counter(static_cast<double>(result.heap_peak), benchmark::Counter::kDefaults,
+                         benchmark::Counter::kIs1024);
   state.counters["peak_rss"] = benchmark::Counter(
       PeakResidentBytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
   Results()[diameter].by_engine[engine.name] = std::move(result);
@@ -233,12 +232,11 @@ void RegisterDiameters() {
       for (const CircRow& circ : context.circ_rows) {
         const std::optional<DiameterJob> job = MakeDiameterJob(context, circ.d_main);
         if (!job) continue;
-        const std::string diameter = std::string(task.name) + "/" + variant.name +
-                                     "/d:" + std::to_string(circ.d_main);
+        const std::string diameter =
+            std::string(task.name) + "/" + variant.name + "/d:" + std::to_string(circ.d_main);
         for (const Engine& engine : kEngines) {
           const std::string name = "Radial/" + diameter + "/" + engine.name;
-          benchmark::RegisterBenchmark(name.c_str(), RunDiameter, &context, *job, engine,
-                                       diameter)
+          benchmark::RegisterBenchmark(name.c_str(), RunDiameter, &context, *job, engine, diameter)
               ->Unit(benchmark::kMillisecond);
         }
       }
@@ -265,8 +263,8 @@ void PrintRatios() {
     const auto fast = results.by_engine.find("fast");
     if (reference == results.by_engine.end() || fast == results.by_engine.end()) continue;
     if (!header) {
-      std::printf("\n%-28s %12s %10s %9s %12s %12s %5s\n", "diameter (cpu time)",
-                  "reference ms", "fast ms", "ratio", "ref heap MB", "fast heap MB", "rows");
+      std::printf("\n%-28s %12s %10s %9s %12s %12s %5s\n", "diameter (cpu time)", "reference ms",
+                  "fast ms", "ratio", "ref heap MB", "fast heap MB", "rows");
       header = true;
     }
     const EngineResult& r = reference->second;
@@ -296,8 +294,8 @@ void PrintGrowth() {
     int previous_d = 0;
     for (const auto& [d, result] : by_diameter) {
       if (!header) {
-        std::printf("\n%-24s %5s %10s %12s %12s\n", "fast engine (cpu time)", "d", "ms",
-                    "heap MB", "x per 100mm");
+        std::printf("\n%-24s %5s %10s %12s %12s\n", "fast engine (cpu time)", "d", "ms", "heap MB",
+                    "x per 100mm");
         header = true;
       }
       std::printf("%-24s %5d %10.2f %12.2f", task.c_str(), d, result->mean_ms,

@@ -20,7 +20,9 @@ namespace {
 // Hands every completion to the benchmark's thread; shows nothing.
 class QuietFrontEnd : public RunFrontEnd {
  public:
-  void RunOnMainThreadAndWait(const std::function<void()>& task) override { queue.RunAndWait(task); }
+  void RunOnMainThreadAndWait(const std::function<void()>& task) override {
+    queue.RunAndWait(task);
+  }
   void DiameterStarted(const DiameterEntry&) override {}
   void DiameterFinished(const DiameterEntry&) override {}
   void ShowDataError(int32_t) override { failed = true; }
@@ -64,13 +66,25 @@ void BM_DemoRun(benchmark::State& state, const ProgramVariant& variant, bool to_
 }
 
 BENCHMARK_CAPTURE(BM_DemoRun, band, BandVariant(), true)
-    ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoRun, radial, RadialVariant(), true)
-    ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoRun, band_in_memory, BandVariant(), false)
-    ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoRun, radial_in_memory, RadialVariant(), false)
-    ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace millplan

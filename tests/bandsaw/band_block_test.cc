@@ -42,8 +42,8 @@ TEST(BandBlockTest, PlainBlockValueIsThePriceWeightedVolumeWithAllowances) {
     int32_t dh, dw, dl;
     double value;
   } cases[] = {
-      {0, 0, 0, 45000000.0},                  // 6 x 25 x 100 x 3000
-      {1, 2, 10, 3010.0 * 26 * 102 * 6},      // allowances on all three dimensions
+      {0, 0, 0, 45000000.0},              // 6 x 25 x 100 x 3000
+      {1, 2, 10, 3010.0 * 26 * 102 * 6},  // allowances on all three dimensions
   };
   for (const auto& c : cases) {
     BandSetup setup({Size(25, 100, 3000)}, Log(300, 340, 4000), 3, 1);
@@ -71,8 +71,8 @@ TEST(BandBlockTest, PlainBlockValueSumsEveryWidthAndThicknessPair) {
   optimizer.thick_rows = {Count(25, 1, 0), Count(32, 2, 1)};
   optimizer.EnumThicknesses(-1, optimizer.ListExtent(optimizer.width_rows));
   ASSERT_EQ(optimizer.kept_found, 1);
-  EXPECT_EQ(optimizer.kept[0].value, 3000.0 * 2500 * 1.0 + 4000.0 * 6400 * 1.2 +
-                                         2000.0 * 2500 * 2.0 + 1000.0 * 6400 * 3.0);
+  EXPECT_EQ(optimizer.kept[0].value,
+            3000.0 * 2500 * 1.0 + 4000.0 * 6400 * 1.2 + 2000.0 * 2500 * 2.0 + 1000.0 * 6400 * 3.0);
   EXPECT_EQ(optimizer.kept[0].width_extent, 206);
   EXPECT_EQ(optimizer.kept[0].thick_extent, 95);
 }
@@ -109,8 +109,8 @@ TEST(BandBlockTest, PlainBlockLiesInsideTheSmallEndCircle) {
 }
 
 TEST(BandBlockTest, BlockValueUsesTheLongestSizeWhateverItsFlag) {
-  BandSetup setup({Size(25, 100, 2000, 1.0), Size(25, 100, 3000, 2.0, true)},
-                  Log(300, 340, 4000), 3, 1);
+  BandSetup setup({Size(25, 100, 2000, 1.0), Size(25, 100, 3000, 2.0, true)}, Log(300, 340, 4000),
+                  3, 1);
   BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.width_rows = {Count(100, 1)};
   optimizer.thick_rows = {Count(25, 1)};
@@ -176,9 +176,7 @@ TEST(BandBlockTest, GroupsPairEachThicknessSetWithEveryWidthThatHasIt) {
        {Size(10, 100, 1000), Size(20, 100, 1000), Size(30, 100, 1000), Size(10, 200, 1000),
         Size(20, 200, 1000)},
        {{{10, 20}, {100, 200}}, {{10, 20, 30}, {100}}}},
-      {"disjoint sets",
-       {Size(10, 200, 1000), Size(20, 100, 1000)},
-       {{{10}, {200}}, {{20}, {100}}}},
+      {"disjoint sets", {Size(10, 200, 1000), Size(20, 100, 1000)}, {{{10}, {200}}, {{20}, {100}}}},
   };
   for (const auto& c : cases) {
     BandSetup setup(c.sizes, Log(600, 640, 4000), 3);
@@ -242,20 +240,40 @@ TEST(BandBlockTest, DuplicateVariantsLoseTheEarlierOne) {
     bool discarded;
   } cases[] = {
       {"same rows in another order",
-       {Count(100, 1), Count(150, 0)}, {Count(25, 2)},
-       {Count(150, 0), Count(100, 1)}, {Count(25, 2)}, 10, true},
+       {Count(100, 1), Count(150, 0)},
+       {Count(25, 2)},
+       {Count(150, 0), Count(100, 1)},
+       {Count(25, 2)},
+       10,
+       true},
       {"the shorter list is matched in the longer",
-       {Count(100, 1)}, {Count(25, 2)},
-       {Count(100, 1), Count(150, 0)}, {Count(25, 2)}, 10, true},
+       {Count(100, 1)},
+       {Count(25, 2)},
+       {Count(100, 1), Count(150, 0)},
+       {Count(25, 2)},
+       10,
+       true},
       {"equal sums, rows that differ",
-       {Count(100, 1), Count(200, 1)}, {Count(25, 2)},
-       {Count(150, 2)}, {Count(25, 2)}, 10, false},
+       {Count(100, 1), Count(200, 1)},
+       {Count(25, 2)},
+       {Count(150, 2)},
+       {Count(25, 2)},
+       10,
+       false},
       {"thicknesses differ",
-       {Count(100, 1)}, {Count(25, 2)},
-       {Count(100, 1)}, {Count(25, 1), Count(32, 0)}, 10, false},
+       {Count(100, 1)},
+       {Count(25, 2)},
+       {Count(100, 1)},
+       {Count(25, 1), Count(32, 0)},
+       10,
+       false},
       {"another value is not compared",
-       {Count(100, 1)}, {Count(25, 2)},
-       {Count(100, 1)}, {Count(25, 2)}, 11, false},
+       {Count(100, 1)},
+       {Count(25, 2)},
+       {Count(100, 1)},
+       {Count(25, 2)},
+       11,
+       false},
   };
   for (const auto& c : cases) {
     BandSetup setup({}, Log(300, 340, 4000), 3);

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <memory>
-#include <cstdint>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "bandsaw/band_job.h"
+#include "engine/memory_row_writer.h"
+#include "job/diameter_job.h"
 #include "launch/program_variant.h"
 #include "tests/bandsaw/band_run.h"
 #include "tests/bandsaw/band_test_support.h"
 #include "tests/bandsaw/lumber_lists.h"
 #include "tests/support/seeded_choices.h"
 #include "tests/support/temp_database.h"
-#include "job/diameter_job.h"
-#include "engine/memory_row_writer.h"
 
 namespace millplan {
 namespace {
@@ -37,9 +37,8 @@ std::vector<MovingRow> RowsOf(testing::BandJobRunner runner, const TaskContext& 
 
 std::string Describe(const MovingRow& row) {
   std::ostringstream out;
-  out << "{nn " << row.nn << ", mov " << row.nn_mov << ", d " << row.d_main << ", top "
-      << row.topx << ", left " << row.leftx << ", turn " << row.turn << ", vers " << row.vers
-      << "}";
+  out << "{nn " << row.nn << ", mov " << row.nn_mov << ", d " << row.d_main << ", top " << row.topx
+      << ", left " << row.leftx << ", turn " << row.turn << ", vers " << row.vers << "}";
   return out.str();
 }
 
@@ -114,10 +113,9 @@ class TaskGenerator : public testing::SeededChoices {
       for (const SizeItem& size : context.sizes) {
         if (!size.q) context.lafet_sizes.push_back(size);
       }
-      std::stable_sort(context.lafet_sizes.begin(), context.lafet_sizes.end(),
-                       [](const SizeItem& a, const SizeItem& b) {
-                         return a.w != b.w ? a.w < b.w : a.h < b.h;
-                       });
+      std::stable_sort(
+          context.lafet_sizes.begin(), context.lafet_sizes.end(),
+          [](const SizeItem& a, const SizeItem& b) { return a.w != b.w ? a.w < b.w : a.h < b.h; });
     }
 
     const int32_t taper = Pick<int32_t>({0, 20, 54, 80});
@@ -140,7 +138,6 @@ class TaskGenerator : public testing::SeededChoices {
         Between(0, static_cast<int32_t>(context.circ_rows.size()) - 1))];
     return *MakeDiameterJob(context, row.d_main);
   }
-
 };
 
 // Runs both searches on every generated task of a mode; stops at the first
@@ -183,9 +180,9 @@ void CompareLumberLists(bool lafet, uint64_t first_seed, int32_t lists) {
       const DiameterJob job = *MakeDiameterJob(context, generator.Pick(diameters));
       const std::string difference = FirstDifference(RowsOf(RunBandJobReference, context, job),
                                                      RowsOf(RunBandJob, context, job));
-      ASSERT_EQ(difference, "") << (lafet ? "lafet" : "plain") << " lumber list of seed "
-                                << seed << ", d_main " << job.d_main << ", "
-                                << context.sizes.size() << " sizes, kerf " << context.w_cutt;
+      ASSERT_EQ(difference, "") << (lafet ? "lafet" : "plain") << " lumber list of seed " << seed
+                                << ", d_main " << job.d_main << ", " << context.sizes.size()
+                                << " sizes, kerf " << context.w_cutt;
     }
   }
 }
@@ -222,9 +219,8 @@ class LayerGenerator : public testing::SeededChoices {
     // One choice per statement, so that a seed gives the same layer with every compiler.
     const bool exact = Chance(20);
     // Radius, distance of the outer face and half-chord of a right triangle.
-    const std::vector<int32_t> triple =
-        Pick<std::vector<int32_t>>({{65, 25, 60}, {130, 50, 120}, {170, 80, 150}, {250, 150, 200},
-                                    {325, 125, 300}});
+    const std::vector<int32_t> triple = Pick<std::vector<int32_t>>(
+        {{65, 25, 60}, {130, 50, 120}, {170, 80, 150}, {250, 150, 200}, {325, 125, 300}});
     int32_t d = 2 * triple[0];
     int32_t d_ext = d;
     int32_t sapwood = d;
@@ -255,7 +251,8 @@ class LayerGenerator : public testing::SeededChoices {
     optimizer.clamp_half = Between(0, d_ext / 2);
     if (layer.form == 3) layer.setup->input.lafet = true;
     const double h = Pick<double>({16, 19, 27, 32, 50});
-    layer.y = exact ? triple[1] - h : Between(0, static_cast<int32_t>(optimizer.RadiusExact(0) * 0.9));
+    layer.y =
+        exact ? triple[1] - h : Between(0, static_cast<int32_t>(optimizer.RadiusExact(0) * 0.9));
     const double f2 = layer.form == 2 ? 1.0 : 2.0;
     layer.rows = Rows(optimizer, h, layer.y, f2);
     if (exact) {
@@ -347,8 +344,8 @@ TEST(BandDifferentialTest, GeneratedLayersPackAsTheEnumerationDoes) {
       const double value = c.setup->optimizer->PackLayer(c.side, layer, c.y);
       packings[engine == BandEngine::kFast] = PackingOf(layer, value);
     }
-    ASSERT_EQ(packings[0], packings[1]) << "layer of seed " << seed << ", form " << c.form
-                                        << ", side " << c.side << ", y " << c.y;
+    ASSERT_EQ(packings[0], packings[1])
+        << "layer of seed " << seed << ", form " << c.form << ", side " << c.side << ", y " << c.y;
   }
 }
 

@@ -29,9 +29,7 @@ std::vector<Board> Boards(const std::vector<PlaceRow>& rows) {
   return boards;
 }
 
-void PrintTo(const Board& board, std::ostream* os) {
-  *os << board.h << "@" << board.l_index;
-}
+void PrintTo(const Board& board, std::ostream* os) { *os << board.h << "@" << board.l_index; }
 
 TEST(BandLafetTest, TaperedBoardsGoToTheFacesTheRestAtFullLength) {
   // Sapwood 200, large end 240 over 4000 mm, no kerf. Lengths: index 0 is
@@ -43,11 +41,22 @@ TEST(BandLafetTest, TaperedBoardsGoToTheFacesTheRestAtFullLength) {
     std::vector<Board> boards;  // bottom face to top face
     double value;
   } cases[] = {
-      {"corners at 2971 mm: shortened bottom and top boards", 100, 0, 1, 4, true,
+      {"corners at 2971 mm: shortened bottom and top boards",
+       100,
+       0,
+       1,
+       4,
+       true,
        {{25, 0}, {40, 1}, {40, 1}, {40, 1}, {40, 0}},
        500.0 * 25 * 100 + 3 * 4000.0 * 40 * 100 + 500.0 * 40 * 100},
-      {"corners reach the log's length: all boards full length", 100, 0, 1, 2, true,
-       {{25, 1}, {40, 1}, {40, 1}}, 4000.0 * 25 * 100 + 2 * 4000.0 * 40 * 100},
+      {"corners reach the log's length: all boards full length",
+       100,
+       0,
+       1,
+       2,
+       true,
+       {{25, 1}, {40, 1}, {40, 1}},
+       4000.0 * 25 * 100 + 2 * 4000.0 * 40 * 100},
       {"every board went to a face that never closed", 190, 1, 0, 2, false, {}, 0},
       {"corners shorter than the shortest size", 190, 1, 0, 5, false, {}, 0},
   };
@@ -72,8 +81,7 @@ TEST(BandLafetTest, GroupsFollowTheLafetSizesByWidth) {
   // 30 x 40 x 5000 is longer than the log: the width 40 has no size of
   // thickness 30, though thickness 30 fits the log in width 20. Width 500
   // fits nowhere.
-  BandSetup setup({Size(20, 40, 3000), Size(30, 20, 3000), Size(30, 40, 5000),
-                   Size(25, 500, 2000)},
+  BandSetup setup({Size(20, 40, 3000), Size(30, 20, 3000), Size(30, 40, 5000), Size(25, 500, 2000)},
                   Log(300, 340, 4000), 3, 5, true);
   BandOptimizerPeer& optimizer = setup.Prepared();
   optimizer.BuildLafetGroups();

@@ -73,7 +73,9 @@ class BandOptimizerPeer {
   bool SidesConflict(const SideLayout* side0, const SideLayout* side1, double a, double b) const {
     return o_.SidesConflict(side0, side1, a, b);
   }
-  double PackLayer(int32_t side, LayerSlot& layer, double y) { return o_.PackLayer(side, layer, y); }
+  double PackLayer(int32_t side, LayerSlot& layer, double y) {
+    return o_.PackLayer(side, layer, y);
+  }
   void EnumLayerBoards(int32_t side, int32_t r, LayerSlot& layer, double& best_value, double y) {
     o_.EnumLayerBoards(side, r, layer, best_value, y);
   }

@@ -17,9 +17,7 @@
 #include "tests/support/temp_database.h"
 
 namespace millplan {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void PrintTo(const MovingRow& row, std::ostream* os) {
   *os << "{nn " << row.nn << ", task " << row.nn_task << ", mov " << row.nn_mov << ", d "
@@ -44,14 +42,14 @@ std::string CylinderTask(int32_t depth, bool lafet, int32_t a_width = 60, bool w
                          int32_t kerf = 2) {
   std::string sizes = R"({"h": 10, "w": 20, "l": 1000, "stoim": 1.0, "q": true})";
   if (with_a) {
-    sizes = R"({"h": 30, "w": )" + std::to_string(a_width) +
-            R"(, "l": 1000, "stoim": 1.0}, )" + sizes;
+    sizes =
+        R"({"h": 30, "w": )" + std::to_string(a_width) + R"(, "l": 1000, "stoim": 1.0}, )" + sizes;
   }
   return R"({"nn": 5, "l": 1000, "sizes": [)" + sizes +
          R"(], "diameters": [{"d_main": 100, "d_ext": 100}],
-         "settings": {"d_start": 100, "d_fin": 100, "depth": )" + std::to_string(depth) +
-         R"(, "w_cutt": )" + std::to_string(kerf) + R"(, "lafet": )" + (lafet ? "true" : "false") +
-         "}}";
+         "settings": {"d_start": 100, "d_fin": 100, "depth": )" +
+         std::to_string(depth) + R"(, "w_cutt": )" + std::to_string(kerf) + R"(, "lafet": )" +
+         (lafet ? "true" : "false") + "}}";
 }
 
 class BandRunTest : public ::testing::Test {
@@ -85,13 +83,18 @@ class BandRunTest : public ::testing::Test {
 // Option 0: block of two 30 x 60 boards (62 x 60), worth 3.6e6, with one
 // layer of two 20s on each side (4e5 a copy): score 5.2e6.
 const std::vector<Expected> kBlockOfTwo = {
-    {30, 60, -62, true, 0}, {30, 60, 2, true, 0},
+    {30, 60, -62, true, 0},
+    {30, 60, 2, true, 0},
     // side 0 at 32..42: half-chord 27.13, right end truncated to 27
-    {10, 84, -54, false, 0}, {10, -64, -54, false, 0},
-    {10, 84, 14, false, 0}, {10, -64, 14, false, 0},
+    {10, 84, -54, false, 0},
+    {10, -64, -54, false, 0},
+    {10, 84, 14, false, 0},
+    {10, -64, 14, false, 0},
     // side 1 at 33..43: half-chord 25.51
-    {10, 51, 66, true, 0}, {10, 51, -86, true, 0},
-    {10, -10, 66, true, 0}, {10, -10, -86, true, 0},
+    {10, 51, 66, true, 0},
+    {10, 51, -86, true, 0},
+    {10, -10, 66, true, 0},
+    {10, -10, -86, true, 0},
 };
 
 // The variant without a block: side 1 alone, four layers of 20s (4, 4, 3, 1
@@ -102,10 +105,10 @@ std::vector<Expected> NoBlockRows(int32_t vers) {
     int32_t leftx_right, leftx_left;
     std::vector<int32_t> topx;
   } layers[] = {
-      {2, -22, {97, -56, -12, 53}},   // 1..11: half-chord 48.77
-      {26, -46, {88, -48, -4, 44}},   // 13..23: 44.40
-      {50, -70, {71, -30, 14}},       // 25..35: 35.71
-      {74, -94, {34}},                // 37..47: 17.06
+      {2, -22, {97, -56, -12, 53}},  // 1..11: half-chord 48.77
+      {26, -46, {88, -48, -4, 44}},  // 13..23: 44.40
+      {50, -70, {71, -30, 14}},      // 25..35: 35.71
+      {74, -94, {34}},               // 37..47: 17.06
   };
   for (const auto& layer : layers) {
     for (int32_t topx : layer.topx) {
@@ -122,7 +125,8 @@ std::vector<Expected> NoBlockRows(int32_t vers) {
 std::vector<Expected> BlockOfOneRows(int32_t vers) {
   std::vector<Expected> rows = {
       {30, 60, -30, true, vers},
-      {10, 84, -30, false, vers}, {10, -64, -30, false, vers},
+      {10, 84, -30, false, vers},
+      {10, -64, -30, false, vers},
   };
   const struct {
     int32_t leftx_right, leftx_left;
@@ -177,18 +181,17 @@ TEST_F(BandRunTest, LafetOptionsWriteTheirOwnSideForms) {
   // and one side-1 board held within the block's width: 4.8e6. The second is
   // two across: side 1 by half layers, counted twice (8e5), no room for side 0.
   const std::vector<Expected> expected = {
-      {30, 40, -62, true, 0}, {30, 40, 2, true, 0},
-      {10, 64, -76, false, 0}, {10, -44, -76, false, 0},   // 22..32: half-chord 38.42
-      {10, 64, 36, false, 0},  {10, -44, 36, false, 0},
-      {10, 64, -8, false, 0},  {10, -44, -8, false, 0},
-      {10, 88, -47, false, 0}, {10, -68, -47, false, 0},   // 34..44: 23.75
-      {10, 88, 6, false, 0},   {10, -68, 6, false, 0},
-      {10, 40, 66, true, 0},   {10, 40, -86, true, 0},     // left end -25.51 held at -20
-      {30, 82, -30, true, 1},  {30, -2, -30, true, 1},
-      {10, -2, 34, true, 1},   {10, 42, 34, true, 1},      // 17..27, from 1 to 21 across
-      {10, 42, -54, true, 1},  {10, -2, -54, true, 1},
-      {10, -2, 58, true, 1},   {10, 42, 58, true, 1},      // 29..39
-      {10, 42, -78, true, 1},  {10, -2, -78, true, 1},
+      {30, 40, -62, true, 0},   {30, 40, 2, true, 0},    {10, 64, -76, false, 0},
+      {10, -44, -76, false, 0},  // 22..32: half-chord 38.42
+      {10, 64, 36, false, 0},   {10, -44, 36, false, 0}, {10, 64, -8, false, 0},
+      {10, -44, -8, false, 0},  {10, 88, -47, false, 0}, {10, -68, -47, false, 0},  // 34..44: 23.75
+      {10, 88, 6, false, 0},    {10, -68, 6, false, 0},  {10, 40, 66, true, 0},
+      {10, 40, -86, true, 0},  // left end -25.51 held at -20
+      {30, 82, -30, true, 1},   {30, -2, -30, true, 1},  {10, -2, 34, true, 1},
+      {10, 42, 34, true, 1},  // 17..27, from 1 to 21 across
+      {10, 42, -54, true, 1},   {10, -2, -54, true, 1},  {10, -2, 58, true, 1},
+      {10, 42, 58, true, 1},  // 29..39
+      {10, 42, -78, true, 1},   {10, -2, -78, true, 1},
   };
   const std::vector<MovingRow> rows = RunTask(CylinderTask(2, true, 40));
   EXPECT_EQ(rows, Rows(expected));
@@ -280,7 +283,7 @@ TEST(BandRowsTest, LayerWithoutBoardsStillAdvancesTheStack) {
     MemoryRowWriter writer(5);
     WriteJobRows(result, writer);
     EXPECT_EQ(writer.rows(), (std::vector<MovingRow>{{1, 5, 8, 200, 48, -87, false, 0},
-                                                      {2, 5, 8, 200, -28, -87, false, 0}}))
+                                                     {2, 5, 8, 200, -28, -87, false, 0}}))
         << c.name;
   }
 }

@@ -63,9 +63,9 @@ TEST(BandSetupTest, PoolCapacityByDiameter) {
     bool lafet;
     int32_t budget;
   } cases[] = {
-      {299, false, 1920}, {300, false, 3840}, {450, false, 5760},  {799, false, 9600},
-      {800, false, 131072}, {299, true, 384}, {300, true, 768},    {450, true, 1152},
-      {799, true, 1920},  {800, true, 26214},
+      {299, false, 1920},   {300, false, 3840}, {450, false, 5760}, {799, false, 9600},
+      {800, false, 131072}, {299, true, 384},   {300, true, 768},   {450, true, 1152},
+      {799, true, 1920},    {800, true, 26214},
   };
   for (const auto& c : cases) {
     BandSetup setup({}, Log(c.d_main, c.d_main + 40, 4000), 3, 5, c.lafet);

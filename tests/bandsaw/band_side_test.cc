@@ -94,7 +94,11 @@ TEST(BandSideTest, LayerPackingKeepsTheFirstBestCombination) {
       {"one row, counts 0 to 3 all fit", {Row(20, 10, 1000, 3)}, 0, {3}, 3 * 200000.0, {0}},
       {"first board wider than the chord", {Row(60, 10, 1000, 1)}, 32, {0}, 0, {0}},
       {"two rows, (3,0) and later supersets rejected",
-       {Row(30, 10, 1000, 3), Row(20, 10, 1000, 2)}, 25, {2, 0}, 2 * 300000.0, {1, 2}},
+       {Row(30, 10, 1000, 3), Row(20, 10, 1000, 2)},
+       25,
+       {2, 0},
+       2 * 300000.0,
+       {1, 2}},
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder();
@@ -118,18 +122,33 @@ TEST(BandSideTest, BoardsStandAtTheChordEndsOfTheirOwnLength) {
     Outcome outcome;
   } cases[] = {
       // Outer face at 60: half-chords 80 at 4000 mm, 92.2 at 2000 mm.
-      {"two boards a kerf apart", 2, 40,
-       {Row(100, 20, 4000, 1, 1), Row(70, 20, 2000, 1, 1)}, kAccepted},
-      {"two boards closer than a kerf", 2.5, 40,
-       {Row(100, 20, 4000, 1, 1), Row(70, 20, 2000, 1, 1)}, kRejected},
+      {"two boards a kerf apart",
+       2,
+       40,
+       {Row(100, 20, 4000, 1, 1), Row(70, 20, 2000, 1, 1)},
+       kAccepted},
+      {"two boards closer than a kerf",
+       2.5,
+       40,
+       {Row(100, 20, 4000, 1, 1), Row(70, 20, 2000, 1, 1)},
+       kRejected},
       {"first board wider than its chord", 2, 40, {Row(161, 20, 4000, 1, 1)}, kDropped},
       // Outer face at 90: the inner ends of the two end boards lie 103.6 from the axis.
-      {"third board short enough for its corner", 2, 70,
-       {Row(10, 20, 2000, 2, 2), Row(10, 20, 2000, 1, 1)}, kAccepted},
-      {"third board too long for its corner", 2, 70,
-       {Row(10, 20, 2000, 2, 2), Row(10, 20, 4000, 1, 1)}, kRejected},
-      {"fourth board, on the left, too long", 2, 70,
-       {Row(10, 20, 2000, 2, 2), Row(10, 20, 2000, 1, 1), Row(10, 20, 4000, 1, 1)}, kRejected},
+      {"third board short enough for its corner",
+       2,
+       70,
+       {Row(10, 20, 2000, 2, 2), Row(10, 20, 2000, 1, 1)},
+       kAccepted},
+      {"third board too long for its corner",
+       2,
+       70,
+       {Row(10, 20, 2000, 2, 2), Row(10, 20, 4000, 1, 1)},
+       kRejected},
+      {"fourth board, on the left, too long",
+       2,
+       70,
+       {Row(10, 20, 2000, 2, 2), Row(10, 20, 2000, 1, 1), Row(10, 20, 4000, 1, 1)},
+       kRejected},
   };
   for (const auto& c : cases) {
     BandSetup setup = Taper(c.kerf);
@@ -207,7 +226,10 @@ TEST(BandSideTest, LafetSideOneLayerIsNoWiderThanTheBlock) {
     int32_t n;
     bool accepted;
   } cases[] = {
-      {true, 1, 1, true}, {true, 1, 2, false}, {true, 0, 2, true}, {false, 1, 2, true},
+      {true, 1, 1, true},
+      {true, 1, 2, false},
+      {true, 0, 2, true},
+      {false, 1, 2, true},
   };
   for (const auto& c : cases) {
     BandSetup setup = Cylinder(2, c.lafet);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bandsaw/band_optimizer.h"
-#include "tests/bandsaw/band_optimizer_peer.h"
 #include "job/diameter_job.h"
 #include "job/diameter_task.h"
+#include "tests/bandsaw/band_optimizer_peer.h"
 
 namespace millplan::testing {
 
@@ -53,10 +53,9 @@ struct BandSetup {
       for (const SizeItem& size : sizes) {
         if (!size.q) input.lafet_sizes.push_back(size);
       }
-      std::stable_sort(input.lafet_sizes.begin(), input.lafet_sizes.end(),
-                       [](const SizeItem& a, const SizeItem& b) {
-                         return a.w != b.w ? a.w < b.w : a.h < b.h;
-                       });
+      std::stable_sort(
+          input.lafet_sizes.begin(), input.lafet_sizes.end(),
+          [](const SizeItem& a, const SizeItem& b) { return a.w != b.w ? a.w < b.w : a.h < b.h; });
     }
     input.job = log;
   }

@@ -63,7 +63,8 @@ inline TaskContext FieldLumberList(const std::vector<int32_t>& diameters, bool l
   std::vector<SizeItem> sizes;
   for (const int32_t l : {2438, 3048, 3658, 4267, 4877}) {
     for (const int32_t w : {102, 152, 203, 254, 305}) {
-      sizes.push_back(SizeItem{27, w, l, 100 + static_cast<int32_t>(sizes.size()), false, 7, 0, 1.0});
+      sizes.push_back(
+          SizeItem{27, w, l, 100 + static_cast<int32_t>(sizes.size()), false, 7, 0, 1.0});
     }
   }
   return LumberTask(sizes, 4877, 6, 51, diameters, lafet);

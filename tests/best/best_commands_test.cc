@@ -73,8 +73,8 @@ std::map<int32_t, std::vector<std::string>> OverviewRows(const std::string& html
        ++r) {
     std::vector<std::string>& cells = rows[std::stoi((*r)[1])];
     const std::string rest = (*r)[2];
-    for (auto c = std::sregex_iterator(rest.begin(), rest.end(), cell);
-         c != std::sregex_iterator(); ++c) {
+    for (auto c = std::sregex_iterator(rest.begin(), rest.end(), cell); c != std::sregex_iterator();
+         ++c) {
       cells.push_back((*c)[1]);
     }
   }
@@ -98,9 +98,9 @@ TEST(BestCommandsTest, RenderBestShowsTheRunsOptionsWithTheirBound) {
     ASSERT_EQ(RunMillplan(run + " --best").exit_code, 0) << c.method;
     const std::map<int32_t, double> best = BestValues(database.path());
     const std::filesystem::path out = database.folder() / "best";
-    const testing::CommandResult render = RunMillplan(std::string("render ") + c.method + " " +
-                                                      database.path() + " 1 --best --no-xlsx --out " +
-                                                      out.string());
+    const testing::CommandResult render =
+        RunMillplan(std::string("render ") + c.method + " " + database.path() +
+                    " 1 --best --no-xlsx --out " + out.string());
     ASSERT_EQ(render.exit_code, 0) << render.printed();
     const std::string html = testing::ReadText(out / "index.html");
     EXPECT_NE(html.find("best-value mode"), std::string::npos);

@@ -1,13 +1,12 @@
 // The promises of the best-value mode on generated tasks of all four
 // variants: at every diameter its best option is worth at least the rules'
-// best option that passes the full check; a larger log never earns less than a smaller one unless the smaller
-// log's best option fails a test of the larger log (a sapwood circle or large
-// end that does not grow, a core that grows into it); and every option of
-// the best-value mode passes the full check. Band saws: the bound is at least
-// every sound option found, the rules' own among them (the bound's sums in
-// another order aside), and how often the rules' best reaches it is printed. The rules' options that fail
-// the check are counted and the first of each kind printed. A failure prints
-// its seed.
+// best option that passes the full check; a larger log never earns less than a smaller one unless
+// the smaller log's best option fails a test of the larger log (a sapwood circle or large end that
+// does not grow, a core that grows into it); and every option of the best-value mode passes the
+// full check. Band saws: the bound is at least every sound option found, the rules' own among them
+// (the bound's sums in another order aside), and how often the rules' best reaches it is printed.
+// The rules' options that fail the check are counted and the first of each kind printed. A failure
+// prints its seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +36,8 @@ class TaskGenerator : public testing::SeededChoices {
   using SeededChoices::SeededChoices;
 
   nlohmann::json Task(int32_t nn) {
-    nlohmann::json task = {{"nn", nn}, {"l", Pick<int32_t>({3000, 4000, 6000})},
-                           {"dh", 0}, {"dw", 0}, {"dl", 0}};
+    nlohmann::json task = {
+        {"nn", nn}, {"l", Pick<int32_t>({3000, 4000, 6000})}, {"dh", 0}, {"dw", 0}, {"dl", 0}};
     if (Chance(25)) task["dl"] = Between(0, 50);
     task["checked_zabolon"] = Chance(30);
     task["percent_zabolon"] = Between(75, 95);
@@ -66,7 +65,6 @@ class TaskGenerator : public testing::SeededChoices {
     task["diameters"] = diameters;
     return task;
   }
-
 };
 
 struct VariantCase {
@@ -86,17 +84,22 @@ std::string Where(uint64_t seed, const VariantCase& v, const DiameterJob& job) {
 
 const char* KindName(report::FindingKind kind) {
   switch (kind) {
-    case report::FindingKind::kOutsideLog: return "outside the large end";
-    case report::FindingKind::kOverlap: return "overlap";
-    case report::FindingKind::kOutsideSection: return "outside the section";
-    case report::FindingKind::kIntoCore: return "into the core";
-    case report::FindingKind::kKerfGap: return "closer than the kerf";
+    case report::FindingKind::kOutsideLog:
+      return "outside the large end";
+    case report::FindingKind::kOverlap:
+      return "overlap";
+    case report::FindingKind::kOutsideSection:
+      return "outside the section";
+    case report::FindingKind::kIntoCore:
+      return "into the core";
+    case report::FindingKind::kKerfGap:
+      return "closer than the kerf";
   }
   return "?";
 }
 
 const char* SourceName(best::Source source) {
-  return source == best::Source::kRules ? "the rules"
+  return source == best::Source::kRules     ? "the rules"
          : source == best::Source::kWider   ? "the wider search"
          : source == best::Source::kLayered ? "the layered search"
                                             : "carried";
@@ -104,14 +107,15 @@ const char* SourceName(best::Source source) {
 
 void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
   testing::TempDatabase database;
-  database.db().exec("pragma synchronous = off");  // hundreds of imports, nothing to keep
+  database.db().exec("pragma synchronous = off");   // hundreds of imports, nothing to keep
   std::map<report::FindingKind, int32_t> refusals;  // why a larger log earns less
   std::map<report::FindingKind, int32_t> unsound;   // the rules' own options failing the check
   int32_t exact_options = 0;
   int32_t reaching = 0;  // band saws: diameters whose rules' best reaches the family's bound
   for (uint64_t seed = v.first_seed; seed < v.first_seed + static_cast<uint64_t>(tasks); ++seed) {
     TaskGenerator generator(seed);
-    const int nn = database.ImportTask(generator.Task(static_cast<int32_t>(seed % 100000) + 1).dump());
+    const int nn =
+        database.ImportTask(generator.Task(static_cast<int32_t>(seed % 100000) + 1).dump());
     TaskContext context = testing::LoadRunContext(database.path(), v.program, nn);
     const Method method = v.program.method;
     context.depth = ContextDepth(method, generator.Between(1, 3));
@@ -123,8 +127,8 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
     for (int32_t d = 140; d <= 200; d += 10) jobs.push_back(*MakeDiameterJob(context, d));
 
     const best::BestModeRun run = best::RunBestMode(context, method, jobs, 1);
-    ASSERT_TRUE(run.failures.empty()) << v.name << " task of seed " << seed << ": "
-                                      << run.failures.begin()->second;
+    ASSERT_TRUE(run.failures.empty())
+        << v.name << " task of seed " << seed << ": " << run.failures.begin()->second;
     const report::CheckRules rules = best::RunRules(method, context);
     const best::SearchRows exact_rows =
         best::RunBestSearches(context, method, jobs, best::OptionsSetting(method, context), 1);
@@ -134,17 +138,19 @@ void CheckGeneratedTasks(const VariantCase& v, int32_t tasks) {
          best::GroupCandidates(method, context, jobs, exact_rows.rules, {})) {
       for (const report::SchemeOption& option : exact.rules) {
         ++exact_options;
-        const std::vector<report::Finding> found = report::CheckOptionFully(option, exact.job, rules);
+        const std::vector<report::Finding> found =
+            report::CheckOptionFully(option, exact.job, rules);
         if (!found.empty()) {
           if (unsound.count(found[0].kind) == 0) {
-            std::cout << Where(seed, v, exact.job) << ", the rules' option " << option.vers
-                      << ": " << report::DescribeFinding(found[0]) << "\n";
+            std::cout << Where(seed, v, exact.job) << ", the rules' option " << option.vers << ": "
+                      << report::DescribeFinding(found[0]) << "\n";
           }
           ++unsound[found[0].kind];
           continue;
         }
         double& best_sound = sound_exact[exact.job.d_main];
-        best_sound = std::max(best_sound, report::MeasureOption(option, exact.job, context.task).value);
+        best_sound =
+            std::max(best_sound, report::MeasureOption(option, exact.job, context.task).value);
       }
     }
     for (size_t i = 0; i < run.diameters.size(); ++i) {

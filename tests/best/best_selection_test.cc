@@ -77,20 +77,17 @@ TEST(BestSelectionTest, KeepsDistinctOptionsAndPrefersTheRulesOnATie) {
 
 TEST(BestSelectionTest, CarriesAThickerKerfsOptionToAThinnerOne) {
   const report::SchemeOption two = Option({Board(-50, 2), Board(-50, -27)});
-  const std::vector<CarriedSet> thicker = {
-      SelectBestOptions({{Job(200, 232), {two}, {}}}, {Method::kRadial, false, false, 4.0, {}},
-                        TaskRow{}, 1, {})};
-  const std::vector<BestDiameter> best =
-      SelectBestOptions({{Job(200, 232), {Option({Board(-50, 2)})}, {}}}, kRules, TaskRow{}, 1,
-                        thicker);
+  const std::vector<CarriedSet> thicker = {SelectBestOptions(
+      {{Job(200, 232), {two}, {}}}, {Method::kRadial, false, false, 4.0, {}}, TaskRow{}, 1, {})};
+  const std::vector<BestDiameter> best = SelectBestOptions(
+      {{Job(200, 232), {Option({Board(-50, 2)})}, {}}}, kRules, TaskRow{}, 1, thicker);
   ASSERT_EQ(best[0].options.size(), 1u);
   EXPECT_EQ(best[0].options[0].source, Source::kCarried);
   EXPECT_DOUBLE_EQ(best[0].options[0].from_kerf, 4.0);
   // The other way round the gap of 4 mm is too narrow for a 6 mm kerf (the
   // check allows the rows' half-millimetre on either side).
-  const std::vector<BestDiameter> thicker_kerf =
-      SelectBestOptions({{Job(200, 232), {}, {}}}, {Method::kRadial, false, false, 6.0, {}},
-                        TaskRow{}, 1, {best});
+  const std::vector<BestDiameter> thicker_kerf = SelectBestOptions(
+      {{Job(200, 232), {}, {}}}, {Method::kRadial, false, false, 6.0, {}}, TaskRow{}, 1, {best});
   EXPECT_TRUE(thicker_kerf[0].options.empty());
 }
 

@@ -92,7 +92,8 @@ TEST(CommandLineTest, ImportOfAnExistingTaskSaysHowManyOfItsRowsItDeleted) {
   const std::string task_path = (database.folder() / "task.json").string();
   std::ofstream(task_path) << testing::SmallTaskJson(7);
   ASSERT_EQ(RunMillplan("import " + database.path() + " " + task_path).exit_code, 0);
-  database.db().exec("insert into moving (nn_task, nn_mov, d_main) values (7, 1, 400), (7, 1, 400)");
+  database.db().exec(
+      "insert into moving (nn_task, nn_mov, d_main) values (7, 1, 400), (7, 1, 400)");
   const CommandResult result = RunMillplan("import " + database.path() + " " + task_path);
   EXPECT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_EQ(result.out, "7\n");

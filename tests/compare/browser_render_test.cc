@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 std::set<std::string> LinkedFiles(const std::string& html) {
   std::set<std::string> files;
   const std::regex link(R"re((?:href|src)="([^"#:]+)")re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), link);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator();
+       ++it) {
     files.insert((*it)[1]);
   }
   return files;

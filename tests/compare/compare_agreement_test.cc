@@ -41,8 +41,7 @@ std::string RunArguments(const Column& column) {
 // A copy of the database file on which `millplan run` has run the column.
 std::string SeparateRun(const TempDatabase& database, const Column& column,
                         const std::string& range) {
-  const std::filesystem::path copy =
-      database.folder() / ("run-" + ColumnSlug(column) + ".db");
+  const std::filesystem::path copy = database.folder() / ("run-" + ColumnSlug(column) + ".db");
   std::filesystem::copy_file(database.path(), copy,
                              std::filesystem::copy_options::overwrite_existing);
   std::string arguments = RunArguments(column) + " " + range;
@@ -127,13 +126,12 @@ TEST(CompareAgreementTest, CommandLeavesTheStoredResultsAndPicksTheWinnersOfTheR
   TempDatabase database;
   ASSERT_EQ(database.ImportTask(SmallBenchTask()), 1);
   // The host's results of an earlier run, which the comparison must leave alone.
-  ASSERT_EQ(RunMillplan("run radial " + database.path() + " 1 --d-start 250 --d-fin 270")
-                .exit_code,
+  ASSERT_EQ(RunMillplan("run radial " + database.path() + " 1 --d-start 250 --d-fin 270").exit_code,
             0);
   const std::string before = StoredResults(database.path());
   const std::filesystem::path out = database.folder() / "comparison";
-  const testing::CommandResult result = RunMillplan(
-      "compare " + database.path() + " 1 --out " + out.string() + " --d-start 200 --d-fin 300");
+  const testing::CommandResult result = RunMillplan("compare " + database.path() + " 1 --out " +
+                                                    out.string() + " --d-start 200 --d-fin 300");
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(StoredResults(database.path()), before);
   EXPECT_NE(result.out.find(" wins "), std::string::npos) << result.out;
@@ -148,7 +146,8 @@ TEST(CompareAgreementTest, CommandLeavesTheStoredResultsAndPicksTheWinnersOfTheR
       values[best.d_main][static_cast<size_t>(column.variant)] = best.value;
     }
   }
-  const std::map<int32_t, std::string> winners = CsvWinners(ReadText((out / "compare.csv").string()));
+  const std::map<int32_t, std::string> winners =
+      CsvWinners(ReadText((out / "compare.csv").string()));
   ASSERT_EQ(winners.size(), 11u);
   for (const auto& [d_main, winner] : winners) {
     const std::optional<size_t> expected = RankValues(values[d_main]).winner;

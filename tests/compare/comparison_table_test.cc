@@ -53,12 +53,12 @@ class HandMadeComparison : public ::testing::Test {
     run_.context.sizes = {SizeItem{25, 100, 4000, kSizeNn, false, 1, 0, 1.0}};
     // Boards of each variant's best option per diameter; kNone: no option.
     const int boards[6][4] = {
-        {2, 1, kNone, kNone},  // 200: band saw
-        {2, 2, 1, kNone},      // 210: band saw, tied with lafet
-        {1, 3, 2, 3},          // 220: lafet, tied with the centre board
+        {2, 1, kNone, kNone},          // 200: band saw
+        {2, 2, 1, kNone},              // 210: band saw, tied with lafet
+        {1, 3, 2, 3},                  // 220: lafet, tied with the centre board
         {kNone, kNone, kNone, kNone},  // 230: nobody
-        {1, 1, 4, 2},          // 240: radial
-        {1, 1, 5, 2},          // 250: radial
+        {1, 1, 4, 2},                  // 240: radial
+        {1, 1, 5, 2},                  // 250: radial
     };
     const std::vector<Column> columns = ComparisonColumns({3});
     for (const Column& column : columns) run_.columns.push_back({column, {}, {}});
@@ -92,9 +92,9 @@ TEST_F(HandMadeComparison, RanksEveryDiameterAndSumsTheKerf) {
     double gain;
     bool tie;
   } expected[] = {
-      {200, 0, 1, 0.01, false}, {210, 0, 1, 0.0, true},  {220, 1, 3, 0.0, true},
-      {230, std::nullopt, std::nullopt, 0.0, false},     {240, 2, 3, 0.02, false},
-      {250, 2, 3, 0.03, false},
+      {200, 0, 1, 0.01, false}, {210, 0, 1, 0.0, true},
+      {220, 1, 3, 0.0, true},   {230, std::nullopt, std::nullopt, 0.0, false},
+      {240, 2, 3, 0.02, false}, {250, 2, 3, 0.03, false},
   };
   for (size_t d = 0; d < 6; ++d) {
     const Ranking& ranking = comparison.diameters[d].rankings.at(0);
@@ -203,7 +203,8 @@ TEST_F(HandMadeComparison, EachChartComparesTheVariantsOfAKerfOrAKerfWithTheFirs
         "radial, centre board: 250 mm, 40.000", "band saw, lafet: 210 mm, 100.000"},
        {"230 mm"}},  // no variant has an option at 230 mm
       {"Value of the best option per log, kerf 2 mm", {"best: band saw: 200 mm, 0.060"}, {}},
-      {"Best-value mode against the rules' option, kerf 3 mm", {"radial: 250 mm, 20.000"},
+      {"Best-value mode against the rules' option, kerf 3 mm",
+       {"radial: 250 mm, 20.000"},
        {"band saw: 250 mm"}},
       {"Volume yield of the best option, kerf 3 mm", {}, {}},
       {"Boards in the best option, kerf 2 mm", {"best: band saw: 200 mm, 6"}, {}},
@@ -274,7 +275,8 @@ TEST_F(HandMadeComparison, PageAndTableShowEveryDiameterAndLinkTheDrawings) {
             std::string::npos);
   EXPECT_NE(csv.find("\n210,3,0.020000,12.56,2,0.020000,12.56,2,0.010000,6.28,1,,,,\"band saw\","
                      "\"band saw, lafet\",0.000000,0.00,1,4,8,80.000,0.900000,"),
-            std::string::npos) << csv;
+            std::string::npos)
+      << csv;
 }
 
 TEST_F(HandMadeComparison, TheBestValueModeShowsItsGainInEveryCellItHasAValueFor) {

@@ -15,8 +15,8 @@ TEST(NiceTicksTest, CoverTheRangeInRoundSteps) {
       {140, 400, 13, true, {140, 160, 180, 200, 220, 240, 260, 280, 300, 320, 340, 360, 380, 400}},
       {0.061, 0.864, 6, false, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}},
       {12.3, 70.4, 6, false, {10, 20, 30, 40, 50, 60, 70, 80}},
-      {1, 3, 6, true, {1, 2, 3}},         // counts never step below 1
-      {5, 5, 6, true, {4, 5, 6}},         // one value still gets an axis
+      {1, 3, 6, true, {1, 2, 3}},                                // counts never step below 1
+      {5, 5, 6, true, {4, 5, 6}},                                // one value still gets an axis
       {300, 300, 6, true, {270, 280, 290, 300, 310, 320, 330}},  // a tenth either side
   };
   for (const auto& c : cases) {

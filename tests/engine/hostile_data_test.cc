@@ -46,9 +46,9 @@ struct TwoTasks {
 struct HostileCase {
   const char* table;
   const char* column;
-  const char* value;      // SQL literal
-  const char* flag;       // set on the same row so that the value is read, or null
-  const char* place;      // what the message must name
+  const char* value;  // SQL literal
+  const char* flag;   // set on the same row so that the value is read, or null
+  const char* place;  // what the message must name
 };
 
 // The row of each table the cases change.
@@ -100,7 +100,8 @@ TEST(HostileDataTest, EachValueIsRefusedNamingItsPlaceAndNothingIsWritten) {
       {"parameters1", "w_cutt", "-1", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "w_cutt", "101", nullptr, "table parameters1, row 1, column w_cutt"},
       {"parameters1", "lafet", "2", nullptr, "table parameters1, row 1, column lafet"},
-      {"parameters1", "board_center", "'yes'", nullptr, "table parameters1, row 1, column board_center"},
+      {"parameters1", "board_center", "'yes'", nullptr,
+       "table parameters1, row 1, column board_center"},
   };
   for (const HostileCase& c : cases) {
     TwoTasks tasks;
@@ -111,7 +112,8 @@ TEST(HostileDataTest, EachValueIsRefusedNamingItsPlaceAndNothingIsWritten) {
     SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + c.value);
     temp_.db().exec("update " + std::string(c.table) + " set " + c.column + " = " + c.value +
                     " where " + row);
-    if (c.flag) temp_.db().exec("update " + std::string(c.table) + " set " + c.flag + " = 1 where " + row);
+    if (c.flag)
+      temp_.db().exec("update " + std::string(c.table) + " set " + c.flag + " = 1 where " + row);
     // Only the flag of the method that reads it matters.
     const ProgramVariant& variant =
         std::string(c.column) == "board_center" ? RadialVariant() : BandVariant();
@@ -164,20 +166,21 @@ TEST(HostileDataTest, ValuesTheTablesGiveAMeaningStillLoad) {
   TwoTasks tasks;
   TempDatabase& temp_ = tasks.temp;
   const char* const sound[] = {
-      "update mov set h = 0 where nn_task = 1 and h = 25",          // a zero size is skipped
-      "update mov set stoim = NULL where nn_task = 1 and h = 25",   // so is a size without price
-      "update circ set v = 1e308 where nn_task = 1",                // v is passed on, never used
-      "update circ set mm_nuclear = -5 where nn_task = 1",          // not read without its flag
-      "update tasks set percent_zabolon = 1000 where nn = 1",       // likewise
-      "update tasks set dh = NULL where nn = 1",                    // NULL reads as 0
-      "update parameters1 set depth = 0",                           // band saws: no options
+      "update mov set h = 0 where nn_task = 1 and h = 25",         // a zero size is skipped
+      "update mov set stoim = NULL where nn_task = 1 and h = 25",  // so is a size without price
+      "update circ set v = 1e308 where nn_task = 1",               // v is passed on, never used
+      "update circ set mm_nuclear = -5 where nn_task = 1",         // not read without its flag
+      "update tasks set percent_zabolon = 1000 where nn = 1",      // likewise
+      "update tasks set dh = NULL where nn = 1",                   // NULL reads as 0
+      "update parameters1 set depth = 0",                          // band saws: no options
       // The window's spin buttons hold any stored number within their ranges.
       "update parameters1 set d_start = -2147483648, d_fin = 5000, depth = 2147483647",
       "update parameters1 set d_start = NULL, depth = -1",
       // A row's own sapwood holds for any log of the task (280 mm at 210 mm).
       "update circ set checked_zabolon = 1, mm_zabolon = 280 where nn_task = 1",
       // A row without a diameter is one no run reaches, whatever else it holds.
-      "insert into circ (nn_task, d_main, d_ext, mm_zabolon, checked_zabolon) values (1, NULL, 'x', -5, 7)",
+      "insert into circ (nn_task, d_main, d_ext, mm_zabolon, checked_zabolon) values (1, NULL, "
+      "'x', -5, 7)",
       "update mov set stoim = 1e-300 where nn_task = 1",
   };
   for (const char* sql : sound) {
@@ -199,9 +202,13 @@ TEST(HostileDataTest, OptimisersEndOnValuesTheChecksRefuse) {
   const Case cases[] = {
       // Values above 2^63 left the kept list's next entry past its end (SIGSEGV).
       {"band, price 1e12", Method::kBand, 260,
-       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e12; }},
+       [](TaskContext& c) {
+         for (SizeItem& s : c.sizes) s.stoim = 1e12;
+       }},
       {"band, price 1e308", Method::kBand, 300,
-       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e308; }},
+       [](TaskContext& c) {
+         for (SizeItem& s : c.sizes) s.stoim = 1e308;
+       }},
       // A board of negative thickness or width never used up the chord.
       {"band, thickness -100", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].h = -100; }},
       {"band, width -1", Method::kBand, 260, [](TaskContext& c) { c.sizes[4].w = -1; }},
@@ -211,14 +218,17 @@ TEST(HostileDataTest, OptimisersEndOnValuesTheChecksRefuse) {
        [](TaskContext& c) { c.depth = ContextDepth(Method::kRadial, INT32_MIN); }},
       // A price code beyond 32 bits was an undefined conversion.
       {"radial, price 1e12", Method::kRadial, 260,
-       [](TaskContext& c) { for (SizeItem& s : c.sizes) s.stoim = 1e12; }},
+       [](TaskContext& c) {
+         for (SizeItem& s : c.sizes) s.stoim = 1e12;
+       }},
       // Layers of negative thickness were counted for ever.
       {"radial, thickness -100", Method::kRadial, 200, [](TaskContext& c) { c.sizes[4].h = -100; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramVariant& variant = c.method == Method::kBand ? BandVariant() : RadialVariant();
-    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json", variant);
+    testing::TaskFixture fixture(std::string(MILLPLAN_SOURCE_DIR) + "/demo/demo_task.json",
+                                 variant);
     TaskContext& context = fixture.context();
     c.spoil(context);
     const std::optional<DiameterJob> job = MakeDiameterJob(context, c.d_main);

@@ -158,9 +158,9 @@ TEST(RowNumberTest, ShortageOnlyWhenTheRunMayPassTheLastNumber) {
     int32_t highest;
     int64_t most_rows;
     bool refused;
-  } cases[] = {{0, 100, false},        {kLast - 100, 100, false}, {kLast - 100, 101, true},
-               {kLast, 0, false},      {kLast, 1, true},          {2147483640, 5415, true},
-               {-2147483647 - 1, 1000, false}};
+  } cases[] = {
+      {0, 100, false},  {kLast - 100, 100, false}, {kLast - 100, 101, true},      {kLast, 0, false},
+      {kLast, 1, true}, {2147483640, 5415, true},  {-2147483647 - 1, 1000, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(RowNumberShortage(c.highest, c.most_rows).has_value(), c.refused)
         << c.highest << " + " << c.most_rows;

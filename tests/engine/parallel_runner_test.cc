@@ -67,23 +67,25 @@ TEST(ParallelRunnerTest, WhatAUnitThrowsIsItsFailureAndTheOthersStillRun) {
         if (failure) failures[d_mains[unit]] = *failure;
       });
   EXPECT_EQ(finished, static_cast<int>(d_mains.size()));
-  EXPECT_EQ(failures, (std::map<int32_t, std::string>{
-                          {150, "disk full"}, {200, "unknown error"}, {250, "needs too many stacks"}}));
+  EXPECT_EQ(failures,
+            (std::map<int32_t, std::string>{
+                {150, "disk full"}, {200, "unknown error"}, {250, "needs too many stacks"}}));
   for (const int32_t slot : slots) EXPECT_TRUE(slot >= 0 && slot < 3) << slot;
 }
 
 TEST(ParallelRunnerTest, WhatTheCallerThrowsComesOutOnceEveryWorkerHasEnded) {
   int worked = 0;
   std::mutex guard;
-  EXPECT_THROW(RunLargestFirst(
-                   {100, 110, 120, 130}, 2,
-                   [&](std::size_t, int32_t) -> UnitFailure {
-                     std::lock_guard<std::mutex> lock(guard);
-                     ++worked;
-                     return std::nullopt;
-                   },
-                   [](std::size_t, const UnitFailure&) { throw std::runtime_error("no terminal"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      RunLargestFirst(
+          {100, 110, 120, 130}, 2,
+          [&](std::size_t, int32_t) -> UnitFailure {
+            std::lock_guard<std::mutex> lock(guard);
+            ++worked;
+            return std::nullopt;
+          },
+          [](std::size_t, const UnitFailure&) { throw std::runtime_error("no terminal"); }),
+      std::runtime_error);
   EXPECT_EQ(worked, 4);
 }
 
@@ -117,7 +119,9 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
 
   class ExitingFrontEnd : public RunFrontEnd {
    public:
-    void RunOnMainThreadAndWait(const std::function<void()>& task) override { queue.RunAndWait(task); }
+    void RunOnMainThreadAndWait(const std::function<void()>& task) override {
+      queue.RunAndWait(task);
+    }
     void DiameterStarted(const DiameterEntry&) override {}
     void DiameterFinished(const DiameterEntry&) override {}
     void ShowDataError(int32_t) override {}
@@ -146,7 +150,8 @@ TEST(ParallelRunnerDeathTest, ThrowingWorkersEndWithAMessageAndAnExitCode) {
     }  // the workers are joined
     std::exit(failed == 1 ? 1 : 0);
   };
-  EXPECT_EXIT(scheduled(), ::testing::ExitedWithCode(1), "diameter 200 failed: out of memory at 200");
+  EXPECT_EXIT(scheduled(), ::testing::ExitedWithCode(1),
+              "diameter 200 failed: out of memory at 200");
 }
 
 }  // namespace

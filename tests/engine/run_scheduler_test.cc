@@ -25,7 +25,9 @@ namespace {
 // Records what a window would show, and runs hand-overs through a plain loop.
 class RecordingFrontEnd : public RunFrontEnd {
  public:
-  void RunOnMainThreadAndWait(const std::function<void()>& task) override { queue.RunAndWait(task); }
+  void RunOnMainThreadAndWait(const std::function<void()>& task) override {
+    queue.RunAndWait(task);
+  }
   void DiameterStarted(const DiameterEntry& entry) override {
     started.push_back(entry.d_main);
     max_blue = std::max(max_blue, ++blue);
@@ -54,7 +56,8 @@ TaskContext ContextWithDiameters(int32_t first, int32_t last, int32_t processors
   context.task.nn_task = 1;
   context.task.l = 4000;
   context.processor_count = processors;
-  for (int32_t d = first; d <= last; d += 10) context.circ_rows.push_back({.d_main = d, .d_ext = d + 30});
+  for (int32_t d = first; d <= last; d += 10)
+    context.circ_rows.push_back({.d_main = d, .d_ext = d + 30});
   return context;
 }
 
@@ -141,8 +144,8 @@ TEST(RunSchedulerTest, DiameterListsAndParallelism) {
     EXPECT_EQ(result.finished.size(), c.diameters.size()) << c.name;
     EXPECT_LE(result.max_blue, c.max_running) << c.name;
     EXPECT_EQ(writer.rows().size(), c.diameters.size()) << c.name;
-    EXPECT_EQ(context.label_diameter,
-              c.d_start + 10 * static_cast<int32_t>(c.diameters.size())) << c.name;
+    EXPECT_EQ(context.label_diameter, c.d_start + 10 * static_cast<int32_t>(c.diameters.size()))
+        << c.name;
   }
 }
 
@@ -206,11 +209,12 @@ TEST(RunSchedulerTest, CombinationLimitIsHandedToTheMainThread) {
   context.d_start = context.d_fin = 200;
   MemoryRowWriter writer(1);
   RecordingFrontEnd front;
-  RunScheduler scheduler(context, writer,
-                         [](const DiameterTask&) {
-                           return JobResult{JobOutcome::kCombinationLimit, {}};
-                         },
-                         front);
+  RunScheduler scheduler(
+      context, writer,
+      [](const DiameterTask&) {
+        return JobResult{JobOutcome::kCombinationLimit, {}};
+      },
+      front);
   scheduler.BuildEntries(RunDiameters(context));
   scheduler.StartWaitingDiameters();
   front.queue.RunUntil([&] { return !front.limit_stops.empty(); });

@@ -18,7 +18,8 @@ TEST(LogProfileTest, SaysWhyALogKeepsNoProfileOrStaysOverBark) {
   TakeLogProfile(beyond, stem, true, 0);
   EXPECT_TRUE(beyond.profile.empty());
   EXPECT_EQ(beyond.lacks,
-            (std::vector<std::string>{"a profile over its whole length (the stem's covers 1000 mm of it)"}));
+            (std::vector<std::string>{
+                "a profile over its whole length (the stem's covers 1000 mm of it)"}));
 
   YardLog no_ub = LogOf(1000);
   TakeLogProfile(no_ub, stem, true, 0);

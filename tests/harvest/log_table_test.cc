@@ -29,15 +29,17 @@ TEST(LogTableTest, ReadsLogsWithAndWithoutHeaderAndProfile) {
   EXPECT_FALSE(logs[1].diameters.butt_ub);
   EXPECT_EQ(logs[1].lacks, (std::vector<std::string>{"Butt ub", "a species", "a profile"}));
 
-  const std::vector<YardLog> plain = ReadLogTable("7,4000,201.5,230\n8,4000,190,215,0:215 4000:190\n", "plain.csv");
+  const std::vector<YardLog> plain =
+      ReadLogTable("7,4000,201.5,230\n8,4000,190,215,0:215 4000:190\n", "plain.csv");
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0].diameters.top_ub, 201.5);
   EXPECT_EQ(plain[1].profile.size(), 2u);
 
   // As a spreadsheet in a European locale saves it: semicolons, decimal commas.
-  const std::vector<YardLog> semicolons =
-      ReadLogTable("id;length;top_ub;butt_ub;profile\n7;4000;201,5;230;\"0:230 4000:201,5\"\n"
-                   "\"8;b\";4000;190\n", "semicolons.csv");
+  const std::vector<YardLog> semicolons = ReadLogTable(
+      "id;length;top_ub;butt_ub;profile\n7;4000;201,5;230;\"0:230 4000:201,5\"\n"
+      "\"8;b\";4000;190\n",
+      "semicolons.csv");
   ASSERT_EQ(semicolons.size(), 2u);
   EXPECT_EQ(semicolons[0].diameters.top_ub, 201.5);
   EXPECT_EQ(semicolons[0].profile, (std::vector<ProfilePoint>{{0, 230}, {4000, 201.5}}));
@@ -73,7 +75,8 @@ TEST(LogTableTest, RefusesWhatItCannotUseNamingTheLineAndColumn) {
       ReadLogTable(c.text, "scan.csv");
       ADD_FAILURE() << c.text << ": read";
     } catch (const LogFileError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << c.text << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos)
+          << c.text << ": " << e.what();
       EXPECT_TRUE(std::string(e.what()).starts_with("scan.csv")) << e.what();
     }
   }

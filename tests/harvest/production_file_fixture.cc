@@ -23,15 +23,17 @@ std::string Number(double value) {
 std::string LogXml(const FileSpec& spec, const LogSpec& log) {
   std::string measurement = Element(spec, "LogLength", Number(log.length_cm));
   for (const auto& [category, mm] : log.diameters) {
-    measurement += Element(spec, "LogDiameter", Number(mm),
-                           " logDiameterCategory=\"" + category + "\"");
+    measurement +=
+        Element(spec, "LogDiameter", Number(mm), " logDiameterCategory=\"" + category + "\"");
   }
-  std::string body = Element(spec, "LogKey", log.key) + Element(spec, "ProductKey", log.product_key);
+  std::string body =
+      Element(spec, "LogKey", log.key) + Element(spec, "ProductKey", log.product_key);
   if (log.volume_sub_m3) {
     body += Element(spec, "LogVolume", Number(*log.volume_sub_m3), " logVolumeCategory=\"m3sub\"");
   }
   body += Element(spec, "LogMeasurement", measurement);
-  if (log.start_cm) body += Element(spec, "Extension", Element(spec, "StartPos", Number(*log.start_cm)));
+  if (log.start_cm)
+    body += Element(spec, "Extension", Element(spec, "StartPos", Number(*log.start_cm)));
   return Element(spec, "Log", body);
 }
 
@@ -58,9 +60,10 @@ std::string StemXml(const FileSpec& spec, const StemSpec& stem) {
 std::string WriteProductionFile(const FileSpec& spec) {
   std::string machine;
   for (const auto& [key, name] : spec.species) {
-    machine += Element(spec, "SpeciesGroupDefinition",
-                       Element(spec, "SpeciesGroupKey", key) + Element(spec, "SpeciesGroupName", name)) +
-               "\n";
+    machine +=
+        Element(spec, "SpeciesGroupDefinition",
+                Element(spec, "SpeciesGroupKey", key) + Element(spec, "SpeciesGroupName", name)) +
+        "\n";
   }
   for (const auto& [key, name, group] : spec.products) {
     machine += Element(spec, "ProductDefinition",
@@ -84,7 +87,8 @@ std::string WriteProductionFile(const FileSpec& spec) {
 std::vector<std::pair<double, double>> LinearProfile(double length_cm, double butt_mm,
                                                      double taper_mm_per_m) {
   std::vector<std::pair<double, double>> profile;
-  for (double z = 0; z <= length_cm; z += 10) profile.emplace_back(z, butt_mm - taper_mm_per_m * z / 100);
+  for (double z = 0; z <= length_cm; z += 10)
+    profile.emplace_back(z, butt_mm - taper_mm_per_m * z / 100);
   return profile;
 }
 

@@ -23,9 +23,14 @@ FileSpec SpruceFile() {
   StemSpec stem;
   stem.key = "1042";
   stem.profile = LinearProfile(1300, 300, 10);
-  stem.logs.push_back({"1", "1", 490, {{"Butt ob", 300}, {"Butt ub", 280}, {"Top ob", 251},
-                                        {"Top ub", 235}}, std::nullopt, 0.291});
-  stem.logs.push_back({"2", "1", 430, {{"Mid ub", 210}, {"Top ob", 207}, {"Top ub", 196}}, 500.0, std::nullopt});
+  stem.logs.push_back({"1",
+                       "1",
+                       490,
+                       {{"Butt ob", 300}, {"Butt ub", 280}, {"Top ob", 251}, {"Top ub", 235}},
+                       std::nullopt,
+                       0.291});
+  stem.logs.push_back(
+      {"2", "1", 430, {{"Mid ub", 210}, {"Top ob", 207}, {"Top ub", 196}}, 500.0, std::nullopt});
   stem.logs.push_back({"3", "2", 300, {{"Top ub", 150}}, std::nullopt, std::nullopt});
   spec.stems.push_back(stem);
   return spec;
@@ -59,7 +64,8 @@ TEST(ProductionFileTest, ReadsEveryLogWithItsOwnProfileUnderBark) {
   EXPECT_DOUBLE_EQ(butt.profile.back().z_mm, 4900);
   EXPECT_NEAR(butt.profile.back().d_mm, 235, 1e-9);
   EXPECT_NEAR(butt.profile[25].z_mm, 2500, 1e-9);
-  EXPECT_NEAR(butt.profile[25].d_mm, (300 - 25) * (280.0 / 300 + (235.0 / 251 - 280.0 / 300) * 2500 / 4900), 1e-9);
+  EXPECT_NEAR(butt.profile[25].d_mm,
+              (300 - 25) * (280.0 / 300 + (235.0 / 251 - 280.0 / 300) * 2500 / 4900), 1e-9);
 
   // From its StartPos of 500 cm: the stem's diameters from 250 mm (at 5.0 m)
   // to 207 mm (at 9.3 m), the bark off by the mid ub against the profile
@@ -104,8 +110,10 @@ TEST(ProductionFileTest, ReadsMultiTreeStemsWithoutProfilesAndLogsWithOnlyTopAnd
   StemSpec bundle;
   bundle.processing = "MultiTreeProcessedStem";
   bundle.species_key = "2";
-  bundle.logs.push_back({"1", "1", 370, {{"Top ub", 182}, {"Mid ub", 196}}, std::nullopt, std::nullopt});
-  bundle.logs.push_back({"2", "1", 340, {{"Top ob", 171}, {"Mid ob", 185}}, std::nullopt, std::nullopt});
+  bundle.logs.push_back(
+      {"1", "1", 370, {{"Top ub", 182}, {"Mid ub", 196}}, std::nullopt, std::nullopt});
+  bundle.logs.push_back(
+      {"2", "1", 340, {{"Top ob", 171}, {"Mid ob", 185}}, std::nullopt, std::nullopt});
   spec.stems.push_back(bundle);
   StemSpec felled;
   felled.key = "2";
@@ -136,8 +144,7 @@ TEST(ProductionFileTest, TakesAnUnderBarkProfileAsItIsAndConvertsUnits) {
   const ProductionFile read = ReadProductionFile(WriteProductionFile(spec), "units.hpr");
   ASSERT_EQ(read.logs.size(), 1u);
   EXPECT_DOUBLE_EQ(read.logs[0].length_mm, 5000);
-  EXPECT_EQ(read.logs[0].profile,
-            (std::vector<ProfilePoint>{{0, 300}, {2500, 280}, {5000, 275}}));
+  EXPECT_EQ(read.logs[0].profile, (std::vector<ProfilePoint>{{0, 300}, {2500, 280}, {5000, 275}}));
   EXPECT_EQ(SmallEndUnderBark(read.logs[0]), 275);
 }
 
@@ -182,32 +189,52 @@ TEST(ProductionFileTest, RefusesHostileFilesNamingTheLineAndElement) {
       {"truncated", good.substr(0, good.size() / 2), {"line ", "the XML cannot be read"}},
       {"entity bomb", bomb, {"line 2", "DOCTYPE"}},
       {"external entity", external, {"DOCTYPE", "neither expanded nor fetched"}},
-      {"undeclared entity", Edited(good, "<StemKey>1042", "<StemKey>&lol9;"),
+      {"undeclared entity",
+       Edited(good, "<StemKey>1042", "<StemKey>&lol9;"),
        {"line 8, element StemKey", "the entity reference \"&lol9;\""}},
       {"deep", Edited(good, "<Machine>", "<Machine>" + nested), {"nested more than 64"}},
-      {"deep, named in UTF-8", Edited(good, "<Machine>", "<Machine>" + accented),
+      {"deep, named in UTF-8",
+       Edited(good, "<Machine>", "<Machine>" + accented),
        {"element \"\\xC3\\xA9\": nested more than 64"}},
       {"huge number", Edited(good, ">490<", ">1e400<"), {"LogLength", "\"1e400\" is no number"}},
       {"huge length", Edited(good, ">490<", ">99999999999<"), {"LogLength", "is no length"}},
-      {"negative length", Edited(good, ">490<", ">-490<"), {"line 9, element LogLength", "\"-490\" is no length"}},
-      {"no units", Edited(good, " lengthUnit=\"cm\"", ""), {"element DiameterValue", "no lengthUnit"}},
-      {"unknown unit", Edited(good, "diameterUnit=\"mm\"", "diameterUnit=\"in\""), {"diameterUnit \"in\""}},
-      {"zero diameter", Edited(good, "Top ub\">235<", "Top ub\">0<"), {"LogDiameter", "\"0\" is no diameter"}},
-      {"stem without logs", WriteProductionFile(without_logs),
+      {"negative length",
+       Edited(good, ">490<", ">-490<"),
+       {"line 9, element LogLength", "\"-490\" is no length"}},
+      {"no units",
+       Edited(good, " lengthUnit=\"cm\"", ""),
+       {"element DiameterValue", "no lengthUnit"}},
+      {"unknown unit",
+       Edited(good, "diameterUnit=\"mm\"", "diameterUnit=\"in\""),
+       {"diameterUnit \"in\""}},
+      {"zero diameter",
+       Edited(good, "Top ub\">235<", "Top ub\">0<"),
+       {"LogDiameter", "\"0\" is no diameter"}},
+      {"stem without logs",
+       WriteProductionFile(without_logs),
        {"line 8, element Stem", "stem \"1042\" is processed but holds no Log"}},
       {"no stems", WriteProductionFile(FileSpec()), {"holds no Stem"}},
-      {"version 4", Edited(good, "version=\"3.4\"", "version=\"4.0\""), {"version \"4.0\" is not read"}},
-      {"other namespace", Edited(good, "urn:skogforsk:stanford2010", "urn:other"), {"namespace is \"urn:other\""}},
+      {"version 4",
+       Edited(good, "version=\"3.4\"", "version=\"4.0\""),
+       {"version \"4.0\" is not read"}},
+      {"other namespace",
+       Edited(good, "urn:skogforsk:stanford2010", "urn:other"),
+       {"namespace is \"urn:other\""}},
       {"other root", "<Production/>", {"the root element is \"Production\""}},
-      {"product never defined", Edited(good, "<ProductKey>1</ProductKey><LogMeasurement>",
-                                       "<ProductKey>9</ProductKey><LogMeasurement>"),
+      {"product never defined",
+       Edited(good, "<ProductKey>1</ProductKey><LogMeasurement>",
+              "<ProductKey>9</ProductKey><LogMeasurement>"),
        {"element Log", "names product \"9\""}},
-      {"species never defined", Edited(good, "<SpeciesGroupKey>1</SpeciesGroupKey>\n",
-                                       "<SpeciesGroupKey>5</SpeciesGroupKey>\n"),
+      {"species never defined",
+       Edited(good, "<SpeciesGroupKey>1</SpeciesGroupKey>\n",
+              "<SpeciesGroupKey>5</SpeciesGroupKey>\n"),
        {"element Stem", "species group \"5\""}},
-      {"positions falling", Edited(good, "diameterPosition=\"20\"", "diameterPosition=\"5\""),
+      {"positions falling",
+       Edited(good, "diameterPosition=\"20\"", "diameterPosition=\"5\""),
        {"DiameterValue", "does not follow"}},
-      {"two lengths", Edited(good, "<LogLength>490</LogLength>", "<LogLength>490</LogLength><LogLength>1</LogLength>"),
+      {"two lengths",
+       Edited(good, "<LogLength>490</LogLength>",
+              "<LogLength>490</LogLength><LogLength>1</LogLength>"),
        {"LogLength", "given twice"}},
       {"text broken up", Edited(good, ">490<", ">4<![CDATA[9]]>0<"), {"LogLength", "broken up"}},
       {"empty", "", {"the XML cannot be read"}},

@@ -19,12 +19,14 @@ int Count(SQLite::Database& db, const char* sql) {
 
 TEST(TaskImportTest, WritesTaskSizesDiametersAndSettings) {
   testing::TempDatabase temp;
-  const int nn = temp.ImportTask(R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1.5}],
+  const int nn =
+      temp.ImportTask(R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1.5}],
       "diameters": [{"d_main": 200, "d_ext": 232}, {"d_main": 210, "d_ext": 242, "mm_nuclear": 40}],
       "settings": {"d_start": 200, "d_fin": 210, "lafet": true}})");
   EXPECT_EQ(nn, 1);
   EXPECT_EQ(Count(temp.db(), "select count(*) from mov where nn_task = 1"), 1);
-  EXPECT_EQ(Count(temp.db(), "select count(*) from circ where nn_task = 1 and checked_nuclear = 1"), 1);
+  EXPECT_EQ(Count(temp.db(), "select count(*) from circ where nn_task = 1 and checked_nuclear = 1"),
+            1);
   EXPECT_EQ(Count(temp.db(), "select d_fin from parameters1"), 210);
   EXPECT_EQ(Count(temp.db(), "select lafet from parameters1"), 1);
   // the next task gets the next number
@@ -49,7 +51,8 @@ TEST(TaskImportTest, BadInputNamesTheFieldAndWritesNothing) {
       {R"({"l": 4000, "percent_zabolonn": 30, "sizes": [], "diameters": []})",
        "task.percent_zabolonn: unknown key"},
       {R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1, "price": 2}],
-           "diameters": []})", "task.sizes[0].price: unknown key"},
+           "diameters": []})",
+       "task.sizes[0].price: unknown key"},
       {R"({"l": 4000, "sizes": [], "diameters": [{"d_main": 200, "d_ext": 200, "mm_zabolom": 1}]})",
        "task.diameters[0].mm_zabolom: unknown key"},
       {R"({"l": 4000, "sizes": [], "diameters": [], "settings": {"kerf": 3}})",
@@ -83,15 +86,16 @@ TEST(TaskImportTest, SettingsLandInANewRowWhenTheTableHasNone) {
 TEST(TaskImportTest, CheckRunsOnTheWrittenRowsAndItsRefusalWritesNothing) {
   testing::TempDatabase temp;
   int checked = 0;
-  EXPECT_THROW(ImportTask(temp.db(), nlohmann::json::parse(R"({"nn": 4, "l": 4000, "sizes": [],
+  EXPECT_THROW(
+      ImportTask(temp.db(), nlohmann::json::parse(R"({"nn": 4, "l": 4000, "sizes": [],
                    "diameters": [{"d_main": 200, "d_ext": 200}]})"),
-                          [&](int32_t nn) {
-                            checked = Count(temp.db(),
-                                            ("select count(*) from circ where nn_task = " +
-                                             std::to_string(nn)).c_str());
-                            throw std::runtime_error("refused");
-                          }),
-               std::runtime_error);
+                 [&](int32_t nn) {
+                   checked = Count(
+                       temp.db(),
+                       ("select count(*) from circ where nn_task = " + std::to_string(nn)).c_str());
+                   throw std::runtime_error("refused");
+                 }),
+      std::runtime_error);
   EXPECT_EQ(checked, 1);
   EXPECT_EQ(Count(temp.db(), "select count(*) from tasks"), 0);
   EXPECT_EQ(Count(temp.db(), "select count(*) from circ"), 0);
@@ -148,10 +152,12 @@ TEST(TaskImportTest, ABadValueIsQuotedShortAndPrintable) {
        "task.l: expected a whole number, got the text \"xxxx"},
       {"{\"l\": \"a\\u0000\\u001b[2J\", \"sizes\": [], \"diameters\": []}",
        "task.l: expected a whole number, got the text \"a\\x00\\x1B[2J\""},
-      {R"({"l": [[[1]]], "sizes": [], "diameters": []})", "task.l: expected a whole number, got a list of 1 items"},
+      {R"({"l": [[[1]]], "sizes": [], "diameters": []})",
+       "task.l: expected a whole number, got a list of 1 items"},
       {R"({"l": 4000, "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": {"a": 1}}], "diameters": []})",
        "task.sizes[0].stoim: expected a number, got an object"},
-      {"{\"l\": 4000, \"\\u0007bell" + std::string(100, 'k') + "\": 1, \"sizes\": [], \"diameters\": []}",
+      {"{\"l\": 4000, \"\\u0007bell" + std::string(100, 'k') +
+           "\": 1, \"sizes\": [], \"diameters\": []}",
        "task.\"\\x07bellkkk"},
       // 2^63 ... 2^64 - 1 would wrap to negative numbers read as signed.
       {R"({"nn": 18446744073709551615, "l": 4000, "sizes": [], "diameters": []})",
@@ -160,7 +166,8 @@ TEST(TaskImportTest, ABadValueIsQuotedShortAndPrintable) {
        "task.nn: 9223372036854775808 is beyond 32 bits"},
       {R"({"l": 18446744073709545616, "sizes": [], "diameters": []})",
        "task.l: 18446744073709545616 is beyond 32 bits"},
-      {R"({"l": 2147483648, "sizes": [], "diameters": []})", "task.l: 2147483648 is beyond 32 bits"},
+      {R"({"l": 2147483648, "sizes": [], "diameters": []})",
+       "task.l: 2147483648 is beyond 32 bits"},
   };
   for (const auto& c : cases) {
     testing::TempDatabase temp;
@@ -183,8 +190,9 @@ TEST(TaskImportTest, AReplacedTaskLosesItsOldResultsInTheSameTransaction) {
   EXPECT_FALSE(first.replaced);
   EXPECT_EQ(first.deleted_moving, 0);
   // Rows of the old sizes, and of another task that stay.
-  temp.db().exec("insert into moving (nn_task, nn_mov, d_main) values (3, 1, 400), (3, 1, 400),"
-                 " (4, 1, 400)");
+  temp.db().exec(
+      "insert into moving (nn_task, nn_mov, d_main) values (3, 1, 400), (3, 1, 400),"
+      " (4, 1, 400)");
   // A refused replacement keeps the old task and its rows.
   EXPECT_THROW(ImportTask(temp.db(), ParseTaskText(task),
                           [](int32_t) { throw std::runtime_error("refused"); }),
@@ -208,15 +216,22 @@ TEST(TaskImportTest, SaysWhichStoredSettingsItsSettingsBlockChanged) {
     bool created;
   } cases[] = {
       {"update parameters1 set d_start = 200, d_fin = 300, depth = 25, w_cutt = 3, lafet = 0",
-       R"({"depth": 5})", {"depth from 25 to 5"}, false},
+       R"({"depth": 5})",
+       {"depth from 25 to 5"},
+       false},
       {"update parameters1 set d_start = 200, d_fin = 300, depth = 5, w_cutt = 3, lafet = 0",
-       R"({"d_start": 200, "d_fin": 300, "depth": 5, "w_cutt": 3, "lafet": false})", {}, false},
+       R"({"d_start": 200, "d_fin": 300, "depth": 5, "w_cutt": 3, "lafet": false})",
+       {},
+       false},
       {"update parameters1 set w_cutt = 3, lafet = 0, board_center = 1",
        R"({"w_cutt": 4, "lafet": true, "board_center": false})",
-       {"w_cutt from 3 to 4", "lafet from 0 to 1", "board_center from 1 to 0"}, false},
+       {"w_cutt from 3 to 4", "lafet from 0 to 1", "board_center from 1 to 0"},
+       false},
       // The host's own text in a column is quoted short and printable.
-      {"update parameters1 set depth = 'five\x1b', d_fin = NULL", R"({"depth": 5, "d_fin": 300})",
-       {"d_fin from NULL to 300", "depth from \"five\\x1B\" to 5"}, false},
+      {"update parameters1 set depth = 'five\x1b', d_fin = NULL",
+       R"({"depth": 5, "d_fin": 300})",
+       {"d_fin from NULL to 300", "depth from \"five\\x1B\" to 5"},
+       false},
       {"delete from parameters1", R"({"depth": 5})", {}, true},
   };
   for (const auto& c : cases) {
@@ -237,11 +252,12 @@ TEST(TaskImportTest, WarnsOfDiametersARunCannotStepAcross) {
   } cases[] = {
       {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 110, "d_ext": 120}])", ""},
       {R"([{"d_main": 110, "d_ext": 120}, {"d_main": 100, "d_ext": 110}])", ""},  // any order
-      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 0, "d_ext": 0}])", ""},  // 0: no log
+      {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 0, "d_ext": 0}])", ""},      // 0: no log
       {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 130, "d_ext": 140}])",
        "task.diameters: no diameter 110 between 100 and 130"},
       {R"([{"d_main": 100, "d_ext": 110}, {"d_main": 105, "d_ext": 110}, {"d_main": 130, "d_ext": 140},
-           {"d_main": 200, "d_ext": 210}])", "no diameter 110 between 100 and 105 (and 2 more gaps)"},
+           {"d_main": 200, "d_ext": 210}])",
+       "no diameter 110 between 100 and 105 (and 2 more gaps)"},
   };
   for (const auto& c : cases) {
     testing::TempDatabase temp;

@@ -31,7 +31,9 @@ TEST(CuttingDatabaseTest, SizesLeaveOutZeroDimensionsAndPricesInLaunchOrder) {
   const std::vector<SizeItem> sizes = db.ReadSizes(4);
   ASSERT_EQ(sizes.size(), 4u);
   // thickness, then length, then width
-  EXPECT_EQ(sizes[0].h, 25); EXPECT_EQ(sizes[0].l, 3000); EXPECT_EQ(sizes[0].w, 100);
+  EXPECT_EQ(sizes[0].h, 25);
+  EXPECT_EQ(sizes[0].l, 3000);
+  EXPECT_EQ(sizes[0].w, 100);
   EXPECT_TRUE(sizes[0].q);
   EXPECT_EQ(sizes[1].w, 150);
   EXPECT_EQ(sizes[2].l, 4000);
@@ -41,8 +43,10 @@ TEST(CuttingDatabaseTest, SizesLeaveOutZeroDimensionsAndPricesInLaunchOrder) {
   // The lafet reload: only unflagged sizes, by width then thickness.
   const std::vector<SizeItem> lafet = db.ReadLafetSizes(4);
   ASSERT_EQ(lafet.size(), 3u);
-  EXPECT_EQ(lafet[0].w, 100); EXPECT_EQ(lafet[0].h, 25);
-  EXPECT_EQ(lafet[1].w, 100); EXPECT_EQ(lafet[1].h, 32);
+  EXPECT_EQ(lafet[0].w, 100);
+  EXPECT_EQ(lafet[0].h, 25);
+  EXPECT_EQ(lafet[1].w, 100);
+  EXPECT_EQ(lafet[1].h, 32);
   EXPECT_EQ(lafet[2].w, 150);
   for (const SizeItem& item : lafet) EXPECT_FALSE(item.q);
 }
@@ -57,8 +61,12 @@ TEST(CuttingDatabaseTest, SizeGroupsHoldWidestAndNarrowestWidth) {
   const std::vector<SizeGroup> groups = db.ReadSizeGroups(2);
   ASSERT_EQ(groups.size(), 2u);
   // ordered by widest width x thickness: 25 x 150 = 3750 before 40 x 100 = 4000
-  EXPECT_EQ(groups[0].h, 25); EXPECT_EQ(groups[0].w, 150); EXPECT_EQ(groups[0].w1, 100);
-  EXPECT_EQ(groups[1].h, 40); EXPECT_EQ(groups[1].w, 100); EXPECT_EQ(groups[1].w1, 100);
+  EXPECT_EQ(groups[0].h, 25);
+  EXPECT_EQ(groups[0].w, 150);
+  EXPECT_EQ(groups[0].w1, 100);
+  EXPECT_EQ(groups[1].h, 40);
+  EXPECT_EQ(groups[1].w, 100);
+  EXPECT_EQ(groups[1].w1, 100);
 }
 
 TEST(CuttingDatabaseTest, MissingTaskRowIsNoRowNotARowOfZeros) {
@@ -73,7 +81,10 @@ TEST(CuttingDatabaseTest, MissingColumnIsNamedWithItsTable) {
   static const struct {
     const char* table;
     const char* column;
-  } cases[] = {{"tasks", "dl"}, {"mov", "q"}, {"circ", "v"}, {"circ", "mm_nuclear"},
+  } cases[] = {{"tasks", "dl"},
+               {"mov", "q"},
+               {"circ", "v"},
+               {"circ", "mm_nuclear"},
                {"parameters1", "w_cutt"}};
   for (const auto& c : cases) {
     TempDatabase temp;
@@ -149,10 +160,12 @@ TEST(CuttingDatabaseTest, MissingTableIsAnError) {
 TEST(CuttingDatabaseTest, BestOptionSummaryValuesBoardsWithTheTaskAllowances) {
   TempDatabase temp;
   temp.db().exec("insert into tasks (nn, l, dh, dw, dl) values (1, 4000, 2, 4, 10)");
-  temp.db().exec("insert into mov (nn, nn_task, h, w, l, stoim, q) values (7, 1, 20, 100, 3000, 2, 0)");
+  temp.db().exec(
+      "insert into mov (nn, nn_task, h, w, l, stoim, q) values (7, 1, 20, 100, 3000, 2, 0)");
   // Two boards in the best option of 200 mm, one in its second option.
-  temp.db().exec("insert into moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) values "
-                 "(1, 1, 7, 400, 0, 0, 0, 0), (2, 1, 7, 400, 0, 0, 0, 0), (3, 1, 7, 400, 0, 0, 0, 1)");
+  temp.db().exec(
+      "insert into moving (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) values "
+      "(1, 1, 7, 400, 0, 0, 0, 0), (2, 1, 7, 400, 0, 0, 0, 0), (3, 1, 7, 400, 0, 0, 0, 1)");
   CuttingDatabase db(temp.path());
   const std::vector<BestOptionSummary> best = db.ReadBestOptionSummaries(1);
   ASSERT_EQ(best.size(), 1u);

@@ -22,8 +22,9 @@ void RecordRun(SQLite::Database& db) {
   record.depth = 5;
   record.after_nn = 10;
   StartRunRecord(db, record);
-  db.exec("insert into moving (nn, nn_task, nn_mov, d_main) values (11, 1, 1, 400), "
-          "(12, 1, 1, 400), (13, 1, 1, 400)");
+  db.exec(
+      "insert into moving (nn, nn_task, nn_mov, d_main) values (11, 1, 1, 400), "
+      "(12, 1, 1, 400), (13, 1, 1, 400)");
   AddRecordedRows(db, 1, 13, 3);
 }
 

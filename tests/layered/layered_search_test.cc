@@ -132,18 +132,18 @@ layered::LayeredTask GeneratedLog(uint64_t seed) {
   testing::SeededChoices choose(seed);
   const int32_t d_main = choose.Between(10, 70) * 10;
   const int32_t length = choose.Pick<int32_t>({3000, 4000, 4877, 6000});
-  layered::LayeredTask task =
-      Log(d_main, d_main + choose.Pick<int32_t>({0, 20, 51, 80}), length, {},
-          choose.Pick<double>({0, 2, 3, 4.5, 6}));
+  layered::LayeredTask task = Log(d_main, d_main + choose.Pick<int32_t>({0, 20, 51, 80}), length,
+                                  {}, choose.Pick<double>({0, 2, 3, 4.5, 6}));
   if (choose.Chance(25)) task.job.sapwood_diameter = d_main - choose.Between(5, 40);
   if (choose.Chance(25)) task.task.dl = choose.Between(0, 50);
   if (choose.Chance(15)) task.task.dh = choose.Between(0, 3);
   const int32_t count = choose.Between(1, 6);
   for (int32_t i = 0; i < count; ++i) {
-    task.sizes.push_back(Size(i + 1, choose.Pick<int32_t>({19, 22, 25, 27, 32, 40, 50, 75}),
-                              choose.Pick<int32_t>({75, 100, 102, 125, 150, 152, 203, 254, 305}),
-                              std::min(length, choose.Pick<int32_t>({2000, 2438, 3000, 4000, 6000})),
-                              choose.Between(800, 2000) / 1000.0));
+    task.sizes.push_back(
+        Size(i + 1, choose.Pick<int32_t>({19, 22, 25, 27, 32, 40, 50, 75}),
+             choose.Pick<int32_t>({75, 100, 102, 125, 150, 152, 203, 254, 305}),
+             std::min(length, choose.Pick<int32_t>({2000, 2438, 3000, 4000, 6000})),
+             choose.Between(800, 2000) / 1000.0));
   }
   return task;
 }
@@ -240,10 +240,12 @@ double PlainBandLayer(const layered::LayeredTask& task, int32_t thickness, doubl
     if (size.l > task.job.l || valued >= r) continue;
     const double c2 = 2 * std::sqrt(r * r - valued * valued);
     const double reach = std::min<double>(right, c2) + std::min<double>(left, c2) + 2 * task.kerf;
-    const int32_t cap = right <= c2 || left <= c2 ? static_cast<int32_t>(std::ceil(reach - 1e-9)) - 1
-                                                  : static_cast<int32_t>(std::floor(reach + 1e-9));
+    const int32_t cap = right <= c2 || left <= c2
+                            ? static_cast<int32_t>(std::ceil(reach - 1e-9)) - 1
+                            : static_cast<int32_t>(std::floor(reach + 1e-9));
     const double value = layered::BoardValue(size, task.task);
-    if (size.h == thickness) boards.push_back({static_cast<int32_t>(2 * size.w + kerf2), cap, value});
+    if (size.h == thickness)
+      boards.push_back({static_cast<int32_t>(2 * size.w + kerf2), cap, value});
     if (size.w == thickness && size.w != size.h) {
       boards.push_back({static_cast<int32_t>(2 * size.h + kerf2), cap, value});
     }
@@ -311,7 +313,8 @@ TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatt
     ASSERT_TRUE(found.empty()) << where << ": " << report::DescribeFinding(found.front());
     testing::SeededChoices choose(seed * 7919);
     for (int32_t round = 0; round < 20; ++round) {
-      ASSERT_GE(bound, RandomPattern(task, choose).Value()) << where << ", random pattern " << round;
+      ASSERT_GE(bound, RandomPattern(task, choose).Value())
+          << where << ", random pattern " << round;
     }
   }
 }

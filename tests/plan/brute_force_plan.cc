@@ -53,15 +53,13 @@ Standing StandingOf(const PlanSummary& summary, Objective objective) {
 }
 
 bool WithinHours(const PlanProblem& problem, const PlanSummary& summary) {
-  return !problem.saw_hours ||
-         summary.saw_seconds + problem.setup_seconds * summary.setups <=
-             SawSecondsAvailable(problem) + 1e-6;
+  return !problem.saw_hours || summary.saw_seconds + problem.setup_seconds * summary.setups <=
+                                   SawSecondsAvailable(problem) + 1e-6;
 }
 
 bool WithinMax(const PlanSummary& summary) {
-  return std::all_of(summary.fills.begin(), summary.fills.end(), [](const SizeFill& fill) {
-    return !fill.max || fill.planned <= *fill.max;
-  });
+  return std::all_of(summary.fills.begin(), summary.fills.end(),
+                     [](const SizeFill& fill) { return !fill.max || fill.planned <= *fill.max; });
 }
 
 Standing BruteForceBest(const PlanProblem& problem) {
@@ -92,8 +90,7 @@ OrderedSize Ordered(int32_t nn, int32_t min, std::optional<int32_t> max) {
   return {10 * nn, 100, 3000, {nn}, min, max};
 }
 
-PlanOption Option(int32_t vers, double value, std::map<int32_t, int32_t> boards,
-                  double seconds) {
+PlanOption Option(int32_t vers, double value, std::map<int32_t, int32_t> boards, double seconds) {
   int32_t count = 0;
   for (const auto& [nn, n] : boards) count += n;
   return {vers, value, count, std::move(boards), seconds, 0.0};
@@ -130,8 +127,8 @@ PlanProblem RandomProblem(uint32_t seed) {
   for (int32_t nn = 1; nn <= sizes; ++nn) {
     const int32_t min = between(0, 8);
     const bool capped = between(0, 2) == 0;
-    problem.order.push_back(Ordered(nn, min, capped ? std::optional<int32_t>(min + between(0, 3))
-                                                    : std::nullopt));
+    problem.order.push_back(
+        Ordered(nn, min, capped ? std::optional<int32_t>(min + between(0, 3)) : std::nullopt));
   }
   return problem;
 }

@@ -103,10 +103,10 @@ TEST(PatternGenerationTest, DualsAndReducedWorthOfPlansWorkedByHand) {
 // A family of patterns enumerated plainly: a log of each diameter holds
 // boards of sizes 1 ... 3 whose widths add up to at most its width.
 struct Family {
-  std::vector<int32_t> widths;            // per size
-  std::vector<double> prices;             // per board of each size
-  std::vector<int32_t> diameter_widths;   // per diameter
-  std::vector<double> seconds;            // per diameter: every pattern alike
+  std::vector<int32_t> widths;           // per size
+  std::vector<double> prices;            // per board of each size
+  std::vector<int32_t> diameter_widths;  // per diameter
+  std::vector<double> seconds;           // per diameter: every pattern alike
 
   std::vector<PlanOption> Patterns(size_t d) const {
     std::vector<PlanOption> patterns;
@@ -119,8 +119,8 @@ struct Family {
           if (a > 0) boards[1] = a;
           if (b > 0) boards[2] = b;
           if (c > 0) boards[3] = c;
-          PlanOption option = Option(0, a * prices[0] + b * prices[1] + c * prices[2], boards,
-                                     seconds[d]);
+          PlanOption option =
+              Option(0, a * prices[0] + b * prices[1] + c * prices[2], boards, seconds[d]);
           option.board_count = a + b + c;
           patterns.push_back(option);
         }
@@ -151,8 +151,7 @@ PatternSearch FamilySearch(const Family& family, const PlanProblem& problem) {
   return [&family, &problem](const BoardValues& values, const std::vector<int32_t>& d_mains) {
     std::map<int32_t, std::vector<FoundPattern>> found;
     for (size_t d = 0; d < problem.diameters.size(); ++d) {
-      if (std::find(d_mains.begin(), d_mains.end(), problem.diameters[d].d_main) ==
-          d_mains.end()) {
+      if (std::find(d_mains.begin(), d_mains.end(), problem.diameters[d].d_main) == d_mains.end()) {
         continue;
       }
       std::vector<PlanOption> patterns = family.Patterns(d);
@@ -164,10 +163,9 @@ PatternSearch FamilySearch(const Family& family, const PlanProblem& problem) {
         }
         return value;
       };
-      std::stable_sort(patterns.begin(), patterns.end(),
-                       [&](const PlanOption& a, const PlanOption& b) {
-                         return at_values(a) > at_values(b);
-                       });
+      std::stable_sort(
+          patterns.begin(), patterns.end(),
+          [&](const PlanOption& a, const PlanOption& b) { return at_values(a) > at_values(b); });
       patterns.resize(std::min<size_t>(patterns.size(), 3));
       for (const PlanOption& option : patterns) {
         found[problem.diameters[d].d_main].push_back({option, {}});
@@ -210,8 +208,7 @@ TEST(PatternGenerationTest, TheBoundEqualsTheRelaxationOverEveryPatternOfTheFami
     // The penalty is the same weight only if the spread is: compare the fill
     // and the worth, each of which the relaxation optimises in turn.
     EXPECT_NEAR(generated.relaxation.boards_short, all.boards_short, 1e-6) << name;
-    EXPECT_NEAR(generated.relaxation.worth, all.worth, 1e-6 * (1.0 + std::abs(all.worth)))
-        << name;
+    EXPECT_NEAR(generated.relaxation.worth, all.worth, 1e-6 * (1.0 + std::abs(all.worth))) << name;
 
     // The integer plan over the generated columns: never shorter of boards nor worth less.
     const PlanSummary without = SummarisePlan(start, SolvePlan(start, {}).logs);
@@ -283,8 +280,8 @@ TEST(PatternGenerationTest, OnTheDemoTaskItFillsWhatTheRulesCannotWithCheckedPat
   using ::millplan::testing::RunMillplan;
   ASSERT_EQ(RunMillplan("import " + database.path() + " " + DemoTask()).exit_code, 0);
   ASSERT_EQ(RunMillplan("run band " + database.path() + " 1 --threads 2 --d-fin 300").exit_code, 0);
-  const std::string logs = WriteFile(database.folder() / "logs.csv",
-                                     "d_main,count\n200,20\n240,20\n280,20\n");
+  const std::string logs =
+      WriteFile(database.folder() / "logs.csv", "d_main,count\n200,20\n240,20\n280,20\n");
   // 32x100x3000 and 50x150x3000 lie in no option the rules kept for these logs.
   const std::string order = WriteFile(database.folder() / "order.csv",
                                       "h,w,l,min\n22,100,3000,50\n32,100,3000,40\n"
@@ -292,22 +289,23 @@ TEST(PatternGenerationTest, OnTheDemoTaskItFillsWhatTheRulesCannotWithCheckedPat
   const std::string plan = "plan " + database.path() + " 1 --logs " + logs + " --order " + order;
   const ::millplan::testing::CommandResult without = RunMillplan(plan);
   EXPECT_EQ(without.exit_code, 3) << without.printed();
-  EXPECT_NE(without.out.find("No option of any yard diameter holds 50×150×3000"),
-            std::string::npos) << without.out;
+  EXPECT_NE(without.out.find("No option of any yard diameter holds 50×150×3000"), std::string::npos)
+      << without.out;
   const std::filesystem::path out = database.folder() / "out";
   for (const std::string& refused : {std::string(" --write-patterns --out ") + out.string(),
                                      std::string(" --generate --write-patterns")}) {
     const ::millplan::testing::CommandResult result = RunMillplan(plan + refused);
     EXPECT_EQ(result.exit_code, 2) << refused;
     EXPECT_NE(result.err.find("--write-patterns writes the patterns --generate makes"),
-              std::string::npos) << result.err;
+              std::string::npos)
+        << result.err;
     EXPECT_FALSE(std::filesystem::exists(out));
   }
-  const ::millplan::testing::CommandResult with = RunMillplan(
-      plan + " --generate --method band --write-patterns --out " + out.string());
+  const ::millplan::testing::CommandResult with =
+      RunMillplan(plan + " --generate --method band --write-patterns --out " + out.string());
   EXPECT_EQ(with.exit_code, 0) << with.printed();
-  EXPECT_NE(with.out.find("then no diameter offered one that pays), 0 refused"),
-            std::string::npos) << with.out;
+  EXPECT_NE(with.out.find("then no diameter offered one that pays), 0 refused"), std::string::npos)
+      << with.out;
   EXPECT_NE(with.out.find("(generated)"), std::string::npos) << with.out;
   const std::string csv = ::millplan::testing::ReadText(out / "plan.csv");
   EXPECT_NE(csv.find("\ngenerated,"), std::string::npos) << csv;  // a generated pattern's line
@@ -326,9 +324,9 @@ TEST(PatternGenerationTest, OnTheDemoTaskItFillsWhatTheRulesCannotWithCheckedPat
   const TaskOptions task = LoadTaskOptions(database.path(), 1, timing);
   std::istringstream logs_in("d_main,count\n200,20\n240,20\n280,20\n");
   std::istringstream order_in("h,w,l,min\n32,100,3000,40\n50,150,3000,30\n");
-  const PlanProblem start = MakePlanProblem(task, ReadYard(logs_in, "logs.csv", task.ForYard()),
-                                            ReadOrder(order_in, "order.csv", task.sizes),
-                                            Objective::kProfit);
+  const PlanProblem start =
+      MakePlanProblem(task, ReadYard(logs_in, "logs.csv", task.ForYard()),
+                      ReadOrder(order_in, "order.csv", task.sizes), Objective::kProfit);
   TaskPatterns patterns(database.path(), 1, Method::kBand, timing, 2);
   const GeneratedPatterns generated = GeneratePatterns(start, patterns.AsSearch(), {});
   EXPECT_GT(generated.patterns, 0);
@@ -351,9 +349,9 @@ TEST(PatternGenerationTest, TheRadialSearchPricesToo) {
   std::istringstream logs_in("d_main,count\n200,20\n240,20\n280,20\n");
   // 25x100x4000 lies in no option the radial rules kept for these logs.
   std::istringstream order_in("h,w,l,min\n22,100,3000,500\n32,100,3000,400\n25,100,4000,300\n");
-  const PlanProblem start = MakePlanProblem(task, ReadYard(logs_in, "logs.csv", task.ForYard()),
-                                            ReadOrder(order_in, "order.csv", task.sizes),
-                                            Objective::kValue);
+  const PlanProblem start =
+      MakePlanProblem(task, ReadYard(logs_in, "logs.csv", task.ForYard()),
+                      ReadOrder(order_in, "order.csv", task.sizes), Objective::kValue);
   ASSERT_EQ(SizesInNoOption(start).size(), 1u);
   TaskPatterns patterns(database.path(), 1, Method::kRadial, timing, 2);
   const GeneratedPatterns generated = GeneratePatterns(start, patterns.AsSearch(), {});

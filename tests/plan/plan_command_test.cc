@@ -15,10 +15,10 @@
 namespace millplan {
 namespace {
 
-using testing::SchemeFixture;
 using testing::CommandResult;
-using testing::RunMillplan;
 using testing::ReadText;
+using testing::RunMillplan;
+using testing::SchemeFixture;
 
 // The fixture's band task: diameter 200 has option 0 (six 25x100x3000 boards)
 // and option 1 (one 32x150x4000), diameter 300 option 0 (one 50x200x4000).
@@ -41,8 +41,7 @@ class PlanCommandTest : public ::testing::Test {
 
 TEST_F(PlanCommandTest, ReadsEachOptionsBoardsBySizeAndTheReportsValue) {
   const plan::TaskOptions options = plan::LoadTaskOptions(fixture_.path(), 1);
-  const report::TaskSchemes schemes =
-      report::LoadTaskSchemes(fixture_.path(), 1, Method::kBand);
+  const report::TaskSchemes schemes = report::LoadTaskSchemes(fixture_.path(), 1, Method::kBand);
   ASSERT_EQ(options.diameters.size(), 2u);
   ASSERT_EQ(options.diameters[0].options.size(), 2u);
   EXPECT_EQ(options.sizes.size(), 3u);
@@ -66,7 +65,8 @@ TEST_F(PlanCommandTest, AFilledOrderWritesThePlanWithDrawingsOfItsOwn) {
   const CommandResult unknown = Plan(logs, order, "--out " + Out().string());
   EXPECT_EQ(unknown.exit_code, 0) << unknown.printed();
   EXPECT_NE(unknown.err.find("no drawings of the options: the method of task 1's rows"),
-            std::string::npos) << unknown.err;
+            std::string::npos)
+      << unknown.err;
   EXPECT_EQ(ReadText(Out() / "plan.html").find(".svg"), std::string::npos);
 
   const CommandResult result = Plan(logs, order, "--method band --out " + Out().string());
@@ -95,8 +95,8 @@ TEST_F(PlanCommandTest, AnOrderTheYardCannotFillExitsThreeWithItsShortfall) {
   const CommandResult costed =
       Plan("200,1\n300,1\n", "50,200,4000,3\n", "--costing --out " + Out().string());
   EXPECT_EQ(costed.exit_code, 3) << costed.printed();
-  for (const char* says : {"cost: boards short  then value, price × m³",
-                           "the plan falls short by because of it"}) {
+  for (const char* says :
+       {"cost: boards short  then value, price × m³", "the plan falls short by because of it"}) {
     EXPECT_NE(costed.printed().find(says), std::string::npos) << says << "\n" << costed.printed();
   }
   EXPECT_NE(costed.err.find("cost 2 boards short, then "), std::string::npos) << costed.err;
@@ -153,8 +153,10 @@ TEST_F(PlanCommandTest, OrdersInCubicMetresAndPacksFillAsAsked) {
     const char* order;
     const char* fill;
   } cases[] = {
-      {"h,w,l,min_m3,max_m3\n25,100,3000,0.045,0.0675\n", "     25x100x3000       6    9        6      0\n"},
-      {"h,w,l,pack,min,max\n25,100,3000,6,1,1\n", "     25x100x3000       6    6        6      0\n"},
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.045,0.0675\n",
+       "     25x100x3000       6    9        6      0\n"},
+      {"h,w,l,pack,min,max\n25,100,3000,6,1,1\n",
+       "     25x100x3000       6    6        6      0\n"},
       {"h,w,l,pack,min\n25,100,3000,6,3\n", "     25x100x3000      18    -       12      6\n"},
   };
   for (const auto& c : cases) {
@@ -174,7 +176,8 @@ TEST_F(PlanCommandTest, SurplusAtAStockPriceIsNotSawnForStock) {
       << list.printed();
   for (const auto& [order, more] :
        {std::pair<std::string, std::string>{"25,100,3000,2\n", "--surplus-price 0"},
-        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n", "--surplus-price 0.5 --out " + Out().string()}}) {
+        {"h,w,l,min,surplus_price\n25,100,3000,2,0\n",
+         "--surplus-price 0.5 --out " + Out().string()}}) {
     const CommandResult stock = Plan("200,2\n", order, more);
     EXPECT_EQ(stock.exit_code, 0) << stock.printed();
     EXPECT_NE(stock.out.find("     25x100x3000       2    -        6      0\n"), std::string::npos)
@@ -203,8 +206,10 @@ TEST_F(PlanCommandTest, ANewOrderTheYardCannotFillExitsThree) {
 
 TEST_F(PlanCommandTest, UnderProfitPricedLogsThatDoNotPayStayInTheYard) {
   // A byte-order mark, as a spreadsheet saves the file; the 300 costs more than its board.
-  const CommandResult result = Plan("\xEF\xBB\xBF" "d_main,count,cost\n200,1,0\n300,2,1000\n",
-                                    "25,100,3000,6\n", "--objective profit");
+  const CommandResult result = Plan(
+      "\xEF\xBB\xBF"
+      "d_main,count,cost\n200,1,0\n300,2,1000\n",
+      "25,100,3000,6\n", "--objective profit");
   EXPECT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.printed().find("objective profit"), std::string::npos) << result.printed();
   EXPECT_NE(result.printed().find("Total: 1 logs"), std::string::npos) << result.printed();
@@ -239,9 +244,9 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
   EXPECT_NE(free.printed().find("Saw time: 0.17 h"), std::string::npos) << free.printed();
   // Two shifts of 180 s: the 300 (58 s), one 200 on option 0 (179 s) and two
   // on option 1 (116 s): 353 s.
-  const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
-                                  "--method band --saw band.setup=0 --shift-hours 0.05 --shifts 2 --out " +
-                                      Out().string());
+  const CommandResult held = Plan(
+      "200,3\n300,1\n", "25,100,3000,0\n",
+      "--method band --saw band.setup=0 --shift-hours 0.05 --shifts 2 --out " + Out().string());
   EXPECT_EQ(held.exit_code, 0) << held.printed();
   EXPECT_NE(held.printed().find("Shift totals"), std::string::npos) << held.printed();
   const std::string csv = ReadText(Out() / "plan.csv");
@@ -254,9 +259,9 @@ TEST_F(PlanCommandTest, TheHoursOfTwoShiftsHoldThePlanToTheFasterOptions) {
 
 // With set-ups the plan hands the mill its order of work, in every output.
 TEST_F(PlanCommandTest, TheShiftsGetARunSequenceWithASetUpPerPattern) {
-  const CommandResult held = Plan("200,3\n300,1\n", "25,100,3000,0\n",
-                                  "--method band --saw band.setup=20 --shift-hours 0.1 --out " +
-                                      Out().string());
+  const CommandResult held =
+      Plan("200,3\n300,1\n", "25,100,3000,0\n",
+           "--method band --saw band.setup=20 --shift-hours 0.1 --out " + Out().string());
   EXPECT_EQ(held.exit_code, 0) << held.printed();
   EXPECT_NE(held.out.find("Run sequence: "), std::string::npos) << held.printed();
   EXPECT_NE(held.out.find(" set-ups of 20 s (one per pattern sawn), in shifts of 0.10 h\n"),
@@ -287,7 +292,8 @@ TEST_F(PlanCommandTest, AnOrderShortWithinTheHoursExitsThreeWithTheHoursThatFill
   };
   for (const auto& c : cases) {
     const CommandResult result =
-        Plan("200,3\n300,1\n", c.order, "--method band --saw band.setup=0 --shift-hours 0.05 --time-limit 0");
+        Plan("200,3\n300,1\n", c.order,
+             "--method band --saw band.setup=0 --shift-hours 0.05 --time-limit 0");
     EXPECT_EQ(result.exit_code, 3) << result.printed();
     EXPECT_NE(result.printed().find(c.says), std::string::npos) << result.printed();
   }
@@ -318,8 +324,9 @@ TEST_F(PlanCommandTest, SawTimeOptionsAreRefusedWithExitTwo) {
 // hold no option for 250, whose logs stay in the yard and are named.
 TEST_F(PlanCommandTest, LogsWithoutOptionsStayInTheYardAndARefusalListsTheClasses) {
   fixture_.database().db().exec("insert into circ (nn_task, d_main, d_ext) values (1, 250, 280)");
-  const std::string why = "the task's rows in moving hold none for it (its run found no board "
-                          "that fits, or no run reached it)";
+  const std::string why =
+      "the task's rows in moving hold none for it (its run found no board "
+      "that fits, or no run reached it)";
   static const struct {
     const char* logs;
     int exit_code;
@@ -332,7 +339,8 @@ TEST_F(PlanCommandTest, LogsWithoutOptionsStayInTheYardAndARefusalListsTheClasse
        "options)."},
       {"250,3\n", 2,
        "logs.csv: no log of the yard lies in a class with options to saw: no options to saw: 3 "
-       "logs (250 mm: 3); " + why},
+       "logs (250 mm: 3); " +
+           why},
       {"200,1\n150,3\n", 2,
        "logs.csv, line 2, d_main: diameter 150 is below the task's smallest class; its classes "
        "(table circ) are 200, 250, 300 mm (3 classes)"},
@@ -370,7 +378,8 @@ TEST_F(PlanCommandTest, CostsAndCountsUpToTheirBoundsPlanAndBeyondAreRefused) {
       {"200,1,1e24\n", "25,100,3000,6\n", "profit", 2, "logs.csv, line 1, cost: \"1e24\" is above"},
       {"200,1,1e308\n", "25,100,3000,6\n", "value", 2, "logs.csv, line 1, cost"},
       {"200,1,1e17\n", "25,100,3000,6\n", "profit", 2, "logs.csv, line 1, cost"},
-      {"200,100001\n", "25,100,3000,6\n", "value", 2, "logs.csv, line 1, count: \"100001\" is above 100000"},
+      {"200,100001\n", "25,100,3000,6\n", "value", 2,
+       "logs.csv, line 1, count: \"100001\" is above 100000"},
       {"200,1\n", "25,100,3000,10000001\n", "value", 2, "order.csv, line 1, min"},
   };
   for (const auto& c : cases) {
@@ -414,7 +423,8 @@ TEST_F(PlanCommandTest, RowsOfSizesNoLongerTheTasksAreRefusedWithTheReason) {
     EXPECT_NE(result.err.find("the task's sizes changed after the run that wrote its rows; run "
                               "the optimiser again"),
               std::string::npos)
-        << command << "\n" << result.err;
+        << command << "\n"
+        << result.err;
   }
 }
 

@@ -13,9 +13,8 @@ namespace millplan::plan {
 namespace {
 
 // The task's diameters 200 to 300; its rows hold options for 200 and 300.
-const YardDiameters kDiameters{{200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300},
-                               {200, 300},
-                               "none was found"};
+const YardDiameters kDiameters{
+    {200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300}, {200, 300}, "none was found"};
 
 // Two `mov` rows of 25x100x3000 (two prices) and one of 50x200x4000.
 std::vector<SizeItem> TaskSizes() {
@@ -97,12 +96,18 @@ TEST(PlanInputsTest, ReadsTheOrderWithItsOptionalMaximum) {
 
 // A spreadsheet saves UTF-8 with a byte-order mark before the header.
 TEST(PlanInputsTest, ReadsLogPricesAndAByteOrderMark) {
-  const Yard yard = ReadYardText("\xEF\xBB\xBF" "d_main,count,cost\n200,12,35.5\n300,4,\n");
+  const Yard yard = ReadYardText(
+      "\xEF\xBB\xBF"
+      "d_main,count,cost\n200,12,35.5\n300,4,\n");
   EXPECT_EQ(yard.counts, (std::map<int32_t, int32_t>{{200, 12}, {300, 4}}));
   EXPECT_EQ(yard.costs, (std::map<int32_t, double>{{200, 35.5}}));
-  EXPECT_EQ(ReadYardText("\xEF\xBB\xBF" "200,1,0\n").costs,
+  EXPECT_EQ(ReadYardText("\xEF\xBB\xBF"
+                         "200,1,0\n")
+                .costs,
             (std::map<int32_t, double>{{200, 0.0}}));
-  const std::vector<OrderedSize> order = Order("\xEF\xBB\xBF" "h,w,l,min\n50,200,4000,10\n");
+  const std::vector<OrderedSize> order = Order(
+      "\xEF\xBB\xBF"
+      "h,w,l,min\n50,200,4000,10\n");
   ASSERT_EQ(order.size(), 1u);
   EXPECT_EQ(order[0].min, 10);
 }
@@ -142,7 +147,8 @@ TEST(PlanInputsTest, PutsMeasuredDiametersIntoTheClassAtOrBelow) {
 TEST(PlanInputsTest, ReadsSemicolonFilesWithDecimalCommasAsTheirCommaTwins) {
   static const char* const yards[] = {
       "d_main;count;cost\n200;12;1,5\n300;0\n",
-      "\xEF\xBB\xBF" "D_MAIN ; COUNT ; COST\r\n\"200\";12;\"1,5\"\r\n300;0;\r\n",
+      "\xEF\xBB\xBF"
+      "D_MAIN ; COUNT ; COST\r\n\"200\";12;\"1,5\"\r\n300;0;\r\n",
       "\n200;12;1,5\n300;0\n",
       "200;12;1,50e0\n300;0\n",
   };
@@ -160,16 +166,17 @@ TEST(PlanInputsTest, ReadsSemicolonFilesWithDecimalCommasAsTheirCommaTwins) {
 
 // Where the separators are mixed the refusal says how to save the file.
 TEST(PlanInputsTest, MixedSeparatorsAreRefusedWithHowToSaveTheFile) {
-  for (const char* text : {"200,3,\"7,98\"\n", "d_main;count;cost\n200;3;7.98\n",
-                           "200,3\n300;1\n"}) {
+  for (const char* text :
+       {"200,3,\"7,98\"\n", "d_main;count;cost\n200;3;7.98\n", "200,3\n300;1\n"}) {
     try {
       ReadYardText(text);
       ADD_FAILURE() << text << ": accepted";
     } catch (const InputError& e) {
-      EXPECT_NE(std::string(e.what()).find("save the file as CSV with one separator throughout: "
-                                           "commas between fields and a point in numbers (7.98), "
-                                           "or semicolons between fields and a decimal comma (7,98)"),
-                std::string::npos)
+      EXPECT_NE(
+          std::string(e.what()).find("save the file as CSV with one separator throughout: "
+                                     "commas between fields and a point in numbers (7.98), "
+                                     "or semicolons between fields and a decimal comma (7,98)"),
+          std::string::npos)
           << e.what();
     }
   }
@@ -185,7 +192,7 @@ TEST(PlanInputsTest, OrdersInCubicMetresAndPacksBecomeBoards) {
   } cases[] = {
       {"h,w,l,min_m3\n25,100,3000,0.045\n", 6, std::nullopt},       // exactly six boards
       {"h,w,l,min_m3,max_m3\n25,100,3000,0.0451,0.0899\n", 7, 11},  // up for min, down for max
-      {"h,w,l,min_m3,max_m3\n25,100,3000,0.3,0.3\n", 40, 40},      // 0.3 is not exact in binary
+      {"h,w,l,min_m3,max_m3\n25,100,3000,0.3,0.3\n", 40, 40},       // 0.3 is not exact in binary
       {"h,w,l,min_m3,max_m3\n25,100,3000,0,0.007\n", 0, 0},
       {"h;w;l;min_m3\n50;200;4000;0,4\n", 10, std::nullopt},
       {"h,w,l,pack,min,max\n25,100,3000,6,1,2\n", 6, 12},
@@ -260,8 +267,8 @@ TEST(PlanInputsTest, RefusesYardLinesNamingLineAndField) {
       EXPECT_EQ(e.file(), "LOGS.csv") << c.name;
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_EQ(e.field(), c.field) << c.name << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.line == 0 ? "LOGS.csv: no "
-                                                       : "LOGS.csv, line " + std::to_string(c.line)),
+      EXPECT_NE(std::string(e.what()).find(
+                    c.line == 0 ? "LOGS.csv: no " : "LOGS.csv, line " + std::to_string(c.line)),
                 std::string::npos)
           << e.what();
     }
@@ -298,8 +305,10 @@ TEST(PlanInputsTest, RefusesOrderLinesNamingLineAndField) {
       {"packs of more boards than the bound", "h,w,l,pack,min\n25,100,3000,1000,10001\n", 2, "min"},
       {"max packs below min packs", "h,w,l,pack,min,max\n25,100,3000,6,2,1\n", 2, "max"},
       {"m³ without a header", "25,100,3000,1,2,0.5\n", 1, "field 6"},
-      {"surplus price above list", "h,w,l,min,surplus_price\n25,100,3000,1,1.5\n", 2, "surplus_price"},
-      {"negative surplus price", "h,w,l,min,surplus_price\n25,100,3000,1,-0.1\n", 2, "surplus_price"},
+      {"surplus price above list", "h,w,l,min,surplus_price\n25,100,3000,1,1.5\n", 2,
+       "surplus_price"},
+      {"negative surplus price", "h,w,l,min,surplus_price\n25,100,3000,1,-0.1\n", 2,
+       "surplus_price"},
       {"empty file", "", 0, ""},
       {"header only", "h,w,l,min,max\r\n", 0, ""},
   };
@@ -320,11 +329,13 @@ TEST(PlanInputsTest, MessagesSayWhatIsTrueAndQuoteShortPrintableExcerpts) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"210,3\n", "LOGS.csv: no log of the yard lies in a class with options to saw: no options "
-                  "to saw: 3 logs (210 mm: 3); none was found"},
-      {"190,3\n", "LOGS.csv, line 1, d_main: diameter 190 is below the task's smallest class; its "
-                  "classes (table circ) are 200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300 "
-                  "mm (11 classes)"},
+      {"210,3\n",
+       "LOGS.csv: no log of the yard lies in a class with options to saw: no options "
+       "to saw: 3 logs (210 mm: 3); none was found"},
+      {"190,3\n",
+       "LOGS.csv, line 1, d_main: diameter 190 is below the task's smallest class; its "
+       "classes (table circ) are 200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300 "
+       "mm (11 classes)"},
       {"d_main,count,price\n", "unknown column \"price\"; the columns are d_main, count, cost"},
       {"200," + std::string(1 << 20, '7') + "\n", "count: \"7777"},
       {std::string("200,1\0x\n", 8), "count: \"1\\x00x\" is not a whole decimal number"},

@@ -136,9 +136,11 @@ TEST(PlanCostingTest, AShortOrdersLinesCostBoardsShortFirstThenWorth) {
   }
   const std::string text = CostingText(Objective::kValue, costing);
   EXPECT_NE(text.find("size h×w×l, mm  wanted  cost: boards short  then value, price × m³"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("20x100x3000       6                   4                  -1.000"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("That value may be negative"), std::string::npos) << text;
   PlanQuestions questions;
   questions.costing = &costing;
@@ -210,10 +212,12 @@ TEST(PlanShiftsTest, OneMoreHourAndTheHoursANewOrderNeedsMatchEveryIntegerPlan) 
       ASSERT_TRUE(what_if.hours_now && what_if.hours_with) << name;
       PlanProblem combined = problem;
       combined.order = CombineOrders(problem.order, {Ordered(1, 2)});
-      EXPECT_NEAR(what_if.hours_now->saw_hours,
-                  testing::BruteForceFewestHours(problem).saw_hours, 1e-9) << name;
-      EXPECT_NEAR(what_if.hours_with->saw_hours,
-                  testing::BruteForceFewestHours(combined).saw_hours, 1e-9) << name;
+      EXPECT_NEAR(what_if.hours_now->saw_hours, testing::BruteForceFewestHours(problem).saw_hours,
+                  1e-9)
+          << name;
+      EXPECT_NEAR(what_if.hours_with->saw_hours, testing::BruteForceFewestHours(combined).saw_hours,
+                  1e-9)
+          << name;
     }
   }
 }
@@ -226,8 +230,8 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
             "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
             "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
             "8.00 h)");
-  EXPECT_EQ(HoursToFillLine(summary, two, {.saw_hours = 21.26, .proven_optimal = false,
-                                           .gap_hours = 0.42}),
+  EXPECT_EQ(HoursToFillLine(summary, two,
+                            {.saw_hours = 21.26, .proven_optimal = false, .gap_hours = 0.42}),
             "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
             "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
             "8.00 h) (an estimate: the time limit stopped a search; the fewest saw-hours may be "
@@ -249,8 +253,12 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
             "0.090 h more, 0.011 shifts of 8.00 h");
   // One more hour that fills boards of a short order says so before its worth,
   // which may then be negative; an estimate says how far off it may be.
-  EXPECT_EQ(OneMoreHourLine({.hours = 8.0, .boards = 12, .worth = -0.31, .logs = 3,
-                             .proven_optimal = false, .gap = 0.05},
+  EXPECT_EQ(OneMoreHourLine({.hours = 8.0,
+                             .boards = 12,
+                             .worth = -0.31,
+                             .logs = 3,
+                             .proven_optimal = false,
+                             .gap = 0.05},
                             Objective::kProfit),
             "One more saw-hour (9.00 h in place of 8.00 h) fills 12 more boards of the order, then "
             "adds -0.310 of profit and 3 logs (an estimate: the time limit stopped a search; the "

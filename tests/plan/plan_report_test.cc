@@ -40,8 +40,7 @@ TEST(PlanReportTest, ShowsTheShortfallAndTheGapOfAStoppedSearch) {
   EXPECT_NE(text.find("The order cannot be filled: 2 boards short"), std::string::npos) << text;
   EXPECT_NE(text.find("fewest logs: stopped by the time limit, gap 5.0000 %"), std::string::npos)
       << text;
-  const std::string html =
-      PlanHtml({1, Objective::kLogs, "plan_band_"}, ShortSummary(), solution);
+  const std::string html = PlanHtml({1, Objective::kLogs, "plan_band_"}, ShortSummary(), solution);
   EXPECT_NE(html.find("2 boards short"), std::string::npos);
   EXPECT_NE(html.find("gap 5.0000 %"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"plan_band_d300_v1.svg\"><img src=\"plan_band_d300_v1.svg\""),
@@ -67,7 +66,8 @@ TEST(PlanReportTest, TheCsvKeepsOneColumnSetForEveryKind) {
   const std::string csv = PlanCsv(ShortSummary());
   EXPECT_EQ(ExpectOneColumnSet(csv), 5u);  // header, option, size, diameter, total
   // The columns up to `estimate` as they always were, the saw-time columns after them.
-  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,,,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("size,,,50,200,6000,,,,12,14,10,2,,,,,,,,,,,,,,,,,\n"), std::string::npos)
+      << csv;
 }
 
 // Two shifts of 8 h: the option line carries its saw time, the total the
@@ -88,8 +88,11 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   const std::string text = PlanText(heading, summary, solution);
   // 6.25 % rounds half away from zero, as a spreadsheet rounds it.
   EXPECT_NE(text.find("Saw time: 1.00 h of 16.00 h (2 shifts of 8.00 h), 6.3 % used"),
-            std::string::npos) << text;
-  EXPECT_NE(text.find("  per shift   2.0    20.0             0.240              1.250         0.50"), std::string::npos)
+            std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find("  per shift   2.0    20.0             0.240              1.250         0.50"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("The saw-hours are the limit: the order cannot be filled within 16.00 h (2 "
                       "shifts of 8.00 h): 2 boards short; the yard alone fills it in 20.00 "
@@ -102,9 +105,12 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   EXPECT_EQ(ExpectOneColumnSet(csv), 7u);  // and a shift row and a to_fill row
   EXPECT_NE(csv.find("option,300,1,,,,4,40,2.500000,,,,,,,0.000000,2.500000,,,,,900.000,1.000000,"
                      "0.480000,,,,,,\n"),
-            std::string::npos) << csv;
-  EXPECT_NE(csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000,,,,,\n"),
-            std::string::npos) << csv;
+            std::string::npos)
+      << csv;
+  EXPECT_NE(
+      csv.find("shift,,,,,,2.000,20.000,1.250000,,,,,,,,,,,,,,0.500000,0.240000,8.000000,,,,,\n"),
+      std::string::npos)
+      << csv;
   EXPECT_NE(csv.find("to_fill,,,,,,,,,,,,0,,,,,,,,,,20.000000,,,,,,,\n"), std::string::npos) << csv;
   const std::string html = PlanHtml(heading, summary, solution);
   EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
@@ -168,10 +174,24 @@ TEST(PlanReportTest, WithoutDrawingsOfItsOwnThePageLinksNone) {
 // every output; a proven one is not.
 TEST(PlanReportTest, EachCostAStoppedSolveGaveIsMarkedAsAnEstimate) {
   OrderCosting costing;
-  costing.lines.push_back({.h = 25, .w = 100, .l = 3000, .wanted = 6, .cost = 0.25, .logs = 2,
-                           .one_more_cost = 0.01, .one_more_logs = 1, .solves = 2});
-  costing.lines.push_back({.h = 32, .w = 150, .l = 4000, .wanted = 1, .cost = 0.125, .logs = 1,
-                           .proven_optimal = false, .gap = 0.0415, .solves = 2});
+  costing.lines.push_back({.h = 25,
+                           .w = 100,
+                           .l = 3000,
+                           .wanted = 6,
+                           .cost = 0.25,
+                           .logs = 2,
+                           .one_more_cost = 0.01,
+                           .one_more_logs = 1,
+                           .solves = 2});
+  costing.lines.push_back({.h = 32,
+                           .w = 150,
+                           .l = 4000,
+                           .wanted = 1,
+                           .cost = 0.125,
+                           .logs = 1,
+                           .proven_optimal = false,
+                           .gap = 0.0415,
+                           .solves = 2});
   const std::string text = CostingText(Objective::kValue, costing);
   // An estimate says the most it may be off: the solvers' gaps, in value.
   EXPECT_NE(text.find("32x150x4000       1                     0.125    +1          cannot"

@@ -53,8 +53,8 @@ TEST(PlanSolverTest, MatchesEveryIntegerPlanOfTinyYards) {
     for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit}) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
-      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
-                                  ObjectiveName(objective));
+      ExpectBestPlan(problem,
+                     "seed " + std::to_string(seed) + " objective " + ObjectiveName(objective));
     }
   }
 }
@@ -88,8 +88,8 @@ double YardSeconds(const PlanProblem& problem) {
 
 TEST(PlanSolverTest, HeldToSawHoursMatchesEveryIntegerPlanOfTinyYards) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
-    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
-                                Objective::kValuePerHour}) {
+    for (Objective objective :
+         {Objective::kValue, Objective::kLogs, Objective::kProfit, Objective::kValuePerHour}) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
       // From no hours at all to all the yard could take, in quarters.
@@ -106,7 +106,8 @@ TEST(PlanSolverTest, HeldToSawHoursMatchesEveryIntegerPlanOfTinyYards) {
 PlanProblem WithSurplusPrices(PlanProblem problem, double price) {
   for (YardDiameter& diameter : problem.diameters) {
     for (PlanOption& option : diameter.options) {
-      for (const auto& [nn, boards] : option.boards_by_size) option.board_values[nn] = 0.1 * nn + 0.05;
+      for (const auto& [nn, boards] : option.boards_by_size)
+        option.board_values[nn] = 0.1 * nn + 0.05;
     }
   }
   problem.surplus_price = price;
@@ -116,13 +117,13 @@ PlanProblem WithSurplusPrices(PlanProblem problem, double price) {
 
 TEST(PlanSolverTest, WithSurplusAtStockPriceMatchesEveryIntegerPlanOfTinyYards) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
-    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
-                                Objective::kValuePerHour}) {
+    for (Objective objective :
+         {Objective::kValue, Objective::kLogs, Objective::kProfit, Objective::kValuePerHour}) {
       PlanProblem problem = WithSurplusPrices(RandomProblem(seed), 0.1 * (seed % 10));
       problem.objective = objective;
       if (seed % 3 == 0) problem.saw_hours = (seed % 5) * YardSeconds(problem) / 4.0 / 3600.0;
-      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
-                                  ObjectiveName(objective));
+      ExpectBestPlan(problem,
+                     "seed " + std::to_string(seed) + " objective " + ObjectiveName(objective));
     }
   }
 }
@@ -163,15 +164,15 @@ TEST(PlanSolverTest, SurplusAtAStockPriceIsNotSawnForStock) {
 // the last for one set-up and the longest log.
 TEST(PlanSolverTest, WithSetUpsChargedMatchesEveryIntegerPlanOfTinyYards) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
-    for (Objective objective : {Objective::kValue, Objective::kLogs, Objective::kProfit,
-                                Objective::kValuePerHour}) {
+    for (Objective objective :
+         {Objective::kValue, Objective::kLogs, Objective::kProfit, Objective::kValuePerHour}) {
       PlanProblem problem = RandomProblem(seed);
       problem.objective = objective;
       problem.setup_seconds = 120.0;
       problem.shift_count = 1 + static_cast<int32_t>(seed % 3);
       problem.saw_hours = (1 + seed % 4) * YardSeconds(problem) / 3.0 / 3600.0;
-      ExpectBestPlan(problem, "seed " + std::to_string(seed) + " objective " +
-                                  ObjectiveName(objective));
+      ExpectBestPlan(problem,
+                     "seed " + std::to_string(seed) + " objective " + ObjectiveName(objective));
     }
   }
 }
@@ -305,7 +306,8 @@ TEST(PlanSolverTest, UnderProfitALogThatDoesNotPayIsSawnOnlyForTheOrder) {
 // worthiest; the plan still names the option that was chosen.
 TEST(PlanSolverTest, OptionsAlikeToTheOrderAreSawnWithTheWorthiest) {
   PlanProblem problem;
-  problem.diameters.push_back({300, 4,
+  problem.diameters.push_back({300,
+                               4,
                                {Option(0, 1.0, {{1, 2}}), Option(1, 1.4, {{1, 2}, {3, 5}}),
                                 Option(2, 1.2, {{1, 2}, {3, 1}}), Option(3, 0.9, {{2, 1}})}});
   problem.order = {Ordered(1, 6), Ordered(2, 1)};

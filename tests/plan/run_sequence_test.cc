@@ -26,7 +26,8 @@ using testing::RandomProblem;
 // set-ups, one per pattern.
 TEST(RunSequenceTest, ALotRunsOnIntoTheNextShiftWithoutASecondSetUp) {
   PlanProblem problem;
-  problem.diameters.push_back({200, 5, {Option(0, 1.0, {{1, 1}}, 1000.0), Option(1, 1.0, {{1, 1}}, 10.0)}});
+  problem.diameters.push_back(
+      {200, 5, {Option(0, 1.0, {{1, 1}}, 1000.0), Option(1, 1.0, {{1, 1}}, 10.0)}});
   problem.diameters.push_back({300, 1, {Option(0, 1.0, {{1, 1}}, 1000.0)}});
   problem.saw_hours = 2.0;
   problem.shift_count = 2;
@@ -34,7 +35,9 @@ TEST(RunSequenceTest, ALotRunsOnIntoTheNextShiftWithoutASecondSetUp) {
   const RunSequence sequence = SequenceRun(problem, {{5, 0}, {1}});
   ASSERT_EQ(sequence.steps.size(), 3u);
   const std::vector<std::tuple<int32_t, int32_t, int32_t, bool, double, double>> expected = {
-      {1, 200, 3, true, 0.0, 3600.0}, {2, 200, 2, false, 0.0, 2000.0}, {2, 300, 1, true, 2000.0, 3600.0}};
+      {1, 200, 3, true, 0.0, 3600.0},
+      {2, 200, 2, false, 0.0, 2000.0},
+      {2, 300, 1, true, 2000.0, 3600.0}};
   for (size_t i = 0; i < expected.size(); ++i) {
     const RunStep& step = sequence.steps[i];
     EXPECT_EQ(std::make_tuple(step.shift, step.d_main, step.logs, step.set_up, step.start_seconds,
@@ -78,9 +81,8 @@ int64_t FewestSetUpsOfEveryOrder(const PlanProblem& problem, const PlanLogs& log
     bool fits = true;
     for (size_t i = 0; i < sawn.size() && fits; ++i) {
       const bool change = i == 0 || sawn[i] != sawn[i - 1];
-      const double item =
-          problem.diameters[sawn[i].first].options[sawn[i].second].seconds +
-          (change ? problem.setup_seconds : 0.0);
+      const double item = problem.diameters[sawn[i].first].options[sawn[i].second].seconds +
+                          (change ? problem.setup_seconds : 0.0);
       if (now + item > shift + 1e-6) {
         ++shifts;
         now = 0.0;
@@ -116,8 +118,8 @@ TEST(RunSequenceTest, APlanSequencesWithinItsShiftsWithTheFewestSetUpsOfEveryOrd
     // The room the plan keeps makes it fit; the set-ups are one per lot,
     // which no order beats.
     EXPECT_EQ(sequence.logs_beyond, 0) << name;
-    EXPECT_EQ(sequence.setups, problem.setup_seconds > 0.0 ? static_cast<int64_t>(lots.size())
-                                                            : sequence.setups)
+    EXPECT_EQ(sequence.setups,
+              problem.setup_seconds > 0.0 ? static_cast<int64_t>(lots.size()) : sequence.setups)
         << name;
     if (problem.setup_seconds > 0.0) {
       EXPECT_EQ(sequence.setups, FewestSetUpsOfEveryOrder(problem, logs)) << name;

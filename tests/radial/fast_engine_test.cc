@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/memory_row_writer.h"
 #include "launch/program_variant.h"
 #include "radial/radial_job.h"
 #include "tests/radial/radial_setup.h"
 #include "tests/support/temp_database.h"
-#include "engine/memory_row_writer.h"
 
 namespace millplan {
 namespace {
@@ -46,9 +46,9 @@ std::string Describe(const std::vector<MovingRow>& rows, int64_t i) {
 std::string Describe(const RadialTask& task) {
   std::ostringstream out;
   out << "d_main " << task.d_main << ", d_ext " << task.d_ext << ", sapwood " << task.sapwood
-      << ", core " << task.core << ", log " << task.l << ", kerf " << task.kerf
-      << ", board_center " << task.board_center << ", depth " << task.depth << ", deviation "
-      << task.deviation_limit << ", allowances " << task.dh << "/" << task.dw << "/" << task.dl
+      << ", core " << task.core << ", log " << task.l << ", kerf " << task.kerf << ", board_center "
+      << task.board_center << ", depth " << task.depth << ", deviation " << task.deviation_limit
+      << ", allowances " << task.dh << "/" << task.dw << "/" << task.dl
       << ", sizes (nn h w l stoim q):";
   for (const Board& board : task.boards) {
     out << " (" << board.nn << " " << board.h << " " << board.w << " " << board.l << " "
@@ -110,8 +110,8 @@ RadialTask GenerateCrowdedTask(uint32_t seed) {
   RadialTask task;
   const int32_t thicknesses = Pick<int32_t>(rng, {7, 8});
   for (int32_t t = 0; t < thicknesses; ++t) {
-    task.boards.push_back({t + 1, 10 + 2 * t, Pick<int32_t>(rng, {10, 20, 30}), 3000,
-                           Pick<double>(rng, {1.0, 1.1})});
+    task.boards.push_back(
+        {t + 1, 10 + 2 * t, Pick<int32_t>(rng, {10, 20, 30}), 3000, Pick<double>(rng, {1.0, 1.1})});
   }
   task.d_main = Pick<int32_t>(rng, {100, 120, 140});
   task.d_ext = task.d_main + Pick<int32_t>(rng, {260, 300});
@@ -216,8 +216,7 @@ JobOutcome ExpectSameRows(const RadialTask& task, const std::string& name,
   const int64_t at = FirstDifference(reference, fast);
   EXPECT_EQ(at, -1) << name << ": first difference at row " << at << ": reference "
                     << Describe(reference, at) << ", fast " << Describe(fast, at) << " ("
-                    << reference.size() << " and " << fast.size() << " rows); "
-                    << Describe(task);
+                    << reference.size() << " and " << fast.size() << " rows); " << Describe(task);
   return reference_outcome;
 }
 
@@ -329,13 +328,12 @@ TEST(FastEngineTest, DemoTaskGivesTheReferenceRows) {
       const DiameterTask task = MakeDiameterTask(context, *job);
       const JobOutcome reference_outcome = WriteJobRows(RunRadialJobReference(task), reference);
       const JobOutcome fast_outcome = WriteJobRows(RunRadialJob(task), fast);
-      const std::string name = "demo d " + std::to_string(circ.d_main) +
-                               (board_center ? " with a central row" : "");
+      const std::string name =
+          "demo d " + std::to_string(circ.d_main) + (board_center ? " with a central row" : "");
       ASSERT_EQ(fast_outcome, reference_outcome) << name;
       const int64_t at = FirstDifference(reference.rows(), fast.rows());
       ASSERT_EQ(at, -1) << name << ": first difference at row " << at << ": reference "
-                        << Describe(reference.rows(), at) << ", fast "
-                        << Describe(fast.rows(), at);
+                        << Describe(reference.rows(), at) << ", fast " << Describe(fast.rows(), at);
     }
   }
 }

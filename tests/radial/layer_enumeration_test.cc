@@ -90,8 +90,7 @@ TEST(LayerEnumerationTest, ReorderAddsEveryOtherArrangementOfTheFilledPositions)
       {{3, 0, 0}, {}},
   };
   for (const auto& c : cases) {
-    ASSERT_NE(std::find(counts.begin(), counts.begin() + stored, c.counts),
-              counts.begin() + stored)
+    ASSERT_NE(std::find(counts.begin(), counts.begin() + stored, c.counts), counts.begin() + stored)
         << ::testing::PrintToString(c.counts) << " is stored";
     EXPECT_EQ(added_orders(c.counts), c.orders) << ::testing::PrintToString(c.counts);
   }
@@ -119,12 +118,14 @@ TEST(LayerEnumerationTest, LevelsFollowGroupPosAndRowsPosGroup) {
   RadialOptimizer& optimizer = run.optimizer();
   ASSERT_EQ(optimizer.group_pos(), (Vector{2, 0, 1}));
   optimizer.EnumerateLayers();
-  EXPECT_EQ(CountRows(optimizer), (std::vector<Vector>{{0, 0, 0}, {1, 0, 0}, {0, 0, 1},
-                                                       {1, 0, 1}, {0, 0, 2}, {1, 0, 2},
-                                                       {1, 0, 1}, {1, 0, 2}}));
-  EXPECT_EQ(OrderRows(optimizer), (std::vector<Vector>{{1, 2, 0}, {1, 2, 0}, {1, 2, 0},
-                                                       {1, 2, 0}, {1, 2, 0}, {1, 2, 0},
-                                                       {0, 2, 1}, {0, 2, 1}}));
+  EXPECT_EQ(
+      CountRows(optimizer),
+      (std::vector<Vector>{
+          {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0, 0, 2}, {1, 0, 2}, {1, 0, 1}, {1, 0, 2}}));
+  EXPECT_EQ(
+      OrderRows(optimizer),
+      (std::vector<Vector>{
+          {1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {0, 2, 1}}));
 }
 
 // A writer that counts the output phases opened.
@@ -145,12 +146,14 @@ TEST(LayerEnumerationTest, CombinationLimitStopsBeforeAnyRow) {
     int32_t stored;
   } cases[] = {
       // A huge log for the 140 mm limit of 20000 vectors.
-      {"limit reached", [] {
-         RadialTask setup = NoTaperLog(140, 0, {{1, 10, 10, 1000}, {2, 12, 10, 1000},
-                                        {3, 14, 10, 1000}, {4, 16, 10, 1000}});
+      {"limit reached",
+       [] {
+         RadialTask setup = NoTaperLog(
+             140, 0, {{1, 10, 10, 1000}, {2, 12, 10, 1000}, {3, 14, 10, 1000}, {4, 16, 10, 1000}});
          setup.d_ext = 1000;
          return setup;
-       }(), 20000},
+       }(),
+       20000},
       // Below 100 mm nothing can be stored: the first vector stops the run.
       {"limit 0", NoTaperLog(90, 0, {{1, 10, 10, 1000}}), 0},
   };

@@ -52,18 +52,25 @@ TEST(PairSearchTest, PairCheckRules) {
       {"1 and 1", TwoLayerLog(), {1}, {1}, false},
       {"1 and 2", TwoLayerLog(), {1}, {2}, false},
       {"2 and 1", TwoLayerLog(), {2}, {1}, false},
-      {"2 and 2: B's second layer needs 40 + 20 > chord 56.57", TwoLayerLog(), {2}, {2},
-       true},
-      {"3 and 1 apart by 2 while A is still active", ThreeGroupLog(), {0, 1, 2}, {1, 0, 0},
-       true},
-      {"3 and 1 when A's last layer is at position 0", ThreeGroupLog(), {1, 0, 2}, {1, 0, 0},
+      {"2 and 2: B's second layer needs 40 + 20 > chord 56.57", TwoLayerLog(), {2}, {2}, true},
+      {"3 and 1 apart by 2 while A is still active", ThreeGroupLog(), {0, 1, 2}, {1, 0, 0}, true},
+      {"3 and 1 when A's last layer is at position 0",
+       ThreeGroupLog(),
+       {1, 0, 2},
+       {1, 0, 0},
        false},
       {"3 and 1 allowed apart by 2", ThreeGroupLog(2), {0, 1, 2}, {1, 0, 0}, false},
       {"a negative deviation limit rejects all", ThreeGroupLog(-1), {1, 0, 0}, {1, 0, 0}, true},
-      {"innermost flagged thickness as stack A", ThreeGroupLog(1, true), {1, 0, 1}, {1, 0, 0},
+      {"innermost flagged thickness as stack A",
+       ThreeGroupLog(1, true),
+       {1, 0, 1},
+       {1, 0, 0},
        true},
       {"the same without the flag", ThreeGroupLog(), {1, 0, 1}, {1, 0, 0}, false},
-      {"innermost flagged thickness as stack B", ThreeGroupLog(1, true), {1, 0, 0}, {0, 0, 1},
+      {"innermost flagged thickness as stack B",
+       ThreeGroupLog(1, true),
+       {1, 0, 0},
+       {0, 0, 1},
        true},
       {"flagged thickness not innermost", ThreeGroupLog(1, true), {1, 0, 0}, {1, 0, 0}, false},
   };
@@ -71,8 +78,7 @@ TEST(PairSearchTest, PairCheckRules) {
     PreparedRun run(c.setup);
     RadialOptimizer& optimizer = run.optimizer();
     optimizer.EnumerateLayers();
-    EXPECT_EQ(optimizer.PairCheck(VectorOf(optimizer, c.a), VectorOf(optimizer, c.b)),
-              c.rejected)
+    EXPECT_EQ(optimizer.PairCheck(VectorOf(optimizer, c.a), VectorOf(optimizer, c.b)), c.rejected)
         << c.name;
   }
 }
@@ -103,8 +109,7 @@ TEST(PairSearchTest, ValueWeights) {
     PreparedRun run(c.setup);
     RadialOptimizer& optimizer = run.optimizer();
     optimizer.EnumerateLayers();
-    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.a), VectorOf(optimizer, c.b)))
-        << c.name;
+    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.a), VectorOf(optimizer, c.b))) << c.name;
     EXPECT_EQ(optimizer.value_single(), c.single) << c.name;
     EXPECT_EQ(optimizer.value_double(), c.twice) << c.name;
     EXPECT_EQ(optimizer.value_quad(), c.quad) << c.name;
@@ -122,7 +127,11 @@ TEST(PairSearchTest, LayerWithoutKeptMixHoldsNoBoards) {
     Vector first_a, first_b, second_a, second_b;
     bool stack_a;
   } cases[] = {
-      {"stack B's first layer behind thickness 20", {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0},
+      {"stack B's first layer behind thickness 20",
+       {1, 0, 0},
+       {1, 0, 0},
+       {0, 0, 1},
+       {1, 0, 0},
        false},
       {"stack A's second layer at height 20", {1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 0, 0}, true},
   };
@@ -136,12 +145,12 @@ TEST(PairSearchTest, LayerWithoutKeptMixHoldsNoBoards) {
       for (const SizeCell& cell : best.layer(0, 0, 2)) boards += cell.c_count;
       return boards;
     };
-    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.first_a),
-                                     VectorOf(optimizer, c.first_b)))
+    ASSERT_FALSE(
+        optimizer.PairCheck(VectorOf(optimizer, c.first_a), VectorOf(optimizer, c.first_b)))
         << c.name;
     ASSERT_GT(layer_boards(), 0) << c.name;
-    ASSERT_FALSE(optimizer.PairCheck(VectorOf(optimizer, c.second_a),
-                                     VectorOf(optimizer, c.second_b)))
+    ASSERT_FALSE(
+        optimizer.PairCheck(VectorOf(optimizer, c.second_a), VectorOf(optimizer, c.second_b)))
         << c.name;
     EXPECT_EQ(layer_boards(), 0) << c.name;
   }
@@ -210,8 +219,8 @@ TEST(PairSearchTest, RingKeepsTheNewestOptions) {
     EXPECT_EQ(optimizer.counters().pair_checks, 9) << c.depth;
     EXPECT_EQ(optimizer.ring_wrapped(), c.depth < 3) << c.depth;
     std::vector<Pair> emitted;
-    for (int32_t slot : RingSlotsNewestFirst(optimizer.ring_wrapped(), optimizer.ring_next(),
-                                             c.depth)) {
+    for (int32_t slot :
+         RingSlotsNewestFirst(optimizer.ring_wrapped(), optimizer.ring_next(), c.depth)) {
       auto counts = [&](int32_t t) {
         return Vector(optimizer.count_row(t).begin(), optimizer.count_row(t).end());
       };

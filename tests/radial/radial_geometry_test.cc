@@ -47,7 +47,7 @@ TEST(RadialGeometryTest, FitsSapwoodIncludesEquality) {
   RadialTask setup;
   setup.d_main = 50;
   PreparedRun run(setup);
-  EXPECT_TRUE(run.optimizer().FitsSapwood(30, 40));   // diagonal exactly 50
+  EXPECT_TRUE(run.optimizer().FitsSapwood(30, 40));  // diagonal exactly 50
   EXPECT_FALSE(run.optimizer().FitsSapwood(30, 41));
   EXPECT_FALSE(run.optimizer().FitsSapwood(31, 40));
 }
@@ -55,8 +55,8 @@ TEST(RadialGeometryTest, FitsSapwoodIncludesEquality) {
 TEST(RadialGeometryTest, SnapHalf) {
   static const struct {
     double v, snapped;
-  } cases[] = {{2.2, 2.0},   {2.25, 2.5}, {2.74, 2.5}, {2.75, 3.0},  {2.8, 3.0},
-               {-2.3, -2.5}, {-0.1, 0.0}, {-0.25, -0.5}, {-2.75, -3.0}, {0.0, 0.0},
+  } cases[] = {{2.2, 2.0},   {2.25, 2.5},     {2.74, 2.5},      {2.75, 3.0},   {2.8, 3.0},
+               {-2.3, -2.5}, {-0.1, 0.0},     {-0.25, -0.5},    {-2.75, -3.0}, {0.0, 0.0},
                {1.5, 1.5},   {47.3205, 47.5}, {-17.3205, -17.5}};
   for (const auto& c : cases) {
     EXPECT_EQ(RadialOptimizer::SnapHalf(c.v), c.snapped) << c.v;
@@ -66,11 +66,10 @@ TEST(RadialGeometryTest, SnapHalf) {
 TEST(RadialGeometryTest, VectorLimitByDiameter) {
   static const struct {
     int32_t d_main, limit;
-  } cases[] = {{0, 0},          {99, 0},         {100, 20000},    {149, 20000},
-               {150, 30000},    {199, 30000},    {200, 45000},    {250, 70000},
-               {300, 150000},   {350, 220000},   {400, 300000},   {450, 380000},
-               {500, 450000},   {550, 500000},   {600, 530000},   {649, 530000},
-               {650, 570000},   {700, 570000}};
+  } cases[] = {{0, 0},        {99, 0},       {100, 20000},  {149, 20000},  {150, 30000},
+               {199, 30000},  {200, 45000},  {250, 70000},  {300, 150000}, {350, 220000},
+               {400, 300000}, {450, 380000}, {500, 450000}, {550, 500000}, {600, 530000},
+               {649, 530000}, {650, 570000}, {700, 570000}};
   for (const auto& c : cases) EXPECT_EQ(VectorLimit(c.d_main), c.limit) << c.d_main;
 }
 

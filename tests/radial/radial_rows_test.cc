@@ -11,10 +11,10 @@ namespace {
 
 using radial_testing::Board;
 using radial_testing::NoTaperLog;
+using radial_testing::RadialTask;
 using radial_testing::Row;
 using radial_testing::RowsOfVersion;
 using radial_testing::RunRows;
-using radial_testing::RadialTask;
 
 std::vector<int32_t> RowsPerVersion(const std::vector<Row>& rows) {
   std::vector<int32_t> counts;
@@ -90,8 +90,8 @@ TEST(RadialRowsTest, TiedOptionWithMoreALayersComesFirst) {
   const std::vector<Row> rows = RunRows(NoTaperLog(120, 0, {{1, 10, 40, 1000}}));
   EXPECT_EQ(RowsPerVersion(rows), (std::vector<int32_t>{12, 12, 8, 4}));
   EXPECT_EQ(RowsOfVersion(rows, 0),
-            Join({ABoard(0, 1, 80, 0, 0, -20),        // A: x 0..40, y 0..10
-                  BBoard(0, 1, 20, 0, 20, -100),      // B: x 0..10, y 10..50
+            Join({ABoard(0, 1, 80, 0, 0, -20),         // A: x 0..40, y 0..10
+                  BBoard(0, 1, 20, 0, 20, -100),       // B: x 0..10, y 10..50
                   ABoard(0, 1, 100, -20, 20, -40)}));  // A: x 10..50, y 10..20
 }
 
@@ -104,13 +104,18 @@ TEST(RadialRowsTest, CentralRowFillsFromBothEnds) {
     std::vector<Row> best, second;
   } cases[] = {
       {30,
-       {{0, 1, -36, -28, true}, {0, 1, 96, -28, true}, {0, 1, 30, -28, true},
+       {{0, 1, -36, -28, true},
+        {0, 1, 96, -28, true},
+        {0, 1, 30, -28, true},
         // B's first layer straddles the y axis: x -14..14, y 17..47 and mirrored.
-        {0, 1, 28, 34, false}, {0, 1, 28, -94, false}},
+        {0, 1, 28, 34, false},
+        {0, 1, 28, -94, false}},
        {{1, 1, -36, -28, true}, {1, 1, 96, -28, true}, {1, 1, 30, -28, true}}},
       {31,
-       {{0, 1, -34, -28, true}, {0, 1, 96, -28, true},
-        {0, 1, 28, 34, false}, {0, 1, 28, -96, false}},
+       {{0, 1, -34, -28, true},
+        {0, 1, 96, -28, true},
+        {0, 1, 28, 34, false},
+        {0, 1, 28, -96, false}},
        {{1, 1, -34, -28, true}, {1, 1, 96, -28, true}}},
   };
   for (const auto& c : cases) {
@@ -150,8 +155,10 @@ TEST(RadialRowsTest, CentreModeBesideACore) {
   const std::vector<Row> rows = RunRows(setup);
   EXPECT_EQ(RowsPerVersion(rows), (std::vector<int32_t>{8, 8, 4, 2}));
   EXPECT_EQ(RowsOfVersion(rows, 0),
-            Join({{{0, 1, -40, -20, true}, {0, 1, 100, -20, true},  // x -50..-20 and 20..50
-                   {0, 1, 20, 40, false}, {0, 1, 20, -100, false}},  // x -10..10, y 20..50
+            Join({{{0, 1, -40, -20, true},
+                   {0, 1, 100, -20, true},  // x -50..-20 and 20..50
+                   {0, 1, 20, 40, false},
+                   {0, 1, 20, -100, false}},          // x -10..10, y 20..50
                   ABoard(0, 1, 95, -35, 20, -60)}));  // x 17.5..47.5, y 10..30
 }
 

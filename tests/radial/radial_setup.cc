@@ -26,8 +26,8 @@ RadialTask TaperedLogWithLongThinSize() {
   setup.d_main = 108;
   setup.sapwood = 44;
   setup.depth = 50;  // every option stored is emitted
-  setup.boards = {{1, 10, 25, 100}, {2, 10, 5, 1000}, {3, 20, 38, 100, 10.0},
-                  {4, 15, 25, 100, 1.0, true}};
+  setup.boards = {
+      {1, 10, 25, 100}, {2, 10, 5, 1000}, {3, 20, 38, 100, 10.0}, {4, 15, 25, 100, 1.0, true}};
   return setup;
 }
 

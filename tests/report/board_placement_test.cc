@@ -31,14 +31,17 @@ TEST(BoardPlacementTest, ReadsEachMethodsAnchorAndOrientation) {
       // Radial A layer, the four copies of one board at x = yB = 1.5, yA = 1.5.
       {"radial A upper right", Method::kRadial, 203, 3, true, 25, 100, {1.5, 101.5, 1.5, 26.5}},
       {"radial A upper left", Method::kRadial, -3, 3, true, 25, 100, {-101.5, -1.5, 1.5, 26.5}},
-      {"radial A lower left", Method::kRadial, -3, -53, true, 25, 100,
-       {-101.5, -1.5, -26.5, -1.5}},
-      {"radial A lower right", Method::kRadial, 203, -53, true, 25, 100,
-       {1.5, 101.5, -26.5, -1.5}},
+      {"radial A lower left", Method::kRadial, -3, -53, true, 25, 100, {-101.5, -1.5, -26.5, -1.5}},
+      {"radial A lower right", Method::kRadial, 203, -53, true, 25, 100, {1.5, 101.5, -26.5, -1.5}},
       // Radial B layer at yB = 1.5, boards from y = yA = 29.5: thickness along x.
-      {"radial B upper right", Method::kRadial, 53, 59, false, 25, 100,
-       {1.5, 26.5, 29.5, 129.5}},
-      {"radial B lower left", Method::kRadial, -3, -259, false, 25, 100,
+      {"radial B upper right", Method::kRadial, 53, 59, false, 25, 100, {1.5, 26.5, 29.5, 129.5}},
+      {"radial B lower left",
+       Method::kRadial,
+       -3,
+       -259,
+       false,
+       25,
+       100,
        {-26.5, -1.5, -129.5, -29.5}},
       // Centre mode: the central row lies at yA = -h / 2; its first board has
       // topx = 2 (trunc(-half) + w) with half = 80.3.

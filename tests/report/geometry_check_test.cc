@@ -80,27 +80,51 @@ TEST(GeometryCheckTest, FullCheckHoldsBoardsToTheLogOverTheirLengthTheCoreAndThe
     PlacedBoard a, b;
     std::vector<FindingKind> kinds;
   } cases[] = {
-      {"short board out to its section", false,
-       SizedBoard(1, 20, 54, 2000, {0, 54, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+      {"short board out to its section",
+       false,
+       SizedBoard(1, 20, 54, 2000, {0, 54, 50, 70}),
+       SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
        {}},
-      {"long board beyond its section", false,
-       SizedBoard(1, 20, 54, 4000, {0, 54, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+      {"long board beyond its section",
+       false,
+       SizedBoard(1, 20, 54, 4000, {0, 54, 50, 70}),
+       SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
        {FindingKind::kOutsideSection}},
-      {"beyond the large end first", false,
-       SizedBoard(1, 20, 80, 4000, {0, 80, 50, 70}), SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
+      {"beyond the large end first",
+       false,
+       SizedBoard(1, 20, 80, 4000, {0, 80, 50, 70}),
+       SizedBoard(2, 20, 10, 100, {-30, -20, 0, 10}),
        {FindingKind::kOutsideLog}},
-      {"a kerf apart", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
-       SizedBoard(2, 20, 10, 100, {13, 23, 0, 20}), {}},
-      {"half a kerf apart", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
-       SizedBoard(2, 20, 10, 100, {11.5, 21.5, 5, 25}), {FindingKind::kKerfGap}},
-      {"corner to corner is no face", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
-       SizedBoard(2, 20, 10, 100, {11, 21, 21, 41}), {}},
-      {"band saws ignore the core", false, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
-       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {}},
-      {"radial board into the core", true, SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
-       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {FindingKind::kIntoCore}},
-      {"radial board on the core's edge", true, SizedBoard(1, 20, 10, 100, {12, 22, 16, 36}),
-       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}), {}},
+      {"a kerf apart",
+       false,
+       SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {13, 23, 0, 20}),
+       {}},
+      {"half a kerf apart",
+       false,
+       SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {11.5, 21.5, 5, 25}),
+       {FindingKind::kKerfGap}},
+      {"corner to corner is no face",
+       false,
+       SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {11, 21, 21, 41}),
+       {}},
+      {"band saws ignore the core",
+       false,
+       SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}),
+       {}},
+      {"radial board into the core",
+       true,
+       SizedBoard(1, 20, 10, 100, {0, 10, 0, 20}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}),
+       {FindingKind::kIntoCore}},
+      {"radial board on the core's edge",
+       true,
+       SizedBoard(1, 20, 10, 100, {12, 22, 16, 36}),
+       SizedBoard(2, 20, 10, 100, {-40, -30, 0, 20}),
+       {}},
   };
   for (const auto& c : cases) {
     const SchemeOption option{0, {c.a, c.b}};
@@ -138,9 +162,10 @@ TEST(GeometryCheckTest, FullCheckNamesWhatIsWrong) {
   DiameterJob job = Job(200);
   job.sapwood_diameter = 160;
   const CheckRules band{Method::kBand, false, false, 3.0, {}};
-  const SchemeOption option{2, {SizedBoard(5, 20, 54, 4000, {0, 54, 50, 70}),
-                                SizedBoard(6, 20, 10, 100, {-30, -20, 0, 10}),
-                                SizedBoard(7, 20, 10, 100, {-19, -9, 0, 10})}};
+  const SchemeOption option{
+      2,
+      {SizedBoard(5, 20, 54, 4000, {0, 54, 50, 70}), SizedBoard(6, 20, 10, 100, {-30, -20, 0, 10}),
+       SizedBoard(7, 20, 10, 100, {-19, -9, 0, 10})}};
   const std::vector<Finding> found = CheckOptionFully(option, job, band);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(DescribeFinding(found[0]),

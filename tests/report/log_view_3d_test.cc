@@ -145,9 +145,8 @@ TEST(LogView3dTest, EveryBoardAFindingNamesIsRedWhateverTheFinding) {
   EXPECT_NE(faulty.find("2 finding(s) on 3 board(s), shown in red"), std::string::npos);
 
   // A finding about one board alone paints that board and no other, whatever its kind.
-  TaskReport report =
-      MakeTaskReport(LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand),
-                     CheckRules{});
+  TaskReport report = MakeTaskReport(
+      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand), CheckRules{});
   OptionReport& option = report.diameters.front().options.front();
   ASSERT_TRUE(option.findings.empty());
   Finding finding;
@@ -196,9 +195,8 @@ TEST(LogView3dTest, TheLogIsItsFrustumWithARulerAlongItsLength) {
 TEST(LogView3dTest, LogsOfAnyLengthGiveSoundDrawings) {
   // A run refuses a task without length, but the report draws what is stored.
   SchemeFixture fixture;
-  const TaskReport report =
-      MakeTaskReport(LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand),
-                     CheckRules{});
+  const TaskReport report = MakeTaskReport(
+      LoadTaskSchemes(fixture.path(), SchemeFixture::kCleanBand, Method::kBand), CheckRules{});
   const OptionReport& option = report.diameters.front().options.front();
   static const struct {
     int32_t length;

@@ -84,11 +84,15 @@ TEST_F(OutputFileTest, FoldersThatCannotBeOutputFoldersAreNamedWithWhy) {
     std::string says;
   } refused[] = {
       {"", "an empty path names no folder"},
-      {folder_ / "a-file", "cannot use " + (folder_ / "a-file").string() + ": it is a file, not a folder"},
-      {folder_ / "a-file" / "out", "cannot use " + (folder_ / "a-file").string() + ": it is a file"},
-      {folder_ / "dangling", "cannot use " + (folder_ / "dangling").string() + ": it is a link to " +
-                                 (folder_ / "nowhere").string() + ", which does not exist"},
-      {folder_ / "dangling" / "out", "cannot use " + (folder_ / "dangling").string() + ": it is a link"},
+      {folder_ / "a-file",
+       "cannot use " + (folder_ / "a-file").string() + ": it is a file, not a folder"},
+      {folder_ / "a-file" / "out",
+       "cannot use " + (folder_ / "a-file").string() + ": it is a file"},
+      {folder_ / "dangling", "cannot use " + (folder_ / "dangling").string() +
+                                 ": it is a link to " + (folder_ / "nowhere").string() +
+                                 ", which does not exist"},
+      {folder_ / "dangling" / "out",
+       "cannot use " + (folder_ / "dangling").string() + ": it is a link"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(Refusal([&] { CheckOutputFolder(c.folder); }).find(c.says), 0u) << c.folder;
@@ -129,9 +133,9 @@ TEST_F(OutputFileTest, AFileIsWrittenWholeOrNotAtAll) {
     fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(Refusal([&] { WriteOutputFile(folder_ / "locked" / "a.svg", "x"); }),
               "cannot write " + (folder_ / "locked" / "a.svg").string() + ": permission denied");
-    EXPECT_EQ(Refusal([&] { MakeOutputFolder(folder_ / "locked" / "out"); }),
-              "cannot make the folder " + (folder_ / "locked" / "out").string() +
-                  ": permission denied");
+    EXPECT_EQ(
+        Refusal([&] { MakeOutputFolder(folder_ / "locked" / "out"); }),
+        "cannot make the folder " + (folder_ / "locked" / "out").string() + ": permission denied");
   }
 }
 

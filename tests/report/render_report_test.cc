@@ -1,8 +1,8 @@
 #include "report/render_report.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QXmlStreamReader>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
@@ -34,8 +34,7 @@ std::map<int, DrawnBoard> ReadBoards(const std::filesystem::path& path) {
     const QXmlStreamAttributes a = xml.attributes();
     if (a.value("class") != QStringLiteral("board")) continue;
     boards[a.value("data-nn").toInt()] = {a.value("x").toDouble(), a.value("y").toDouble(),
-                                          a.value("width").toDouble(),
-                                          a.value("height").toDouble(),
+                                          a.value("width").toDouble(), a.value("height").toDouble(),
                                           a.value("stroke").toString().toStdString()};
   }
   EXPECT_FALSE(xml.hasError()) << path << ": " << xml.errorString().toStdString();
@@ -54,7 +53,8 @@ TEST_F(RenderReportTest, OneDrawingPerOptionWithOneRectanglePerRow) {
     Method method;
     std::vector<std::pair<std::string, size_t>> pictures;  // file, rows
   } cases[] = {
-      {SchemeFixture::kCleanBand, Method::kBand,
+      {SchemeFixture::kCleanBand,
+       Method::kBand,
        {{"d200_v0.svg", 6}, {"d200_v1.svg", 1}, {"d300_v0.svg", 1}}},
       {SchemeFixture::kCleanRadial, Method::kRadial, {{"d300_v0.svg", 8}}},
   };
@@ -64,8 +64,7 @@ TEST_F(RenderReportTest, OneDrawingPerOptionWithOneRectanglePerRow) {
     ASSERT_EQ(files.pictures.size(), c.pictures.size()) << c.nn_task;
     for (size_t i = 0; i < c.pictures.size(); ++i) {
       EXPECT_EQ(files.pictures[i], out / c.pictures[i].first);
-      EXPECT_EQ(ReadBoards(files.pictures[i]).size(), c.pictures[i].second)
-          << c.pictures[i].first;
+      EXPECT_EQ(ReadBoards(files.pictures[i]).size(), c.pictures[i].second) << c.pictures[i].first;
     }
   }
 }
@@ -80,14 +79,30 @@ TEST_F(RenderReportTest, KnownBoardsLandWhereTheirRowsPutThem) {
     int row;
     DrawnBoard expected;
   } cases[] = {
-      {"band side-0 board above the block", SchemeFixture::kCleanBand, Method::kBand,
-       "d200_v0.svg", 3, {-50, -78, 100, 25, ""}},
-      {"band block board, width vertical", SchemeFixture::kCleanBand, Method::kBand,
-       "d200_v1.svg", 7, {-16, -75, 32, 150, ""}},
-      {"radial B board, width along y", SchemeFixture::kCleanRadial, Method::kRadial,
-       "d300_v0.svg", 16, {1.5, -129.5, 25, 100, ""}},
-      {"radial A board below the x axis", SchemeFixture::kCleanRadial, Method::kRadial,
-       "d300_v0.svg", 15, {1.5, 1.5, 100, 25, ""}},
+      {"band side-0 board above the block",
+       SchemeFixture::kCleanBand,
+       Method::kBand,
+       "d200_v0.svg",
+       3,
+       {-50, -78, 100, 25, ""}},
+      {"band block board, width vertical",
+       SchemeFixture::kCleanBand,
+       Method::kBand,
+       "d200_v1.svg",
+       7,
+       {-16, -75, 32, 150, ""}},
+      {"radial B board, width along y",
+       SchemeFixture::kCleanRadial,
+       Method::kRadial,
+       "d300_v0.svg",
+       16,
+       {1.5, -129.5, 25, 100, ""}},
+      {"radial A board below the x axis",
+       SchemeFixture::kCleanRadial,
+       Method::kRadial,
+       "d300_v0.svg",
+       15,
+       {1.5, 1.5, 100, 25, ""}},
   };
   for (const auto& c : cases) {
     const std::filesystem::path out = Out(c.name);
@@ -135,8 +150,8 @@ TEST_F(RenderReportTest, DrawingsMarkWhatOnlyTheWholeLogModelFinds) {
 
 TEST_F(RenderReportTest, IndexShowsTheMeasuresAndOnlyLocalDrawings) {
   const std::filesystem::path out = Out("index");
-  const RenderedFiles files = RenderTask(fixture_.path(), SchemeFixture::kCleanBand,
-                                         Method::kBand, out);
+  const RenderedFiles files =
+      RenderTask(fixture_.path(), SchemeFixture::kCleanBand, Method::kBand, out);
   EXPECT_EQ(files.index, out / "index.html");
   const std::string html = ReadText(files.index);
 
@@ -192,8 +207,8 @@ TEST_F(RenderReportTest, IndexShowsEachOptionsSawTime) {
        "<td>12</td><td>12</td><td>3</td><td>435.0</td><td>0.497</td></tr>"},
   };
   for (const auto& c : cases) {
-    const RenderedFiles files =
-        RenderTask(fixture_.path(), c.nn_task, c.method, Out(("saw" + std::to_string(c.nn_task)).c_str()));
+    const RenderedFiles files = RenderTask(fixture_.path(), c.nn_task, c.method,
+                                           Out(("saw" + std::to_string(c.nn_task)).c_str()));
     const std::string html = ReadText(files.index);
     EXPECT_NE(html.find(c.row), std::string::npos) << html;
     EXPECT_NE(html.find("<th>value per saw-hour, price × m³ / h</th>"), std::string::npos);

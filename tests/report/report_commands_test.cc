@@ -10,9 +10,9 @@
 namespace millplan {
 namespace {
 
-using testing::SchemeFixture;
 using testing::CommandResult;
 using testing::RunMillplan;
+using testing::SchemeFixture;
 
 TEST(ReportCommandsTest, CheckListsFindingsAndFailsWhenThereAreAnyOrNoRows) {
   SchemeFixture fixture;
@@ -37,7 +37,8 @@ TEST(ReportCommandsTest, CheckListsFindingsAndFailsWhenThereAreAnyOrNoRows) {
     const CommandResult result = RunMillplan("check " + arguments);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), c.lines)
-        << c.arguments << "\n" << result.out;
+        << c.arguments << "\n"
+        << result.out;
     EXPECT_NE(result.out.find(c.said), std::string::npos) << c.arguments << "\n" << result.out;
   }
 }

@@ -24,12 +24,12 @@ SchemeFixture::SchemeFixture() {
   // two 25x100 boards (width extent 100, thickness extent 53), one side-0
   // board above and below it and one side-1 board right and left of it.
   const int32_t b25 = SizeNn(kCleanBand, 25, 100, 3000);
-  AddRow(kCleanBand, b25, 200, 100, -53, true, 0);    // x -26.5..-1.5, y -50..50
-  AddRow(kCleanBand, b25, 200, 100, 3, true, 0);      // x 1.5..26.5
-  AddRow(kCleanBand, b25, 200, 156, -100, false, 0);  // x -50..50, y 53..78
+  AddRow(kCleanBand, b25, 200, 100, -53, true, 0);     // x -26.5..-1.5, y -50..50
+  AddRow(kCleanBand, b25, 200, 100, 3, true, 0);       // x 1.5..26.5
+  AddRow(kCleanBand, b25, 200, 156, -100, false, 0);   // x -50..50, y 53..78
   AddRow(kCleanBand, b25, 200, -106, -100, false, 0);  // y -78..-53
-  AddRow(kCleanBand, b25, 200, 100, 59, true, 0);     // x 29.5..54.5, y -50..50
-  AddRow(kCleanBand, b25, 200, 100, -109, true, 0);   // x -54.5..-29.5
+  AddRow(kCleanBand, b25, 200, 100, 59, true, 0);      // x 29.5..54.5, y -50..50
+  AddRow(kCleanBand, b25, 200, 100, -109, true, 0);    // x -54.5..-29.5
   // vers 1: one 32x150 block board; diameter 300: one 50x200 block board.
   AddRow(kCleanBand, SizeNn(kCleanBand, 32, 150, 4000), 200, 150, -32, true, 1);
   AddRow(kCleanBand, SizeNn(kCleanBand, 50, 200, 4000), 300, 200, -50, true, 0);
@@ -37,8 +37,8 @@ SchemeFixture::SchemeFixture() {
   // Two 50x200 block boards 5 mm into each other, and a 25x100 side-0 board
   // whose upper edge lies on the 170 mm large-end radius, so its corners stick out.
   const int32_t f50 = SizeNn(kFaultyBand, 50, 200, 4000);
-  AddRow(kFaultyBand, f50, 300, 200, -50, true, 0);   // x -25..25, y -100..100
-  AddRow(kFaultyBand, f50, 300, 200, 40, true, 0);    // x 20..70
+  AddRow(kFaultyBand, f50, 300, 200, -50, true, 0);  // x -25..25, y -100..100
+  AddRow(kFaultyBand, f50, 300, 200, 40, true, 0);   // x 20..70
   AddRow(kFaultyBand, SizeNn(kFaultyBand, 25, 100, 3000), 300, 340, -100, false, 0);
 
   // A radial scheme with kerf 3 and board_center off: one A layer of one

@@ -27,8 +27,7 @@ class SchemeFixture {
   // `nn` of the task's `mov` row of this size.
   int32_t SizeNn(int nn_task, int h, int w, int l);
   // Appends a row to `moving`; d_main in mm (stored doubled); returns its `nn`.
-  int32_t AddRow(int nn_task, int32_t nn_mov, int d_main, int topx, int leftx, bool turn,
-                 int vers);
+  int32_t AddRow(int nn_task, int32_t nn_mov, int d_main, int topx, int leftx, bool turn, int vers);
   // Rows of `moving` of the task.
   int CountRows(int nn_task);
 

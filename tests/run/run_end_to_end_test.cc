@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,7 +44,8 @@ using RowsByDiameter = std::map<int, std::vector<Board>>;
 // diameter's rows are not consecutive numbers.
 RowsByDiameter ReadRows(SQLite::Database& db, int nn_task) {
   SQLite::Statement query(db,
-      "select nn, d_main, nn_mov, topx, leftx, turn, vers from moving where nn_task = ? order by nn");
+                          "select nn, d_main, nn_mov, topx, leftx, turn, vers from moving where "
+                          "nn_task = ? order by nn");
   query.bind(1, nn_task);
   RowsByDiameter rows;
   std::map<int, int> last_nn;
@@ -150,12 +151,30 @@ TEST(RunEndToEndTest, CommandLineRunsTheDiametersTheSettingsName) {
   } cases[] = {
       {"one diameter", "--d-start 220 --d-fin 220", 0, {220}, 220, ""},
       {"finish between steps", "--d-start 200 --d-fin 225", 0, {200, 210, 220}, 225, ""},
-      {"finish capped to the largest diameter", "--d-start 230 --d-fin 300", 0, {230, 240}, 240, ""},
-      {"start below the smallest diameter", "--d-start 190 --d-fin 240", 1, {}, 240,
+      {"finish capped to the largest diameter",
+       "--d-start 230 --d-fin 300",
+       0,
+       {230, 240},
+       240,
+       ""},
+      {"start below the smallest diameter",
+       "--d-start 190 --d-fin 240",
+       1,
+       {},
+       240,
        "no single row for diameter 190"},
-      {"start above finish", "--d-start 240 --d-fin 200", 1, {}, 240,
+      {"start above finish",
+       "--d-start 240 --d-fin 200",
+       1,
+       {},
+       240,
        "start diameter 240 is above the finish diameter 200"},
-      {"depth out of the window's range", "--depth 26", 1, {}, 240, "--depth must lie between 1 and 25"},
+      {"depth out of the window's range",
+       "--depth 26",
+       1,
+       {},
+       240,
+       "--depth must lie between 1 and 25"},
   };
   for (const auto& c : cases) {
     TempDatabase database;
@@ -223,7 +242,7 @@ TEST(RunEndToEndTest, CommandLineSaysFirstWhichSettingsItUsesAndWhereEachCameFro
 TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
   static const struct {
     const char* name;
-    const char* setup;  // SQL run before, or ""
+    const char* setup;         // SQL run before, or ""
     const char* guard_folder;  // or "" for the test's own
     const char* options;
     bool hold_guard;
@@ -234,8 +253,9 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
        1, "--lafet belongs to the band-saw method"},
       {"option out of range after valid ones", "", "", "band %DB% 5 --d-start 300 --depth 26",
        false, 1, "--depth must lie between 1 and 25"},
-      {"row numbers would pass 2147483647", "insert into moving values (2147483640, 9, 1, 1, 0, 0, 0, 0)",
-       "", "band %DB% 5 --d-start 200 --depth 7", false, 1, "numbers would pass 2147483647"},
+      {"row numbers would pass 2147483647",
+       "insert into moving values (2147483640, 9, 1, 1, 0, 0, 0, 0)", "",
+       "band %DB% 5 --d-start 200 --depth 7", false, 1, "numbers would pass 2147483647"},
       {"another optimiser runs", "", "", "band %DB% 5 --d-start 200 --depth 7", true, 4,
        "another optimiser (bandplan, spokeplan or millplan run) of this user is running"},
       {"guard cannot be made", "", "/nonexistent/millplan-guard",
@@ -249,19 +269,18 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
       // of the host's that refuses its rows: refused before a row is deleted.
       {"moving without vers", "alter table moving drop column vers", "", "band %DB% 5 --depth 7",
        false, 1, "table moving has no column named vers; nothing was deleted or written"},
-      {"moving without turn", "alter table moving drop column turn", "", "radial %DB% 5", false,
-       1, "table moving has no column named turn"},
+      {"moving without turn", "alter table moving drop column turn", "", "radial %DB% 5", false, 1,
+       "table moving has no column named turn"},
       {"moving without topx", "alter table moving drop column topx", "", "band %DB% 5 --best",
        false, 1, "table moving has no column named topx"},
-      {"moving without leftx", "alter table moving drop column leftx", "", "band %DB% 5", false,
-       1, "table moving has no column named leftx"},
+      {"moving without leftx", "alter table moving drop column leftx", "", "band %DB% 5", false, 1,
+       "table moving has no column named leftx"},
       {"moving without nn_mov", "alter table moving drop column nn_mov", "", "band %DB% 5", false,
        1, "table moving has no column named nn_mov"},
       {"moving without d_main", "alter table moving drop column d_main", "", "band %DB% 5", false,
        1, "table moving has no column named d_main"},
-      {"moving without nn_task",
-       "drop index moving_task; alter table moving drop column nn_task", "", "band %DB% 5",
-       false, 1, "table moving has no column named nn_task"},
+      {"moving without nn_task", "drop index moving_task; alter table moving drop column nn_task",
+       "", "band %DB% 5", false, 1, "table moving has no column named nn_task"},
       {"moving without nn", "alter table moving rename column nn to nr", "", "band %DB% 5", false,
        1, "table moving cannot be used: no such column: nn"},
       {"a column of the host's the run leaves empty",
@@ -286,7 +305,8 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
       for (const char* sql : {"select * from parameters1", "select * from moving order by rowid"}) {
         SQLite::Statement query(database.db(), sql);
         while (query.executeStep()) {
-          for (int i = 0; i < query.getColumnCount(); ++i) text += query.getColumn(i).getString() + ",";
+          for (int i = 0; i < query.getColumnCount(); ++i)
+            text += query.getColumn(i).getString() + ",";
           text += ";";
         }
       }
@@ -294,13 +314,15 @@ TEST(RunEndToEndTest, CommandLineRefusalsStoreAndDeleteNothing) {
     };
     const std::string before = snapshot();
     std::optional<InstanceGuard> held;
-    if (c.hold_guard) held = InstanceGuard::Acquire(build_settings::kGuardName, testing::OwnGuardFolder());
+    if (c.hold_guard)
+      held = InstanceGuard::Acquire(build_settings::kGuardName, testing::OwnGuardFolder());
     std::string arguments = std::string("run ") + c.options;
     arguments.replace(arguments.find("%DB%"), 4, database.path());
     const CommandResult refused =
         *c.guard_folder ? RunMillplan(arguments, c.guard_folder) : RunMillplan(arguments);
     EXPECT_EQ(refused.exit_code, c.exit_code) << c.name << "\n" << refused.output;
-    EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.name << "\n" << refused.output;
+    EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.name << "\n"
+                                                                 << refused.output;
     EXPECT_EQ(snapshot(), before) << c.name;
   }
 }
@@ -311,10 +333,14 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
     const char* change;  // JSON members replacing the small task's
     const char* message;
   } cases[] = {
-      {R"("sizes": [{"h": 25, "w": 100, "l": -5, "stoim": 1}])", "column l: value -5 lies outside 1 ... 20000"},
-      {R"("sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": -1}])", "column stoim: value -1 lies outside"},
-      {R"("diameters": [{"d_main": 99999, "d_ext": 200}])", "table circ, row d_main 99999, column d_main"},
-      {R"("checked_zabolon": true, "percent_zabolon": 101)", "table tasks, row nn 5, column percent_zabolon"},
+      {R"("sizes": [{"h": 25, "w": 100, "l": -5, "stoim": 1}])",
+       "column l: value -5 lies outside 1 ... 20000"},
+      {R"("sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": -1}])",
+       "column stoim: value -1 lies outside"},
+      {R"("diameters": [{"d_main": 99999, "d_ext": 200}])",
+       "table circ, row d_main 99999, column d_main"},
+      {R"("checked_zabolon": true, "percent_zabolon": 101)",
+       "table tasks, row nn 5, column percent_zabolon"},
       {R"("settings": {"w_cutt": -1})", "table parameters1, row 1, column w_cutt: value -1"},
       // A stored kerf runs as stored up to 100 mm, as run --kerf takes it.
       {R"("settings": {"w_cutt": 101})", "column w_cutt: value 101 lies outside 0 ... 100"},
@@ -337,7 +363,8 @@ TEST(RunEndToEndTest, ImportRefusesWhatRunWouldRefuseAndWritesNothing) {
     std::ofstream(task_path) << task.dump();
     const CommandResult result = RunMillplan("import " + database.path() + " " + task_path);
     EXPECT_EQ(result.exit_code, 1) << c.change << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.change << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.change << "\n"
+                                                                << result.output;
     SQLite::Statement tasks(database.db(), "select count(*) from tasks");
     tasks.executeStep();
     EXPECT_EQ(tasks.getColumn(0).getInt(), 0) << c.change;
@@ -445,8 +472,9 @@ enum class LockKind {
 };
 
 const char* LockName(LockKind kind) {
-  return kind == LockKind::kReserved ? "RESERVED" : kind == LockKind::kPending ? "PENDING"
-                                                                               : "EXCLUSIVE";
+  return kind == LockKind::kReserved  ? "RESERVED"
+         : kind == LockKind::kPending ? "PENDING"
+                                      : "EXCLUSIVE";
 }
 
 // Another program's lock on the file, taken in the constructor and let go
@@ -513,8 +541,10 @@ TEST(RunEndToEndTest, ARunWaitsForEveryKindOfLockSaysSoAndKeepsEveryDiameter) {
     EXPECT_EQ(result.exit_code, 0) << LockName(kind) << "\n" << result.output;
     EXPECT_NE(result.output.find("waiting for the database, another program holds its lock"),
               std::string::npos)
-        << LockName(kind) << "\n" << result.output;
-    EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u) << LockName(kind);  // every diameter 200 ... 240
+        << LockName(kind) << "\n"
+        << result.output;
+    EXPECT_EQ(ReadRows(database.db(), nn).size(), 5u)
+        << LockName(kind);  // every diameter 200 ... 240
   }
 }
 
@@ -582,8 +612,9 @@ TEST(RunEndToEndTest, RowsOfOneMethodAreNeverReadAsTheOthers) {
                            "/order.csv --out " + folder + "/plan";
   ASSERT_EQ(RunMillplan("run radial " + db + " 6").exit_code, 0);
   database.db().exec("update parameters1 set w_cutt = 9");  // changed since the run
-  const char* const refused = "task 6's rows in moving were written by millplan run radial "
-                              "(centre board off, kerf 3 mm, 3 options): they are not band rows";
+  const char* const refused =
+      "task 6's rows in moving were written by millplan run radial "
+      "(centre board off, kerf 3 mm, 3 options): they are not band rows";
   static const struct {
     std::string arguments;
     int exit_code;
@@ -620,8 +651,7 @@ TEST(RunEndToEndTest, RowsOfOneMethodAreNeverReadAsTheOthers) {
   EXPECT_NE(band.output.find("kerf 3 mm (the settings in parameters1)"), std::string::npos);
   const CommandResult unknown = RunMillplan(plan);
   EXPECT_EQ(unknown.exit_code, 0) << unknown.output;
-  EXPECT_NE(unknown.output.find("no drawings of the options"), std::string::npos)
-      << unknown.output;
+  EXPECT_NE(unknown.output.find("no drawings of the options"), std::string::npos) << unknown.output;
 }
 
 // A task of 20 mm classes: millplan runs, compares and plans its own
@@ -655,8 +685,8 @@ TEST(RunEndToEndTest, ATaskOfDiameterClassesRunsComparesAndPlansOnItsOwnDiameter
   // Measured logs, put into the class at or below each.
   std::ofstream(folder + "/logs.csv") << "d_main,count\n205,3\n248,2\n260,1\n";
   std::ofstream(folder + "/order.csv") << "25,100,3000,4\n";
-  const std::string plan = "plan " + db + " 8 --logs " + folder + "/logs.csv --order " + folder +
-                           "/order.csv ";
+  const std::string plan =
+      "plan " + db + " 8 --logs " + folder + "/logs.csv --order " + folder + "/order.csv ";
   // The radial method finds no option for 200 mm: those logs stay in the yard.
   static const struct {
     const char* method;
@@ -664,10 +694,14 @@ TEST(RunEndToEndTest, ATaskOfDiameterClassesRunsComparesAndPlansOnItsOwnDiameter
     std::vector<int> with_rows;
     std::string classed;
   } methods[] = {
-      {"band", "4 diameters: 4 with options", {200, 220, 240, 260},
+      {"band",
+       "4 diameters: 4 with options",
+       {200, 220, 240, 260},
        "Measured diameters into the class at or below each: 200 mm: 3 logs (205 mm, line 2); "
        "240 mm: 2 logs (248 mm, line 3)."},
-      {"radial", "4 diameters: 3 with options, 1 without an option", {220, 240, 260},
+      {"radial",
+       "4 diameters: 3 with options, 1 without an option",
+       {220, 240, 260},
        "Measured diameters into the class at or below each: 200 mm: 3 logs (205 mm, line 2, no "
        "options); 240 mm: 2 logs (248 mm, line 3).\nKept in the yard, no options to saw: 3 logs "
        "(200 mm: 3); "},

@@ -48,11 +48,15 @@ TEST(MachineSettingsTest, RefusalsNameTheSettingAndWhy) {
       {"band.feed=1e400", "band.feed: \"1e400\" m/min is no speed"},
       {"radial.return=1e6", "radial.return: \"1e6\" m/min is no speed of a saw"},
       {"band.load=-1", "band.load: \"-1\" s is no time of a saw: times lie in 0 ... 3600 s"},
-      {"radial.setup=3601", "radial.setup: \"3601\" s is no time of a saw: times lie in 0 ... 3600 s"},
+      {"radial.setup=3601",
+       "radial.setup: \"3601\" s is no time of a saw: times lie in 0 ... 3600 s"},
       {"band.setup=5 min", "band.setup is in s, not \"min\""},
       {"band.feed=" + digits, "band.feed: \"7777"},
       {"band.feed=30\x1b[31m", "band.feed: \"30\\x1B[31m\" is not a decimal number"},
-      {std::string("band.feed=3\0" "0", 13), "band.feed: \"3\\x000\""},
+      {std::string("band.feed=3\0"
+                   "0",
+                   13),
+       "band.feed: \"3\\x000\""},
       {"\x1b]0;pwned\x07=3", "unknown key \"\\x1B]0;pwned\\x07\""},
   };
   for (const auto& [setting, message] : cases) {
@@ -77,7 +81,9 @@ TEST(MachineSettingsTest, FileLinesWithCommentsAndTheLineOfARefusal) {
   ApplySettingsFile(settings, good, "mill.txt");
   EXPECT_EQ(settings.band.feed, 40.0);
   EXPECT_EQ(settings.radial.set_seconds, 2.0);
-  std::istringstream marked("\xEF\xBB\xBF" "band.feed=50\n");
+  std::istringstream marked(
+      "\xEF\xBB\xBF"
+      "band.feed=50\n");
   ApplySettingsFile(settings, marked, "mill.txt");
   EXPECT_EQ(settings.band.feed, 50.0);
 
@@ -90,9 +96,14 @@ TEST(MachineSettingsTest, FileLinesWithCommentsAndTheLineOfARefusal) {
       {"band.feed=\x1b]0;pwned\x07\n", "mill.txt line 1: band.feed: \"\\x1B]0;pwned\\x07\""},
       {std::string(1 << 20, '7') + "\n", "mill.txt line 1: \"7777"},
       {"band.feed=4" + std::string(1 << 20, '0') + "\n", "mill.txt line 1: band.feed: \"4000"},
-      {std::string("\xFF\xFE" "b\0a\0n\0d\0\n", 11), "mill.txt line 1: \"\\xFF\\xFEb\\x00a"},
+      {std::string("\xFF\xFE"
+                   "b\0a\0n\0d\0\n",
+                   11),
+       "mill.txt line 1: \"\\xFF\\xFEb\\x00a"},
       {binary, "mill.txt line 1: \"\\x00\\x01"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "band.feed=3\n", "unknown key \"\\xEF\\xBB\\xBFband.feed\""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "band.feed=3\n",
+       "unknown key \"\\xEF\\xBB\\xBFband.feed\""},
   };
   for (const auto& [text, message] : cases) {
     MachineSettings refused = DefaultMachineSettings();

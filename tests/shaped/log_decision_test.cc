@@ -37,9 +37,10 @@ TEST(LogDecisionTest, TheHandWorkedLogsAreTurnedAndShiftedToAllTheirBoards) {
   // pattern as its class's one option.
   const yard::SizeList sizes({k25x100, k25x75, k25x50}, TaskRow{});
   {
-    const report::TaskSchemes schemes = OneClass(
-        120, {{0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
-                   Board(k25x75, -37.5, 37.5, -55, -30)}}});
+    const report::TaskSchemes schemes =
+        OneClass(120, {{0,
+                        {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
+                         Board(k25x75, -37.5, 37.5, -55, -30)}}});
     const LogDecider decider(schemes, sizes);
     const ShapedLog oval = LogOf(3000, {{160, 120, 0, 0, 0}, {160, 120, 0, 0, 0}});
     const LogDecision decision = decider.Decide(oval, 120, 1);
@@ -51,9 +52,10 @@ TEST(LogDecisionTest, TheHandWorkedLogsAreTurnedAndShiftedToAllTheirBoards) {
     EXPECT_NEAR(std::remainder(decision.optimised.placement.turn_deg, 180.0), 90.0, 30.0);
   }
   {
-    const report::TaskSchemes schemes = OneClass(
-        140, {{0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x50, -25, 25, 25, 50),
-                   Board(k25x50, -25, 25, -50, -25)}}});
+    const report::TaskSchemes schemes =
+        OneClass(140, {{0,
+                        {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x50, -25, 25, 25, 50),
+                         Board(k25x50, -25, 25, -50, -25)}}});
     const LogDecider decider(schemes, sizes);
     const ShapedLog swept =
         LogOf(3000, {{140, 140, 0, 0, 0}, {140, 140, 0, 0, 20}, {140, 140, 0, 0, 0}});
@@ -78,7 +80,8 @@ TEST(LogDecisionTest, TheTriesHoldHornsDownAndUpAndTheDefaultFirst) {
 
 // Three classes of generated options: boards stacked about the centre,
 // narrower toward the outside, as a search lays them.
-report::SchemeOption Stacked(int32_t vers, double half_height, const std::vector<SizeItem>& widths) {
+report::SchemeOption Stacked(int32_t vers, double half_height,
+                             const std::vector<SizeItem>& widths) {
   report::SchemeOption option{vers, {}};
   double y = -half_height;
   for (const SizeItem& size : widths) {
@@ -141,7 +144,8 @@ TEST(LogDecisionTest, PassingOverTriesChoosesAsSawingEveryTry) {
           if (n >= 3) continue;
           for (const report::SchemeOption& option : schemes.diameters[n].options) {
             const double value = SawOnShapedLog(option, placed, sizes).value;
-            if (value > best.value) best = {schemes.diameters[n].job.d_main, option.vers, placement, value};
+            if (value > best.value)
+              best = {schemes.diameters[n].job.d_main, option.vers, placement, value};
           }
         }
       }
@@ -161,8 +165,9 @@ TEST(LogDecisionTest, AnOptionsMostValueIsReachedWhereEveryBoardComesOffAtItsDea
   const SizeItem dear50 = Size(5, 25, 50, 3000, 2.0);
   const yard::SizeList sizes({k25x100, k25x75, dear50}, TaskRow{});
   const report::SchemeOption option{
-      0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
-          Board(k25x75, -37.5, 37.5, -55, -30)}};
+      0,
+      {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
+       Board(k25x75, -37.5, 37.5, -55, -30)}};
   EXPECT_DOUBLE_EQ(MostValueOf(option, sizes), 0.0225);
   // The oval log unturned: the outer boards edged to 50 (0.923 <= 1).
   const ShapedLog oval = LogOf(3000, {{160, 120, 0, 0, 0}, {160, 120, 0, 0, 0}});

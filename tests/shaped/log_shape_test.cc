@@ -86,11 +86,15 @@ TEST(VirtualLogsTest, GeneratedLogsKeepToTheirClassAndTheStatedDistributions) {
   // Means over 2000 logs, within four standard errors: the taper's normal
   // (a little above its mean, cut at 2 mm/m), the half-normals' sd sqrt(2/pi).
   EXPECT_NEAR(taper / 2000, d.taper_mean_mm_per_m, 4 * 3.0 / std::sqrt(2000.0));
-  EXPECT_NEAR(bow / 2000, d.bow_sd_mm_per_m * std::sqrt(2 / std::numbers::pi), 4 * 3.0 / std::sqrt(2000.0));
-  EXPECT_NEAR(ovality / 2000, d.ovality_sd * std::sqrt(2 / std::numbers::pi), 4 * 0.04 / std::sqrt(2000.0));
+  EXPECT_NEAR(bow / 2000, d.bow_sd_mm_per_m * std::sqrt(2 / std::numbers::pi),
+              4 * 3.0 / std::sqrt(2000.0));
+  EXPECT_NEAR(ovality / 2000, d.ovality_sd * std::sqrt(2 / std::numbers::pi),
+              4 * 0.04 / std::sqrt(2000.0));
   // Seeded: the same logs again, other logs for another seed or class.
-  EXPECT_EQ(GenerateLogs(220, 3, 5000, 7)[2].sections[3].under_bark.x_mm, logs[2].sections[3].under_bark.x_mm);
-  EXPECT_NE(GenerateLogs(220, 3, 5000, 8)[2].sections[3].under_bark.x_mm, logs[2].sections[3].under_bark.x_mm);
+  EXPECT_EQ(GenerateLogs(220, 3, 5000, 7)[2].sections[3].under_bark.x_mm,
+            logs[2].sections[3].under_bark.x_mm);
+  EXPECT_NE(GenerateLogs(220, 3, 5000, 8)[2].sections[3].under_bark.x_mm,
+            logs[2].sections[3].under_bark.x_mm);
   EXPECT_EQ(logs[41].id, "G220-42");
 }
 

@@ -31,11 +31,12 @@ class SawCommandTest : public ::testing::Test {
 };
 
 TEST_F(SawCommandTest, SawsGeneratedLogsAndWritesTheirChoicesViewsAndWorkbook) {
-  const CommandResult result = RunMillplan("saw " + fixture_.path() +
-                                           " 1 --generate 200:6,300:4 --method band --threads 2 --out " +
-                                           Out().string());
+  const CommandResult result =
+      RunMillplan("saw " + fixture_.path() +
+                  " 1 --generate 200:6,300:4 --method band --threads 2 --out " + Out().string());
   ASSERT_EQ(result.exit_code, 0) << result.printed();
-  EXPECT_NE(result.out.find("Task 1: 10 logs sawn as they are (generated, seed 1)"), std::string::npos)
+  EXPECT_NE(result.out.find("Task 1: 10 logs sawn as they are (generated, seed 1)"),
+            std::string::npos)
       << result.out;
   const std::string logs = ReadText((Out() / "saw_logs.csv").string());
   EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 11) << logs;
@@ -48,7 +49,8 @@ TEST_F(SawCommandTest, SawsGeneratedLogsAndWritesTheirChoicesViewsAndWorkbook) {
   // and the dashed usable one) and its option's boards.
   const std::string view = ReadText((Out() / "saw_200_1.svg").string());
   size_t ellipses = 0;
-  for (size_t at = view.find("<ellipse"); at != std::string::npos; at = view.find("<ellipse", at + 1)) {
+  for (size_t at = view.find("<ellipse"); at != std::string::npos;
+       at = view.find("<ellipse", at + 1)) {
     ++ellipses;
   }
   EXPECT_EQ(ellipses, 2u * (5 + 1)) << view;
@@ -56,26 +58,30 @@ TEST_F(SawCommandTest, SawsGeneratedLogsAndWritesTheirChoicesViewsAndWorkbook) {
   EXPECT_NE(view.find("optimised: Ø "), std::string::npos);
   EXPECT_NE(view.find("<rect x="), std::string::npos);
   // The same seed, the same choices; on one thread as on two.
-  const CommandResult again = RunMillplan("saw " + fixture_.path() +
-                                          " 1 --generate 200:6,300:4 --method band --threads 1");
-  EXPECT_EQ(again.out.substr(0, again.out.find("Logs:")), result.out.substr(0, result.out.find("Logs:")));
+  const CommandResult again =
+      RunMillplan("saw " + fixture_.path() + " 1 --generate 200:6,300:4 --method band --threads 1");
+  EXPECT_EQ(again.out.substr(0, again.out.find("Logs:")),
+            result.out.substr(0, result.out.find("Logs:")));
 }
 
 TEST_F(SawCommandTest, SawsAScanFileAndKeepsApartLogsOfNoClass) {
-  const std::string scans = Write("scan.csv",
-                                  "log,A,4100\nellipse,0,240,226,0,0,0\nellipse,2000,225,215,20,0,12\n"
-                                  "ellipse,4100,212,204,40,0,0\n"
-                                  "log,B,4100\nellipse,0,280,270,0,0,0\nellipse,4100,260,250,0,0,0\n");
+  const std::string scans =
+      Write("scan.csv",
+            "log,A,4100\nellipse,0,240,226,0,0,0\nellipse,2000,225,215,20,0,12\n"
+            "ellipse,4100,212,204,40,0,0\n"
+            "log,B,4100\nellipse,0,280,270,0,0,0\nellipse,4100,260,250,0,0,0\n");
   const CommandResult result =
       RunMillplan("saw " + fixture_.path() + " 1 --scans " + scans + " --method band");
   ASSERT_EQ(result.exit_code, 0) << result.printed();
-  EXPECT_NE(result.out.find("1 logs sawn as they are (" + scans + "), 1 kept apart"), std::string::npos)
+  EXPECT_NE(result.out.find("1 logs sawn as they are (" + scans + "), 1 kept apart"),
+            std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("\n 200      1 "), std::string::npos) << result.out;
 }
 
 TEST_F(SawCommandTest, RefusesBeforeAnythingIsWritten) {
-  const std::string bad = Write("bad.csv", "log,A,4100\nellipse,0,240,226,0,0,0\nellipse,4100,212,204,x,0,0\n");
+  const std::string bad =
+      Write("bad.csv", "log,A,4100\nellipse,0,240,226,0,0,0\nellipse,4100,212,204,x,0,0\n");
   const struct {
     std::string arguments;
     std::string message;

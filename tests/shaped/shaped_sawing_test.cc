@@ -40,15 +40,17 @@ TEST(ShapedSawingTest, AnOvalLogHoldsATallPatternTurnedAQuarterTurn) {
   // narrower 25 mm size than 75: unturned the outer boards are lost.
   const ShapedLog log = LogOf(3000, {{160, 120, 0, 0, 0}, {160, 120, 0, 0, 0}});
   const report::SchemeOption option{
-      0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
-          Board(k25x75, -37.5, 37.5, -55, -30)}};
+      0,
+      {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x75, -37.5, 37.5, 30, 55),
+       Board(k25x75, -37.5, 37.5, -55, -30)}};
   const yard::SizeList sizes({k25x100, k25x75}, TaskRow{});
   const DiameterJob job = NoAllowance(120, 3000);
   const yard::RecoveredOption unturned = SawOnShapedLog(option, PlacedLog(log, job, {}), sizes);
   EXPECT_EQ(unturned.lost, 2);
   EXPECT_EQ(unturned.boards[1].fate, yard::BoardFate::kLost);
   EXPECT_DOUBLE_EQ(unturned.value, kValue25x100);
-  const yard::RecoveredOption turned = SawOnShapedLog(option, PlacedLog(log, job, {90, 0, 0}), sizes);
+  const yard::RecoveredOption turned =
+      SawOnShapedLog(option, PlacedLog(log, job, {90, 0, 0}), sizes);
   EXPECT_EQ(turned.lost, 0);
   EXPECT_EQ(turned.board_count, 3);
   EXPECT_DOUBLE_EQ(turned.value, kValue25x100 + 2 * kValue25x75);
@@ -66,10 +68,12 @@ TEST(ShapedSawingTest, ASweptLogKeepsWithAShiftTheBoardCentringLoses) {
   //     corner lies hypot(25, 60) = 65 from (0, 10) and hypot(25, 40) = 47.2
   //     from (0, -10), the upper's likewise, the centre board's (50, 12.5)
   //     hypot(50, 22.5) = 54.8: all three kept.
-  const ShapedLog log = LogOf(3000, {{140, 140, 0, 0, 0}, {140, 140, 0, 0, 20}, {140, 140, 0, 0, 0}});
+  const ShapedLog log =
+      LogOf(3000, {{140, 140, 0, 0, 0}, {140, 140, 0, 0, 20}, {140, 140, 0, 0, 0}});
   const report::SchemeOption option{
-      0, {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x50, -25, 25, 25, 50),
-          Board(k25x50, -25, 25, -50, -25)}};
+      0,
+      {Board(k25x100, -50, 50, -12.5, 12.5), Board(k25x50, -25, 25, 25, 50),
+       Board(k25x50, -25, 25, -50, -25)}};
   const yard::SizeList sizes({k25x100, k25x50}, TaskRow{});
   const DiameterJob job = NoAllowance(140, 3000);
   EXPECT_DOUBLE_EQ(HornsDownTurn(log), 0.0);  // the bow already points up
@@ -77,11 +81,13 @@ TEST(ShapedSawingTest, ASweptLogKeepsWithAShiftTheBoardCentringLoses) {
   EXPECT_EQ(centred.boards[2].fate, yard::BoardFate::kLost);
   EXPECT_EQ(centred.boards[1].fate, yard::BoardFate::kKept);
   EXPECT_DOUBLE_EQ(centred.value, kValue25x100 + kValue25x50);
-  const yard::RecoveredOption shifted = SawOnShapedLog(option, PlacedLog(log, job, {0, 0, 10}), sizes);
+  const yard::RecoveredOption shifted =
+      SawOnShapedLog(option, PlacedLog(log, job, {0, 0, 10}), sizes);
   EXPECT_EQ(shifted.lost, 0);
   EXPECT_DOUBLE_EQ(shifted.value, kValue25x100 + 2 * kValue25x50);
   // Horns up the bow points down: the upper board is lost instead.
-  const yard::RecoveredOption horns_up = SawOnShapedLog(option, PlacedLog(log, job, {180, 0, 0}), sizes);
+  const yard::RecoveredOption horns_up =
+      SawOnShapedLog(option, PlacedLog(log, job, {180, 0, 0}), sizes);
   EXPECT_EQ(horns_up.boards[1].fate, yard::BoardFate::kLost);
   EXPECT_EQ(horns_up.boards[2].fate, yard::BoardFate::kKept);
 }
@@ -137,9 +143,11 @@ TEST(ShapedSawingTest, ARoundStraightLogSawsAsTheRoundYardsLog) {
     shaped.sections.push_back({point.z_mm, {point.d_mm, point.d_mm, 0.3, 0, 0}});
   }
   const yard::SizeList sizes({k25x100, k25x75, Size(4, 25, 75, 1500, 0.8)}, TaskRow{});
-  const yard::RecoveredOption round = yard::SawOnRealLog(SixBoards(), yard::RealLog(yard_log, job), sizes);
+  const yard::RecoveredOption round =
+      yard::SawOnRealLog(SixBoards(), yard::RealLog(yard_log, job), sizes);
   for (const double turn : {0.0, 37.0, 90.0}) {
-    const yard::RecoveredOption sawn = SawOnShapedLog(SixBoards(), PlacedLog(shaped, job, {turn, 0, 0}), sizes);
+    const yard::RecoveredOption sawn =
+        SawOnShapedLog(SixBoards(), PlacedLog(shaped, job, {turn, 0, 0}), sizes);
     EXPECT_EQ(sawn.value, round.value) << turn;
     EXPECT_EQ(sawn.boards_by_size, round.boards_by_size) << turn;
     for (size_t i = 0; i < sawn.boards.size(); ++i) {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "host/schema.h"
@@ -40,7 +40,6 @@ std::string SmallTaskJson(int nn) {
                    {"d_main": 240, "d_ext": 272} ],
     "settings": {"d_start": 200, "d_fin": 240, "depth": 3, "w_cutt": 3}})";
 }
-
 
 TaskContext LoadRunContext(const std::string& db_path, const ProgramVariant& variant, int nn) {
   TaskContext context = LoadTaskContext(variant, 0, nn, db_path, 2);

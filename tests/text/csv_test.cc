@@ -22,8 +22,11 @@ TEST(CsvTest, SplitsEitherDialectToldByItsFirstLine) {
     std::vector<int> lines;
   } cases[] = {
       {"a,b\n1, 2 \n", CsvDialect::kComma, {{"a", "b"}, {"1", "2"}}, {1, 2}},
-      {"\xEF\xBB\xBF" "a;b\r\n1,5;\" x;y \"\r\n", CsvDialect::kSemicolon,
-       {{"a", "b"}, {"1,5", " x;y "}}, {1, 2}},
+      {"\xEF\xBB\xBF"
+       "a;b\r\n1,5;\" x;y \"\r\n",
+       CsvDialect::kSemicolon,
+       {{"a", "b"}, {"1,5", " x;y "}},
+       {1, 2}},
       {"\n\n  \n1;2\r3;4", CsvDialect::kSemicolon, {{"1", "2"}, {"3", "4"}}, {4, 5}},
       {"\"a;b\",c\n", CsvDialect::kComma, {{"a;b", "c"}}, {1}},
       {"\"x\ny\";1\n2;3\n", CsvDialect::kSemicolon, {{"x\ny", "1"}, {"2", "3"}}, {1, 3}},
@@ -68,9 +71,11 @@ TEST(CsvTest, NumbersTakeTheirDialectsDecimalSignAndAHintForTheOther) {
   EXPECT_EQ(DecimalPointText("-1,5e3", CsvDialect::kSemicolon), "-1.5e3");
   EXPECT_EQ(DecimalPointText("1.234", CsvDialect::kSemicolon), std::nullopt);
   EXPECT_EQ(DecimalPointText("1.234,5", CsvDialect::kSemicolon), std::nullopt);
-  EXPECT_NE(CsvNumberHint("7,98", CsvDialect::kComma).find("a decimal comma in a file separated by commas"),
+  EXPECT_NE(CsvNumberHint("7,98", CsvDialect::kComma)
+                .find("a decimal comma in a file separated by commas"),
             std::string::npos);
-  EXPECT_NE(CsvNumberHint("1.234", CsvDialect::kSemicolon).find("a point in a file separated by semicolons"),
+  EXPECT_NE(CsvNumberHint("1.234", CsvDialect::kSemicolon)
+                .find("a point in a file separated by semicolons"),
             std::string::npos);
   for (const char* no_hint : {"many", "7", "1,2,3"}) {
     EXPECT_EQ(CsvNumberHint(no_hint, CsvDialect::kComma), "") << no_hint;

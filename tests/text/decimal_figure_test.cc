@@ -16,8 +16,8 @@ TEST(DecimalFigureTest, RoundsTheDecimalFigureHalfAwayFromZeroAsASpreadsheetShow
   } cases[] = {
       // Held as 1369.48349999999993…: printf's "%.3f" gives 1369.483.
       {1369.4835, 3, "1369.484"},
-      {0.285, 2, "0.29"},     // 0.28499999999999998…
-      {-0.285, 2, "-0.29"},   // away from zero on both sides
+      {0.285, 2, "0.29"},    // 0.28499999999999998…
+      {-0.285, 2, "-0.29"},  // away from zero on both sides
       {2.5, 0, "3"},
       {0.0005, 3, "0.001"},
       {0.00049999, 3, "0.000"},

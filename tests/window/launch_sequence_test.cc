@@ -157,9 +157,8 @@ TEST_F(LaunchSequenceTest, TaskWithoutSizesShowsTheBoxAndEnds) {
       platform_.caption.reset();
       EXPECT_EQ(Launch(Start(c.nn), *variant), LaunchOutcome::kNoSizes) << c.name;
       ASSERT_EQ(platform_.desktop_.boxes.size(), 1u) << c.name;
-      const BoxMessage expected{"Внимание",
-                                "Нет размеров для задачи.\nОптимизация будет завершена.",
-                                BoxIcon::kError};
+      const BoxMessage expected{
+          "Внимание", "Нет размеров для задачи.\nОптимизация будет завершена.", BoxIcon::kError};
       EXPECT_EQ(platform_.desktop_.boxes[0].message, expected) << c.name;
       EXPECT_EQ(platform_.desktop_.boxes[0].owner, nullptr) << c.name;
       EXPECT_FALSE(platform_.caption.has_value()) << c.name;  // no window

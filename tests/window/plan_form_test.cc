@@ -39,8 +39,10 @@ class OpenWindow {
   explicit OpenWindow(const ProgramVariant& variant, const Settings& settings = {})
       : variant(variant) {
     nlohmann::json task = nlohmann::json::parse(testing::SmallTaskJson(kTask));
-    task["settings"] = {{"d_start", settings.d_start}, {"d_fin", settings.d_fin},
-                        {"depth", settings.depth}, {"w_cutt", settings.w_cutt}};
+    task["settings"] = {{"d_start", settings.d_start},
+                        {"d_fin", settings.d_fin},
+                        {"depth", settings.depth},
+                        {"w_cutt", settings.w_cutt}};
     database.ImportTask(task.dump());
   }
 
@@ -172,10 +174,8 @@ TEST(PlanFormTest, SpinClicksStoreTheFieldAndMirrorIt) {
       {"band d2 down", &BandVariant(), "d2", false, "d_fin", "diam_fin", 230, FinishOf, 230},
       {"band d3 up", &BandVariant(), "d3", true, "depth", "dep", 4, DepthOf, 4},
       {"band slot down", &BandVariant(), "slot", false, "w_cutt", "w_cutt", 2, KerfOf, 2},
-      {"radial d1 down", &RadialVariant(), "d1", false, "d_start", "diam_start", 190, StartOf,
-       190},
-      {"radial d3 up keeps one less", &RadialVariant(), "d3", true, "depth", "dep", 4, DepthOf,
-       3},
+      {"radial d1 down", &RadialVariant(), "d1", false, "d_start", "diam_start", 190, StartOf, 190},
+      {"radial d3 up keeps one less", &RadialVariant(), "d3", true, "depth", "dep", 4, DepthOf, 3},
       {"radial slot up", &RadialVariant(), "slot", true, "w_cutt", "w_cutt", 4, KerfOf, 4},
   };
   for (const auto& c : cases) {
@@ -359,8 +359,8 @@ TEST(PlanFormTest, ProgressLabelsSitBelowTheNoteAndTheWindowGrows) {
     EXPECT_EQ(window.progress_label(second).text(), "260,") << name;
 
     window.ColourProgressLabel(second, Qt::red);
-    EXPECT_EQ(window.progress_label(second).palette().color(QPalette::WindowText),
-              QColor(Qt::red)) << name;
+    EXPECT_EQ(window.progress_label(second).palette().color(QPalette::WindowText), QColor(Qt::red))
+        << name;
     window.GrowHeight(16);
     EXPECT_EQ(window.height(), c.height + 16) << name;
   }

@@ -77,8 +77,10 @@ class Program {
     const auto until = std::chrono::steady_clock::now() + kPatience;
     while (!status_ && std::chrono::steady_clock::now() < until) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (waitpid(pid_, &status, WNOHANG) == pid_)
+        status_ = status;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status_;
   }
@@ -167,8 +169,10 @@ TEST_F(ProgramProcessTest, OneOptimiserAtATimeOfEitherKind) {
   static const struct {
     const char* first;
     const char* second;
-  } cases[] = {{"bandplan", "bandplan"}, {"bandplan", "spokeplan"},
-               {"spokeplan", "bandplan"}, {"spokeplan", "spokeplan"}};
+  } cases[] = {{"bandplan", "bandplan"},
+               {"bandplan", "spokeplan"},
+               {"spokeplan", "bandplan"},
+               {"spokeplan", "spokeplan"}};
   for (const auto& c : cases) {
     const std::string name = std::string(c.first) + " then " + c.second;
     Program first(c.first, ValidStart(), database_.folder());

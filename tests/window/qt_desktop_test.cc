@@ -27,8 +27,7 @@ SeenBox ShowAndClose(const BoxMessage& message, QWidget* owner) {
       auto* box = qobject_cast<QMessageBox*>(widget);
       if (box == nullptr || !box->isVisible()) continue;
       seen = SeenBox{box->windowTitle(), box->text(), box->icon(),
-                     box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
-                     box->parentWidget()};
+                     box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), box->parentWidget()};
       box->accept();
     }
   });
@@ -48,9 +47,9 @@ TEST(QtDesktopTest, BoxesAreModalOnTopWithTheirIconAndTexts) {
   } cases[] = {{"error without owner", BoxIcon::kError, false, QMessageBox::Critical},
                {"information owned", BoxIcon::kInformation, true, QMessageBox::Information}};
   for (const auto& c : cases) {
-    const SeenBox seen = ShowAndClose(
-        {"Внимание", "Нет размеров для задачи.\nОптимизация будет завершена.", c.icon},
-        c.owned ? &window : nullptr);
+    const SeenBox seen =
+        ShowAndClose({"Внимание", "Нет размеров для задачи.\nОптимизация будет завершена.", c.icon},
+                     c.owned ? &window : nullptr);
     EXPECT_EQ(seen.caption, QString("Внимание")) << c.name;
     EXPECT_EQ(seen.text, QString("Нет размеров для задачи.\nОптимизация будет завершена."))
         << c.name;

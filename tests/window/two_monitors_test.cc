@@ -24,7 +24,7 @@ TEST(TwoMonitorsTest, ActivationCentresOnTheNamedMonitorAndSkipsAnUnknownOne) {
   } cases[] = {
       {&BandVariant(), 1, QPoint(1920 + 1280 / 2 - 406 / 2, 1024 / 2 - 301 / 2)},
       {&RadialVariant(), 0, QPoint(1920 / 2 - 402 / 2, 1080 / 2 - 310 / 2)},
-      {&BandVariant(), 2, QPoint(37, 41)},   // no such monitor: stays
+      {&BandVariant(), 2, QPoint(37, 41)},  // no such monitor: stays
       {&RadialVariant(), -1, QPoint(37, 41)},
   };
   for (const auto& c : cases) {

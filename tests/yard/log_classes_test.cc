@@ -17,12 +17,17 @@ harvest::YardLog Log(std::string id, double length, std::optional<double> top_ub
 
 TEST(LogClassesTest, ClassesBySmallEndUnderBarkAndKeepsEveryOtherLogApartWithItsReason) {
   // Task diameters 200, 210, 220 and 240 (230 missing); options at 200, 210, 240.
-  const std::vector<harvest::YardLog> logs{
-      Log("a", 4000, 200.0),     Log("b", 4200, 209.9),   Log("c", 4000, 210),
-      Log("d", 4000, 199.9),     Log("e", 4000, 235),     Log("f", 4000, 250),
-      Log("g", 3999, 215),       Log("h", 4000, std::nullopt),
-      Log("i", 4000, 215, harvest::ProductKind::kOther), Log("j", 4000, 225),
-      Log("k", 4100, 249.5)};
+  const std::vector<harvest::YardLog> logs{Log("a", 4000, 200.0),
+                                           Log("b", 4200, 209.9),
+                                           Log("c", 4000, 210),
+                                           Log("d", 4000, 199.9),
+                                           Log("e", 4000, 235),
+                                           Log("f", 4000, 250),
+                                           Log("g", 3999, 215),
+                                           Log("h", 4000, std::nullopt),
+                                           Log("i", 4000, 215, harvest::ProductKind::kOther),
+                                           Log("j", 4000, 225),
+                                           Log("k", 4100, 249.5)};
   const ClassedYard yard = ClassLogs(logs, {200, 210, 220, 240}, {200, 210, 240}, 4000);
   const auto ids = [](const std::vector<ClassedLog>& classed) {
     std::string text;

@@ -67,7 +67,7 @@ TEST(RecoveryTest, ALogNarrowingInTheMiddleEdgesTheBoardsOutsideItsWaist) {
   const RealLog log(LogWithProfile({{0, 232}, {1500, 176}, {3000, 215}, {4100, 200}}), Class200());
   EXPECT_DOUBLE_EQ(log.NarrowestUsable(3000), 176);
   const RecoveredOption sawn = SawOnRealLog(SixBoards(), log, Sizes());
-  const BoardFate fates[] = {BoardFate::kKept, BoardFate::kKept, BoardFate::kEdged,
+  const BoardFate fates[] = {BoardFate::kKept,  BoardFate::kKept, BoardFate::kEdged,
                              BoardFate::kEdged, BoardFate::kKept, BoardFate::kKept};
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(sawn.boards[i].fate, fates[i]) << i;
   EXPECT_EQ(sawn.boards[2].size->nn, k75x3000.nn);
@@ -83,7 +83,8 @@ TEST(RecoveryTest, AWaistFartherAlongTrimsOrLosesThem) {
   // neither at 100 (92.6) nor at 75 mm (86.5). Trimmed to 1.5 m they end
   // where the log is 232 - 72 x 1500 / 2000 = 178 mm (radius 89): 75 mm wide
   // they fit, 100 mm wide not. The standing boards (74.0) stay.
-  const RealLog waist(LogWithProfile({{0, 232}, {2000, 160}, {3000, 215}, {4100, 200}}), Class200());
+  const RealLog waist(LogWithProfile({{0, 232}, {2000, 160}, {3000, 215}, {4100, 200}}),
+                      Class200());
   const RecoveredOption trimmed = SawOnRealLog(SixBoards(), waist, Sizes());
   EXPECT_EQ(trimmed.boards[2].fate, BoardFate::kTrimmed);
   EXPECT_EQ(trimmed.boards[2].size->nn, k75x1500.nn);
@@ -106,7 +107,8 @@ TEST(RecoveryTest, AWaistFartherAlongTrimsOrLosesThem) {
 }
 
 TEST(RecoveryTest, FlareAtTheButtAndTheTasksOwnLogKeepEveryBoard) {
-  const RealLog flared(LogWithProfile({{0, 300}, {500, 236}, {4000, 200}, {4100, 199}}), Class200());
+  const RealLog flared(LogWithProfile({{0, 300}, {500, 236}, {4000, 200}, {4100, 199}}),
+                       Class200());
   EXPECT_TRUE(flared.AtLeastTheTasksLog(4000));
   const RecoveredOption kept = SawOnRealLog(SixBoards(), flared, Sizes());
   EXPECT_EQ(kept.board_count, 6);

@@ -30,13 +30,15 @@ FileSpec Yard() {
   FileSpec spec;
   StemSpec spruce;
   spruce.profile = LinearProfile(800, 250, 10);
-  spruce.logs.push_back({"1", "1", 410, {{"Butt ub", 240}, {"Top ub", 205}}, std::nullopt, std::nullopt});
+  spruce.logs.push_back(
+      {"1", "1", 410, {{"Butt ub", 240}, {"Top ub", 205}}, std::nullopt, std::nullopt});
   spruce.logs.push_back({"2", "2", 300, {{"Top ub", 150}}, std::nullopt, std::nullopt});
   spec.stems.push_back(spruce);
   StemSpec bundle;
   bundle.key = "2";
   bundle.processing = "MultiTreeProcessedStem";
-  bundle.logs.push_back({"1", "1", 420, {{"Mid ub", 315}, {"Top ub", 305}}, std::nullopt, std::nullopt});
+  bundle.logs.push_back(
+      {"1", "1", 420, {{"Mid ub", 315}, {"Top ub", 305}}, std::nullopt, std::nullopt});
   bundle.logs.push_back({"2", "1", 350, {{"Top ub", 210}}, std::nullopt, std::nullopt});
   bundle.logs.push_back({"3", "1", 410, {{"Top ub", 250}}, std::nullopt, std::nullopt});
   spec.stems.push_back(bundle);
@@ -57,36 +59,43 @@ class YardCommandTest : public ::testing::Test {
 
 TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApart) {
   const std::string file = Write("job.hpr", WriteProductionFile(Yard()));
-  const CommandResult result =
-      RunMillplan("yard " + fixture_.path() + " 1 " + file + " --method band --out " + Out().string());
+  const CommandResult result = RunMillplan("yard " + fixture_.path() + " 1 " + file +
+                                           " --method band --out " + Out().string());
   ASSERT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.out.find("5 logs read from 1 file (2 stems): 2 classed into task 1's diameters, "
                             "3 kept apart"),
             std::string::npos)
       << result.out;
-  for (const char* apart : {"another product (pulpwood, energy wood)", "shorter than the task's length",
-                            "small end between the task's diameters"}) {
+  for (const char* apart :
+       {"another product (pulpwood, energy wood)", "shorter than the task's length",
+        "small end between the task's diameters"}) {
     EXPECT_NE(result.out.find(apart), std::string::npos) << apart;
   }
   EXPECT_EQ(ReadText((Out() / "LOGS.csv").string()), "d_main,count\n200,1\n300,1\n");
   // Every log with its class or why it is apart; the class 200 log keeps all
   // of option 0's six 25x100x3000 boards (0.045 at a price of 1.0).
   const std::string logs = ReadText((Out() / "yard_logs.csv").string());
-  EXPECT_NE(logs.find("stem 1 log 1," + file + ":9,Gran,Timmer,4100,205.0,200,,0.045000,0.045000,"
+  EXPECT_NE(logs.find("stem 1 log 1," + file +
+                      ":9,Gran,Timmer,4100,205.0,200,,0.045000,0.045000,"
                       "Butt ob; Mid ob; Mid ub; Top ob\n"),
             std::string::npos)
       << logs;
-  EXPECT_NE(logs.find("stem 1 log 2," + file + ":9,Gran,Massaved,3000,150.0,,"
+  EXPECT_NE(logs.find("stem 1 log 2," + file +
+                      ":9,Gran,Massaved,3000,150.0,,"
                       "\"another product (pulpwood, energy wood)\",,,"),
             std::string::npos)
       << logs;
   EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 6);
-  // The workbook as a spreadsheet reads it: its sheets, and the logs kept apart summed by a formula.
+  // The workbook as a spreadsheet reads it: its sheets, and the logs kept apart summed by a
+  // formula.
   const CommandResult book = testing::RunCommand(
       std::string(MILLPLAN_PYTHON) + " -c \"import openpyxl; b = openpyxl.load_workbook('" +
       (Out() / "yard.xlsx").string() +
-      "'); print(b.sheetnames, b['Classes']['A1'].value, b['Classes']['B3'].value, b['Apart']['B6'].value)\"");
-  EXPECT_EQ(book.out, "['Classes', 'Recovered', 'Apart'] Task 1: the real yard — Classes 1 =SUM(B3:B5)\n") << book.printed();
+      "'); print(b.sheetnames, b['Classes']['A1'].value, b['Classes']['B3'].value, "
+      "b['Apart']['B6'].value)\"");
+  EXPECT_EQ(book.out,
+            "['Classes', 'Recovered', 'Apart'] Task 1: the real yard — Classes 1 =SUM(B3:B5)\n")
+      << book.printed();
   const std::string page = ReadText((Out() / "yard.html").string());
   for (const char* part : {"<h2>Logs per class</h2>", "<h2>Kept apart</h2>", "Gran 1",
                            "<h2>Value on the task's log and recovered on the yard's</h2>"}) {
@@ -94,9 +103,9 @@ TEST_F(YardCommandTest, ClassesTheLogsWritesLogsCsvThatPlanReadsAndSaysWhatIsApa
   }
   EXPECT_TRUE(std::filesystem::exists(Out() / "yard.xlsx"));
 
-  const CommandResult plan = RunMillplan("plan " + fixture_.path() + " 1 --logs " +
-                                         (Out() / "LOGS.csv").string() + " --order " +
-                                         Write("order.csv", "25,100,3000,6\n"));
+  const CommandResult plan =
+      RunMillplan("plan " + fixture_.path() + " 1 --logs " + (Out() / "LOGS.csv").string() +
+                  " --order " + Write("order.csv", "25,100,3000,6\n"));
   EXPECT_EQ(plan.exit_code, 0) << plan.printed();
 }
 
@@ -120,8 +129,8 @@ TEST_F(YardCommandTest, RefusesAHostileFileBeforeWritingAnything) {
     EXPECT_NE(result.err.find(file), std::string::npos) << c.name << ": " << result.err;
     EXPECT_FALSE(std::filesystem::exists(Out())) << c.name;
   }
-  const CommandResult no_method = RunMillplan("yard " + fixture_.path() + " 1 " +
-                                              Write("ok.hpr", good));
+  const CommandResult no_method =
+      RunMillplan("yard " + fixture_.path() + " 1 " + Write("ok.hpr", good));
   EXPECT_EQ(no_method.exit_code, 2);
 }
 
@@ -131,12 +140,13 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
   // 88 mm radius and the list has no narrower 25 mm board: four of the six
   // 25x100x3000 boards come off, 0.030 of value against 0.045 on the task's log.
   const std::string table =
-      Write("scan.csv", "id,length,top_ub,butt_ub,profile\nA,4100,205,240,\"0:240 1500:176 "
-                        "3000:215 4100:205\"\n");
+      Write("scan.csv",
+            "id,length,top_ub,butt_ub,profile\nA,4100,205,240,\"0:240 1500:176 "
+            "3000:215 4100:205\"\n");
   const std::string order = Write("order.csv", "25,100,3000,4\n");
-  const CommandResult result = RunMillplan("plan " + fixture_.path() + " 1 --yard " + table +
-                                           " --method band --order " + order + " --out " +
-                                           Out().string());
+  const CommandResult result =
+      RunMillplan("plan " + fixture_.path() + " 1 --yard " + table + " --method band --order " +
+                  order + " --out " + Out().string());
   ASSERT_EQ(result.exit_code, 0) << result.printed();
   EXPECT_NE(result.out.find("On the yard's real logs: value 0.030, 0 boards short; on the same "
                             "logs as the task's ideal logs: 0.045, 0 boards short. The real logs "
@@ -149,9 +159,9 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
   // At most four of its boards: on the task's log option 0 gives six, so the
   // ideal plan saws option 1 (one 32x150x4000, 0.02304); the real log's
   // option 0 gives just four (0.030).
-  const CommandResult capped = RunMillplan("plan " + fixture_.path() + " 1 --yard " + table +
-                                           " --method band --order " +
-                                           Write("capped.csv", "25,100,3000,0,4\n"));
+  const CommandResult capped =
+      RunMillplan("plan " + fixture_.path() + " 1 --yard " + table + " --method band --order " +
+                  Write("capped.csv", "25,100,3000,0,4\n"));
   ASSERT_EQ(capped.exit_code, 0) << capped.printed();
   EXPECT_NE(capped.out.find("on the same logs as the task's ideal logs: 0.023, 0 boards short. "
                             "The real logs give 0.007 (30.2 %) more: the boards they lose"),
@@ -169,7 +179,8 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
       RunMillplan("plan " + fixture_.path() + " 1 --yard " + table + " --method band --order " +
                   order + " --what-if " + Write("new.csv", "32,150,4000,1\n"));
   ASSERT_EQ(what_if.exit_code, 3) << what_if.printed();  // one log cannot give both
-  EXPECT_NE(what_if.out.find("the combined order cannot be filled: 1 boards short"), std::string::npos)
+  EXPECT_NE(what_if.out.find("the combined order cannot be filled: 1 boards short"),
+            std::string::npos)
       << what_if.out;
 
   // The best-value options, searched now, sawn on the same log: a task of
@@ -189,7 +200,8 @@ TEST_F(YardCommandTest, PlansTheRealYardAndSaysWhatItsLogsLoseAgainstIdealOnes) 
   const CommandResult nothing = RunMillplan("plan " + fixture_.path() + " 1 --yard " + small +
                                             " --method band --order " + order);
   EXPECT_EQ(nothing.exit_code, 2) << nothing.printed();
-  EXPECT_NE(nothing.err.find("no log of the yard falls into a class with options"), std::string::npos)
+  EXPECT_NE(nothing.err.find("no log of the yard falls into a class with options"),
+            std::string::npos)
       << nothing.err;
 }
 
