@@ -256,7 +256,9 @@ TEST(RunPreparationTest, ATaskOfClassesRunsItsOwnDiametersWhereAskedFor) {
     EXPECT_EQ(with_jobs, c.with_jobs) << c.name;
     EXPECT_EQ(ClassStepText(run, context).value_or(""), c.note) << c.name;
     // The bound on the rows counts the diameters the run computes.
-    if (!c.refused) EXPECT_EQ(MostRunRows(context, c.steps) > 0, !c.with_jobs.empty()) << c.name;
+    if (!c.refused) {
+      EXPECT_EQ(MostRunRows(context, c.steps) > 0, !c.with_jobs.empty()) << c.name;
+    }
   }
 }
 
