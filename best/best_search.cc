@@ -104,14 +104,7 @@ BestModeRun RunBestMode(TaskContext& context, Method method, const std::vector<D
 TaskBestOptions RunBestModeOnTask(const std::string& db_path, int32_t nn_task, Method method,
                                   int32_t threads, const SearchProgress& progress) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
-  TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
-  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
-    throw std::runtime_error(RefusalText(*refusal));
-  }
-  const bool band = method == Method::kBand;
-  const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
-  if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
-  MirrorSettings(program, *settings, context);
+  TaskContext context = LoadStoredTask(program, db_path, nn_task, threads);
   const PreparedRun prepared =
       PrepareRun(program, context, MissingDiameters::kRefused, DiameterSteps::kTaskClasses);
   if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 
 #include "job/diameter_job.h"
 #include "launch/cutting_database.h"
@@ -101,6 +102,19 @@ std::string RefusalText(const RunRefusal& refusal) {
              std::to_string(refusal.d_main);
   }
   return "task " + std::to_string(refusal.nn_task) + " cannot be run";
+}
+
+TaskContext LoadStoredTask(const ProgramVariant& program, const std::string& db_path,
+                           int32_t nn_task, int32_t threads) {
+  TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
+  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
+    throw std::runtime_error(RefusalText(*refusal));
+  }
+  const bool band = program.method == Method::kBand;
+  const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
+  if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
+  MirrorSettings(program, *settings, context);
+  return context;
 }
 
 std::optional<RunRefusal> RefuseTaskWithoutSizes(const TaskContext& context) {

@@ -91,6 +91,13 @@ std::string RefusalText(const RunRefusal& refusal);
 // of `tasks` for it, else kNoSizes. Nothing for a task with sizes.
 std::optional<RunRefusal> RefuseTaskWithoutSizes(const TaskContext& context);
 
+// A stored task as a run in memory takes it (best mode, the plan's patterns):
+// its context loaded with the stored settings of `program`'s method mirrored.
+// A task without sizes or without a settings row is thrown as a
+// std::runtime_error in the command line's words (RefusalText).
+TaskContext LoadStoredTask(const ProgramVariant& program, const std::string& db_path,
+                           int32_t nn_task, int32_t threads);
+
 // How a run takes a diameter that the task does not describe.
 enum class MissingDiameters {
   kInTheRun,  // the run reaches it and stops there (the scheduler tells the front end)

@@ -82,14 +82,7 @@ TaskPatterns::TaskPatterns(const std::string& db_path, int32_t nn_task, Method m
                            std::optional<SawTiming> timing, int32_t threads, bool best_mode)
     : method_(method), best_mode_(best_mode) {
   const ProgramVariant& program = method == Method::kBand ? BandVariant() : RadialVariant();
-  TaskContext context = LoadTaskContext(program, 0, nn_task, db_path, threads);
-  if (const std::optional<RunRefusal> refusal = RefuseTaskWithoutSizes(context)) {
-    throw std::runtime_error(RefusalText(*refusal));
-  }
-  const bool band = method == Method::kBand;
-  const std::optional<SettingsRow> settings = context.database->ReadSettings(band, !band);
-  if (!settings) throw std::runtime_error(RefusalText({RunRefusal::Kind::kNoSettings, nn_task}));
-  MirrorSettings(program, *settings, context);
+  TaskContext context = LoadStoredTask(program, db_path, nn_task, threads);
   // A diameter the task does not describe is simply not searched.
   const PreparedRun prepared = PrepareRun(program, context, MissingDiameters::kInTheRun);
   if (prepared.refusal) throw std::runtime_error(RefusalText(*prepared.refusal));
