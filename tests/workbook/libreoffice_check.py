@@ -117,13 +117,21 @@ def at(rows, row, name):
     return rows[row][rows[HEADER].index(name)]
 
 
+def cell(sheet, name, row):
+    """The cell of the column headed `name` in data row `row` (from FIRST), as openpyxl names it."""
+    for header in sheet[HEADER + 1]:
+        if header.value == name:
+            return sheet[f"{header.column_letter}{row + 1}"]
+    raise KeyError(f"sheet {sheet.title} has no column {name!r}")
+
+
 def check_edits(findings, office, sources, names, books):
     plan_path, compare_path = sources["plan"][0], sources["compare"][0]
     plan = books["plan"]
 
     def plan_edit(book):
-        book["Plan"][f"C{FIRST + 1}"].value += 1        # logs of the first option sawn
-        book["Order fill"][f"F{FIRST + 1}"].value = 0   # planned boards of the first size
+        cell(book["Plan"], "logs", FIRST).value += 1                  # of the first option sawn
+        cell(book["Order fill"], "planned, boards", FIRST).value = 0  # of the first size
     after = office.sheets(edited(plan_path, plan_edit), names["plan"])
     rows, new = plan["Plan"], after["Plan"]
     steps = {"logs": 1.0, "boards": at(rows, FIRST, "boards per log"),
