@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from sweep_support import printable, whole_diameters
+
 # Table moving as a host may have reshaped it; each refuses the run's rows.
 MOVING_SETUPS = [
     ("without vers", "alter table moving drop column vers", "no column named vers"),
@@ -93,10 +95,6 @@ else:
 """
 
 
-def printable(text):
-    return all(32 <= b < 127 or b == 10 for b in text)
-
-
 def digest(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -106,22 +104,6 @@ def moving_rows(db):
     with sqlite3.connect(db) as con:
         return con.execute("select nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers "
                            "from moving order by nn").fetchall()
-
-
-def whole_diameters(rows, task):
-    """Every diameter's rows consecutive in nn, its options numbered from 0 up."""
-    by_diameter = {}
-    for row in rows:
-        if row[1] == task:
-            by_diameter.setdefault(row[3], []).append(row)
-    for d_main, group in by_diameter.items():
-        nns = [r[0] for r in group]
-        if nns != list(range(nns[0], nns[0] + len(nns))):
-            return f"diameter {d_main // 2}: rows not consecutive"
-        versions = sorted({r[7] for r in group})
-        if versions != list(range(len(versions))):
-            return f"diameter {d_main // 2}: options {versions}"
-    return None
 
 
 class Sweep:

@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from sweep_support import whole_diameters
+
 VALUES = [
     ("NULL", None), ("text", "abc"), ("empty text", ""), ("0", 0), ("-1", -1), ("-100", -100),
     ("-2^31", -2147483648), ("2^31-1", 2147483647), ("2^31", 2147483648), ("1e12", 10**12),
@@ -93,22 +95,6 @@ def make_base(millplan, demo, folder):
             subprocess.run([millplan, "run", method, db, task], check=True,
                            stdout=subprocess.DEVNULL, env=own_guard(folder))
     return db
-
-
-def whole_diameters(rows, task):
-    """Every diameter's rows consecutive in nn, its options numbered from 0 up."""
-    by_diameter = {}
-    for row in rows:
-        if row[1] == task:
-            by_diameter.setdefault(row[3], []).append(row)
-    for d_main, group in by_diameter.items():
-        nns = [r[0] for r in group]
-        if nns != list(range(nns[0], nns[0] + len(nns))):
-            return f"diameter {d_main // 2}: rows not consecutive"
-        versions = sorted({r[7] for r in group})
-        if versions != list(range(len(versions))):
-            return f"diameter {d_main // 2}: options {versions}"
-    return None
 
 
 def run_case(millplan, base, case, timeout):

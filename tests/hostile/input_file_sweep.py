@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+from sweep_support import printable, snapshot
+
 # Diameters 200 to 240 of a small task; run with the band saw, 200 to 230 get
 # options and 240 is left without a run.
 TASK = {
@@ -188,16 +190,6 @@ OUT_CASES = [
     ("a link to nothing", "DANGLING", "which does not exist"),
     ("a folder below a link to nothing", "DANGLING/out", "which does not exist"),
 ]
-
-
-def snapshot(db):
-    with sqlite3.connect(db) as con:
-        tables = [r[0] for r in con.execute("select name from sqlite_master where type = 'table'")]
-        return {t: con.execute(f"select * from {t} order by rowid").fetchall() for t in tables}
-
-
-def printable(text):
-    return all(32 <= b < 127 or b == 10 for b in text)
 
 
 class Sweep:

@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from sweep_support import printable, snapshot
+
 TASK = {
     "nn": 1, "l": 4000,
     "sizes": [{"h": 25, "w": 100, "l": 3000, "stoim": 1.5},
@@ -103,16 +105,6 @@ TABLE_CASES = [
     ("binary", bytes(range(1, 256)) * 64, "line"),
     ("header only", b"id,length,top_ub,butt_ub\n", "only a header"),
 ]
-
-
-def snapshot(db):
-    with sqlite3.connect(db) as con:
-        tables = [r[0] for r in con.execute("select name from sqlite_master where type = 'table'")]
-        return {t: con.execute(f"select * from {t} order by rowid").fetchall() for t in tables}
-
-
-def printable(text):
-    return all(32 <= b < 127 or b == 10 for b in text)
 
 
 class Sweep:

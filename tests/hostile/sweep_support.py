@@ -1,0 +1,35 @@
+"""What the hostile sweeps share: a database's content to compare before and
+after a refused command, the printable test of a message, and the check that
+every diameter's rows landed whole."""
+
+import sqlite3
+
+
+def snapshot(db):
+    """Every table of the database, its rows in rowid order."""
+    with sqlite3.connect(db) as con:
+        tables = [r[0] for r in con.execute("select name from sqlite_master where type = 'table'")]
+        return {t: con.execute(f"select * from {t} order by rowid").fetchall() for t in tables}
+
+
+def printable(text):
+    """Printable ASCII and line ends only (bytes)."""
+    return all(32 <= b < 127 or b == 10 for b in text)
+
+
+def whole_diameters(rows, task):
+    """Every diameter's rows consecutive in nn, its options numbered from 0 up.
+
+    `rows` are (nn, nn_task, nn_mov, d_main, topx, leftx, turn, vers) in nn order."""
+    by_diameter = {}
+    for row in rows:
+        if row[1] == task:
+            by_diameter.setdefault(row[3], []).append(row)
+    for d_main, group in by_diameter.items():
+        nns = [r[0] for r in group]
+        if nns != list(range(nns[0], nns[0] + len(nns))):
+            return f"diameter {d_main // 2}: rows not consecutive"
+        versions = sorted({r[7] for r in group})
+        if versions != list(range(len(versions))):
+            return f"diameter {d_main // 2}: options {versions}"
+    return None
