@@ -21,8 +21,8 @@ targets=(task_file_fuzzer task_database_fuzzer plan_inputs_fuzzer saw_settings_f
 cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)"
 
 mkdir -p build-fuzz/artifacts
-# The targets run side by side, each on a core of its own; each one's output is
-# shown once both have ended.
+# The targets run side by side (on 2 cores they share them); each one's output is
+# shown once all have ended.
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$target"
