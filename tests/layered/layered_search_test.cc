@@ -302,9 +302,11 @@ TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
 // Every range of pairs of cuts is bound at once, by the bound's relaxed
 // columns or the search's own beside the bound's band at the range's far
 // cuts: on small logs each range's bound holds the best of its pairs, each
-// pair packed whole on its own, with no margin. Made half a millimetre
-// tighter (the band's ends one step short, Band(h1, l1 + 1), or the columns
-// one step out, StackFrom(h0 + kerf2 + 1)) either bound fails here.
+// pair packed whole on its own, with no margin. The search's bound fails here
+// with its columns half a millimetre out (StackFrom(h0 + kerf2 + 1)), with
+// both band ends half a millimetre short (Band(h1, l1)) and with one end a
+// millimetre short (Band(h1 - 1, l1 + 1)); one end half a millimetre short
+// still holds every pair on the grid (that step stands for cuts between steps).
 TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     layered::LayeredTask task = GeneratedLog(seed);
