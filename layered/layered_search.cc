@@ -747,14 +747,17 @@ bool SplitCutRanges(LayerBound& bounds, const RangeBound& range_bound, const Flo
 // The bound on every band with columns and layered pattern: the largest
 // pair's bound, found as the first pair the ranges reach (ranges below the
 // relaxed stack, which holds the layered patterns, closed at once).
-double CutPairsBound(LayerBound& bounds) {
+// `ranges`, when given, gets every range bounded and its bound.
+double CutPairsBound(LayerBound& bounds, std::vector<CutRangeCheck>* ranges = nullptr) {
   const double whole = bounds.StackFrom(-bounds.outer2());
   double bound = whole;
   double open_most = 0.0;
   const bool done = SplitCutRanges(
       bounds,
       [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
-        return bounds.RangeBound(h0, h1, l0, l1);
+        const double most = bounds.RangeBound(h0, h1, l0, l1);
+        if (ranges != nullptr) ranges->push_back({h0, h1, l0, l1, most, false, 0.0});
+        return most;
       },
       [whole] { return whole; },
       [&](int32_t, int32_t, double most) {
@@ -771,14 +774,19 @@ double CutPairsBound(LayerBound& bounds) {
 // column the search lays) beside the bound's band, above the best found;
 // every pair reached is searched. Ends when every range is closed or the
 // best lies within kTolerance of the bound. `found`: the layered pattern's value.
-CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double found) {
+// `ranges`, when given, gets every range bounded (the bound's and the search's)
+// and its bound; `close_none` then splits every range down to its pairs.
+CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double found,
+                             std::vector<CutRangeCheck>* ranges = nullptr,
+                             bool close_none = false) {
   CutPairsFound result;
   result.found = found;
-  result.bound = CutPairsBound(bounds);
+  result.bound = CutPairsBound(bounds, ranges);
   const int32_t kerf2 = planner.kerf_steps();
   const int32_t last = planner.outer2();
   bool stopped = false;
   const auto floor = [&] {
+    if (close_none) return -1.0;
     // Within the tolerance nothing is left to search: every range counts as closed.
     return result.found >= (1 - kTolerance) * result.bound ? std::numeric_limits<double>::max()
                                                            : result.found;
@@ -787,8 +795,10 @@ CutPairsFound SearchCutPairs(LayerBound& bounds, LayerSearch& planner, double fo
   const bool done = SplitCutRanges(
       bounds,
       [&](int32_t h0, int32_t h1, int32_t l0, int32_t l1) {
-        return planner.StackFrom(h0 + kerf2) + planner.StackFrom(l0 + kerf2) +
-               bounds.Band(h1 + 1, l1 + 1);
+        const double most = planner.StackFrom(h0 + kerf2) + planner.StackFrom(l0 + kerf2) +
+                            bounds.Band(h1 + 1, l1 + 1);
+        if (ranges != nullptr) ranges->push_back({h0, h1, l0, l1, most, true, 0.0});
+        return most;
       },
       floor,
       [&](int32_t high, int32_t low_end, double) {
@@ -887,6 +897,29 @@ double LargestCutPairBound(const LayeredTask& task) {
     }
   }
   return most;
+}
+
+std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_none) {
+  LayerSearch planner(task);
+  std::vector<StackedLayer> layers;
+  LayerBound bounds(task);
+  std::vector<CutRangeCheck> ranges;
+  SearchCutPairs(bounds, planner, planner.Plan(&layers), &ranges, close_none);
+  // Each pair packed whole on its own, as the search packs the pair it reaches.
+  LayerSearch plain(task);
+  const int32_t last = plain.outer2();
+  for (CutRangeCheck& range : ranges) {
+    for (int32_t high = range.h0; high <= range.h1; ++high) {
+      for (int32_t low = std::max(range.l0, -2 - high); low <= range.l1; ++low) {
+        const int32_t held = std::min(std::max(low, -high), last + 1);
+        // A right cut left of the whole section: no band, the column holds it all.
+        const double value = -high > last + 1 ? plain.StackFrom(high + plain.kerf_steps())
+                                              : plain.PairValue(high, held);
+        range.most_pair = std::max(range.most_pair, value);
+      }
+    }
+  }
+  return ranges;
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,

@@ -88,6 +88,21 @@ double LayeredBound(const LayeredTask& task);
 // by one: what LayeredBound's ranges of pairs stand for, at most LayeredBound.
 double LargestCutPairBound(const LayeredTask& task);
 
+// A range of pairs of cuts the search bounded at once: H from h0 to h1 and
+// M from l0 to l1, half-millimetres (the band from -M to H, as the search
+// takes them once the cuts past the columns' reach stand at the section's edge).
+struct CutRangeCheck {
+  int32_t h0 = 0, h1 = 0, l0 = 0, l1 = 0;
+  double bound = 0.0;      // what the range was bound by
+  bool search = false;     // the search's bound (its own columns); else LayeredBound's
+  double most_pair = 0.0;  // the best of its pairs, each packed whole on its own
+};
+
+// For tests: every range of pairs of cuts that LayeredBound and SearchLayered
+// bound, with each pair of it searched plainly. With `close_none` no range is
+// closed: every range is split down to its pairs (up to the search's limit of work).
+std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_none);
+
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,
 // in the band from `low` to `high` mm along it (the axis at 0), each board

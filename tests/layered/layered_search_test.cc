@@ -299,6 +299,33 @@ TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
   }
 }
 
+// Every range of pairs of cuts is bound at once, by the bound's relaxed
+// columns or the search's own beside the bound's band at the range's far
+// cuts: on small logs each range's bound holds the best of its pairs, each
+// pair packed whole on its own, with no margin. The search's bound fails here
+// with either column half a millimetre out (StackFrom(h0 + kerf2 + 1), or at
+// l0), with both band ends half a millimetre short (Band(h1, l1)) and with one
+// end a millimetre short (Band(h1 - 1, l1 + 1)); one end half a millimetre
+// short still holds every pair on the grid (that step stands for cuts between
+// steps, which the search never takes).
+TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    // The ranges are halved alike whatever is closed: those of a search that
+    // closes none hold every range a search takes.
+    for (const layered::CutRangeCheck& range : layered::CheckCutRanges(task, true)) {
+      ASSERT_GE(range.bound, range.most_pair)
+          << "log of seed " << seed << (range.search ? ", the search's" : ", the bound's")
+          << " range H " << range.h0 << ".." << range.h1 << ", M " << range.l0 << ".." << range.l1;
+    }
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
