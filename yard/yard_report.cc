@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "report/output_file.h"
+#include "report/page_head.h"
 #include "report/table_columns.h"
 #include "report/text_format.h"
 #include "workbook/table.h"
@@ -220,16 +221,11 @@ std::string LogsOfYardCsv(const YardReport& report, const ClassedYard& classed) 
 
 std::string YardHtml(const YardReport& report) {
   std::ostringstream html;
-  html
-      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Yard, task "
-      << report.nn_task << "</title>\n<style>\n"
-      << "body { font-family: \"DejaVu Sans\", Arial, sans-serif; margin: 1.5em; color: #222; }\n"
-      << "table { border-collapse: collapse; margin: 0.5em 0 1em; }\n"
-      << "th, td { padding: 0.2em 0.7em; text-align: right; border-bottom: 1px solid #e4e4e4; }\n"
-      << "th { background: #f3f3f3; }\np.note { font-size: 0.85em; color: #555; max-width: 60em; "
-         "}\n"
-      << "</style>\n</head>\n<body>\n<h1>Yard for task " << report.nn_task << "</h1>\n<p>"
-      << report::EscapeMarkup(Heading(report)) << ".</p>\n";
+  html << report::PageHead("Yard, task " + std::to_string(report.nn_task),
+                           "\n" + report::PageBodyStyle() + report::PageTableStyle("0.7em") +
+                               "p.note { font-size: 0.85em; color: #555; max-width: 60em; }\n")
+       << "<h1>Yard for task " << report.nn_task << "</h1>\n<p>"
+       << report::EscapeMarkup(Heading(report)) << ".</p>\n";
   html << "<h2>Logs per class</h2>\n" << report::HtmlTable(ClassColumns(), report.classes);
   if (!report.apart.empty())
     html << "<h2>Kept apart</h2>\n" << report::HtmlTable(ApartColumns(), ApartRows(report));
