@@ -4,10 +4,10 @@
 // option centred horns down, also with the carriage's error. Exit code 0; 2
 // when the scan file is missing or refused, an option's value is refused, a
 // class has no options or the rows cannot be read; 1 on other failures.
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/commands.h"
@@ -16,6 +16,8 @@
 #include "report/task_schemes.h"
 #include "shaped/saw_report.h"
 #include "shaped/saw_run.h"
+#include "text/decimal.h"
+#include "text/excerpt.h"
 #include "text/input_file.h"
 
 namespace millplan::cli {
@@ -33,13 +35,12 @@ struct SawCommandOptions {
 };
 
 int32_t WholeNumber(std::string_view text, int32_t low, int32_t high, const std::string& item) {
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+  const std::optional<int64_t> value = text::WholeDecimal(text);
+  if (!value || *value < low || *value > high) {
     throw std::invalid_argument("--generate: " + item + " is no whole number from " +
                                 std::to_string(low) + " to " + std::to_string(high));
   }
-  return value;
+  return static_cast<int32_t>(*value);
 }
 
 // "220:1000,240:500" as classes and counts.
@@ -156,7 +157,8 @@ void AddSawCommand(CLI::App& app, int& exit_code) {
       std::cerr << "millplan saw: " << e.what() << "\n";
       exit_code = 2;
     } catch (const std::invalid_argument& e) {
-      std::cerr << "millplan saw: " << e.what() << "\n";
+      // It quotes --generate's text: printable, as every message of outside text.
+      std::cerr << "millplan saw: " << text::PrintableMessage(e.what()) << "\n";
       exit_code = 2;
     }  // everything else: the one handler of main()
   });
