@@ -234,6 +234,11 @@ std::filesystem::path WritePatternRows(const plan::GeneratedPatterns& generated,
 int RunPlan(const PlanOptions& options) {
   const plan::Objective objective = ObjectiveNamed(options.objective);
   CheckYardSource(options);
+  if (options.generate && !options.yard_paths.empty()) {
+    throw PlanUsageError(
+        "--generate plans on the task's logs (--logs): patterns made for the "
+        "real yard's logs would need each class's logs searched");
+  }
   if (options.write_patterns && (!options.generate || options.out_dir.empty())) {
     throw PlanUsageError(
         "--write-patterns writes the patterns --generate makes into the --out "
@@ -311,11 +316,6 @@ int RunPlan(const PlanOptions& options) {
   std::optional<plan::GeneratedPatterns> generated;
   std::unique_ptr<plan::TaskPatterns> patterns;
   if (options.generate) {
-    if (real_yard) {
-      throw PlanUsageError(
-          "--generate plans on the task's logs (--logs): patterns made for the "
-          "real yard's logs would need each class's logs searched");
-    }
     patterns = std::make_unique<plan::TaskPatterns>(options.db_path, options.nn_task,
                                                     GenerationMethod(timing, task), timing,
                                                     LogicalProcessorCount(), !options.best.empty());
