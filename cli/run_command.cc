@@ -24,6 +24,7 @@
 #include "engine/optimiser_runners.h"
 #include "engine/run_preparation.h"
 #include "engine/run_scheduler.h"
+#include "job/job_runner.h"
 #include "launch/cutting_database.h"
 #include "launch/instance_guard.h"
 #include "launch/run_record.h"
@@ -323,18 +324,14 @@ int RunBest(Method method, TaskContext& context, const PreparedRun& prepared,
   writer.PrepareMoving();
   int64_t rows = 0;
   for (const best::BestDiameter& diameter : run.diameters) {
+    JobResult result;
+    for (const best::BestOption& option : diameter.options) {
+      for (const report::PlacedBoard& board : option.scheme.boards)
+        result.rows.push_back(board.row);
+    }
     try {
-      const std::unique_ptr<OutputPhase> phase = writer.BeginOutput();
-      int64_t written = 0;
-      for (const best::BestOption& option : diameter.options) {
-        for (const report::PlacedBoard& board : option.scheme.boards) {
-          const MovingRow& row = board.row;
-          phase->WriteMovingRow(row.nn_mov, row.d_main, row.topx, row.leftx, row.turn, row.vers);
-          ++written;
-        }
-      }
-      phase->Commit();
-      rows += written;
+      WriteJobRows(result, writer);  // numbered by the writer, as a run's rows
+      rows += static_cast<int64_t>(result.rows.size());
     } catch (const std::exception& e) {
       std::cerr << "millplan run: diameter " << diameter.job.d_main
                 << " failed, its rows were not written: " << e.what() << "\n";
