@@ -26,7 +26,7 @@ import sys
 import tempfile
 import time
 
-from sweep_support import printable, whole_diameters
+from sweep_support import printable, summarise, whole_diameters
 
 # Table moving as a host may have reshaped it; each refuses the run's rows.
 MOVING_SETUPS = [
@@ -394,10 +394,7 @@ def main():
                     failures.append(problem)
                 if args.verbose:
                     print(f"{name}: {problem or 'ok'}", flush=True)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(cases) - len(failures)} of {len(cases)} database cases end cleanly")
-    return 1 if failures else 0
+    return summarise(failures, len(cases), "database cases end cleanly")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_support import whole_diameters
+from sweep_support import summarise, whole_diameters
 
 VALUES = [
     ("NULL", None), ("text", "abc"), ("empty text", ""), ("0", 0), ("-1", -1), ("-100", -100),
@@ -152,10 +152,7 @@ def main():
                     failures.append(f"{name}: {problem}")
                 if args.verbose:
                     print(f"{name}: {problem or 'ok'}", flush=True)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{len(cases) - len(failures)} of {len(cases)} hostile cases end cleanly")
-    return 1 if failures else 0
+    return summarise(failures, len(cases), "hostile cases end cleanly")
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_support import printable, snapshot
+from sweep_support import printable, snapshot, summarise
 
 # Diameters 200 to 240 of a small task; run with the band saw, 200 to 230 get
 # options and 240 is left without a run.
@@ -346,10 +346,7 @@ def main():
                 failures.append(problem)
             if args.verbose:
                 print(problem or f"{name}: ok", flush=True)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{count - len(failures)} of {count} hostile input files, options and folders refused cleanly")
-    return 1 if failures else 0
+    return summarise(failures, count, "hostile input files, options and folders refused cleanly")
 
 
 if __name__ == "__main__":

@@ -33,3 +33,11 @@ def whole_diameters(rows, task):
         if versions != list(range(len(versions))):
             return f"diameter {d_main // 2}: options {versions}"
     return None
+
+
+def summarise(failures, count, what):
+    """Prints each failure and the count of cases that passed; the exit code."""
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{count - len(failures)} of {count} {what}")
+    return 1 if failures else 0

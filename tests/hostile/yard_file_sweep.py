@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_support import printable, snapshot
+from sweep_support import printable, snapshot, summarise
 
 TASK = {
     "nn": 1, "l": 4000,
@@ -194,10 +194,7 @@ def main():
                 failures.append(problem)
             if args.verbose:
                 print(problem or f"{name}: ok", flush=True)
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{count - len(failures)} of {count} hostile yard files refused cleanly")
-    return 1 if failures else 0
+    return summarise(failures, count, "hostile yard files refused cleanly")
 
 
 if __name__ == "__main__":
