@@ -57,7 +57,9 @@ TEST(PlanCostingTest, EachLinesCostMatchesEveryIntegerPlan) {
         // Only the logs objective fixes how many logs its best plans saw.
         if (objective == Objective::kLogs) {
           EXPECT_EQ(line->logs, best.logs - without.logs) << line_name;
-          if (line->one_more_logs) EXPECT_EQ(*line->one_more_logs, more.logs - best.logs);
+          if (line->one_more_logs) {
+            EXPECT_EQ(*line->one_more_logs, more.logs - best.logs);
+          }
         }
       }
       EXPECT_EQ(costing.order_short, best.short_by > 0) << name;
@@ -179,7 +181,9 @@ TEST(PlanWhatIfTest, TheCombinedPlanMatchesEveryIntegerPlan) {
       const Standing best = BruteForceBest(combined);
       EXPECT_EQ(what_if.summary.boards_short, best.short_by) << name;
       EXPECT_NEAR(what_if.summary.worth(objective), best.worth, 1e-6) << name;
-      if (objective == Objective::kLogs) EXPECT_EQ(what_if.summary.logs_sawn, best.logs) << name;
+      if (objective == Objective::kLogs) {
+        EXPECT_EQ(what_if.summary.logs_sawn, best.logs) << name;
+      }
       for (const DiameterChange& change : what_if.changes) {
         EXPECT_NE(change.options_now, change.options_with) << name;
       }

@@ -96,7 +96,7 @@ TEST(CurrencyTest, ACurrencyThatCannotBeShownIsAUsageError) {
       {"\"$(printf 'E\\303')\"", "is not UTF-8"},
   };
   const std::string render_out = " --out " + (fixture.database().folder() / "refused").string();
-  for (const std::string command : {"render band" + task + render_out, "run band" + task}) {
+  for (const std::string& command : {"render band" + task + render_out, "run band" + task}) {
     for (const auto& c : cases) {
       const std::string arguments = command + " --currency " + c.value;
       const CommandResult result = RunMillplan(arguments);
