@@ -63,6 +63,7 @@ std::vector<ColumnOf<ShiftTotal>> ShiftSheetColumns() {
        [](const ShiftTotal& t) { return Number(t.board_volume); }},
       {{"value", "value, price × m³", 3}, [](const ShiftTotal& t) { return Number(t.value); }},
       {{"saw_hours", "saw time, h", 2}, [](const ShiftTotal& t) { return Number(t.saw_hours); }},
+      {{"setup_hours", "set-ups, h", 2}, [](const ShiftTotal& t) { return Number(t.setup_hours); }},
   };
 }
 
