@@ -267,5 +267,28 @@ TEST(PlanReportTest, OneFigureReadsTheSameInTheTerminalThePageAndTheWorkbook) {
   EXPECT_EQ(text::FixedDecimals(cell, value->decimals), "1369.484");
 }
 
+// Boards beyond the order priced at stock get a sheet of their own; a plan
+// without them has none.
+TEST(PlanReportTest, TheWorkbookShowsTheSurplusAtStockPrice) {
+  PlanSummary summary = ShortSummary();
+  const auto sheet_names = [](const std::vector<workbook::Table>& tables) {
+    std::vector<std::string> names;
+    for (const workbook::Table& table : tables) names.push_back(table.sheet);
+    return names;
+  };
+  const PlanHeading heading{1, Objective::kValue};
+  EXPECT_EQ(sheet_names(PlanTables(heading, summary)),
+            (std::vector<std::string>{"Plan", "Order fill", "Logs"}));
+  summary.surplus_boards = 4;
+  summary.surplus_markdown = 0.03;
+  const std::vector<workbook::Table> tables = PlanTables(heading, summary);
+  ASSERT_EQ(sheet_names(tables),
+            (std::vector<std::string>{"Plan", "Order fill", "Logs", "Surplus"}));
+  std::vector<double> amounts;
+  for (const std::vector<workbook::Cell>& row : tables[3].rows)
+    amounts.push_back(std::get<double>(row.at(1)));
+  EXPECT_EQ(amounts, (std::vector<double>{4.0, -0.03, 2.5, 2.47}));
+}
+
 }  // namespace
 }  // namespace millplan::plan
