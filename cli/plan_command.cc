@@ -120,6 +120,8 @@ std::string WhatTheRealLogsLose(const plan::TaskOptions& task, const yard::YardR
   plan::PlanProblem ideal =
       plan::MakePlanProblem(task, plan::YardOfClasses(run.recovery), real.order, real.objective);
   ideal.saw_hours = real.saw_hours;
+  ideal.shift_count = real.shift_count;
+  ideal.setup_seconds = real.setup_seconds;
   const plan::PlanSummary on_ideal =
       plan::SummarisePlan(ideal, plan::SolvePlan(ideal, settings).logs);
   const double lost = on_ideal.worth(real.objective) - summary.worth(real.objective);

@@ -525,6 +525,7 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
                   {"saw_hours", Fixed(summary.saw_hours(), 6)},
                   {"board_volume", Fixed(summary.board_volume, 6)}};
   if (heading.shifts) total["hours_available"] = Fixed(heading.shifts->available(), 6);
+  if (summary.setups > 0) total["setup_seconds"] = Fixed(summary.setup_seconds, 3);
   out += CsvLine(total);
   if (summary.surplus_markdown > 0.0) {
     // What the boards beyond the order lose at their stock price against `value`.
@@ -536,14 +537,16 @@ std::string SummaryCsvRows(const PlanSummary& summary, const std::string& scenar
   if (heading.shifts) {
     // The plan's totals spread evenly over its shifts.
     const double shifts = heading.shifts->count;
-    out += CsvLine({{"kind", "shift"},
+    CsvFields shift{{"kind", "shift"},
                     {"logs", Fixed(summary.logs_sawn / shifts, 3)},
                     {"boards", Fixed(summary.boards / shifts, 3)},
                     {"value", Fixed(summary.value / shifts, 6)},
                     {"scenario", scenario},
                     {"saw_hours", Fixed(summary.saw_hours() / shifts, 6)},
                     {"board_volume", Fixed(summary.board_volume / shifts, 6)},
-                    {"hours_available", Fixed(heading.shifts->hours, 6)}});
+                    {"hours_available", Fixed(heading.shifts->hours, 6)}};
+    if (summary.setups > 0) shift["setup_seconds"] = Fixed(summary.setup_seconds / shifts, 3);
+    out += CsvLine(shift);
   }
   return out;
 }
@@ -596,10 +599,12 @@ std::string RunCsvRows(const RunSequence& sequence) {
 // The fewest hours that fill an order: its rows `to_fill`, what stays short
 // even so in `short`.
 std::string ToFillCsvRow(const HoursToFill& to_fill, const std::string& scenario) {
-  return CsvLine({{"kind", "to_fill"},
-                  {"short", std::to_string(to_fill.boards_short)},
-                  {"scenario", scenario},
-                  {"saw_hours", Fixed(to_fill.saw_hours, 6)}});
+  CsvFields fields{{"kind", "to_fill"},
+                   {"short", std::to_string(to_fill.boards_short)},
+                   {"scenario", scenario},
+                   {"saw_hours", Fixed(to_fill.saw_hours, 6)}};
+  if (to_fill.setup_seconds > 0.0) fields["setup_seconds"] = Fixed(to_fill.setup_seconds, 3);
+  return CsvLine(fields);
 }
 
 }  // namespace

@@ -83,33 +83,42 @@ std::vector<ShiftTotal> ShiftTotals(const PlanSummary& summary, const Shifts& sh
                        static_cast<double>(summary.boards),
                        summary.board_volume,
                        summary.value,
-                       summary.saw_hours()};
+                       summary.saw_hours(),
+                       summary.setup_seconds / 3600.0};
   const double n = shifts.count;
   return {{"per shift", all.logs / n, all.boards / n, all.board_volume / n, all.value / n,
-           all.saw_hours / n},
+           all.saw_hours / n, all.setup_hours / n},
           all};
 }
 
 ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts) {
   const std::vector<ShiftTotal> totals = ShiftTotals(summary, shifts);
   const ShiftTotal& per_shift = totals[0];
-  ShiftRows rows{{"", "logs", "boards", "board volume, m³", "value, price × m³", "saw time, h"}};
+  const ShiftTotal& all = totals[1];
+  ShiftRows rows{
+      {"", "logs", "boards", "board volume, m³", "value, price × m³", "saw time, h", "set-ups, h"}};
   rows.push_back({per_shift.name, Fixed(per_shift.logs, 1), Fixed(per_shift.boards, 1),
                   Fixed(per_shift.board_volume, 3), Fixed(per_shift.value, 3),
-                  Fixed(per_shift.saw_hours, 2)});
+                  Fixed(per_shift.saw_hours, 2), Fixed(per_shift.setup_hours, 2)});
   // In all, the counts are whole.
-  rows.push_back({"in all", std::to_string(summary.logs_sawn), std::to_string(summary.boards),
-                  Fixed(summary.board_volume, 3), Fixed(summary.value, 3),
-                  Fixed(summary.saw_hours(), 2)});
+  rows.push_back({all.name, std::to_string(summary.logs_sawn), std::to_string(summary.boards),
+                  Fixed(all.board_volume, 3), Fixed(all.value, 3), Fixed(all.saw_hours, 2),
+                  Fixed(all.setup_hours, 2)});
   return rows;
 }
 
 std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>& shifts) {
-  std::string line = "Saw time: " + Hours(summary.saw_hours());
-  if (!shifts) return line;
-  line += " of " + Hours(shifts->available()) + " (" + ShiftsText(*shifts) + ")";
-  if (shifts->available() > 0.0) {
-    line += ", " + Fixed(100.0 * summary.saw_hours() / shifts->available(), 1) + " % used";
+  std::string line = "Saw time: " + Hours(summary.busy_hours());
+  if (shifts) {
+    line += " of " + Hours(shifts->available()) + " (" + ShiftsText(*shifts) + ")";
+    if (shifts->available() > 0.0) {
+      line += ", " + Fixed(100.0 * summary.busy_hours() / shifts->available(), 1) + " % used";
+    }
+  }
+  if (summary.setups > 0) {
+    line += ": " + Hours(summary.saw_hours()) + " sawing, " +
+            Hours(summary.setup_seconds / 3600.0) + " in " +
+            Plural(summary.setups, "set-up", "set-ups");
   }
   return line;
 }
@@ -126,6 +135,9 @@ std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
   std::string line = "The saw-hours are the limit: the order cannot be filled " + within +
                      "; the yard alone fills it in " + Fixed(to_fill.saw_hours, 2) + " saw-hours";
   if (shifts.hours > 0.0) line += " (" + ShiftsOf(to_fill.saw_hours, shifts.hours) + ")";
+  if (to_fill.setup_seconds > 0.0) {
+    line += ", " + Hours(to_fill.setup_seconds / 3600.0) + " of them in set-ups";
+  }
   if (!to_fill.proven_optimal) line += HoursEstimateNote(to_fill.gap_hours);
   return line;
 }

@@ -46,7 +46,8 @@ struct ShiftTotal {
   double boards = 0.0;
   double board_volume = 0.0;  // m³
   double value = 0.0;         // price × m³
-  double saw_hours = 0.0;
+  double saw_hours = 0.0;     // sawing
+  double setup_hours = 0.0;   // the set-ups between the patterns
 };
 
 // "per shift", then "in all".
@@ -55,17 +56,20 @@ std::vector<ShiftTotal> ShiftTotals(const PlanSummary& summary, const Shifts& sh
 // A table as its header row and its rows (text in cells), for the terminal and the page.
 using ShiftRows = std::vector<std::vector<std::string>>;
 
-// Header, then "per shift" and "in all": logs, boards, m³, value, saw hours.
+// Header, then "per shift" and "in all": logs, boards, m³, value, saw hours, set-up hours.
 ShiftRows ShiftTable(const PlanSummary& summary, const Shifts& shifts);
 
 // "Saw time: 15.30 h of 16.00 h (2 shifts of 8.00 h), 95.6 % used", or
-// without shifts "Saw time: 15.30 h".
+// without shifts "Saw time: 15.30 h". With set-ups the time is the sawing and
+// the set-ups: "Saw time: 15.97 h of 16.00 h (2 shifts of 8.00 h), 99.8 % used:
+// 15.30 h sawing, 0.67 h in 8 set-ups".
 std::string SawTimeLine(const PlanSummary& summary, const std::optional<Shifts>& shifts);
 
 // The headline of an order short within the hours: which is the limit, and
 // what would fill it. "The saw-hours are the limit: the order cannot be filled
 // within 8.00 h (1 shift of 8.00 h): 220 boards short; the yard alone fills it
-// in 21.26 saw-hours (2.7 shifts of 8.00 h)", or "The yard is the limit: …"
+// in 21.26 saw-hours (2.7 shifts of 8.00 h), 0.33 h of them in set-ups", or
+// "The yard is the limit: …"
 // when it cannot fill the order even without the hours.
 std::string HoursToFillLine(const PlanSummary& summary, const Shifts& shifts,
                             const HoursToFill& to_fill);

@@ -86,6 +86,9 @@ struct StageCosts {
   std::vector<double> per_surplus_board;
   double allowable_gap = kAbsoluteGap;
   bool weighs_time = false;  // the objective or a row weighs the options' saw time
+  // What the objective weighs each option's set-up at (a binary column per
+  // option, as ChargesSetups adds); 0: set-ups weigh nothing.
+  double per_setup = 0.0;
 };
 
 // Whether the plan weighs the saw time of its options.
@@ -252,7 +255,8 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
   std::vector<int> log_rows;
   for (const LogRow& row : costs.rows) log_rows.push_back(model.AddRow(row.lower, row.upper));
   // The capacity row is the last of the rows, CapacityRow's.
-  const bool setups = ChargesSetups(problem);
+  const bool capacity_setups = ChargesSetups(problem);
+  const bool setups = capacity_setups || costs.per_setup > 0.0;
   std::vector<int> link_rows;
   std::optional<int> short_row;
   if (costs.most_short) short_row = model.AddRow(-DBL_MAX, static_cast<double>(*costs.most_short));
@@ -301,10 +305,10 @@ MipModel BuildModel(const PlanProblem& problem, StageCosts costs) {
     size_t link = 0;
     for (const YardDiameter& diameter : problem.diameters) {
       for (size_t v = 0; v < diameter.options.size(); ++v) {
-        model.AddColumn(0.0, 1.0, 0.0,
-                        {{link_rows[link++], -static_cast<double>(diameter.count)},
-                         {log_rows.back(), problem.setup_seconds}},
-                        true);
+        std::vector<std::pair<int, double>> entries{
+            {link_rows[link++], -static_cast<double>(diameter.count)}};
+        if (capacity_setups) entries.emplace_back(log_rows.back(), problem.setup_seconds);
+        model.AddColumn(0.0, 1.0, costs.per_setup, entries, true);
       }
     }
     model.charges_setups = true;
@@ -860,11 +864,13 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
   if (LogColumnCount(merged.problem) > 0) {
     const std::optional<double> limit = settings.ShareSeconds();
     const Filled filled = FillFirst(merged.problem, limit, nullptr);
-    const StageResult result = SolveStageModel(
-        merged.problem,
-        BuildModel(merged.problem,
-                   WithinShortfall(SawTimeCosts(merged.problem), filled.least_short)),
-        "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
+    // The saw's hours are its sawing and its set-ups: a pattern fewer may
+    // save more than a faster one.
+    StageCosts costs = WithinShortfall(SawTimeCosts(merged.problem), filled.least_short);
+    costs.per_setup = merged.problem.setup_seconds;
+    const StageResult result =
+        SolveStageModel(merged.problem, BuildModel(merged.problem, std::move(costs)),
+                        "fewest saw-hours", Left(limit, {filled.fill.stage}), &filled.fill.logs);
     logs = FromOffered(merged, unbound, result.logs);
     hours.proven_optimal = filled.fill.stage.proven_optimal && result.stage.proven_optimal;
     // The stage minimises seconds with the boards short held: its gap is in seconds.
@@ -872,7 +878,8 @@ HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& 
   }
   const PlanSummary summary = SummarisePlan(unbound, logs);
   hours.boards_short = summary.boards_short;
-  hours.saw_hours = summary.saw_hours();
+  hours.saw_hours = summary.busy_hours();
+  hours.setup_seconds = summary.setup_seconds;
   return hours;
 }
 

@@ -97,14 +97,17 @@ PlanSolution SolvePlan(const PlanProblem& problem, const SolverSettings& setting
                        const PlanLogs* start = nullptr);
 
 // The fewest saw-hours that fill the order as far as the yard can, whatever
-// the problem's hours: what a plan held to too few hours would need.
+// the problem's hours: what a plan held to too few hours would need. The hours
+// are the saw's sawing and its set-ups, one per pattern sawn (with the
+// problem's setup_seconds), minimised together.
 struct HoursToFill {
   int64_t boards_short = 0;  // what the yard cannot fill at all
-  double saw_hours = 0.0;
+  double saw_hours = 0.0;    // set-ups included
   bool proven_optimal = true;
   // With an estimate: the most the fewest saw-hours may lie below `saw_hours`
   // (the solver's gap) at these boards short; 0 when proven.
   double gap_hours = 0.0;
+  double setup_seconds = 0.0;  // of saw_hours, the set-ups'
 };
 
 HoursToFill FewestHoursToFill(const PlanProblem& problem, const SolverSettings& settings);

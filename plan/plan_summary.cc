@@ -50,6 +50,7 @@ PlanSummary SummarisePlan(const PlanProblem& problem, const PlanLogs& logs) {
   }
   summary.surplus_markdown = SurplusMarkdownOf(problem, planned);
   summary.setups = SetupsOf(problem, logs);
+  summary.setup_seconds = static_cast<double>(summary.setups) * problem.setup_seconds;
   for (size_t k = 0; k < problem.order.size(); ++k) {
     if (SurplusMarkdown(problem, problem.order[k]) > 0.0) {
       summary.surplus_boards += std::max<int64_t>(0, planned[k] - problem.order[k].min);

@@ -58,8 +58,11 @@ struct PlanSummary {
   double surplus_markdown = 0.0;
   int64_t surplus_boards = 0;  // boards beyond the order's minimum below list price
   int64_t setups = 0;          // set-ups the plan is charged (SetupsOf)
+  double setup_seconds = 0.0;  // what those set-ups take: setups x the saw's set-up
 
   double saw_hours() const { return saw_seconds / 3600.0; }
+  // The saw's busy hours: the sawing and the set-ups between its patterns.
+  double busy_hours() const { return (saw_seconds + setup_seconds) / 3600.0; }
   bool filled() const { return boards_short == 0; }
   double profit() const { return value - log_cost; }
   // What the objective weighs: the profit under the profit objective, else the

@@ -63,6 +63,7 @@ std::vector<ColumnOf<ShiftTotal>> ShiftSheetColumns() {
        [](const ShiftTotal& t) { return Number(t.board_volume); }},
       {{"value", "value, price × m³", 3}, [](const ShiftTotal& t) { return Number(t.value); }},
       {{"saw_hours", "saw time, h", 2}, [](const ShiftTotal& t) { return Number(t.saw_hours); }},
+      {{"setup_hours", "set-ups, h", 2}, [](const ShiftTotal& t) { return Number(t.setup_hours); }},
   };
 }
 
@@ -224,6 +225,26 @@ workbook::Table WhatIfTable(const PlanSummary& now, const PlanSummary& with) {
   return workbook::MakeTable("What-if", FigureSheetColumns(), figures);
 }
 
+// The boards beyond the order's minimum priced at stock: how many, what they
+// lose against the list price, and the plan's worth at list and at stock price.
+workbook::Table SurplusTable(const PlanSummary& summary, const std::string& suffix) {
+  struct Line {
+    std::string name;
+    double amount = 0.0;
+  };
+  const std::vector<ColumnOf<Line>> columns{
+      {{"figure", "figure"}, [](const Line& l) { return Cell{l.name}; }},
+      {{"amount", "amount", 3}, [](const Line& l) { return Number(l.amount); }},
+  };
+  const std::vector<Line> lines{
+      {"boards beyond the order at stock price", static_cast<double>(summary.surplus_boards)},
+      {"what they lose at stock price, price × m³", -summary.surplus_markdown},
+      {"value at list price, price × m³", summary.value},
+      {"value at stock price, price × m³", summary.value - summary.surplus_markdown},
+  };
+  return workbook::MakeTable("Surplus" + suffix, columns, lines);
+}
+
 workbook::Table ChangesTable(const WhatIf& what_if) {
   return workbook::MakeTable("Changes, new order", ChangeSheetColumns(), what_if.changes);
 }
@@ -232,6 +253,7 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
                                         const PlanQuestions& questions) {
   std::vector<workbook::Table> tables{OptionsTable(summary, "", heading.timed), FillTable(summary),
                                       LogsTable(summary)};
+  if (summary.surplus_markdown > 0.0) tables.push_back(SurplusTable(summary));
   if (heading.shifts) tables.push_back(ShiftTotalsTable(summary, *heading.shifts));
   if (heading.sequence) tables.push_back(RunSequenceTable(*heading.sequence));
   if (questions.costing != nullptr) {
@@ -244,6 +266,7 @@ std::vector<workbook::Table> PlanTables(const PlanHeading& heading, const PlanSu
     tables.push_back(OptionsTable(with, suffix, heading.timed));
     tables.push_back(FillTable(with, suffix));
     tables.push_back(LogsTable(with, suffix));
+    if (with.surplus_markdown > 0.0) tables.push_back(SurplusTable(with, suffix));
     tables.push_back(ChangesTable(*questions.what_if));
   }
   const std::string title = "Plan for task " + std::to_string(heading.nn_task) + ", objective " +

@@ -5,6 +5,8 @@
 //   edited count of logs changes its row and the totals;
 // - "Order fill": per ordered size wanted, max, planned and short (a formula);
 // - "Logs": per diameter of the yard the logs in it, sawn and left (a formula);
+// - "Surplus" where boards beyond the order are priced at stock: how many, what
+//   they lose, the value at list and at stock price;
 // - "Costing" with --costing: per order line its cost, logs, one board more;
 // - with --what-if: "What-if" (both plans side by side, the change a formula)
 //   and the combined plan's own "Plan", "Order fill", "Logs" and the
@@ -30,6 +32,7 @@ workbook::Table LogsTable(const PlanSummary& summary, const std::string& suffix 
 workbook::Table CostingTable(Objective objective, const OrderCosting& costing);
 workbook::Table WhatIfTable(const PlanSummary& now, const PlanSummary& with);
 workbook::Table ChangesTable(const WhatIf& what_if);
+workbook::Table SurplusTable(const PlanSummary& summary, const std::string& suffix = "");
 // The shift totals: per shift (the plan spread evenly over its shifts) and in all.
 workbook::Table ShiftTotalsTable(const PlanSummary& summary, const Shifts& shifts);
 

@@ -79,8 +79,8 @@ HoursToFill BruteForceFewestHours(const PlanProblem& problem) {
     const PlanSummary summary = SummarisePlan(problem, logs);
     if (!WithinMax(summary)) return;
     if (!best || summary.boards_short < best->boards_short ||
-        (summary.boards_short == best->boards_short && summary.saw_hours() < best->saw_hours)) {
-      best = HoursToFill{summary.boards_short, summary.saw_hours(), true};
+        (summary.boards_short == best->boards_short && summary.busy_hours() < best->saw_hours)) {
+      best = HoursToFill{summary.boards_short, summary.busy_hours(), true};
     }
   });
   return *best;

@@ -34,7 +34,8 @@ bool WithinHours(const PlanProblem& problem, const PlanSummary& summary);
 Standing BruteForceBest(const PlanProblem& problem);
 
 // Of every plan within the yard and the maxima, whatever the hours, those
-// that fall least short: that shortfall and their fewest saw-hours.
+// that fall least short: that shortfall and their fewest saw-hours, the
+// sawing and the set-ups together.
 HoursToFill BruteForceFewestHours(const PlanProblem& problem);
 
 // Sizes are numbered 1, 2, ... both as `nn_mov` and in the order.

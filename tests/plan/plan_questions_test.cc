@@ -246,6 +246,18 @@ TEST(PlanShiftsTest, TheLinesSayWhatIsShortAndWhatWouldFillIt) {
   summary.saw_seconds = 15.3 * 3600.0;
   EXPECT_EQ(SawTimeLine(summary, two),
             "Saw time: 15.30 h of 16.00 h (2 shifts of 8.00 h), 95.6 % used");
+  // Set-ups take the saw's time as sawing does: the line counts both, and says how much each.
+  summary.setups = 8;
+  summary.setup_seconds = 8 * 300.0;
+  EXPECT_EQ(SawTimeLine(summary, two),
+            "Saw time: 15.97 h of 16.00 h (2 shifts of 8.00 h), 99.8 % used: 15.30 h sawing, "
+            "0.67 h in 8 set-ups");
+  EXPECT_EQ(SawTimeLine(summary, std::nullopt),
+            "Saw time: 15.97 h: 15.30 h sawing, 0.67 h in 8 set-ups");
+  EXPECT_EQ(HoursToFillLine(summary, two, {.saw_hours = 21.26, .setup_seconds = 1200.0}),
+            "The saw-hours are the limit: the order cannot be filled within 16.00 h (2 shifts of "
+            "8.00 h): 12 boards short; the yard alone fills it in 21.26 saw-hours (2.7 shifts of "
+            "8.00 h), 0.33 h of them in set-ups");
   EXPECT_EQ(OneMoreHourLine({.hours = 16.0, .worth = 0.5321, .logs = 3}, Objective::kValue),
             "One more saw-hour (17.00 h in place of 16.00 h) adds 0.532 of value and 3 logs");
   EXPECT_EQ(ShiftsNeededLine({0, 12.3, true}, {0, 20.1, true}, 8.0),

@@ -116,6 +116,25 @@ TEST(PlanReportTest, ShiftTotalsInTheTerminalTheCsvAndThePage) {
   EXPECT_NE(html.find("<h2>Shift totals</h2>"), std::string::npos);
   EXPECT_NE(html.find("<td>per shift</td><td>2.0</td><td>20.0</td>"), std::string::npos) << html;
   EXPECT_NE(html.find("<th>saw time per log, s</th>"), std::string::npos);
+
+  // Two set-ups of 900 s: the saw time counts them, the totals have them in a
+  // column of their own, the csv's total and shift rows in `setup_seconds`.
+  summary.setups = 2;
+  summary.setup_seconds = 1800.0;
+  const std::string with_setups = PlanText(heading, summary, solution);
+  EXPECT_NE(with_setups.find("Saw time: 1.50 h of 16.00 h (2 shifts of 8.00 h), 9.4 % used: "
+                             "1.00 h sawing, 0.50 h in 2 set-ups"),
+            std::string::npos)
+      << with_setups;
+  EXPECT_NE(with_setups.find("  per shift   2.0    20.0             0.240              1.250    "
+                             "     0.50        0.25"),
+            std::string::npos)
+      << with_setups;
+  const std::string setups_csv = PlanCsv(summary, {}, heading);
+  EXPECT_NE(setups_csv.find(",1.000000,0.480000,16.000000,,,,,1800.000\n"), std::string::npos)
+      << setups_csv;
+  EXPECT_NE(setups_csv.find(",0.500000,0.240000,8.000000,,,,,900.000\n"), std::string::npos)
+      << setups_csv;
 }
 
 PlanSummary PricedSummary() {
@@ -246,6 +265,29 @@ TEST(PlanReportTest, OneFigureReadsTheSameInTheTerminalThePageAndTheWorkbook) {
   const double cell = std::get<double>(sheet.rows.at(0).at(value - sheet.columns.begin()));
   EXPECT_EQ(cell, 1369.4835);
   EXPECT_EQ(text::FixedDecimals(cell, value->decimals), "1369.484");
+}
+
+// Boards beyond the order priced at stock get a sheet of their own; a plan
+// without them has none.
+TEST(PlanReportTest, TheWorkbookShowsTheSurplusAtStockPrice) {
+  PlanSummary summary = ShortSummary();
+  const auto sheet_names = [](const std::vector<workbook::Table>& tables) {
+    std::vector<std::string> names;
+    for (const workbook::Table& table : tables) names.push_back(table.sheet);
+    return names;
+  };
+  const PlanHeading heading{1, Objective::kValue};
+  EXPECT_EQ(sheet_names(PlanTables(heading, summary)),
+            (std::vector<std::string>{"Plan", "Order fill", "Logs"}));
+  summary.surplus_boards = 4;
+  summary.surplus_markdown = 0.03;
+  const std::vector<workbook::Table> tables = PlanTables(heading, summary);
+  ASSERT_EQ(sheet_names(tables),
+            (std::vector<std::string>{"Plan", "Order fill", "Logs", "Surplus"}));
+  std::vector<double> amounts;
+  for (const std::vector<workbook::Cell>& row : tables[3].rows)
+    amounts.push_back(std::get<double>(row.at(1)));
+  EXPECT_EQ(amounts, (std::vector<double>{4.0, -0.03, 2.5, 2.47}));
 }
 
 }  // namespace

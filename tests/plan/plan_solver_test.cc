@@ -189,6 +189,8 @@ TEST(PlanSolverTest, TheFewestHoursToFillMatchEveryIntegerPlan) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
     PlanProblem problem = RandomProblem(seed);
     problem.saw_hours = 0.01;  // ignored: the hours to fill are wanted whatever they are
+    // Every other yard pays a set-up per pattern sawn, within the hours to fill.
+    if (seed % 2 == 0) problem.setup_seconds = 400.0;
     const HoursToFill found = FewestHoursToFill(problem, {});
     const HoursToFill best = testing::BruteForceFewestHours(problem);
     EXPECT_TRUE(found.proven_optimal) << seed;
