@@ -326,6 +326,41 @@ TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   }
 }
 
+// The log with every width twice as large: its half-millimetre grid is the
+// quarter-millimetre grid of `task`, its values four times as large (exactly:
+// the products and the section's radii only double, no rounding moves).
+layered::LayeredTask Doubled(layered::LayeredTask task) {
+  task.job.d_main *= 2;
+  task.job.d_ext *= 2;
+  task.job.sapwood_diameter *= 2;
+  for (SizeItem& size : task.sizes) {
+    size.h *= 2;
+    size.w *= 2;
+  }
+  task.task.dh *= 2;
+  task.task.dw *= 2;
+  task.kerf *= 2;
+  return task;
+}
+
+// The bound claims cuts, layers and boards anywhere: on small logs it holds
+// what the search finds on the quarter-millimetre grid, layered or a band
+// with columns. It fails here where a layer above the axis is valued half a
+// millimetre farther out than its face on the grid (ValuedAt).
+TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 9) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    // The same boards summed in another order may differ in the last digits.
+    ASSERT_GE(layered::LayeredBound(task) + 1e-12, layered::SearchLayered(Doubled(task)).value / 4)
+        << "log of seed " << seed;
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
