@@ -684,6 +684,9 @@ struct CutRange {
 
 // The searched pair's value within this share of the bound proves it close enough.
 constexpr double kTolerance = 1e-3;
+// Where the best found lies farther than this share below the bound, the
+// bound is taken again on the finer grid (FinerLayeredBound).
+constexpr double kFinerGap = 5e-3;
 // The most band stacks one search solves for ranges of pairs: past it the
 // search stops with pairs left open and says so (the bound is then the
 // largest bound of a range left open).
@@ -888,6 +891,10 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
     stats->bound = pairs.bound;
     stats->pairs_searched = pairs.searched;
     stats->closed = pairs.closed;
+    // Where the gap is wide the grid's rounding in the bound may make much of
+    // it: the bound taken again on the finer grid, where that is lower.
+    stats->finer = best.value < (1 - kFinerGap) * pairs.bound;
+    if (stats->finer) stats->bound = std::min(pairs.bound, FinerLayeredBound(task));
   }
   return best;
 }
@@ -895,6 +902,31 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
 double LayeredBound(const LayeredTask& task) {
   LayerBound bounds(task);
   return CutPairsBound(bounds);
+}
+
+// Why the log with every width doubled bounds this one. Doubling every
+// width across the log (its diameters, the boards' thicknesses and widths,
+// their allowances, the kerf; lengths along it stay) maps every pattern of a
+// band with columns in this log onto one in the doubled log, each board onto
+// one worth four times as much: (2h + 2dh) (2w + 2dw) (l + dl) price. So a
+// quarter of the doubled log's bound holds every pattern here, and its
+// half-millimetre grid is a quarter-millimetre one here: every rounding it
+// turns in the pattern's favour is half as large. (The doubled figures are
+// exact: whole numbers, the section's radii and chords only double.)
+double FinerLayeredBound(const LayeredTask& task) {
+  LayeredTask doubled = task;
+  doubled.job.d_main *= 2;
+  doubled.job.d_ext *= 2;
+  doubled.job.sapwood_diameter *= 2;
+  doubled.job.core_diameter *= 2;
+  for (SizeItem& size : doubled.sizes) {
+    size.h *= 2;
+    size.w *= 2;
+  }
+  doubled.task.dh *= 2;
+  doubled.task.dw *= 2;
+  doubled.kerf *= 2;
+  return LayeredBound(doubled) / 4;
 }
 
 double LargestCutPairBound(const LayeredTask& task) {

@@ -361,13 +361,33 @@ TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
   }
 }
 
+// The bound on the quarter-millimetre grid, likewise: it holds what the
+// search finds on the eighth-millimetre grid, and it fails here with the
+// doubled kerf a millimetre wider (half a millimetre here) or the doubled
+// allowances left out.
+TEST(LayeredSearchTest, TheFinerBoundHoldsTheEighthMillimetreGrid) {
+  for (uint64_t seed = 1; seed <= 120; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const double finer = layered::FinerLayeredBound(task);
+    ASSERT_GE(finer + 1e-12, layered::SearchLayered(Doubled(Doubled(task))).value / 16)
+        << "log of seed " << seed;
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
     layered::LayeredSearchStats stats;
     const layered::LayeredPattern pattern = layered::SearchLayered(task, &stats);
     const double bound = stats.bound;
-    ASSERT_EQ(bound, layered::LayeredBound(task));
+    const double half = layered::LayeredBound(task);
+    ASSERT_EQ(bound, stats.finer ? std::min(half, layered::FinerLayeredBound(task)) : half);
+    ASSERT_EQ(stats.finer, pattern.value < 0.995 * half);
     const std::string where = "log of seed " + std::to_string(seed);
     // The bound sums the same values in another order.
     ASSERT_GE(bound + 1e-12, pattern.value) << where;
