@@ -307,7 +307,8 @@ TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
 // l0), with both band ends half a millimetre short (Band(h1, l1)) and with one
 // end a millimetre short (Band(h1 - 1, l1 + 1)); one end half a millimetre
 // short still holds every pair on the grid (that step stands for cuts between
-// steps, which the search never takes).
+// steps, which the search never takes; TheBoundHoldsCutsAndLayersBetweenTheGridsSteps
+// fails it).
 TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     layered::LayeredTask task = GeneratedLog(seed);
@@ -357,6 +358,27 @@ TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
     task.job.sapwood_diameter = task.job.d_main - sapwood_less;
     // The same boards summed in another order may differ in the last digits.
     ASSERT_GE(layered::LayeredBound(task) + 1e-12, layered::SearchLayered(Doubled(task)).value / 4)
+        << "log of seed " << seed;
+  }
+}
+
+// Generated logs of 180 to 260 mm (their seeds below) whose best pattern on
+// the eighth-millimetre grid has a cut or a layer between the half-millimetre
+// steps: a bound whose ranges take one band end half a millimetre short
+// (RangeBound's Band(h1, l1 + 1)) falls below it on the first six, one that
+// values a layer below the axis at its face on the grid (ValuedAt without
+// its half-millimetre) on the last six.
+TEST(LayeredSearchTest, TheBoundHoldsCutsAndLayersBetweenTheGridsSteps) {
+  for (const uint64_t seed :
+       {526, 1614, 1868, 1978, 2263, 2868, 556, 1471, 2418, 2813, 2869, 2991}) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 11) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    EXPECT_GE(layered::LayeredBound(task) + 1e-12,
+              layered::SearchLayered(Doubled(Doubled(task))).value / 16)
         << "log of seed " << seed;
   }
 }
