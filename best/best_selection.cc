@@ -103,7 +103,7 @@ std::vector<BestDiameter> SelectBestOptions(const std::vector<DiameterCandidates
     }
     // The family searched is the layered one and the options found: a sound
     // option outside the layered family counts with its own value.
-    if (here.layered_bound > 0.0) {
+    if (here.layered_bound >= 0.0) {
       best.bound =
           std::max(here.layered_bound, best.options.empty() ? 0.0 : best.options.front().value);
       best.pairs_searched = here.layered_stats.pairs_searched;

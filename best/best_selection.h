@@ -64,7 +64,7 @@ struct DiameterCandidates {
   std::vector<report::SchemeOption> rules;  // the rules' options: the optimiser at the task's depth
   std::vector<report::SchemeOption> wider;  // the same optimiser keeping more options
   std::vector<report::SchemeOption> layered{};  // band saws: the layered search's best, if any
-  double layered_bound = 0.0;                   // band saws: the layered family's bound (0: none)
+  double layered_bound = -1.0;  // band saws: the layered family's bound (negative: none)
   layered::LayeredSearchStats layered_stats{};  // band saws: what the layered search proved
 };
 

@@ -83,9 +83,11 @@ struct Placed {
 //    apart: the relaxed steps.
 //  - Section: a' + e <= a + e <= c still holds; a' >= a - 0.5 >= -c - 0.5,
 //    the relaxed left limit.
-//  - The layer's outer face moves by at most half a millimetre, so u' - 0.5
-//    <= u: the relaxed layer is valued at u' - 0.5 (never below 0), where its
-//    chord is at least the true one.
+//  - A layer's faces move down by less than half a millimetre: its upper face
+//    y' + H <= y + H and its lower face |y'| - 0.5 < |y| below the axis, so
+//    its outer face u >= max(y' + H, -y' - 0.5): the relaxed layer is valued
+//    there (ValuedAt), where its chord is at least the true one. A layer
+//    above the axis is valued at its face on the grid.
 // So the moved pattern is one the relaxed programmes allow, with the same
 // boards; their optimum is at least its value. The search's programmes place
 // boards only where they lie whole inside their sections with full kerfs.
@@ -115,11 +117,11 @@ class LayerProgrammes {
   // Per lower face y2 from -outer2_ (index 0) up, the best total of layers
   // whose lower faces lie at or above it; `choice` the layer that starts there (-1: none).
   std::vector<double> Stack(std::vector<int32_t>* choice) {
-    return StackOf([this](size_t n, int32_t u2) { return LayerValue(n, ValuedAt(u2)); }, choice);
+    return StackOf([this](size_t n, int32_t u2) { return LayerValue(n, u2); }, choice);
   }
 
   // The same stack programme with layer `n` worth value(n, u2) when its outer
-  // face lies u2 half-millimetres from the axis.
+  // face lies u2 half-millimetres from the axis (ValuedAt).
   template <typename Value>
   std::vector<double> StackOf(const Value& value, std::vector<int32_t>* choice) const {
     const int32_t count = 2 * outer2_ + 1;
@@ -129,7 +131,7 @@ class LayerProgrammes {
       const int32_t y2 = i - outer2_;
       best[i] = best[i + 1];
       for (size_t n = 0; n < layers_.size(); ++n) {
-        const int32_t u2 = std::max(std::abs(y2), std::abs(y2 + 2 * layers_[n].thickness));
+        const int32_t u2 = ValuedAt(y2, layers_[n].thickness);
         if (u2 > outer2_ + 1) continue;
         const double layer = value(n, u2);
         if (layer <= 0.0) continue;
@@ -240,10 +242,13 @@ class LayerProgrammes {
 
   const Layer& layer(size_t n) const { return layers_[n]; }
 
-  // The distance (half-millimetres) a layer whose outer face lies u2 from the
-  // axis is valued at: the bound lets the face come half a millimetre nearer.
-  int32_t ValuedAt(int32_t u2) const {
-    return rounding_ == Rounding::kSound ? u2 : std::max(0, u2 - 1);
+  // The distance (half-millimetres) from the axis a layer `thickness` mm
+  // across with its lower face at y2 is valued at: its outer face, which the
+  // bound lets come half a millimetre nearer where it lies below the axis
+  // (moved down to the grid, a face above the axis only comes nearer).
+  int32_t ValuedAt(int32_t y2, int32_t thickness) const {
+    return rounding_ == Rounding::kSound ? std::max(std::abs(y2), std::abs(y2 + 2 * thickness))
+                                         : std::max(y2 + 2 * thickness, -y2 - 1);
   }
 
  protected:
@@ -321,6 +326,10 @@ class LayerSearch : public LayerProgrammes {
   // the right cut leftward, gives the band's layers for every left cut, so
   // the pairs of one right cut nearest `low` are solved together and kept.
   double PairValue(int32_t high, int32_t low) {
+    // A right cut left of the whole section leaves no band: the column holds it all.
+    if (-high > outer2_ + 1) return StackFrom(high + kerf_steps());
+    // Never narrower than nothing; past the section's edge a left cut changes nothing.
+    low = std::clamp(low, -high, outer2_ + 1);
     const auto key = std::pair{high, low};
     if (const auto found = pair_values_.find(key); found != pair_values_.end()) {
       return found->second;
@@ -451,7 +460,7 @@ class LayerBound : public LayerProgrammes {
   }
   size_t bands_solved() const { return solved_.size(); }
 
-  // BandLayers' value of the layer `thickness` mm across at u2 in a band
+  // BandLayers' value of the layer `thickness` mm across valued at u2 (ValuedAt) in a band
   // reaching `right` half-millimetres right of the axis and `left` left of it
   // (0: no such layer).
   double BandLayer(int32_t thickness, int32_t u2, int32_t right, int32_t left) {
@@ -478,9 +487,9 @@ class LayerBound : public LayerProgrammes {
 
   // A band layer `n` at u2: at most the whole-chord layer and at most NestedFill.
   double BandLayerValue(size_t n, int32_t u2, int32_t right, int32_t left) {
-    const double whole = LayerValue(n, ValuedAt(u2));
+    const double whole = LayerValue(n, u2);
     if (whole <= 0.0) return 0.0;
-    return std::min(whole, NestedFill(n, ValuedAt(u2), right, left));
+    return std::min(whole, NestedFill(n, u2, right, left));
   }
 
   // The best fill of layer `n`'s boards at u2 half-millimetres from the axis
@@ -675,6 +684,9 @@ struct CutRange {
 
 // The searched pair's value within this share of the bound proves it close enough.
 constexpr double kTolerance = 1e-3;
+// Where the best found lies farther than this share below the bound, the
+// bound is taken again on the finer grid (FinerLayeredBound).
+constexpr double kFinerGap = 5e-3;
 // The most band stacks one search solves for ranges of pairs: past it the
 // search stops with pairs left open and says so (the bound is then the
 // largest bound of a range left open).
@@ -879,6 +891,10 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
     stats->bound = pairs.bound;
     stats->pairs_searched = pairs.searched;
     stats->closed = pairs.closed;
+    // Where the gap is wide the grid's rounding in the bound may make much of
+    // it: the bound taken again on the finer grid, where that is lower.
+    stats->finer = best.value < (1 - kFinerGap) * pairs.bound;
+    if (stats->finer) stats->bound = std::min(pairs.bound, FinerLayeredBound(task));
   }
   return best;
 }
@@ -886,6 +902,31 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats)
 double LayeredBound(const LayeredTask& task) {
   LayerBound bounds(task);
   return CutPairsBound(bounds);
+}
+
+// Why the log with every width doubled bounds this one. Doubling every
+// width across the log (its diameters, the boards' thicknesses and widths,
+// their allowances, the kerf; lengths along it stay) maps every pattern of a
+// band with columns in this log onto one in the doubled log, each board onto
+// one worth four times as much: (2h + 2dh) (2w + 2dw) (l + dl) price. So a
+// quarter of the doubled log's bound holds every pattern here, and its
+// half-millimetre grid is a quarter-millimetre one here: every rounding it
+// turns in the pattern's favour is half as large. (The doubled figures are
+// exact: whole numbers, the section's radii and chords only double.)
+double FinerLayeredBound(const LayeredTask& task) {
+  LayeredTask doubled = task;
+  doubled.job.d_main *= 2;
+  doubled.job.d_ext *= 2;
+  doubled.job.sapwood_diameter *= 2;
+  doubled.job.core_diameter *= 2;
+  for (SizeItem& size : doubled.sizes) {
+    size.h *= 2;
+    size.w *= 2;
+  }
+  doubled.task.dh *= 2;
+  doubled.task.dw *= 2;
+  doubled.kerf *= 2;
+  return LayeredBound(doubled) / 4;
 }
 
 double LargestCutPairBound(const LayeredTask& task) {
@@ -925,8 +966,10 @@ std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_no
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,
                       double high) {
   LayerBound planner(task);
-  // The band's ends as PairBound takes them: H + 1 and M + 1.
-  return planner.BandLayer(thickness, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)),
+  // The band's ends as PairBound takes them: H + 1 and M + 1; the layer valued
+  // as ValuedAt values it on either side of the axis.
+  return planner.BandLayer(thickness,
+                           std::max(0, static_cast<int32_t>(std::ceil(2 * u - kEpsilon)) - 1),
                            static_cast<int32_t>(std::floor(2 * high)) + 1,
                            static_cast<int32_t>(std::floor(-2 * low)) + 1);
 }

@@ -65,12 +65,15 @@ struct LayeredTask {
 
 // What the search of one log proved beside its pattern.
 struct LayeredSearchStats {
-  double bound = 0.0;          // LayeredBound
+  double bound = 0.0;          // LayeredBound, or FinerLayeredBound (`finer`)
   int32_t pairs_searched = 0;  // pairs of cuts whose band with columns was packed in full
   // Every pair of cuts closed: each either searched or bound below the best
   // found, or the best found within a thousandth of the bound. False where the
   // search stopped at its limit of work with pairs left open.
   bool closed = false;
+  // The best found lay more than half a percent below LayeredBound: `bound`
+  // is the lower of it and FinerLayeredBound.
+  bool finer = false;
 };
 
 // The most valuable layered pattern on the half-millimetre grid, or a more
@@ -83,6 +86,10 @@ LayeredPattern SearchLayered(const LayeredTask& task, LayeredSearchStats* stats 
 // At least the value of every pattern of a band with columns (layered
 // patterns among them) in the log, at any positions.
 double LayeredBound(const LayeredTask& task);
+
+// The same bound on a grid twice as fine (the log with every width across it
+// doubled): its roundings half as large, its work a few times LayeredBound's.
+double FinerLayeredBound(const LayeredTask& task);
 
 // The largest bound of one pair of cuts, every pair on the grid taken one
 // by one: what LayeredBound's ranges of pairs stand for, at most LayeredBound.

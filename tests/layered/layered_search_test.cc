@@ -307,7 +307,8 @@ TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
 // l0), with both band ends half a millimetre short (Band(h1, l1)) and with one
 // end a millimetre short (Band(h1 - 1, l1 + 1)); one end half a millimetre
 // short still holds every pair on the grid (that step stands for cuts between
-// steps, which the search never takes).
+// steps, which the search never takes; TheBoundHoldsCutsAndLayersBetweenTheGridsSteps
+// fails it).
 TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     layered::LayeredTask task = GeneratedLog(seed);
@@ -326,13 +327,89 @@ TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   }
 }
 
+// The log with every width twice as large: its half-millimetre grid is the
+// quarter-millimetre grid of `task`, its values four times as large (exactly:
+// the products and the section's radii only double, no rounding moves).
+layered::LayeredTask Doubled(layered::LayeredTask task) {
+  task.job.d_main *= 2;
+  task.job.d_ext *= 2;
+  task.job.sapwood_diameter *= 2;
+  for (SizeItem& size : task.sizes) {
+    size.h *= 2;
+    size.w *= 2;
+  }
+  task.task.dh *= 2;
+  task.task.dw *= 2;
+  task.kerf *= 2;
+  return task;
+}
+
+// The bound claims cuts, layers and boards anywhere: on small logs it holds
+// what the search finds on the quarter-millimetre grid, layered or a band
+// with columns. It fails here where a layer above the axis is valued half a
+// millimetre farther out than its face on the grid (ValuedAt).
+TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 9) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    // The same boards summed in another order may differ in the last digits.
+    ASSERT_GE(layered::LayeredBound(task) + 1e-12, layered::SearchLayered(Doubled(task)).value / 4)
+        << "log of seed " << seed;
+  }
+}
+
+// Generated logs of 180 to 260 mm (their seeds below) whose best pattern on
+// the eighth-millimetre grid has a cut or a layer between the half-millimetre
+// steps: a bound whose ranges take one band end half a millimetre short
+// (RangeBound's Band(h1, l1 + 1)) falls below it on the first six, one that
+// values a layer below the axis at its face on the grid (ValuedAt without
+// its half-millimetre) on the last six.
+TEST(LayeredSearchTest, TheBoundHoldsCutsAndLayersBetweenTheGridsSteps) {
+  for (const uint64_t seed :
+       {526, 1614, 1868, 1978, 2263, 2868, 556, 1471, 2418, 2813, 2869, 2991}) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 11) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    EXPECT_GE(layered::LayeredBound(task) + 1e-12,
+              layered::SearchLayered(Doubled(Doubled(task))).value / 16)
+        << "log of seed " << seed;
+  }
+}
+
+// The bound on the quarter-millimetre grid, likewise: it holds what the
+// search finds on the eighth-millimetre grid, and it fails here with the
+// doubled kerf a millimetre wider (half a millimetre here) or the doubled
+// allowances left out.
+TEST(LayeredSearchTest, TheFinerBoundHoldsTheEighthMillimetreGrid) {
+  for (uint64_t seed = 1; seed <= 120; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+    task.job.d_main = 60 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const double finer = layered::FinerLayeredBound(task);
+    ASSERT_GE(finer + 1e-12, layered::SearchLayered(Doubled(Doubled(task))).value / 16)
+        << "log of seed " << seed;
+  }
+}
+
 TEST(LayeredSearchTest, GeneratedLogsSoundUnderTheBoundAndTheBoundOverRandomPatterns) {
   for (uint64_t seed = 1; seed <= 100; ++seed) {
     const layered::LayeredTask task = GeneratedLog(seed);
     layered::LayeredSearchStats stats;
     const layered::LayeredPattern pattern = layered::SearchLayered(task, &stats);
     const double bound = stats.bound;
-    ASSERT_EQ(bound, layered::LayeredBound(task));
+    const double half = layered::LayeredBound(task);
+    ASSERT_EQ(bound, stats.finer ? std::min(half, layered::FinerLayeredBound(task)) : half);
+    ASSERT_EQ(stats.finer, pattern.value < 0.995 * half);
     const std::string where = "log of seed " + std::to_string(seed);
     // The bound sums the same values in another order.
     ASSERT_GE(bound + 1e-12, pattern.value) << where;
