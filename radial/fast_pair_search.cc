@@ -846,8 +846,8 @@ void RadialOptimizer::SearchPairsFast() {
   if (group_count_ == 0) return;
   best_value_ = 0.0;
   if (input_->deviation_limit < 0) return;  // every pair is rejected
-  const StackLayouts stacks(*this);
-  KeepVectorRows(stacks.distinct());
+  const StackLayouts stacks(*this,
+                            [this](const std::vector<int32_t>& kept) { KeepVectorRows(kept); });
   LayerFillMemo memo(*this);
   FillLookup fills(memo, stacks, has_core(), board_center(), core_radius_);
   const ValueBound bound(*this);
@@ -857,9 +857,16 @@ void RadialOptimizer::SearchPairsFast() {
 
   // The fills of a pair's layers, pass by pass, starting from the core
   // clearances the interleave test left; the value parts as the reference
-  // adds them.
-  std::vector<const LayerFill*> fills_a;
-  std::vector<const LayerFill*> fills_b;
+  // adds them. What each fill read is kept, to compute its mix again.
+  struct FillInputs {
+    LayerKind kind;
+    int32_t g;
+    double y;
+    double start;
+    double other_clear;
+  };
+  std::vector<FillInputs> fills_a;
+  std::vector<FillInputs> fills_b;
   auto fill_pair = [&](int32_t a, int32_t b, double clear_a, double clear_b) {
     const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
     const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
@@ -872,17 +879,19 @@ void RadialOptimizer::SearchPairsFast() {
       if (placed_a < count_a) {
         const LayerFill& fill = fills.FillA(a, placed_a, stacks.faces(b)[placed_b],
                                             stacks.face_numbers(b)[placed_b], clear_b);
+        fills_a.push_back({fills.KindA(placed_a), stacks.layers(a)[placed_a].g,
+                           stacks.faces(a)[placed_a], stacks.faces(b)[placed_b], clear_b});
         if (fill.leaves_clear) clear_a = fill.clear;
         parts.AddA(fill, board_center() && placed_a == 0, has_core());
-        fills_a.push_back(&fill);
         ++placed_a;
       }
       if (placed_b < count_b) {
         const LayerFill& fill = fills.FillB(b, placed_b, stacks.faces(a)[placed_a],
                                             stacks.face_numbers(a)[placed_a], clear_a);
+        fills_b.push_back({LayerKind::kB, stacks.layers(b)[placed_b].g, stacks.faces(b)[placed_b],
+                           stacks.faces(a)[placed_a], clear_a});
         if (fill.leaves_clear) clear_b = fill.clear;
         parts.AddB(fill, board_center() && placed_b == 0);
-        fills_b.push_back(&fill);
         ++placed_b;
       }
     }
@@ -890,8 +899,9 @@ void RadialOptimizer::SearchPairsFast() {
   };
 
   // The value test, the tie-break and the storing of SearchPairs, for a pair
-  // whose value parts are known. fills_a and fills_b must hold the pair's
-  // fills when `refill` is empty; otherwise it is called to fill them first.
+  // whose value parts are known. fills_a and fills_b must hold the inputs of
+  // the pair's fills when `refill` is empty; otherwise it is called to fill
+  // them first.
   auto consider = [&](int32_t a, int32_t b, const ValueParts& parts, auto refill) {
     const double pair_value = parts.PairValue();
     if (pair_value == 0.0 || pair_value < best_value_) return;
@@ -904,9 +914,11 @@ void RadialOptimizer::SearchPairsFast() {
     refill();
     // Store as SearchPairs does, from the best mixes of this pair's layers.
     auto copy_counts = [&](std::span<const StackLayer> layers,
-                           const std::vector<const LayerFill*>& layer_fills, CellTable& best) {
+                           const std::vector<FillInputs>& layer_fills, CellTable& best) {
       for (size_t i = 0; i < layers.size(); ++i) {
-        const std::vector<int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
+        const FillInputs& in = layer_fills[i];
+        const std::vector<int32_t> counts =
+            memo.Counts(in.kind, in.g, in.y, in.start, in.other_clear);
         for (size_t m = 0; m < counts.size(); ++m) {
           best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];
         }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace millplan {
 
@@ -95,7 +96,7 @@ double LayerFillMemo::BoardValue(const Size& size, int32_t h, int32_t n) const {
 }
 
 LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double start,
-                                 double other_clear, bool keep_counts) {
+                                 double other_clear, std::vector<int32_t>* counts) {
   ++computed_;
   const std::vector<Size>& sizes = sizes_[g];
   const int32_t count = static_cast<int32_t>(sizes.size());
@@ -147,10 +148,7 @@ LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double sta
   }
   fill.value = search.best_value;
   fill.boards = search.best_boards;
-  if (keep_counts) {
-    fill.counts_at = static_cast<int32_t>(counts_.size());
-    counts_.insert(counts_.end(), search.best.begin(), search.best.end());
-  }
+  if (counts != nullptr) *counts = std::move(search.best);
   return fill;
 }
 
