@@ -458,6 +458,9 @@ class StackTree {
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
       KeepSharedRows(a);
+      beyond_a_.assign(
+          std::min(deviation_limit_ + 1, passes_ - static_cast<int32_t>(layers_a_.size())),
+          nullptr);
       room_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
@@ -618,8 +621,14 @@ class StackTree {
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
+    // Beyond A's last layer by more than deviation_limit passes nothing is
+    // added (ARest is 0 there, and B holds no further layer).
+    if (j > count_a + deviation_limit_) return 0.0;
+    double* beyond = j >= count_a ? BeyondARow(j) : nullptr;
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (packed_tags_[at] == row_tags_[j]) return packed_[at];
+    if (beyond != nullptr ? beyond[y] >= 0.0 : packed_tags_[at] == row_tags_[j]) {
+      return beyond != nullptr ? beyond[y] : packed_[at];
+    }
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
@@ -635,9 +644,32 @@ class StackTree {
       }
       best = std::max(best, a_layer + most_b);
     }
-    packed_tags_[at] = row_tags_[j];
-    packed_[at] = best;
+    if (beyond != nullptr) {
+      beyond[y] = best;
+    } else {
+      packed_tags_[at] = row_tags_[j];
+      packed_[at] = best;
+    }
     return best;
+  }
+
+  // Packed of a pass j at or after A's last layer reads of A only its layer
+  // count and the face it ends at (A adds no layer there, and B's layers
+  // start at that face): its row is kept for every walk with those two, by
+  // offset step, negative until known (every bound is 0 or more).
+  double* BeyondARow(int32_t j) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    double*& row = beyond_a_[j - count_a];
+    if (row == nullptr) {
+      const uint64_t key = (static_cast<uint64_t>(j) << 48) |
+                           (static_cast<uint64_t>(count_a) << 32) |
+                           static_cast<uint32_t>(face_numbers_a_[count_a]);
+      const auto [it, added] =
+          beyond_rows_.try_emplace(key, static_cast<int32_t>(beyond_values_.size()));
+      if (added) beyond_values_.emplace_back(grid_faces_ + 1, -1.0);
+      row = beyond_values_[it->second].data();
+    }
+    return row;
   }
 
   // At a node of depth i B has placed i layers and the value parts hold the
@@ -836,6 +868,10 @@ class StackTree {
   std::vector<int32_t> packed_tags_;
   std::vector<double> a_rest_;  // ARest
   std::vector<int32_t> a_rest_tags_;
+  // Packed of the passes beyond A's last layer, for all the walks.
+  std::unordered_map<uint64_t, int32_t> beyond_rows_;  // by pass, A's layer count and end face
+  std::vector<std::vector<double>> beyond_values_;
+  std::vector<double*> beyond_a_;  // the walk's rows by pass after A's last layer, once looked up
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
