@@ -47,6 +47,14 @@ namespace millplan {
 
 namespace {
 
+// A 64-bit finaliser (splitmix64), for the slots of the value bound's rows.
+uint64_t MixBits(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 // Whether the balance test rejects the pair. It runs at the end of every
 // pass but the last (the one after which both cursors are exhausted), and
 // the difference of the placed counts never shrinks from pass to pass, so
@@ -438,10 +446,19 @@ class StackTree {
       for (int32_t y = 0; y <= grid_faces_; ++y) {
         bound_.Halves(y * kGrid, &grid_halves_[static_cast<size_t>(y) * width]);
       }
-      const size_t states = static_cast<size_t>(passes_) * (grid_faces_ + 1);
+      // Enough slots that the A's sharing layers from a pass on seldom
+      // evict each other: a power of two, about one per 8 distinct vectors.
+      row_slots_ = 64;
+      while (row_slots_ < kMostRowSlots &&
+             row_slots_ * 8 < static_cast<int32_t>(stacks.distinct().size())) {
+        row_slots_ *= 2;
+      }
+      holders_.assign(row_slots_, RowHolder{});
+      const size_t states = static_cast<size_t>(row_slots_) * (grid_faces_ + 1);
       packed_.resize(states);
       packed_tags_.assign(states, -1);
       row_tags_.assign(passes_, -1);
+      row_slot_.assign(passes_, 0);
       a_rest_.resize(states);
       a_rest_tags_.assign(states, -1);
     }
@@ -457,7 +474,7 @@ class StackTree {
     face_numbers_a_ = stacks_.face_numbers(a);
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
-      KeepSharedRows(a);
+      TakeRows(a);
       beyond_a_.assign(
           std::min(deviation_limit_ + 1, passes_ - static_cast<int32_t>(layers_a_.size())),
           nullptr);
@@ -562,26 +579,38 @@ class StackTree {
   // of depth i whose B offset is y_b, counted four times each (Packed).
   double RestBound(int32_t i, double y_b) { return Packed(i, static_cast<int32_t>(y_b / kGrid)); }
 
-  // Packed and ARest of pass j read A's layers from j on (their groups and
-  // faces), the face A ends at and A's layer count, nothing else of A: the
-  // rows of the passes where these are the last A's stay, the others are
-  // given a new tag.
-  void KeepSharedRows(int32_t a) {
-    int32_t kept = passes_;
-    if (rows_a_ >= 0 && stacks_.layers(rows_a_).size() == layers_a_.size()) {
-      const std::span<const StackLayer> last = stacks_.layers(rows_a_);
-      const std::span<const int32_t> last_faces = stacks_.face_numbers(rows_a_);
-      const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-      if (last_faces[count_a] == face_numbers_a_[count_a]) {
-        kept = count_a;
-        while (kept > 0 && last[kept - 1].g == layers_a_[kept - 1].g &&
-               last_faces[kept - 1] == face_numbers_a_[kept - 1]) {
-          --kept;
-        }
-      }
+  // Packed and ARest of pass j < A's layer count read A's layers from j on
+  // (their groups and faces), the face A ends at and A's layer count,
+  // nothing else of A. Their rows lie in slots chosen by a hash of these,
+  // each held by the last A and pass that took it: a pass whose layers from
+  // there on are the holder's reads the entries of the holder's tag, any
+  // other takes the slot under a new tag (the entries of other tags are
+  // never read as its own).
+  void TakeRows(int32_t a) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    uint64_t hash = MixBits((static_cast<uint64_t>(count_a) << 32) |
+                            static_cast<uint32_t>(face_numbers_a_[count_a]));
+    for (int32_t j = count_a - 1; j >= 0; --j) {
+      hash = MixBits(hash ^ ((static_cast<uint64_t>(layers_a_[j].g) << 32) |
+                             static_cast<uint32_t>(face_numbers_a_[j])));
+      const int32_t slot = static_cast<int32_t>(hash & static_cast<uint64_t>(row_slots_ - 1));
+      RowHolder& holder = holders_[slot];
+      if (holder.a < 0 || holder.j != j || !SameLayersFrom(holder.a, j)) holder = {a, j, tags_++};
+      row_slot_[j] = slot;
+      row_tags_[j] = holder.tag;
     }
-    for (int32_t j = 0; j < std::min(kept, passes_); ++j) row_tags_[j] = tags_++;
-    rows_a_ = a;
+  }
+
+  // Whether vector b has A's layer count, end face and layers from pass j on.
+  bool SameLayersFrom(int32_t b, int32_t j) const {
+    const std::span<const StackLayer> layers = stacks_.layers(b);
+    const std::span<const int32_t> faces = stacks_.face_numbers(b);
+    const size_t count_a = layers_a_.size();
+    if (layers.size() != count_a || faces[count_a] != face_numbers_a_[count_a]) return false;
+    for (size_t k = j; k < count_a; ++k) {
+      if (layers[k].g != layers_a_[k].g || faces[k] != face_numbers_a_[k]) return false;
+    }
+    return true;
   }
 
   // A's layer j beside B's offset y, at its bound.
@@ -593,7 +622,7 @@ class StackTree {
   double ARest(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     if (j >= count_a) return 0.0;
-    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
+    const size_t at = static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y;
     if (a_rest_tags_[at] != row_tags_[j]) {
       a_rest_tags_[at] = row_tags_[j];
       a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
@@ -625,7 +654,8 @@ class StackTree {
     // added (ARest is 0 there, and B holds no further layer).
     if (j > count_a + deviation_limit_) return 0.0;
     double* beyond = j >= count_a ? BeyondARow(j) : nullptr;
-    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
+    const size_t at =
+        beyond != nullptr ? 0 : static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y;
     if (beyond != nullptr ? beyond[y] >= 0.0 : packed_tags_[at] == row_tags_[j]) {
       return beyond != nullptr ? beyond[y] : packed_[at];
     }
@@ -712,18 +742,24 @@ class StackTree {
       if (child.layer.w + y_a > child.layer.half) continue;
       // Before the child's fill is looked up: B's layer i at its bound (B's
       // first layer in centre mode counts twice, half of four times), the
-      // layers below as the child will judge them.
+      // layers below as the child will judge them; once it is looked up,
+      // the same with the fill itself, which is at most its bound.
+      const double rest = threshold_ > 0.0 ? RestBound(i + 1, child.face) : 0.0;
       if (threshold_ > 0.0 &&
           WorthLess(
               with_a,
               InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a), i) +
-                  RestBound(i + 1, child.face))) {
+                  rest)) {
         ++branches_cut_;
         continue;
       }
       ValueParts below = with_a;
       below.AddB(fills_.FillB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number),
                  i == 0 && board_center_);
+      if (threshold_ > 0.0 && WorthLess(below, rest)) {
+        ++branches_cut_;
+        continue;
+      }
       Visit(c, i + 1, below, found);
     }
   }
@@ -857,8 +893,16 @@ class StackTree {
   // The value bound's parts for the walk under way, per pass and offset
   // in steps of kGrid mm (rounded down), tagged with the walk they hold.
   static constexpr int32_t kGrid = 4;
-  int32_t rows_a_ = -1;            // the A whose bounds the rows hold
-  std::vector<int32_t> row_tags_;  // per pass: the tag its entries carry
+  struct RowHolder {
+    int32_t a = -1;  // the A and pass whose rows the slot holds
+    int32_t j = 0;
+    int32_t tag = -1;  // their entries' tag
+  };
+  static constexpr int32_t kMostRowSlots = 2048;
+  int32_t row_slots_ = 0;
+  std::vector<RowHolder> holders_;  // per slot
+  std::vector<int32_t> row_slot_;   // per pass of the walk under way: its slot
+  std::vector<int32_t> row_tags_;   // ... and the tag its entries carry
   int32_t tags_ = 0;
   std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
   int32_t passes_ = 0;               // the most layers a stack holds, and one
