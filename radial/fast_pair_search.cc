@@ -443,8 +443,13 @@ class StackTree {
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
       const int32_t width = 2 * bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
+      grid_next_.resize(static_cast<size_t>(grid_faces_ + 1) * bound_.thicknesses());
       for (int32_t y = 0; y <= grid_faces_; ++y) {
         bound_.Halves(y * kGrid, &grid_halves_[static_cast<size_t>(y) * width]);
+        for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+          grid_next_[static_cast<size_t>(y) * bound_.thicknesses() + t] =
+              static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
+        }
       }
       // Enough slots that the A's sharing layers from a pass on seldom
       // evict each other: a power of two, about one per 8 distinct vectors.
@@ -455,12 +460,10 @@ class StackTree {
       }
       holders_.assign(row_slots_, RowHolder{});
       const size_t states = static_cast<size_t>(row_slots_) * (grid_faces_ + 1);
-      packed_.resize(states);
-      packed_tags_.assign(states, -1);
+      packed_.assign(states, BoundEntry{});
       row_tags_.assign(passes_, -1);
       row_slot_.assign(passes_, 0);
-      a_rest_.resize(states);
-      a_rest_tags_.assign(states, -1);
+      a_rest_.assign(states, BoundEntry{});
     }
   }
 
@@ -622,12 +625,12 @@ class StackTree {
   double ARest(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     if (j >= count_a) return 0.0;
-    const size_t at = static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y;
-    if (a_rest_tags_[at] != row_tags_[j]) {
-      a_rest_tags_[at] = row_tags_[j];
-      a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
+    BoundEntry& entry = a_rest_[static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y];
+    if (entry.tag != row_tags_[j]) {
+      const double rest = ALayer(j, y) + ARest(j + 1, y);
+      entry = {rest, row_tags_[j]};
     }
-    return a_rest_[at];
+    return entry.value;
   }
 
   // A bound on what the layers from pass j + 1 on add, counted four times
@@ -646,39 +649,42 @@ class StackTree {
   // the core's height Layer starts at the core, or anywhere for a B layer),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
   // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
-  // count as it. Kept per pass while A's layers from that pass on stay.
+  // count as it. Kept by A's layers from that pass on (TakeRows, BeyondARow).
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
     // Beyond A's last layer by more than deviation_limit passes nothing is
     // added (ARest is 0 there, and B holds no further layer).
     if (j > count_a + deviation_limit_) return 0.0;
-    double* beyond = j >= count_a ? BeyondARow(j) : nullptr;
-    const size_t at =
-        beyond != nullptr ? 0 : static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y;
-    if (beyond != nullptr ? beyond[y] >= 0.0 : packed_tags_[at] == row_tags_[j]) {
-      return beyond != nullptr ? beyond[y] : packed_[at];
+    if (j >= count_a) {
+      double* beyond = BeyondARow(j);
+      if (!(beyond[y] >= 0.0)) beyond[y] = PackedAt(j, y);
+      return beyond[y];
     }
+    BoundEntry& entry = packed_[static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y];
+    if (entry.tag != row_tags_[j]) {
+      const double best = PackedAt(j, y);
+      entry = {best, row_tags_[j]};
+    }
+    return entry.value;
+  }
+  // Packed computed, from the rows of the next pass.
+  double PackedAt(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
       const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
-      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
+      const int32_t thicknesses = bound_.thicknesses();
+      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * thicknesses];
+      const int32_t* next = &grid_next_[static_cast<size_t>(y) * thicknesses];
       double most_b = 0.0;
-      for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+      for (int32_t t = 0; t < thicknesses; ++t) {
         const double layer =
             bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
-        const int32_t next =
-            static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
-        most_b = std::max(most_b, layer + Packed(j + 1, next));
+        most_b = std::max(most_b, layer + Packed(j + 1, next[t]));
       }
       best = std::max(best, a_layer + most_b);
-    }
-    if (beyond != nullptr) {
-      beyond[y] = best;
-    } else {
-      packed_tags_[at] = row_tags_[j];
-      packed_[at] = best;
     }
     return best;
   }
@@ -908,10 +914,13 @@ class StackTree {
   int32_t passes_ = 0;               // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
   std::vector<double> grid_halves_;  // per offset step: Halves
-  std::vector<double> packed_;       // Packed
-  std::vector<int32_t> packed_tags_;
-  std::vector<double> a_rest_;  // ARest
-  std::vector<int32_t> a_rest_tags_;
+  std::vector<int32_t> grid_next_;   // per offset step and thickness: the step after a B layer
+  struct BoundEntry {
+    double value = 0.0;
+    int32_t tag = -1;  // the tag of the rows it belongs to
+  };
+  std::vector<BoundEntry> packed_;  // Packed, per slot and offset step
+  std::vector<BoundEntry> a_rest_;  // ARest
   // Packed of the passes beyond A's last layer, for all the walks.
   std::unordered_map<uint64_t, int32_t> beyond_rows_;  // by pass, A's layer count and end face
   std::vector<std::vector<double>> beyond_values_;
