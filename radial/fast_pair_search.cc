@@ -73,9 +73,10 @@ bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t
 // lies at or beyond the core's radius (the core then moves neither its start
 // nor its room) or when its start, that offset, lies within the core's
 // half-width s at that height (the row then starts at s whatever the
-// clearances). Such fills are kept in rows per kind of layer (thickness,
-// kind, inner face), indexed by the number of that offset, so that a pair
-// looks its fills up without hashing, and each is computed once. Any other
+// clearances). Such fills are kept in a table of the kinds of layer
+// (thickness, kind, inner face) by the number of that offset (A's in rows
+// per kind, B's in rows per offset), so that a pair looks its fills up
+// without hashing, and each is computed once. Any other
 // fill starts at s or at the offset as the other stack's clearance decides:
 // the memo is asked directly.
 class FillLookup {
@@ -106,7 +107,8 @@ class FillLookup {
       }
     }
     rows_a_.resize(slots_a.size());
-    rows_b_.resize(slots_b.size());
+    rows_b_.resize(stacks.distinct_faces());
+    b_slots_ = static_cast<int32_t>(slots_b.size());
     if (has_core_) {
       most_a_.resize(slots_a.size());
       most_b_.resize(slots_b.size());
@@ -124,8 +126,8 @@ class FillLookup {
     const StackLayer& layer = stacks_.layers(a)[i];
     const double y = stacks_.faces(a)[i];
     if (!Independent(y, other)) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
-    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g, y,
-                  other);
+    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number,
+                  stacks_.distinct_faces(), KindA(i), layer.g, y, other);
   }
 
   // B's layer i of vector b beside A's offset other (numbered other_number).
@@ -141,7 +143,8 @@ class FillLookup {
   // the layers laid out, its group and its inner face.
   const LayerFill& FillB(int32_t layer_index, int32_t g, double y, double other,
                          int32_t other_number) {
-    return Lookup(rows_b_[slot_b_[layer_index]], other_number, LayerKind::kB, g, y, other);
+    return Lookup(rows_b_[other_number], slot_b_[layer_index], b_slots_, LayerKind::kB, g, y,
+                  other);
   }
 
   // Whether the fill of a layer whose inner face lies at y, started at
@@ -187,10 +190,11 @@ class FillLookup {
   static constexpr double kAtCoreEdge = std::numeric_limits<double>::infinity();
   static constexpr double kAtStart = -std::numeric_limits<double>::infinity();
 
-  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind, int32_t g,
-                          double y, double start) {
-    if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
-    int32_t& fill = row[other_face];
+  // The fill at `at` of a row of `size` entries, computed when missing.
+  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t at, int32_t size, LayerKind kind,
+                          int32_t g, double y, double start) {
+    if (row.empty()) row.assign(size, -1);
+    int32_t& fill = row[at];
     if (fill < 0) {
       fill = static_cast<int32_t>(kept_.size());
       kept_.push_back(memo_.Compute(kind, g, y, start, 0.0));
@@ -206,7 +210,10 @@ class FillLookup {
   std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
   std::vector<int32_t> slot_b_;  // ... and as a B layer
   std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
+  // B's the other way round, per A offset by row, since a walk looks up
+  // many B layers beside one A offset.
   std::vector<std::vector<int32_t>> rows_b_;
+  int32_t b_slots_ = 0;
   std::vector<std::vector<double>> most_a_;  // per row: MostA by the other offset, or -1
   std::vector<std::vector<double>> most_b_;
   std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
