@@ -911,7 +911,7 @@ class StackTree {
     int32_t j = 0;
     int32_t tag = -1;  // their entries' tag
   };
-  static constexpr int32_t kMostRowSlots = 2048;
+  static constexpr int32_t kMostRowSlots = 256;
   int32_t row_slots_ = 0;
   std::vector<RowHolder> holders_;  // per slot
   std::vector<int32_t> row_slot_;   // per pass of the walk under way: its slot
