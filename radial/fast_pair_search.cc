@@ -297,22 +297,74 @@ class ValueBound {
       // The halves of a split thickness hold the same sizes.
       if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
-      std::vector<double>& best = thickness.best;
-      best.assign(static_cast<size_t>(std::max(radius, 0) + kerf_) + 1, 0.0);
-      for (size_t r = 1; r < best.size(); ++r) {
-        best[r] = best[r - 1];
-        for (const SizeCell& cell : sizes) {
-          const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
-          if (taken > r) continue;
-          const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
-                               (h + task.dh) * (cell.c_l + task.dl) / 1e5;
-          best[r] = std::max(best[r], best[r - taken] + value);
+      const size_t rooms = static_cast<size_t>(std::max(radius, 0) + kerf_) + 1;
+      thickness.best = Knapsack(optimizer, sizes, h, rooms, [](const SizeCell&) { return true; });
+      int32_t long_radius = radius;
+      for (const SizeCell& cell : sizes) {
+        long_radius = std::min(long_radius, optimizer.SectionRadius(cell.c_l));
+      }
+      if (long_radius < radius && rooms <= kMostSplitRooms) {
+        thickness.long_radius = long_radius;
+        if (g > 0 && groups[g - 1].g_h == h) {
+          thickness.split = thicknesses_[g - 1].split;
+        } else {
+          thickness.split = static_cast<int32_t>(splits_.size());
+          splits_.push_back(SplitTable(optimizer, sizes, h, rooms, long_radius));
         }
       }
     }
   }
 
   bool on() const { return on_; }
+
+  // The most boards of group g's sizes for which `counts` holds are worth,
+  // per whole mm of room (widths and a kerf each, rounded down, adding up to
+  // at most that room), for `rooms` rooms from 0 mm.
+  template <typename Counts>
+  std::vector<double> Knapsack(const RadialOptimizer& optimizer, std::span<const SizeCell> sizes,
+                               int32_t h, size_t rooms, Counts counts) const {
+    const TaskRow& task = optimizer.input().task;
+    std::vector<double> best(rooms, 0.0);
+    for (size_t r = 1; r < best.size(); ++r) {
+      best[r] = best[r - 1];
+      for (const SizeCell& cell : sizes) {
+        if (!counts(cell)) continue;
+        const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
+        if (taken > r) continue;
+        const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
+                             (h + task.dh) * (cell.c_l + task.dl) / 1e5;
+        best[r] = std::max(best[r], best[r - taken] + value);
+      }
+    }
+    return best;
+  }
+
+  // A row's boards of the sizes that reach least far (the longest, of
+  // section radius long_radius) end within their own half-chord, so their
+  // widths and kerfs add up to at most that room, r1, as all boards' add up
+  // to at most the room of the sizes reaching farthest, r2 >= r1. The most a
+  // row is worth then is the best split of r2 between the longest sizes
+  // (at most r1) and the others, tabled per r2 and r1 <= r2 as a triangle
+  // (entry r2 (r2 + 1) / 2 + r1): the better of the entry for r1 - 1 and
+  // the longest sizes within r1 beside the others within r2 - r1.
+  std::vector<double> SplitTable(const RadialOptimizer& optimizer, std::span<const SizeCell> sizes,
+                                 int32_t h, size_t rooms, int32_t long_radius) const {
+    auto is_long = [&](const SizeCell& cell) {
+      return optimizer.SectionRadius(cell.c_l) == long_radius;
+    };
+    const std::vector<double> longest = Knapsack(optimizer, sizes, h, rooms, is_long);
+    const std::vector<double> others =
+        Knapsack(optimizer, sizes, h, rooms, [&](const SizeCell& cell) { return !is_long(cell); });
+    std::vector<double> split(rooms * (rooms + 1) / 2, 0.0);
+    for (size_t r2 = 0; r2 < rooms; ++r2) {
+      double* row = &split[r2 * (r2 + 1) / 2];
+      for (size_t r1 = 0; r1 <= r2; ++r1) {
+        const double here = longest[r1] + others[r2 - r1];
+        row[r1] = r1 == 0 ? here : std::max(row[r1 - 1], here);
+      }
+    }
+    return split;
+  }
 
   // The least start of a row proposed to start at `start` in a layer whose
   // inner face lies at y: s as CoreStart computes it, within the core's height.
@@ -345,6 +397,26 @@ class ValueBound {
     if (!(room >= 1.0)) return 0.0;
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
+  // The same, given also LongHalf of its inner face: its longest sizes
+  // held to their own room (SplitTable), where the group has such a table.
+  double Layer(int32_t g, double first_half, double room_half, double long_half,
+               double start) const {
+    const Thickness& t = thicknesses_[g];
+    if (t.split < 0) return Layer(g, first_half, room_half, start);
+    if (t.first_w + start > first_half) return 0.0;
+    const double room = room_half - start + kerf_;
+    if (!(room >= 1.0)) return 0.0;
+    const size_t r2 = std::min(static_cast<size_t>(room), t.best.size() - 1);
+    const double long_room = long_half - start + kerf_;
+    const size_t r1 = long_room >= 1.0 ? std::min(static_cast<size_t>(long_room), r2) : 0;
+    return splits_[t.split][r2 * (r2 + 1) / 2 + r1];
+  }
+  // The half-chord the longest sizes of group g reach at a layer whose inner
+  // face lies at y (RoomHalf where the group has no split table).
+  double LongHalf(int32_t g, double y) const {
+    const Thickness& t = thicknesses_[g];
+    return RadialOptimizer::CircleHalfChord(t.split < 0 ? t.radius : t.long_radius, t.h + y);
+  }
 
   // The thickness of the n-th of thicknesses() (the order Halves uses) and
   // its group.
@@ -359,13 +431,15 @@ class ValueBound {
   }
 
   // The half-chords Layer reads at inner face y: per thickness, that of
-  // its first size and RoomHalf, side by side (2 x thicknesses() values).
+  // its first size, RoomHalf and LongHalf, side by side (3 x thicknesses()
+  // values).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
   void Halves(double y, double* halves) const {
     for (const int32_t g : one_per_thickness_) {
       const Thickness& t = thicknesses_[g];
       *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
       *halves++ = RoomHalf(g, y);
+      *halves++ = LongHalf(g, y);
     }
   }
 
@@ -381,7 +455,13 @@ class ValueBound {
     int32_t first_radius = 0;
     int32_t radius = 0;        // the largest section radius of its sizes
     std::vector<double> best;  // per whole mm of room, the most a row is worth
+    int32_t long_radius = 0;   // the smallest section radius of its sizes
+    int32_t split = -1;        // its SplitTable in splits_, if any
   };
+  // Rooms beyond this many mm (logs of about 1.6 m) keep the plain bound:
+  // the split table grows with their square.
+  static constexpr size_t kMostSplitRooms = 800;
+  std::vector<std::vector<double>> splits_;
   bool on_ = false;
   double kerf_ = 0.0;
   double core_radius_ = 0.0;                // 0 without a core
@@ -448,7 +528,7 @@ class StackTree {
       // No B has more layers than the most any vector holds.
       passes_ = most_layers + 1;
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
-      const int32_t width = 2 * bound_.thicknesses();
+      const int32_t width = 3 * bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
       grid_next_.resize(static_cast<size_t>(grid_faces_ + 1) * bound_.thicknesses());
       for (int32_t y = 0; y <= grid_faces_; ++y) {
@@ -489,8 +569,10 @@ class StackTree {
           std::min(deviation_limit_ + 1, passes_ - static_cast<int32_t>(layers_a_.size())),
           nullptr);
       room_half_a_.clear();
+      long_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
+        long_half_a_.push_back(bound_.LongHalf(layers_a_[k].g, faces_a_[k]));
       }
     }
     if (!has_core_) {
@@ -528,6 +610,7 @@ class StackTree {
     double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
     double room_half = 0.0;  // ValueBound::RoomHalf of it
+    double long_half = 0.0;  // ValueBound::LongHalf of it
     double face = 0.0;       // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
@@ -553,7 +636,10 @@ class StackTree {
     child.node.layer_index = stacks_.first_layer(b) + i;
     child.node.inner = stacks_.faces(b)[i];
     child.node.inner_number = stacks_.face_numbers(b)[i];
-    if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+    if (bound_.on()) {
+      child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+      child.node.long_half = bound_.LongHalf(layer.g, child.node.inner);
+    }
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
     child.next_sibling = built[node].first_child;
@@ -625,7 +711,7 @@ class StackTree {
 
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
-    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
+    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j], long_half_a_[j],
                         bound_.CoreLow(y * kGrid, faces_a_[j]));
   }
   // A's layers from j on, all beside B's offset y.
@@ -683,12 +769,12 @@ class StackTree {
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
       const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
       const int32_t thicknesses = bound_.thicknesses();
-      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * thicknesses];
+      const double* halves = &grid_halves_[static_cast<size_t>(y) * 3 * thicknesses];
       const int32_t* next = &grid_next_[static_cast<size_t>(y) * thicknesses];
       double most_b = 0.0;
       for (int32_t t = 0; t < thicknesses; ++t) {
-        const double layer =
-            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
+        const double layer = bound_.Layer(bound_.thickness_group(t), halves[3 * t],
+                                          halves[3 * t + 1], halves[3 * t + 2], start);
         most_b = std::max(most_b, layer + Packed(j + 1, next[t]));
       }
       best = std::max(best, a_layer + most_b);
@@ -759,10 +845,10 @@ class StackTree {
       // the same with the fill itself, which is at most its bound.
       const double rest = threshold_ > 0.0 ? RestBound(i + 1, child.face) : 0.0;
       if (threshold_ > 0.0 &&
-          WorthLess(
-              with_a,
-              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a), i) +
-                  rest)) {
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
+                                                    child.room_half, child.long_half, y_a),
+                                       i) +
+                                rest)) {
         ++branches_cut_;
         continue;
       }
@@ -918,6 +1004,7 @@ class StackTree {
   std::vector<int32_t> row_tags_;   // ... and the tag its entries carry
   int32_t tags_ = 0;
   std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
+  std::vector<double> long_half_a_;  // ... and LongHalf
   int32_t passes_ = 0;               // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
   std::vector<double> grid_halves_;  // per offset step: Halves
