@@ -26,10 +26,15 @@
 //   so far, which only rises. Once one is stored, a branch of the walk is
 //   left when an upper bound on every pair below it stays under that value
 //   (ValueBound; with a relative margin far above the rounding of the sums):
-//   such pairs would be dropped by the value test and change nothing.
+//   such pairs would be dropped by the value test and change nothing. A
+//   node is judged before its B layer is filled, at that layer's bound, and
+//   again with its fill. The bound's parts for the layers below a node read
+//   only A's layers from that pass on, and are kept for every A that shares
+//   them.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
 //   (layer_fill_memo.h), through rows indexed by the other stack's offset
-//   where no clearance moves it (FillLookup).
+//   where no clearance moves it (FillLookup); the board mixes of the few
+//   options stored are filled again from the same inputs.
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
@@ -255,7 +260,10 @@ struct ValueParts {
 // plus one kerf. The most a row of whole boards of a thickness is worth
 // within such a room of r mm is tabled per thickness (an unbounded knapsack
 // over its sizes, each taking its width and a kerf rounded down, the chord
-// of each length and the length test left aside). A layer whose first size
+// of each length and the length test left aside). Where a thickness has
+// sizes of more than one section radius, the boards of its longest sizes
+// are also held to their own half-chord, which the chord test holds each of
+// them to (SplitTable). A layer whose first size
 // does not fit beside its start is rejected by the fit test, so it adds
 // nothing to any pair found. Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
