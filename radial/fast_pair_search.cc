@@ -311,14 +311,16 @@ class ValueBound {
       for (const SizeCell& cell : sizes) {
         long_radius = std::min(long_radius, optimizer.SectionRadius(cell.c_l));
       }
-      if (long_radius < radius && rooms <= kMostSplitRooms) {
+      const bool half_of_split = g > 0 && groups[g - 1].g_h == h;
+      if (half_of_split) {
+        thickness.long_radius = thicknesses_[g - 1].long_radius;
+        thickness.split = thicknesses_[g - 1].split;
+      } else if (long_radius < radius && rooms <= kMostSplitRooms &&
+                 split_entries_ + rooms * (rooms + 1) / 2 <= kMostSplitEntries) {
         thickness.long_radius = long_radius;
-        if (g > 0 && groups[g - 1].g_h == h) {
-          thickness.split = thicknesses_[g - 1].split;
-        } else {
-          thickness.split = static_cast<int32_t>(splits_.size());
-          splits_.push_back(SplitTable(optimizer, sizes, h, rooms, long_radius));
-        }
+        thickness.split = static_cast<int32_t>(splits_.size());
+        splits_.push_back(SplitTable(optimizer, sizes, h, rooms, long_radius));
+        split_entries_ += splits_.back().size();
       }
     }
   }
@@ -466,10 +468,13 @@ class ValueBound {
     int32_t long_radius = 0;   // the smallest section radius of its sizes
     int32_t split = -1;        // its SplitTable in splits_, if any
   };
-  // Rooms beyond this many mm (logs of about 1.6 m) keep the plain bound:
-  // the split table grows with their square.
+  // Rooms beyond this many mm (logs of about 1.6 m), and thicknesses beyond
+  // this many entries of all tables (8 MB), keep the plain bound: a split
+  // table grows with the square of the room.
   static constexpr size_t kMostSplitRooms = 800;
+  static constexpr size_t kMostSplitEntries = size_t{1} << 20;
   std::vector<std::vector<double>> splits_;
+  size_t split_entries_ = 0;
   bool on_ = false;
   double kerf_ = 0.0;
   double core_radius_ = 0.0;                // 0 without a core
