@@ -1113,7 +1113,7 @@ void RadialOptimizer::SearchPairsFast() {
                            const std::vector<FillInputs>& layer_fills, CellTable& best) {
       for (size_t i = 0; i < layers.size(); ++i) {
         const FillInputs& in = layer_fills[i];
-        const std::vector<int32_t> counts =
+        const std::vector<int32_t>& counts =
             memo.Counts(in.kind, in.g, in.y, in.start, in.other_clear);
         for (size_t m = 0; m < counts.size(); ++m) {
           best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];

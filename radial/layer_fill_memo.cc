@@ -66,8 +66,8 @@ LayerFillMemo::LayerFillMemo(const RadialOptimizer& optimizer)
   }
 }
 
-const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double start,
-                                     double other_clear) {
+LayerFillMemo::Key LayerFillMemo::KeyOf(LayerKind kind, int32_t g, double y, double start,
+                                        double other_clear) const {
   // Inputs the fill does not read are left out of the key.
   if (kind == LayerKind::kCentralRow) start = 0.0;
   // Beyond the core's height the core moves neither the start nor the room;
@@ -79,10 +79,25 @@ const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double
       other_clear = 0.0;
     }
   }
-  const Key key{thickness_[g], kind, y, start, other_clear};
+  return {thickness_[g], kind, y, start, other_clear};
+}
+
+const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double start,
+                                     double other_clear) {
+  const Key key = KeyOf(kind, g, y, start, other_clear);
   const auto found = memo_.find(key);
   if (found != memo_.end()) return found->second;
-  return memo_.emplace(key, Compute(kind, g, y, start, other_clear)).first->second;
+  return memo_.emplace(key, Compute(kind, g, key.y, key.start, key.other_clear)).first->second;
+}
+
+const std::vector<int32_t>& LayerFillMemo::Counts(LayerKind kind, int32_t g, double y, double start,
+                                                  double other_clear) {
+  const Key key = KeyOf(kind, g, y, start, other_clear);
+  const auto found = mixes_.find(key);
+  if (found != mixes_.end()) return found->second;
+  std::vector<int32_t> counts;
+  Compute(kind, g, key.y, key.start, key.other_clear, &counts);
+  return mixes_.emplace(key, std::move(counts)).first->second;
 }
 
 // The price-weighted volume of n boards, allowances included, in this order.

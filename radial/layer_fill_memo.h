@@ -58,14 +58,11 @@ class LayerFillMemo {
 
   // The best mix's counts of that fill per size of group g, size numbers
   // ascending (all zero when no mix is kept). The fills keep no counts: only
-  // the few stored options need them, so they are computed again from the
-  // same inputs, which give the same mix.
-  std::vector<int32_t> Counts(LayerKind kind, int32_t g, double y, double start,
-                              double other_clear) {
-    std::vector<int32_t> counts;
-    Compute(kind, g, y, start, other_clear, &counts);
-    return counts;
-  }
+  // the stored options need them, so they are computed again from the same
+  // inputs, which give the same mix, and kept for the next option that has
+  // that layer.
+  const std::vector<int32_t>& Counts(LayerKind kind, int32_t g, double y, double start,
+                                     double other_clear);
 
   int64_t fills() const { return computed_; }
   int64_t evaluations() const { return evaluations_; }
@@ -91,6 +88,8 @@ class LayerFillMemo {
   // The search of one fill: the working counts and the best so far.
   struct Search;
 
+  // The key of a fill: its inputs, without those it does not read.
+  Key KeyOf(LayerKind kind, int32_t g, double y, double start, double other_clear) const;
   void Enumerate(Search& search, int32_t m, double len, double x, double value,
                  int32_t boards) const;
   void EvaluateCentralRow(Search& search) const;
@@ -107,6 +106,7 @@ class LayerFillMemo {
   std::vector<int32_t> thickness_;        // per group
   std::vector<std::vector<Size>> sizes_;  // per group, size numbers ascending
   std::unordered_map<Key, LayerFill, KeyHash> memo_;
+  std::unordered_map<Key, std::vector<int32_t>, KeyHash> mixes_;  // Counts by key
   mutable int64_t evaluations_ = 0;
   int64_t computed_ = 0;
 };
