@@ -510,28 +510,45 @@ class StackTree {
         core_radius_(optimizer.core_radius()),
         deviation_limit_(deviation_limit) {
     // Built as linked lists, then laid out breadth first, each node's
-    // children side by side, for the walk.
+    // children side by side, for the walk; the vectors ending at a node are
+    // listed ascending, as they come. Most vectors end at a node of their
+    // own (every prefix of a stack is mostly a stack too), hence the room.
+    const std::vector<int32_t>& distinct = stacks.distinct();
     std::vector<Building> built(1);  // the root: no B layer yet
-    for (const int32_t b : stacks.distinct()) {
+    built.reserve(distinct.size() + 1);
+    std::vector<int32_t> end_node;  // per distinct vector, in order
+    end_node.reserve(distinct.size());
+    for (const int32_t b : distinct) {
       const std::span<const StackLayer> layers = stacks.layers(b);
       int32_t node = 0;
       for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
         node = Child(built, node, b, i);
       }
-      built[node].ends.push_back(b);
+      ++built[node].end_count;
+      end_node.push_back(node);
     }
     std::vector<int32_t> queue = {0};
+    queue.reserve(built.size());
+    nodes_.reserve(built.size());
+    std::vector<int32_t> laid_out(built.size());  // per node built: its place in nodes_
+    int32_t first_end = 0;
     for (size_t next = 0; next < queue.size(); ++next) {
-      Building& from = built[queue[next]];
+      const Building& from = built[queue[next]];
       Node node = from.node;
-      node.first_end = static_cast<int32_t>(ends_.size());
-      node.end_count = static_cast<int32_t>(from.ends.size());
-      ends_.insert(ends_.end(), from.ends.begin(), from.ends.end());
+      node.first_end = first_end;
+      node.end_count = from.end_count;
+      first_end += from.end_count;
       node.first_child = static_cast<int32_t>(queue.size());
       for (int32_t c = from.first_child; c >= 0; c = built[c].next_sibling) queue.push_back(c);
       node.child_count = static_cast<int32_t>(queue.size()) - node.first_child;
+      laid_out[queue[next]] = static_cast<int32_t>(nodes_.size());
       nodes_.push_back(node);
-      from.ends = {};
+    }
+    ends_.resize(distinct.size());
+    std::vector<int32_t> filled(nodes_.size(), 0);
+    for (size_t v = 0; v < distinct.size(); ++v) {
+      const int32_t at = laid_out[end_node[v]];
+      ends_[nodes_[at].first_end + filled[at]++] = distinct[v];
     }
     if (bound_.on()) {
       int32_t most_layers = 0;
@@ -634,7 +651,7 @@ class StackTree {
     Node node;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
-    std::vector<int32_t> ends;
+    int32_t end_count = 0;  // the vectors whose layers end here
   };
 
   // The child of node for layer i of vector b, added when missing.
