@@ -26,10 +26,15 @@
 //   so far, which only rises. Once one is stored, a branch of the walk is
 //   left when an upper bound on every pair below it stays under that value
 //   (ValueBound; with a relative margin far above the rounding of the sums):
-//   such pairs would be dropped by the value test and change nothing.
+//   such pairs would be dropped by the value test and change nothing. A
+//   node is judged before its B layer is filled, at that layer's bound, and
+//   again with its fill. The bound's parts for the layers below a node read
+//   only A's layers from that pass on, and are kept for every A that shares
+//   them.
 // - Each layer fill is taken from a memo keyed by everything the fill reads
 //   (layer_fill_memo.h), through rows indexed by the other stack's offset
-//   where no clearance moves it (FillLookup).
+//   where no clearance moves it (FillLookup); the board mixes of the few
+//   options stored are filled again from the same inputs.
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
@@ -46,6 +51,14 @@
 namespace millplan {
 
 namespace {
+
+// A 64-bit finaliser (splitmix64), for the slots of the value bound's rows.
+uint64_t MixBits(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
 
 // Whether the balance test rejects the pair. It runs at the end of every
 // pass but the last (the one after which both cursors are exhausted), and
@@ -65,9 +78,10 @@ bool DriftsApart(const StackLayouts& stacks, int32_t a, int32_t count_a, int32_t
 // lies at or beyond the core's radius (the core then moves neither its start
 // nor its room) or when its start, that offset, lies within the core's
 // half-width s at that height (the row then starts at s whatever the
-// clearances). Such fills are kept in rows per kind of layer (thickness,
-// kind, inner face), indexed by the number of that offset, so that a pair
-// looks its fills up without hashing, and each is computed once. Any other
+// clearances). Such fills are kept in a table of the kinds of layer
+// (thickness, kind, inner face) by the number of that offset (A's in rows
+// per kind, B's in rows per offset), so that a pair looks its fills up
+// without hashing, and each is computed once. Any other
 // fill starts at s or at the offset as the other stack's clearance decides:
 // the memo is asked directly.
 class FillLookup {
@@ -98,7 +112,8 @@ class FillLookup {
       }
     }
     rows_a_.resize(slots_a.size());
-    rows_b_.resize(slots_b.size());
+    rows_b_.resize(stacks.distinct_faces());
+    b_slots_ = static_cast<int32_t>(slots_b.size());
     if (has_core_) {
       most_a_.resize(slots_a.size());
       most_b_.resize(slots_b.size());
@@ -116,8 +131,8 @@ class FillLookup {
     const StackLayer& layer = stacks_.layers(a)[i];
     const double y = stacks_.faces(a)[i];
     if (!Independent(y, other)) return memo_.Fill(KindA(i), layer.g, y, other, other_clear);
-    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number, KindA(i), layer.g, y,
-                  other);
+    return Lookup(rows_a_[slot_a_[stacks_.first_layer(a) + i]], other_number,
+                  stacks_.distinct_faces(), KindA(i), layer.g, y, other);
   }
 
   // B's layer i of vector b beside A's offset other (numbered other_number).
@@ -133,7 +148,8 @@ class FillLookup {
   // the layers laid out, its group and its inner face.
   const LayerFill& FillB(int32_t layer_index, int32_t g, double y, double other,
                          int32_t other_number) {
-    return Lookup(rows_b_[slot_b_[layer_index]], other_number, LayerKind::kB, g, y, other);
+    return Lookup(rows_b_[other_number], slot_b_[layer_index], b_slots_, LayerKind::kB, g, y,
+                  other);
   }
 
   // Whether the fill of a layer whose inner face lies at y, started at
@@ -179,10 +195,11 @@ class FillLookup {
   static constexpr double kAtCoreEdge = std::numeric_limits<double>::infinity();
   static constexpr double kAtStart = -std::numeric_limits<double>::infinity();
 
-  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t other_face, LayerKind kind, int32_t g,
-                          double y, double start) {
-    if (row.empty()) row.assign(stacks_.distinct_faces(), -1);
-    int32_t& fill = row[other_face];
+  // The fill at `at` of a row of `size` entries, computed when missing.
+  const LayerFill& Lookup(std::vector<int32_t>& row, int32_t at, int32_t size, LayerKind kind,
+                          int32_t g, double y, double start) {
+    if (row.empty()) row.assign(size, -1);
+    int32_t& fill = row[at];
     if (fill < 0) {
       fill = static_cast<int32_t>(kept_.size());
       kept_.push_back(memo_.Compute(kind, g, y, start, 0.0));
@@ -198,7 +215,10 @@ class FillLookup {
   std::vector<int32_t> slot_a_;  // per layer of a distinct vector: its row as an A layer
   std::vector<int32_t> slot_b_;  // ... and as a B layer
   std::vector<std::vector<int32_t>> rows_a_;  // per row: the fill's place in kept_, or -1
+  // B's the other way round, per A offset by row, since a walk looks up
+  // many B layers beside one A offset.
   std::vector<std::vector<int32_t>> rows_b_;
+  int32_t b_slots_ = 0;
   std::vector<std::vector<double>> most_a_;  // per row: MostA by the other offset, or -1
   std::vector<std::vector<double>> most_b_;
   std::deque<LayerFill> kept_;  // keeps its elements in place as it grows
@@ -240,7 +260,10 @@ struct ValueParts {
 // plus one kerf. The most a row of whole boards of a thickness is worth
 // within such a room of r mm is tabled per thickness (an unbounded knapsack
 // over its sizes, each taking its width and a kerf rounded down, the chord
-// of each length and the length test left aside). A layer whose first size
+// of each length and the length test left aside). Where a thickness has
+// sizes of more than one section radius, the boards of its longest sizes
+// are also held to their own half-chord, which the chord test holds each of
+// them to (SplitTable). A layer whose first size
 // does not fit beside its start is rejected by the fit test, so it adds
 // nothing to any pair found. Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
@@ -282,22 +305,76 @@ class ValueBound {
       // The halves of a split thickness hold the same sizes.
       if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
-      std::vector<double>& best = thickness.best;
-      best.assign(static_cast<size_t>(std::max(radius, 0) + kerf_) + 1, 0.0);
-      for (size_t r = 1; r < best.size(); ++r) {
-        best[r] = best[r - 1];
-        for (const SizeCell& cell : sizes) {
-          const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
-          if (taken > r) continue;
-          const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
-                               (h + task.dh) * (cell.c_l + task.dl) / 1e5;
-          best[r] = std::max(best[r], best[r - taken] + value);
-        }
+      const size_t rooms = static_cast<size_t>(std::max(radius, 0) + kerf_) + 1;
+      thickness.best = Knapsack(optimizer, sizes, h, rooms, [](const SizeCell&) { return true; });
+      int32_t long_radius = radius;
+      for (const SizeCell& cell : sizes) {
+        long_radius = std::min(long_radius, optimizer.SectionRadius(cell.c_l));
+      }
+      const bool half_of_split = g > 0 && groups[g - 1].g_h == h;
+      if (half_of_split) {
+        thickness.long_radius = thicknesses_[g - 1].long_radius;
+        thickness.split = thicknesses_[g - 1].split;
+      } else if (long_radius < radius && rooms <= kMostSplitRooms &&
+                 split_entries_ + rooms * (rooms + 1) / 2 <= kMostSplitEntries) {
+        thickness.long_radius = long_radius;
+        thickness.split = static_cast<int32_t>(splits_.size());
+        splits_.push_back(SplitTable(optimizer, sizes, h, rooms, long_radius));
+        split_entries_ += splits_.back().size();
       }
     }
   }
 
   bool on() const { return on_; }
+
+  // The most boards of group g's sizes for which `counts` holds are worth,
+  // per whole mm of room (widths and a kerf each, rounded down, adding up to
+  // at most that room), for `rooms` rooms from 0 mm.
+  template <typename Counts>
+  std::vector<double> Knapsack(const RadialOptimizer& optimizer, std::span<const SizeCell> sizes,
+                               int32_t h, size_t rooms, Counts counts) const {
+    const TaskRow& task = optimizer.input().task;
+    std::vector<double> best(rooms, 0.0);
+    for (size_t r = 1; r < best.size(); ++r) {
+      best[r] = best[r - 1];
+      for (const SizeCell& cell : sizes) {
+        if (!counts(cell)) continue;
+        const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
+        if (taken > r) continue;
+        const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
+                             (h + task.dh) * (cell.c_l + task.dl) / 1e5;
+        best[r] = std::max(best[r], best[r - taken] + value);
+      }
+    }
+    return best;
+  }
+
+  // A row's boards of the sizes that reach least far (the longest, of
+  // section radius long_radius) end within their own half-chord, so their
+  // widths and kerfs add up to at most that room, r1, as all boards' add up
+  // to at most the room of the sizes reaching farthest, r2 >= r1. The most a
+  // row is worth then is the best split of r2 between the longest sizes
+  // (at most r1) and the others, tabled per r2 and r1 <= r2 as a triangle
+  // (entry r2 (r2 + 1) / 2 + r1): the better of the entry for r1 - 1 and
+  // the longest sizes within r1 beside the others within r2 - r1.
+  std::vector<double> SplitTable(const RadialOptimizer& optimizer, std::span<const SizeCell> sizes,
+                                 int32_t h, size_t rooms, int32_t long_radius) const {
+    auto is_long = [&](const SizeCell& cell) {
+      return optimizer.SectionRadius(cell.c_l) == long_radius;
+    };
+    const std::vector<double> longest = Knapsack(optimizer, sizes, h, rooms, is_long);
+    const std::vector<double> others =
+        Knapsack(optimizer, sizes, h, rooms, [&](const SizeCell& cell) { return !is_long(cell); });
+    std::vector<double> split(rooms * (rooms + 1) / 2, 0.0);
+    for (size_t r2 = 0; r2 < rooms; ++r2) {
+      double* row = &split[r2 * (r2 + 1) / 2];
+      for (size_t r1 = 0; r1 <= r2; ++r1) {
+        const double here = longest[r1] + others[r2 - r1];
+        row[r1] = r1 == 0 ? here : std::max(row[r1 - 1], here);
+      }
+    }
+    return split;
+  }
 
   // The least start of a row proposed to start at `start` in a layer whose
   // inner face lies at y: s as CoreStart computes it, within the core's height.
@@ -330,6 +407,26 @@ class ValueBound {
     if (!(room >= 1.0)) return 0.0;
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
+  // The same, given also LongHalf of its inner face: its longest sizes
+  // held to their own room (SplitTable), where the group has such a table.
+  double Layer(int32_t g, double first_half, double room_half, double long_half,
+               double start) const {
+    const Thickness& t = thicknesses_[g];
+    if (t.split < 0) return Layer(g, first_half, room_half, start);
+    if (t.first_w + start > first_half) return 0.0;
+    const double room = room_half - start + kerf_;
+    if (!(room >= 1.0)) return 0.0;
+    const size_t r2 = std::min(static_cast<size_t>(room), t.best.size() - 1);
+    const double long_room = long_half - start + kerf_;
+    const size_t r1 = long_room >= 1.0 ? std::min(static_cast<size_t>(long_room), r2) : 0;
+    return splits_[t.split][r2 * (r2 + 1) / 2 + r1];
+  }
+  // The half-chord the longest sizes of group g reach at a layer whose inner
+  // face lies at y (RoomHalf where the group has no split table).
+  double LongHalf(int32_t g, double y) const {
+    const Thickness& t = thicknesses_[g];
+    return RadialOptimizer::CircleHalfChord(t.split < 0 ? t.radius : t.long_radius, t.h + y);
+  }
 
   // The thickness of the n-th of thicknesses() (the order Halves uses) and
   // its group.
@@ -344,13 +441,15 @@ class ValueBound {
   }
 
   // The half-chords Layer reads at inner face y: per thickness, that of
-  // its first size and RoomHalf, side by side (2 x thicknesses() values).
+  // its first size, RoomHalf and LongHalf, side by side (3 x thicknesses()
+  // values).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
   void Halves(double y, double* halves) const {
     for (const int32_t g : one_per_thickness_) {
       const Thickness& t = thicknesses_[g];
       *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
       *halves++ = RoomHalf(g, y);
+      *halves++ = LongHalf(g, y);
     }
   }
 
@@ -366,7 +465,16 @@ class ValueBound {
     int32_t first_radius = 0;
     int32_t radius = 0;        // the largest section radius of its sizes
     std::vector<double> best;  // per whole mm of room, the most a row is worth
+    int32_t long_radius = 0;   // the smallest section radius of its sizes
+    int32_t split = -1;        // its SplitTable in splits_, if any
   };
+  // Rooms beyond this many mm (logs of about 1.6 m), and thicknesses beyond
+  // this many entries of all tables (8 MB), keep the plain bound: a split
+  // table grows with the square of the room.
+  static constexpr size_t kMostSplitRooms = 800;
+  static constexpr size_t kMostSplitEntries = size_t{1} << 20;
+  std::vector<std::vector<double>> splits_;
+  size_t split_entries_ = 0;
   bool on_ = false;
   double kerf_ = 0.0;
   double core_radius_ = 0.0;                // 0 without a core
@@ -402,28 +510,45 @@ class StackTree {
         core_radius_(optimizer.core_radius()),
         deviation_limit_(deviation_limit) {
     // Built as linked lists, then laid out breadth first, each node's
-    // children side by side, for the walk.
+    // children side by side, for the walk; the vectors ending at a node are
+    // listed ascending, as they come. Most vectors end at a node of their
+    // own (every prefix of a stack is mostly a stack too), hence the room.
+    const std::vector<int32_t>& distinct = stacks.distinct();
     std::vector<Building> built(1);  // the root: no B layer yet
-    for (const int32_t b : stacks.distinct()) {
+    built.reserve(distinct.size() + 1);
+    std::vector<int32_t> end_node;  // per distinct vector, in order
+    end_node.reserve(distinct.size());
+    for (const int32_t b : distinct) {
       const std::span<const StackLayer> layers = stacks.layers(b);
       int32_t node = 0;
       for (int32_t i = 0; i < static_cast<int32_t>(layers.size()); ++i) {
         node = Child(built, node, b, i);
       }
-      built[node].ends.push_back(b);
+      ++built[node].end_count;
+      end_node.push_back(node);
     }
     std::vector<int32_t> queue = {0};
+    queue.reserve(built.size());
+    nodes_.reserve(built.size());
+    std::vector<int32_t> laid_out(built.size());  // per node built: its place in nodes_
+    int32_t first_end = 0;
     for (size_t next = 0; next < queue.size(); ++next) {
-      Building& from = built[queue[next]];
+      const Building& from = built[queue[next]];
       Node node = from.node;
-      node.first_end = static_cast<int32_t>(ends_.size());
-      node.end_count = static_cast<int32_t>(from.ends.size());
-      ends_.insert(ends_.end(), from.ends.begin(), from.ends.end());
+      node.first_end = first_end;
+      node.end_count = from.end_count;
+      first_end += from.end_count;
       node.first_child = static_cast<int32_t>(queue.size());
       for (int32_t c = from.first_child; c >= 0; c = built[c].next_sibling) queue.push_back(c);
       node.child_count = static_cast<int32_t>(queue.size()) - node.first_child;
+      laid_out[queue[next]] = static_cast<int32_t>(nodes_.size());
       nodes_.push_back(node);
-      from.ends = {};
+    }
+    ends_.resize(distinct.size());
+    std::vector<int32_t> filled(nodes_.size(), 0);
+    for (size_t v = 0; v < distinct.size(); ++v) {
+      const int32_t at = laid_out[end_node[v]];
+      ends_[nodes_[at].first_end + filled[at]++] = distinct[v];
     }
     if (bound_.on()) {
       int32_t most_layers = 0;
@@ -433,17 +558,29 @@ class StackTree {
       // No B has more layers than the most any vector holds.
       passes_ = most_layers + 1;
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
-      const int32_t width = 2 * bound_.thicknesses();
+      const int32_t width = 3 * bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
+      grid_next_.resize(static_cast<size_t>(grid_faces_ + 1) * bound_.thicknesses());
       for (int32_t y = 0; y <= grid_faces_; ++y) {
         bound_.Halves(y * kGrid, &grid_halves_[static_cast<size_t>(y) * width]);
+        for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+          grid_next_[static_cast<size_t>(y) * bound_.thicknesses() + t] =
+              static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
+        }
       }
-      const size_t states = static_cast<size_t>(passes_) * (grid_faces_ + 1);
-      packed_.resize(states);
-      packed_tags_.assign(states, -1);
+      // Enough slots that the A's sharing layers from a pass on seldom
+      // evict each other: a power of two, about one per 8 distinct vectors.
+      row_slots_ = 64;
+      while (row_slots_ < kMostRowSlots &&
+             row_slots_ * 8 < static_cast<int32_t>(stacks.distinct().size())) {
+        row_slots_ *= 2;
+      }
+      holders_.assign(row_slots_, RowHolder{});
+      const size_t states = static_cast<size_t>(row_slots_) * (grid_faces_ + 1);
+      packed_.assign(states, BoundEntry{});
       row_tags_.assign(passes_, -1);
-      a_rest_.resize(states);
-      a_rest_tags_.assign(states, -1);
+      row_slot_.assign(passes_, 0);
+      a_rest_.assign(states, BoundEntry{});
     }
   }
 
@@ -457,10 +594,15 @@ class StackTree {
     face_numbers_a_ = stacks_.face_numbers(a);
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
-      KeepSharedRows(a);
+      TakeRows(a);
+      beyond_a_.assign(
+          std::min(deviation_limit_ + 1, passes_ - static_cast<int32_t>(layers_a_.size())),
+          nullptr);
       room_half_a_.clear();
+      long_half_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
         room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
+        long_half_a_.push_back(bound_.LongHalf(layers_a_[k].g, faces_a_[k]));
       }
     }
     if (!has_core_) {
@@ -498,6 +640,7 @@ class StackTree {
     double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
     double room_half = 0.0;  // ValueBound::RoomHalf of it
+    double long_half = 0.0;  // ValueBound::LongHalf of it
     double face = 0.0;       // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
@@ -508,7 +651,7 @@ class StackTree {
     Node node;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
-    std::vector<int32_t> ends;
+    int32_t end_count = 0;  // the vectors whose layers end here
   };
 
   // The child of node for layer i of vector b, added when missing.
@@ -523,7 +666,10 @@ class StackTree {
     child.node.layer_index = stacks_.first_layer(b) + i;
     child.node.inner = stacks_.faces(b)[i];
     child.node.inner_number = stacks_.face_numbers(b)[i];
-    if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+    if (bound_.on()) {
+      child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+      child.node.long_half = bound_.LongHalf(layer.g, child.node.inner);
+    }
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
     child.next_sibling = built[node].first_child;
@@ -559,43 +705,55 @@ class StackTree {
   // of depth i whose B offset is y_b, counted four times each (Packed).
   double RestBound(int32_t i, double y_b) { return Packed(i, static_cast<int32_t>(y_b / kGrid)); }
 
-  // Packed and ARest of pass j read A's layers from j on (their groups and
-  // faces), the face A ends at and A's layer count, nothing else of A: the
-  // rows of the passes where these are the last A's stay, the others are
-  // given a new tag.
-  void KeepSharedRows(int32_t a) {
-    int32_t kept = passes_;
-    if (rows_a_ >= 0 && stacks_.layers(rows_a_).size() == layers_a_.size()) {
-      const std::span<const StackLayer> last = stacks_.layers(rows_a_);
-      const std::span<const int32_t> last_faces = stacks_.face_numbers(rows_a_);
-      const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-      if (last_faces[count_a] == face_numbers_a_[count_a]) {
-        kept = count_a;
-        while (kept > 0 && last[kept - 1].g == layers_a_[kept - 1].g &&
-               last_faces[kept - 1] == face_numbers_a_[kept - 1]) {
-          --kept;
-        }
-      }
+  // Packed and ARest of pass j < A's layer count read A's layers from j on
+  // (their groups and faces), the face A ends at and A's layer count,
+  // nothing else of A. Their rows lie in slots chosen by a hash of these,
+  // each held by the last A and pass that took it: a pass whose layers from
+  // there on are the holder's reads the entries of the holder's tag, any
+  // other takes the slot under a new tag (the entries of other tags are
+  // never read as its own).
+  void TakeRows(int32_t a) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    uint64_t hash = MixBits((static_cast<uint64_t>(count_a) << 32) |
+                            static_cast<uint32_t>(face_numbers_a_[count_a]));
+    for (int32_t j = count_a - 1; j >= 0; --j) {
+      hash = MixBits(hash ^ ((static_cast<uint64_t>(layers_a_[j].g) << 32) |
+                             static_cast<uint32_t>(face_numbers_a_[j])));
+      const int32_t slot = static_cast<int32_t>(hash & static_cast<uint64_t>(row_slots_ - 1));
+      RowHolder& holder = holders_[slot];
+      if (holder.a < 0 || holder.j != j || !SameLayersFrom(holder.a, j)) holder = {a, j, tags_++};
+      row_slot_[j] = slot;
+      row_tags_[j] = holder.tag;
     }
-    for (int32_t j = 0; j < std::min(kept, passes_); ++j) row_tags_[j] = tags_++;
-    rows_a_ = a;
+  }
+
+  // Whether vector b has A's layer count, end face and layers from pass j on.
+  bool SameLayersFrom(int32_t b, int32_t j) const {
+    const std::span<const StackLayer> layers = stacks_.layers(b);
+    const std::span<const int32_t> faces = stacks_.face_numbers(b);
+    const size_t count_a = layers_a_.size();
+    if (layers.size() != count_a || faces[count_a] != face_numbers_a_[count_a]) return false;
+    for (size_t k = j; k < count_a; ++k) {
+      if (layers[k].g != layers_a_[k].g || faces[k] != face_numbers_a_[k]) return false;
+    }
+    return true;
   }
 
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
-    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
+    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j], long_half_a_[j],
                         bound_.CoreLow(y * kGrid, faces_a_[j]));
   }
   // A's layers from j on, all beside B's offset y.
   double ARest(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     if (j >= count_a) return 0.0;
-    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (a_rest_tags_[at] != row_tags_[j]) {
-      a_rest_tags_[at] = row_tags_[j];
-      a_rest_[at] = ALayer(j, y) + ARest(j + 1, y);
+    BoundEntry& entry = a_rest_[static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y];
+    if (entry.tag != row_tags_[j]) {
+      const double rest = ALayer(j, y) + ARest(j + 1, y);
+      entry = {rest, row_tags_[j]};
     }
-    return a_rest_[at];
+    return entry.value;
   }
 
   // A bound on what the layers from pass j + 1 on add, counted four times
@@ -614,30 +772,63 @@ class StackTree {
   // the core's height Layer starts at the core, or anywhere for a B layer),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
   // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
-  // count as it. Kept per pass while A's layers from that pass on stay.
+  // count as it. Kept by A's layers from that pass on (TakeRows, BeyondARow).
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     y = std::clamp(y, 0, grid_faces_);
-    const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
-    if (packed_tags_[at] == row_tags_[j]) return packed_[at];
+    // Beyond A's last layer by more than deviation_limit passes nothing is
+    // added (ARest is 0 there, and B holds no further layer).
+    if (j > count_a + deviation_limit_) return 0.0;
+    if (j >= count_a) {
+      double* beyond = BeyondARow(j);
+      if (!(beyond[y] >= 0.0)) beyond[y] = PackedAt(j, y);
+      return beyond[y];
+    }
+    BoundEntry& entry = packed_[static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y];
+    if (entry.tag != row_tags_[j]) {
+      const double best = PackedAt(j, y);
+      entry = {best, row_tags_[j]};
+    }
+    return entry.value;
+  }
+  // Packed computed, from the rows of the next pass.
+  double PackedAt(int32_t j, int32_t y) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
       const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
-      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
+      const int32_t thicknesses = bound_.thicknesses();
+      const double* halves = &grid_halves_[static_cast<size_t>(y) * 3 * thicknesses];
+      const int32_t* next = &grid_next_[static_cast<size_t>(y) * thicknesses];
       double most_b = 0.0;
-      for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
-        const double layer =
-            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
-        const int32_t next =
-            static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
-        most_b = std::max(most_b, layer + Packed(j + 1, next));
+      for (int32_t t = 0; t < thicknesses; ++t) {
+        const double layer = bound_.Layer(bound_.thickness_group(t), halves[3 * t],
+                                          halves[3 * t + 1], halves[3 * t + 2], start);
+        most_b = std::max(most_b, layer + Packed(j + 1, next[t]));
       }
       best = std::max(best, a_layer + most_b);
     }
-    packed_tags_[at] = row_tags_[j];
-    packed_[at] = best;
     return best;
+  }
+
+  // Packed of a pass j at or after A's last layer reads of A only its layer
+  // count and the face it ends at (A adds no layer there, and B's layers
+  // start at that face): its row is kept for every walk with those two, by
+  // offset step, negative until known (every bound is 0 or more).
+  double* BeyondARow(int32_t j) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    double*& row = beyond_a_[j - count_a];
+    if (row == nullptr) {
+      const uint64_t key = (static_cast<uint64_t>(j) << 48) |
+                           (static_cast<uint64_t>(count_a) << 32) |
+                           static_cast<uint32_t>(face_numbers_a_[count_a]);
+      const auto [it, added] =
+          beyond_rows_.try_emplace(key, static_cast<int32_t>(beyond_values_.size()));
+      if (added) beyond_values_.emplace_back(grid_faces_ + 1, -1.0);
+      row = beyond_values_[it->second].data();
+    }
+    return row;
   }
 
   // At a node of depth i B has placed i layers and the value parts hold the
@@ -680,18 +871,24 @@ class StackTree {
       if (child.layer.w + y_a > child.layer.half) continue;
       // Before the child's fill is looked up: B's layer i at its bound (B's
       // first layer in centre mode counts twice, half of four times), the
-      // layers below as the child will judge them.
+      // layers below as the child will judge them; once it is looked up,
+      // the same with the fill itself, which is at most its bound.
+      const double rest = threshold_ > 0.0 ? RestBound(i + 1, child.face) : 0.0;
       if (threshold_ > 0.0 &&
-          WorthLess(
-              with_a,
-              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a), i) +
-                  RestBound(i + 1, child.face))) {
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
+                                                    child.room_half, child.long_half, y_a),
+                                       i) +
+                                rest)) {
         ++branches_cut_;
         continue;
       }
       ValueParts below = with_a;
       below.AddB(fills_.FillB(child.layer_index, child.layer.g, child.inner, y_a, y_a_number),
                  i == 0 && board_center_);
+      if (threshold_ > 0.0 && WorthLess(below, rest)) {
+        ++branches_cut_;
+        continue;
+      }
       Visit(c, i + 1, below, found);
     }
   }
@@ -825,17 +1022,33 @@ class StackTree {
   // The value bound's parts for the walk under way, per pass and offset
   // in steps of kGrid mm (rounded down), tagged with the walk they hold.
   static constexpr int32_t kGrid = 4;
-  int32_t rows_a_ = -1;            // the A whose bounds the rows hold
-  std::vector<int32_t> row_tags_;  // per pass: the tag its entries carry
+  struct RowHolder {
+    int32_t a = -1;  // the A and pass whose rows the slot holds
+    int32_t j = 0;
+    int32_t tag = -1;  // their entries' tag
+  };
+  static constexpr int32_t kMostRowSlots = 256;
+  int32_t row_slots_ = 0;
+  std::vector<RowHolder> holders_;  // per slot
+  std::vector<int32_t> row_slot_;   // per pass of the walk under way: its slot
+  std::vector<int32_t> row_tags_;   // ... and the tag its entries carry
   int32_t tags_ = 0;
   std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
+  std::vector<double> long_half_a_;  // ... and LongHalf
   int32_t passes_ = 0;               // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
   std::vector<double> grid_halves_;  // per offset step: Halves
-  std::vector<double> packed_;       // Packed
-  std::vector<int32_t> packed_tags_;
-  std::vector<double> a_rest_;  // ARest
-  std::vector<int32_t> a_rest_tags_;
+  std::vector<int32_t> grid_next_;   // per offset step and thickness: the step after a B layer
+  struct BoundEntry {
+    double value = 0.0;
+    int32_t tag = -1;  // the tag of the rows it belongs to
+  };
+  std::vector<BoundEntry> packed_;  // Packed, per slot and offset step
+  std::vector<BoundEntry> a_rest_;  // ARest
+  // Packed of the passes beyond A's last layer, for all the walks.
+  std::unordered_map<uint64_t, int32_t> beyond_rows_;  // by pass, A's layer count and end face
+  std::vector<std::vector<double>> beyond_values_;
+  std::vector<double*> beyond_a_;  // the walk's rows by pass after A's last layer, once looked up
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
@@ -846,8 +1059,8 @@ void RadialOptimizer::SearchPairsFast() {
   if (group_count_ == 0) return;
   best_value_ = 0.0;
   if (input_->deviation_limit < 0) return;  // every pair is rejected
-  const StackLayouts stacks(*this);
-  KeepVectorRows(stacks.distinct());
+  const StackLayouts stacks(*this,
+                            [this](const std::vector<int32_t>& kept) { KeepVectorRows(kept); });
   LayerFillMemo memo(*this);
   FillLookup fills(memo, stacks, has_core(), board_center(), core_radius_);
   const ValueBound bound(*this);
@@ -857,9 +1070,16 @@ void RadialOptimizer::SearchPairsFast() {
 
   // The fills of a pair's layers, pass by pass, starting from the core
   // clearances the interleave test left; the value parts as the reference
-  // adds them.
-  std::vector<const LayerFill*> fills_a;
-  std::vector<const LayerFill*> fills_b;
+  // adds them. What each fill read is kept, to compute its mix again.
+  struct FillInputs {
+    LayerKind kind;
+    int32_t g;
+    double y;
+    double start;
+    double other_clear;
+  };
+  std::vector<FillInputs> fills_a;
+  std::vector<FillInputs> fills_b;
   auto fill_pair = [&](int32_t a, int32_t b, double clear_a, double clear_b) {
     const int32_t count_a = static_cast<int32_t>(stacks.layers(a).size());
     const int32_t count_b = static_cast<int32_t>(stacks.layers(b).size());
@@ -872,17 +1092,19 @@ void RadialOptimizer::SearchPairsFast() {
       if (placed_a < count_a) {
         const LayerFill& fill = fills.FillA(a, placed_a, stacks.faces(b)[placed_b],
                                             stacks.face_numbers(b)[placed_b], clear_b);
+        fills_a.push_back({fills.KindA(placed_a), stacks.layers(a)[placed_a].g,
+                           stacks.faces(a)[placed_a], stacks.faces(b)[placed_b], clear_b});
         if (fill.leaves_clear) clear_a = fill.clear;
         parts.AddA(fill, board_center() && placed_a == 0, has_core());
-        fills_a.push_back(&fill);
         ++placed_a;
       }
       if (placed_b < count_b) {
         const LayerFill& fill = fills.FillB(b, placed_b, stacks.faces(a)[placed_a],
                                             stacks.face_numbers(a)[placed_a], clear_a);
+        fills_b.push_back({LayerKind::kB, stacks.layers(b)[placed_b].g, stacks.faces(b)[placed_b],
+                           stacks.faces(a)[placed_a], clear_a});
         if (fill.leaves_clear) clear_b = fill.clear;
         parts.AddB(fill, board_center() && placed_b == 0);
-        fills_b.push_back(&fill);
         ++placed_b;
       }
     }
@@ -890,8 +1112,9 @@ void RadialOptimizer::SearchPairsFast() {
   };
 
   // The value test, the tie-break and the storing of SearchPairs, for a pair
-  // whose value parts are known. fills_a and fills_b must hold the pair's
-  // fills when `refill` is empty; otherwise it is called to fill them first.
+  // whose value parts are known. fills_a and fills_b must hold the inputs of
+  // the pair's fills when `refill` is empty; otherwise it is called to fill
+  // them first.
   auto consider = [&](int32_t a, int32_t b, const ValueParts& parts, auto refill) {
     const double pair_value = parts.PairValue();
     if (pair_value == 0.0 || pair_value < best_value_) return;
@@ -904,9 +1127,11 @@ void RadialOptimizer::SearchPairsFast() {
     refill();
     // Store as SearchPairs does, from the best mixes of this pair's layers.
     auto copy_counts = [&](std::span<const StackLayer> layers,
-                           const std::vector<const LayerFill*>& layer_fills, CellTable& best) {
+                           const std::vector<FillInputs>& layer_fills, CellTable& best) {
       for (size_t i = 0; i < layers.size(); ++i) {
-        const std::vector<int32_t> counts = memo.counts(*layer_fills[i], layers[i].g);
+        const FillInputs& in = layer_fills[i];
+        const std::vector<int32_t>& counts =
+            memo.Counts(in.kind, in.g, in.y, in.start, in.other_clear);
         for (size_t m = 0; m < counts.size(); ++m) {
           best.at(layers[i].g, layers[i].k, static_cast<int32_t>(m)).c_count = counts[m];
         }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace millplan {
 
@@ -65,8 +66,8 @@ LayerFillMemo::LayerFillMemo(const RadialOptimizer& optimizer)
   }
 }
 
-const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double start,
-                                     double other_clear) {
+LayerFillMemo::Key LayerFillMemo::KeyOf(LayerKind kind, int32_t g, double y, double start,
+                                        double other_clear) const {
   // Inputs the fill does not read are left out of the key.
   if (kind == LayerKind::kCentralRow) start = 0.0;
   // Beyond the core's height the core moves neither the start nor the room;
@@ -78,10 +79,25 @@ const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double
       other_clear = 0.0;
     }
   }
-  const Key key{thickness_[g], kind, y, start, other_clear};
+  return {thickness_[g], kind, y, start, other_clear};
+}
+
+const LayerFill& LayerFillMemo::Fill(LayerKind kind, int32_t g, double y, double start,
+                                     double other_clear) {
+  const Key key = KeyOf(kind, g, y, start, other_clear);
   const auto found = memo_.find(key);
   if (found != memo_.end()) return found->second;
-  return memo_.emplace(key, Compute(kind, g, y, start, other_clear)).first->second;
+  return memo_.emplace(key, Compute(kind, g, key.y, key.start, key.other_clear)).first->second;
+}
+
+const std::vector<int32_t>& LayerFillMemo::Counts(LayerKind kind, int32_t g, double y, double start,
+                                                  double other_clear) {
+  const Key key = KeyOf(kind, g, y, start, other_clear);
+  const auto found = mixes_.find(key);
+  if (found != mixes_.end()) return found->second;
+  std::vector<int32_t> counts;
+  Compute(kind, g, key.y, key.start, key.other_clear, &counts);
+  return mixes_.emplace(key, std::move(counts)).first->second;
 }
 
 // The price-weighted volume of n boards, allowances included, in this order.
@@ -95,7 +111,7 @@ double LayerFillMemo::BoardValue(const Size& size, int32_t h, int32_t n) const {
 }
 
 LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double start,
-                                 double other_clear, bool keep_counts) {
+                                 double other_clear, std::vector<int32_t>* counts) {
   ++computed_;
   const std::vector<Size>& sizes = sizes_[g];
   const int32_t count = static_cast<int32_t>(sizes.size());
@@ -147,10 +163,7 @@ LayerFill LayerFillMemo::Compute(LayerKind kind, int32_t g, double y, double sta
   }
   fill.value = search.best_value;
   fill.boards = search.best_boards;
-  if (keep_counts) {
-    fill.counts_at = static_cast<int32_t>(counts_.size());
-    counts_.insert(counts_.end(), search.best.begin(), search.best.end());
-  }
+  if (counts != nullptr) *counts = std::move(search.best);
   return fill;
 }
 

@@ -4,8 +4,8 @@
 // A fill reads the layer's thickness (all groups of one thickness hold the
 // same sizes), which of the three kinds of A layer it is, or that it is a B
 // layer, the layer's inner face, its start and, with a core, the clearance
-// the other stack left. It gives the best value, the best mix's counts (all
-// zero when no mix is kept) and, with a core, the clearance it leaves. The
+// the other stack left. It gives the best value, the best mix's board count
+// and, with a core, the clearance it leaves; the mix's counts on request. The
 // mixes are visited in the reference's order, so ties are decided alike;
 // a branch of mixes is skipped only once it fails the length or the chord
 // test, which every mix below it fails as well.
@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +33,6 @@ enum class LayerKind : int32_t {
 struct LayerFill {
   double value = 0.0;         // the layer's best value (0 when no mix is kept)
   int32_t boards = 0;         // boards of the best mix
-  int32_t counts_at = 0;      // where the best mix's counts start in the memo's pool
   bool leaves_clear = false;  // whether the fill sets the stack's core clearance
   double clear = 0.0;         // that clearance
 };
@@ -49,20 +47,22 @@ class LayerFillMemo {
   // stack (read only with a core).
   const LayerFill& Fill(LayerKind kind, int32_t g, double y, double start, double other_clear);
 
-  // The same fill computed afresh and not kept (its counts are kept), for a
-  // caller that keeps fills by inputs of its own.
+  // The same fill computed afresh and not kept, for a caller that keeps
+  // fills by inputs of its own; with `counts`, its best mix's counts go there.
   LayerFill Compute(LayerKind kind, int32_t g, double y, double start, double other_clear,
-                    bool keep_counts = true);
-  // Only the best value of that fill, keeping nothing.
+                    std::vector<int32_t>* counts = nullptr);
+  // Only the best value of that fill.
   double Value(LayerKind kind, int32_t g, double y, double start, double other_clear) {
-    return Compute(kind, g, y, start, other_clear, false).value;
+    return Compute(kind, g, y, start, other_clear).value;
   }
 
-  // The best mix's counts per size of group g, size numbers ascending.
-  std::vector<int32_t> counts(const LayerFill& fill, int32_t g) const {
-    const auto first = counts_.begin() + fill.counts_at;
-    return {first, first + static_cast<std::ptrdiff_t>(sizes_[g].size())};
-  }
+  // The best mix's counts of that fill per size of group g, size numbers
+  // ascending (all zero when no mix is kept). The fills keep no counts: only
+  // the stored options need them, so they are computed again from the same
+  // inputs, which give the same mix, and kept for the next option that has
+  // that layer.
+  const std::vector<int32_t>& Counts(LayerKind kind, int32_t g, double y, double start,
+                                     double other_clear);
 
   int64_t fills() const { return computed_; }
   int64_t evaluations() const { return evaluations_; }
@@ -88,6 +88,8 @@ class LayerFillMemo {
   // The search of one fill: the working counts and the best so far.
   struct Search;
 
+  // The key of a fill: its inputs, without those it does not read.
+  Key KeyOf(LayerKind kind, int32_t g, double y, double start, double other_clear) const;
   void Enumerate(Search& search, int32_t m, double len, double x, double value,
                  int32_t boards) const;
   void EvaluateCentralRow(Search& search) const;
@@ -104,7 +106,7 @@ class LayerFillMemo {
   std::vector<int32_t> thickness_;        // per group
   std::vector<std::vector<Size>> sizes_;  // per group, size numbers ascending
   std::unordered_map<Key, LayerFill, KeyHash> memo_;
-  std::deque<int32_t> counts_;  // grows without moving what it holds
+  std::unordered_map<Key, std::vector<int32_t>, KeyHash> mixes_;  // Counts by key
   mutable int64_t evaluations_ = 0;
   int64_t computed_ = 0;
 };

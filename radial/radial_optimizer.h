@@ -186,7 +186,7 @@ class RadialOptimizer {
   // Gives back the rows grown beyond the vectors stored (rows on demand only).
   void ReleaseSpareVectorRows();
   // Keeps the rows of the given vectors only, for the fast pair search, which
-  // reads no other vector's row once it has laid out the distinct stacks.
+  // reads no other vector's row once it has found the distinct stacks.
   void KeepVectorRows(const std::vector<int32_t>& kept);
   // Where vector t's row starts in count_rows and order_rows.
   size_t RowAt(int32_t t) const;

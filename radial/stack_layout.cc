@@ -52,21 +52,20 @@ class Signatures {
 
 }  // namespace
 
-StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
+StackLayouts::StackLayouts(const RadialOptimizer& optimizer,
+                           const std::function<void(const std::vector<int32_t>&)>& on_distinct) {
   const int32_t count = optimizer.vector_count();
   const int32_t positions = optimizer.group_count();
   const std::vector<LayerGroup>& groups = optimizer.layer_groups();
   const bool board_center = optimizer.input().board_center;
   const double kerf = optimizer.kerf();
-  index_.assign(count, -1);
-  Signatures seen;
-  std::vector<int32_t> thicknesses;
   struct GroupLayer {
     int32_t g;
     int32_t k;  // the layer number within its position
   };
   std::vector<GroupLayer> groups_in_order;
-  for (int32_t t = 0; t < count; ++t) {
+  // Vector t's layers in placing order; the position of its last layer.
+  auto place = [&](int32_t t) {
     const std::span<const int32_t> counts = optimizer.count_row(t);
     const std::span<const int32_t> order = optimizer.order_row(t);
     groups_in_order.clear();
@@ -77,19 +76,41 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer) {
         last_position = p;
       }
     }
+    return last_position;
+  };
+
+  // First the distinct vectors, then their layers, so that the caller may
+  // give back the other vectors' rows in between.
+  index_.assign(count, -1);
+  size_t layer_total = 0;
+  {
+    Signatures seen;
+    std::vector<int32_t> thicknesses;
+    for (int32_t t = 0; t < count; ++t) {
+      const int32_t last_position = place(t);
+      const int32_t layer_count = static_cast<int32_t>(groups_in_order.size());
+      // The cursor ends in the pass of a last layer at position 0, otherwise
+      // one pass later, when it finds nothing more.
+      const int32_t exhausted_after = last_position == 0 ? layer_count : layer_count + 1;
+      thicknesses.clear();
+      for (const GroupLayer& layer : groups_in_order) thicknesses.push_back(groups[layer.g].g_h);
+      if (!seen.Add(exhausted_after - layer_count, thicknesses)) continue;
+      index_[t] = static_cast<int32_t>(distinct_.size());
+      distinct_.push_back(t);
+      exhausted_after_.push_back(exhausted_after);
+      layer_total += groups_in_order.size();
+    }
+  }
+  if (on_distinct) on_distinct(distinct_);
+
+  layers_.reserve(layer_total);
+  faces_.reserve(layer_total + distinct_.size());
+  first_layer_.reserve(distinct_.size() + 1);
+  inner_flagged_.reserve(distinct_.size());
+  for (const int32_t t : distinct_) {
+    place(t);
     const int32_t layer_count = static_cast<int32_t>(groups_in_order.size());
-    // The cursor ends in the pass of a last layer at position 0, otherwise
-    // one pass later, when it finds nothing more.
-    const int32_t exhausted_after = last_position == 0 ? layer_count : layer_count + 1;
-
-    thicknesses.clear();
-    for (const GroupLayer& layer : groups_in_order) thicknesses.push_back(groups[layer.g].g_h);
-    if (!seen.Add(exhausted_after - layer_count, thicknesses)) continue;
-
-    index_[t] = static_cast<int32_t>(distinct_.size());
-    distinct_.push_back(t);
     first_layer_.push_back(static_cast<int32_t>(layers_.size()));
-    exhausted_after_.push_back(exhausted_after);
     inner_flagged_.push_back(layer_count > 0 && groups[groups_in_order[0].g].g_q == 1);
     const int32_t inner_h = layer_count > 0 ? groups[groups_in_order[0].g].g_h : 0;
     double y = board_center ? -0.5 * inner_h : kerf * 0.5;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct StackLayer {
 class StackLayouts {
  public:
   // Lays out the distinct vectors among 0 ... vector_count - 1 of an
-  // optimiser after EnumerateLayers.
-  explicit StackLayouts(const RadialOptimizer& optimizer);
+  // optimiser after EnumerateLayers. on_distinct, when given, gets the
+  // distinct vectors before they are laid out: from then on only their rows
+  // are read.
+  explicit StackLayouts(const RadialOptimizer& optimizer,
+                        const std::function<void(const std::vector<int32_t>&)>& on_distinct = {});
 
   // Every accessor below takes a distinct vector t.
   std::span<const StackLayer> layers(int32_t t) const {

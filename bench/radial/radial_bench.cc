@@ -26,12 +26,14 @@
 // steadier than wall time on a shared machine), their ratio, both heap peaks
 // and whether the rows agree; a second table gives, per task and variant, the
 // fast engine's time and heap peak at every 100 mm run and how its time grows
-// per 100 mm.
+// per 100 mm; a third, per variant and diameter, the worst of the three big
+// lists (processor seconds, heap peak, growth of the time per 100 mm).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -310,6 +312,48 @@ void PrintGrowth() {
   }
 }
 
+// Per variant and diameter, the worst of the three big lists for the fast
+// engine: processor seconds, heap peak and how the worst time grows per 100 mm.
+void PrintBigListsWorst() {
+  struct Worst {
+    double ms = 0.0;
+    int64_t heap_peak = 0;
+  };
+  std::map<std::string, std::map<int, Worst>> worst;
+  for (const auto& [diameter, results] : Results()) {
+    const auto fast = results.by_engine.find("fast");
+    const size_t task_end = diameter.find('/');
+    const size_t at = diameter.rfind("/d:");
+    if (fast == results.by_engine.end() || task_end == std::string::npos || at <= task_end) {
+      continue;
+    }
+    const std::string task = diameter.substr(0, task_end);
+    if (task != "sixty" && task != "four" && task != "list17") continue;
+    const int d = std::atoi(diameter.c_str() + at + 3);
+    if (d % 100 != 0) continue;
+    Worst& entry = worst[diameter.substr(task_end + 1, at - task_end - 1)][d];
+    entry.ms = std::max(entry.ms, fast->second.mean_ms);
+    entry.heap_peak = std::max(entry.heap_peak, fast->second.heap_peak);
+  }
+  if (worst.empty()) return;
+  std::printf("\n%-32s %5s %8s %9s %12s\n", "big lists, worst (fast, cpu time)", "d", "s",
+              "heap MB", "x per 100mm");
+  for (const auto& [variant, by_diameter] : worst) {
+    const Worst* previous = nullptr;
+    int previous_d = 0;
+    for (const auto& [d, entry] : by_diameter) {
+      std::printf("%-32s %5d %8.3f %9.2f", variant.c_str(), d, entry.ms / 1e3,
+                  static_cast<double>(entry.heap_peak) / (1024.0 * 1024.0));
+      if (previous != nullptr && d - previous_d == 100 && previous->ms > 0.0) {
+        std::printf(" %12.2f", entry.ms / previous->ms);
+      }
+      std::printf("\n");
+      previous = &entry;
+      previous_d = d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace millplan
 
@@ -320,5 +364,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   millplan::PrintRatios();
   millplan::PrintGrowth();
+  millplan::PrintBigListsWorst();
   return 0;
 }

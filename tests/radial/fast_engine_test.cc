@@ -258,10 +258,12 @@ TEST(FastEngineTest, LargerLogsWithACoreGiveTheReferenceRows) {
 }
 
 // Big lists, with and without a core and a central row: the rows are the
-// reference's, and the value bound cuts on them.
+// reference's, and the value bound cuts on them. Holding a row's longest
+// sizes in the bound to a room 1 mm short of their half-chord makes some of
+// them lose rows.
 TEST(FastEngineTest, BigListsGiveTheReferenceRows) {
   int64_t branches_cut = 0;
-  for (uint32_t seed = 1; seed <= 80; ++seed) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
     RadialCounters counters;
     ExpectSameRows(GenerateBigList(seed), "big list, seed " + std::to_string(seed), &counters);
     branches_cut += counters.branches_cut;
