@@ -345,18 +345,30 @@ class LayerSearch : public LayerProgrammes {
   static constexpr int32_t kPairsTogether = 64;
 
   // BandStack(-low, high) for each of `lows`.
-  std::vector<double> BandStacks(int32_t high, const std::vector<int32_t>& lows) const {
+  std::vector<double> BandStacks(int32_t high, const std::vector<int32_t>& lows) {
     const size_t count = lows.size();
     if (count == 0) return {};
-    const int32_t from2 = -*std::max_element(lows.begin(), lows.end());
+    const auto [least_low, most_low] = std::minmax_element(lows.begin(), lows.end());
+    const int32_t from2 = -*most_low;
     const int32_t rows = outer2_ + 1;
+    if (free_rows_.empty()) free_rows_.assign(layers_.size(), std::vector<FreeRow>(rows));
     // [layer][u2][k]: the layer's boards within [-lows[k], high].
     std::vector<double> values(layers_.size() * rows * count, 0.0);
     for (size_t n = 0; n < layers_.size(); ++n) {
       for (int32_t u2 = 0; u2 < rows; ++u2) {
+        double* out = &values[(n * rows + u2) * count];
+        FreeRow& row = free_rows_[n][u2];
+        if (high >= FreeFrom(n, u2, row)) {
+          // The right cut takes no board away: the row kept for a window of left cuts.
+          if (row.values.empty() || *least_low < row.first_low ||
+              *most_low >= row.first_low + static_cast<int32_t>(row.values.size())) {
+            FillFreeRow(n, u2, *least_low - kFreeWindow, *most_low + kFreeWindow, row);
+          }
+          for (size_t k = 0; k < count; ++k) out[k] = row.values[lows[k] - row.first_low];
+          continue;
+        }
         int32_t low = 0;
         const std::vector<double> best = PackFromRight(n, u2, from2, high, &low);
-        double* out = &values[(n * rows + u2) * count];
         for (size_t k = 0; k < count; ++k) {
           const int32_t i = std::max(0, -lows[k] - low);
           out[k] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
@@ -373,9 +385,55 @@ class LayerSearch : public LayerProgrammes {
     return bands;
   }
 
+  // A layer at one distance whose boards a right cut from `free_from` on
+  // leaves whole: held within [-low, high] it is the layer held from -low
+  // alone. PackFromRight's entry for a left edge depends only on the edges
+  // right of it, and its spans are the same with such a right cut or none, so
+  // its entries are those of the programme with no cuts; `values` keeps them
+  // for the left cuts from `first_low` on.
+  struct FreeRow {
+    bool known = false;
+    int32_t free_from = 0;
+    int32_t first_low = 0;
+    std::vector<double> values;
+  };
+  // Left cuts kept either side of those a pass asks for.
+  static constexpr int32_t kFreeWindow = 64;
+
+  // The least right cut that leaves every board of layer `n` at u2 whole:
+  // each piece's last left edge plus its extent, as PackFromRight spans it.
+  int32_t FreeFrom(size_t n, int32_t u2, FreeRow& row) const {
+    if (row.known) return row.free_from;
+    row.known = true;
+    row.free_from = std::numeric_limits<int32_t>::min();
+    const double u = u2 / 2.0;
+    for (const Piece& piece : layers_[n].pieces) {
+      if (u >= piece.radius) continue;
+      const double c = std::sqrt(piece.radius * piece.radius - u * u);
+      row.free_from = std::max(
+          row.free_from, static_cast<int32_t>(std::floor(2 * (c - piece.along))) + 2 * piece.along);
+    }
+    return row.free_from;
+  }
+
+  // `row`'s values for the left cuts from `first` to `last`, the layer held
+  // within [-low, the section's edge], as BandStacks reads PackFromRight.
+  void FillFreeRow(size_t n, int32_t u2, int32_t first, int32_t last, FreeRow& row) const {
+    int32_t low = 0;
+    const std::vector<double> best =
+        PackFromRight(n, u2, -last, std::numeric_limits<int32_t>::max(), &low);
+    row.first_low = first;
+    row.values.assign(last - first + 1, 0.0);
+    for (int32_t l = first; l <= last; ++l) {
+      const int32_t i = std::max(0, -l - low);
+      row.values[l - first] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
+    }
+  }
+
   std::vector<double> stack_;
   std::vector<int32_t> stack_choice_;
   std::map<std::pair<int32_t, int32_t>, double> pair_values_;  // PairValue by (high, low)
+  std::vector<std::vector<FreeRow>> free_rows_;                // [layer][u2]: BandStacks
   int32_t passes_ = 0;
 };
 
@@ -386,7 +444,7 @@ class LayerBound : public LayerProgrammes {
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
     widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
-    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
+    groups_.assign(layers_.size(), std::vector<ChordGroups>(outer2_ + 1));
   }
 
   // At least the value of every pattern of a band of layers between two
@@ -513,48 +571,55 @@ class LayerBound : public LayerProgrammes {
     right = std::min(right, widest);
     left = std::min(left, widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
-    const Layer& layer = layers_[n];
-    // Per piece the end its step may reach: twice the band's part of its chord
-    // plus a kerf, half-millimetres.
-    const std::vector<double>& chords = PieceChords2(n, u2);
-    std::vector<int32_t>& cap = cap_;  // -1: the board has no room
-    std::vector<bool>& fits = fits_;
-    cap.assign(layer.pieces.size(), -1);
-    fits.assign(layer.pieces.size(), false);
+    // Boards of one length share a chord and so a cap: the caps by length.
+    const ChordGroups& groups = Groups(n, u2);
+    const size_t count = groups.chord.size();
+    if (count == 0) return 0.0;
+    const std::vector<double>& fill = *groups.fill;
+    // A band no wider on either side than the narrowest chord binds every
+    // length alike (right <= left <= each chord): one cap for all.
+    if (left <= groups.chord[0]) {
+      const int32_t cap = static_cast<int32_t>(std::ceil(right + left + 2 * kerf_ - kEpsilon)) - 1;
+      return cap < 0 ? 0.0 : fill[cap];
+    }
+    // Per length the end its steps may reach: twice the band's part of its
+    // chord plus a kerf, half-millimetres.
+    std::vector<int32_t>& cap = cap_;
+    cap.resize(count);
     int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      if (!(chords[p] > 0.0)) continue;
+    for (size_t g = 0; g < count; ++g) {
+      const double chord = groups.chord[g];
       const double reach =
-          std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) + 2 * kerf_;
+          std::min<double>(right, chord) + std::min<double>(left, chord) + 2 * kerf_;
       // Where a band end binds, the steps' integer sum stays strictly below reach.
-      const bool binds = right <= chords[p] || left <= chords[p];
-      cap[p] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
+      const bool binds = right <= chord || left <= chord;
+      cap[g] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
                      : static_cast<int32_t>(std::floor(reach + kEpsilon));
-      if (cap[p] < layer.pieces[p].step) continue;  // no room for it in the band
-      fits[p] = true;
-      least = std::min(least, cap[p]);
-      most = std::max(most, cap[p]);
+      least = std::min(least, cap[g]);
+      // A length none of whose boards has room in the band adds nothing.
+      if (cap[g] >= groups.least_step[g]) most = std::max(most, cap[g]);
     }
     if (most < 0) return 0.0;
-    // Up to the least cap the boards that fit at u take any room: their Fill
-    // (at one distance mostly the same boards from one band to the next).
-    LastFill& last = last_fills_[n][u2];
-    if (last.fill == nullptr || last.fits != fits) last = {fits, &Fill(n, fits)};
-    const std::vector<double>& fill = *last.fill;
-    if (least == most) return fill[most];
+    // Up to the least cap of every length (fitting or not) no cap binds:
+    // there the programme is the Fill of every board with a chord.
+    least = std::max(least, 0);
+    if (least >= most) return fill[most];
+    const Layer& layer = layers_[n];
     // Where no two steps fit between the least cap and the last, at most one
     // board ends past the least cap: the best is that board, as late as its
     // cap lets it end, after the Fill before it (Fill only grows with room).
     int32_t shortest = std::numeric_limits<int32_t>::max();
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      if (cap[p] > least) shortest = std::min(shortest, layer.pieces[p].step);
+    for (size_t g = 0; g < count; ++g) {
+      if (cap[g] > least) shortest = std::min(shortest, groups.least_step[g]);
     }
     if (most - least < shortest) {
       double value = fill[least];
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
-        const int32_t end = std::min(cap[p], most);
-        if (cap[p] > least && end >= layer.pieces[p].step) {
-          value = std::max(value, fill[end - layer.pieces[p].step] + layer.pieces[p].value);
+      for (size_t g = 0; g < count; ++g) {
+        if (cap[g] <= least) continue;
+        const int32_t end = std::min(cap[g], most);
+        for (uint32_t k = groups.begin[g]; k < groups.begin[g + 1]; ++k) {
+          const Piece& piece = layer.pieces[groups.order[k]];
+          if (end >= piece.step) value = std::max(value, fill[end - piece.step] + piece.value);
         }
       }
       return value;
@@ -564,20 +629,62 @@ class LayerBound : public LayerProgrammes {
                          static_cast<uint16_t>(left);
     const auto found = nested_.find(key);
     if (found != nested_.end()) return found->second;
-    const int32_t from = std::max(0, least);
     std::vector<double>& best = best_;
-    best.assign(fill.begin(), fill.begin() + from + 1);
+    best.assign(fill.begin(), fill.begin() + least + 1);
     best.resize(most + 1, 0.0);
-    for (int32_t room = from + 1; room <= most; ++room) {
+    for (int32_t room = least + 1; room <= most; ++room) {
       best[room] = best[room - 1];
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
-        const int32_t step = layer.pieces[p].step;
-        if (room > cap[p] || step > room) continue;
-        best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
+      for (size_t g = 0; g < count; ++g) {
+        if (room > cap[g]) continue;
+        for (uint32_t k = groups.begin[g]; k < groups.begin[g + 1]; ++k) {
+          const Piece& piece = layer.pieces[groups.order[k]];
+          if (piece.step > room) continue;
+          best[room] = std::max(best[room], best[room - piece.step] + piece.value);
+        }
       }
     }
     nested_.emplace(key, best[most]);
     return best[most];
+  }
+
+  // Per layer and distance the pieces with a chord there by length (one
+  // chord per length), narrowest chord first, and the Fill of all of them.
+  struct ChordGroups {
+    bool known = false;
+    std::vector<double> chord;        // per length, ascending
+    std::vector<int32_t> least_step;  // per length, its shortest step
+    std::vector<uint32_t> begin;  // length g's pieces: order[begin[g]] up to order[begin[g + 1]]
+    std::vector<uint32_t> order;  // pieces of the layer
+    const std::vector<double>* fill = nullptr;
+  };
+  const ChordGroups& Groups(size_t n, int32_t u2) {
+    ChordGroups& groups = groups_[n][u2];
+    if (groups.known) return groups;
+    groups.known = true;
+    const std::vector<double>& chords = PieceChords2(n, u2);
+    std::vector<bool> fits(chords.size(), false);
+    for (size_t p = 0; p < chords.size(); ++p) {
+      if (chords[p] > 0.0) {
+        fits[p] = true;
+        groups.order.push_back(static_cast<uint32_t>(p));
+      }
+    }
+    if (groups.order.empty()) return groups;
+    std::stable_sort(groups.order.begin(), groups.order.end(),
+                     [&](uint32_t a, uint32_t b) { return chords[a] < chords[b]; });
+    for (size_t k = 0; k < groups.order.size(); ++k) {
+      const double chord = chords[groups.order[k]];
+      const int32_t step = layers_[n].pieces[groups.order[k]].step;
+      if (k == 0 || chord != groups.chord.back()) {
+        groups.chord.push_back(chord);
+        groups.least_step.push_back(step);
+        groups.begin.push_back(static_cast<uint32_t>(k));
+      }
+      groups.least_step.back() = std::min(groups.least_step.back(), step);
+    }
+    groups.begin.push_back(static_cast<uint32_t>(groups.order.size()));
+    groups.fill = &Fill(n, fits);
+    return groups;
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
@@ -619,16 +726,9 @@ class LayerBound : public LayerProgrammes {
 
   // [layer][boards that fit][room]: the band bound's fills, on demand
   std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
-  // Per layer and distance the boards that last fitted there and their Fill
-  // (the map's nodes stay put).
-  struct LastFill {
-    std::vector<bool> fits;
-    const std::vector<double>* fill = nullptr;
-  };
-  std::vector<std::vector<LastFill>> last_fills_;
+  std::vector<std::vector<ChordGroups>> groups_;  // [layer][u2]: Groups
   // NestedFill's working space, kept between calls.
   std::vector<int32_t> cap_;
-  std::vector<bool> fits_;
   std::vector<double> best_;
   std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
   std::vector<std::vector<int32_t>> widest_;     // [layer][u2]: Chord2 rounded up, -1 until known
@@ -920,6 +1020,20 @@ std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_no
     }
   }
   return ranges;
+}
+
+std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
+                                         const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+  LayerSearch planner(task);
+  std::vector<CutPairValues> values;
+  for (auto [high, low] : pairs) {
+    // Held to the section as the search holds the pairs it reaches.
+    high = std::min(high, planner.outer2());
+    low = std::min(std::max(low, -high), planner.outer2() + 1);
+    const double searched = planner.PairValue(high, low);
+    values.push_back({high, low, searched, PairPattern(planner, high, low).value});
+  }
+  return values;
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,

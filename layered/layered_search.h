@@ -32,6 +32,7 @@
 // the large end, a full kerf between neighbours.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "job/diameter_job.h"
@@ -102,6 +103,19 @@ struct CutRangeCheck {
 // bound, with each pair of it searched plainly. With `close_none` no range is
 // closed: every range is split down to its pairs (up to the search's limit of work).
 std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_none);
+
+// For tests: bands with columns, each band from -low to high
+// (half-millimetres, held to the section), valued one after the other by one
+// search as it values them (with the band's layers for many left cuts at
+// once, and what it keeps between pairs in play), beside the value of the
+// boards it lays there.
+struct CutPairValues {
+  int32_t high = 0, low = 0;  // as held
+  double searched = 0.0;
+  double laid = 0.0;
+};
+std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
+                                         const std::vector<std::pair<int32_t, int32_t>>& pairs);
 
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,

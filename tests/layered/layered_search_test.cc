@@ -110,6 +110,10 @@ TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
 //    so a bound that held either length half a millimetre shorter would fall
 //    to one A (0.004) or two B (0.0024); counting the A's whole chord would
 //    give two A (0.008).
+//  - In the band [-32.25, 49.75] with a kerf of 2, narrower on both sides
+//    than either chord, A on [-32.25, 17.75] and B on [19.75, 49.75] fill it
+//    exactly (0.0052): one cap for both lengths, and that cap half a
+//    millimetre lower would leave one A (0.004).
 // All are laid as said, so a bound any tighter falls below them.
 TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
   const std::vector<SizeItem> sizes = {Size(1, 20, 50, 4000), Size(2, 20, 30, 2000)};
@@ -119,7 +123,8 @@ TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
     double bound;
   } cases[] = {{"no kerf", 0.0, -50.0, 100.0, 2 * 0.004 + 0.0012},
                {"kerf 2", 2.0, -50.0, 100.0, 0.004 + 3 * 0.0012},
-               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012}};
+               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012},
+               {"narrower than both chords", 2.0, -32.25, 49.75, 0.004 + 0.0012}};
   for (const auto& c : cases) {
     EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, c.low, c.high),
                 c.bound, 1e-12)
@@ -219,8 +224,9 @@ class RandomPattern {
 // The band layer's programme written out plainly: every length's boards
 // held, with those of narrower chords, to the band's part of their chord
 // plus a kerf (half a millimetre less where a band end binds), one prefix
-// programme over the room. Against it the bound's shortcuts (fills of the
-// boards that fit, one board past the least cap, the memo), on layers of
+// programme over the room. Against it the bound's shortcuts (one cap where
+// the band is narrower than every chord, the fill of every board below the
+// least cap, one board past it, the memo), on layers of
 // generated logs at random distances in random bands; the whole-chord layer
 // caps both, so the band reaching past the log stands in for it.
 double PlainBandLayer(const layered::LayeredTask& task, int32_t thickness, double u, double low,
@@ -322,6 +328,36 @@ TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
       ASSERT_GE(range.bound, range.most_pair)
           << "log of seed " << seed << (range.search ? ", the search's" : ", the bound's")
           << " range H " << range.h0 << ".." << range.h1 << ", M " << range.l0 << ".." << range.l1;
+    }
+  }
+}
+
+// The search values a pair of cuts with its neighbours and keeps, per layer
+// and distance, the layer of a right cut that takes no board away for a
+// window of left cuts: on generated logs, runs of right cuts one step apart
+// at a few left cuts, each pair is worth what its boards laid out are worth.
+// A right cut held to take nothing away half a millimetre too soon counts a
+// board that overhangs it, and the laid boards fall short.
+TEST(LayeredSearchTest, PairsValuedTogetherAsTheirBoardsLaidOut) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = std::min(task.job.sapwood_diameter, task.job.d_main);
+    testing::SeededChoices choose(seed * 65537);
+    const int32_t outer2 = task.job.d_ext;  // the section's radius, half-millimetres
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t run = 0; run < 3; ++run) {
+      const int32_t low = choose.Between(-outer2 / 4, outer2);
+      for (int32_t high = std::max(-low, outer2 / 2); high <= outer2; high += 1) {
+        pairs.push_back({high, low + choose.Between(-40, 40)});
+      }
+    }
+    for (const layered::CutPairValues& values : layered::ValueCutPairs(task, pairs)) {
+      ASSERT_NEAR(values.searched, values.laid, 1e-12)
+          << "log of seed " << seed << ", band from " << -values.low << " to " << values.high
+          << " half-millimetres";
     }
   }
 }
