@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <map>
 #include <queue>
@@ -220,8 +223,9 @@ class LayerProgrammes {
     *low_out = low;
     if (low > high) return {};
     const int32_t count = high - low + 1;
+    if (choice == nullptr) return BestFromRight(layer, span, low, count);
     std::vector<double> best(count + 1, 0.0);
-    if (choice != nullptr) choice->assign(count + 1, -1);
+    choice->assign(count + 1, -1);
     for (int32_t i = count - 1; i >= 0; --i) {
       const int32_t x2 = low + i;
       best[i] = best[i + 1];
@@ -235,6 +239,55 @@ class LayerProgrammes {
         }
       }
     }
+    return best;
+  }
+
+  // PackFromRight's entries without its choices, the same values found
+  // faster. Entry i is the largest of entry i + 1 and, per piece whose span
+  // holds low + i, its value plus entry i + step (0 past the end): a largest
+  // value, whatever order it is taken in. No step is shorter than the least,
+  // so the pieces' terms of a block of that many entries read only entries
+  // right of it, already final: they are taken piece by piece over the
+  // block (no entry waits on the one beside it), then the block carried
+  // leftward.
+  static std::vector<double> BestFromRight(const Layer& layer,
+                                           const std::vector<std::pair<int32_t, int32_t>>& span,
+                                           int32_t low, int32_t count) {
+    int32_t least_step = std::numeric_limits<int32_t>::max(), most_step = 0;
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      if (span[p].first > span[p].second) continue;
+      least_step = std::min(least_step, layer.pieces[p].step);
+      most_step = std::max(most_step, layer.pieces[p].step);
+    }
+    // Zeros past the end stand for the entries there (the layer holds nothing beyond it).
+    std::vector<double> best(count + 1 + most_step, 0.0);
+    const int32_t block = std::max(1, least_step);
+    std::vector<double> terms(block);
+    for (int32_t top = count - 1; top >= 0; top -= block) {
+      const int32_t bottom = std::max(0, top - block + 1);
+      // Every entry is at least 0, so 0 stands for "no piece here".
+      std::fill(terms.begin(), terms.begin() + (top - bottom + 1), 0.0);
+      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+        const int32_t from = std::max(bottom, span[p].first - low);
+        const int32_t to = std::min(top, span[p].second - low);
+        const double value = layer.pieces[p].value;
+        const double* after = best.data() + layer.pieces[p].step;
+        double* term = terms.data() - bottom;
+        int32_t i = from;
+#if defined(__SSE2__)
+        // Two entries at once: the same sums, and the larger of two values
+        // (neither a NaN nor a negative zero) is the one std::max takes.
+        const __m128d values = _mm_set1_pd(value);
+        for (; i + 1 <= to; i += 2) {
+          const __m128d sum = _mm_add_pd(values, _mm_loadu_pd(after + i));
+          _mm_storeu_pd(term + i, _mm_max_pd(sum, _mm_loadu_pd(term + i)));
+        }
+#endif
+        for (; i <= to; ++i) term[i] = std::max(term[i], value + after[i]);
+      }
+      for (int32_t i = top; i >= bottom; --i) best[i] = std::max(best[i + 1], terms[i - bottom]);
+    }
+    best.resize(count + 1);
     return best;
   }
 
