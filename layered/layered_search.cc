@@ -451,7 +451,7 @@ class LayerSearch : public LayerProgrammes {
     std::vector<double> values;
   };
   // Left cuts kept either side of those a pass asks for.
-  static constexpr int32_t kFreeWindow = 64;
+  static constexpr int32_t kFreeWindow = 32;
 
   // The least right cut that leaves every board of layer `n` at u2 whole:
   // each piece's last left edge plus its extent, as PackFromRight spans it.
@@ -496,7 +496,7 @@ class LayerBound : public LayerProgrammes {
   explicit LayerBound(const LayeredTask& task) : LayerProgrammes(task, Rounding::kRelaxed) {
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
-    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
+    rows_.assign(layers_.size() * (outer2_ + 1), Row{});
     groups_.assign(layers_.size(), std::vector<ChordGroups>(outer2_ + 1));
   }
 
@@ -578,9 +578,11 @@ class LayerBound : public LayerProgrammes {
   // and NestedFill (see PairBound).
   double BandLayers(int32_t right, int32_t left) {
     // Each layer at each distance once: the stack asks for it above and below the axis.
-    std::vector<std::vector<double>> values(layers_.size(), std::vector<double>(outer2_ + 2, -1.0));
+    const size_t row = outer2_ + 2;
+    std::vector<double>& values = band_values_;
+    values.assign(layers_.size() * row, -1.0);
     const auto value = [&](size_t n, int32_t u2) {
-      double& known = values[n][u2];
+      double& known = values[n * row + u2];
       if (known < 0.0) known = BandLayerValue(n, u2, right, left);
       return known;
     };
@@ -619,22 +621,27 @@ class LayerBound : public LayerProgrammes {
   double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
     // Band ends past the widest chord change nothing: keep one key for them
     // (one past it, so that no cap takes such an end for one that binds).
-    int32_t& widest = widest_[n][u2];
-    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
-    right = std::min(right, widest);
-    left = std::min(left, widest);
+    // What most calls need, kept together per layer and distance.
+    Row& row = rows_[n * (outer2_ + 1) + u2];
+    if (row.widest < 0) {
+      row.widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
+      const ChordGroups& groups = Groups(n, u2);
+      if (!groups.chord.empty()) row = {row.widest, groups.chord[0], groups.fill->data()};
+    }
+    right = std::min(right, row.widest);
+    left = std::min(left, row.widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
+    if (row.fill == nullptr) return 0.0;       // no board has a chord here
+    // A band no wider on either side than the narrowest chord binds every
+    // length alike (right <= left <= each chord): one cap for all.
+    if (left <= row.least_chord) {
+      const int32_t cap = static_cast<int32_t>(std::ceil(right + left + 2 * kerf_ - kEpsilon)) - 1;
+      return cap < 0 ? 0.0 : row.fill[cap];
+    }
     // Boards of one length share a chord and so a cap: the caps by length.
     const ChordGroups& groups = Groups(n, u2);
     const size_t count = groups.chord.size();
-    if (count == 0) return 0.0;
     const std::vector<double>& fill = *groups.fill;
-    // A band no wider on either side than the narrowest chord binds every
-    // length alike (right <= left <= each chord): one cap for all.
-    if (left <= groups.chord[0]) {
-      const int32_t cap = static_cast<int32_t>(std::ceil(right + left + 2 * kerf_ - kEpsilon)) - 1;
-      return cap < 0 ? 0.0 : fill[cap];
-    }
     // Per length the end its steps may reach: twice the band's part of its
     // chord plus a kerf, half-millimetres.
     std::vector<int32_t>& cap = cap_;
@@ -784,7 +791,16 @@ class LayerBound : public LayerProgrammes {
   std::vector<int32_t> cap_;
   std::vector<double> best_;
   std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
-  std::vector<std::vector<int32_t>> widest_;     // [layer][u2]: Chord2 rounded up, -1 until known
+  // Per layer and distance: Chord2 rounded up and one more (-1 until known),
+  // the narrowest chord there and the Fill of the boards with a chord (none
+  // where no board has one).
+  struct Row {
+    int32_t widest = -1;
+    double least_chord = 0.0;
+    const double* fill = nullptr;
+  };
+  std::vector<Row> rows_;                        // [layer x (outer2_ + 1) + u2]
+  std::vector<double> band_values_;              // BandLayers' working space, kept between bands
   std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
   std::vector<double> stack_;                    // the relaxed Stack, once asked for
   std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
