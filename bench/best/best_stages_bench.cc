@@ -5,8 +5,8 @@
 // with the layered search, and with both (the wider pass's own gain is what
 // it adds over the other two); best / bound.
 //
-//   best_stages_bench [--lists N] [--from MM] [--to MM] [--step MM] [--lafet] [--exact]
-//                     [TASK.json ...]
+//   best_stages_bench [--lists N | --list SEED] [--from MM] [--to MM] [--step MM] [--lafet]
+//                     [--exact] [TASK.json ...]
 //
 // With --exact a line per diameter instead, for comparing two builds: the
 // list, the diameter, the best sound option and the bound to the last digit,
@@ -15,7 +15,8 @@
 // Without tasks: the demo, the field report's lumber list
 // (bench/tasks/lumber_task.json), the log rule's list and N (default 6)
 // generated lumber lists (tests/bandsaw/lumber_lists.h), every 50 mm from 100
-// to 700 mm.
+// to 700 mm; with --list only the generated list of that seed (a whole
+// process to time on its own).
 #include <time.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ double CpuSeconds() {
 
 struct Options {
   int32_t lists = 6;
+  int32_t list = 0;  // --list: only this generated list
   int32_t from = 100, to = 700, step = 50;
   bool lafet = false;
   bool exact = false;
@@ -177,6 +179,8 @@ int main(int argc, char** argv) {
     const auto number = [&] { return static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10)); };
     if (std::strcmp(argv[i], "--lists") == 0 && i + 1 < argc) {
       options.lists = number();
+    } else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
+      options.list = number();
     } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
       options.from = number();
     } else if (std::strcmp(argv[i], "--to") == 0 && i + 1 < argc) {
@@ -192,7 +196,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool defaults = options.tasks.empty();
-  if (defaults) {
+  if (defaults && options.list == 0) {
     for (const char* task : {"/demo/demo_task.json", "/bench/tasks/lumber_task.json",
                              "/bench/tasks/log_rule_task.json"}) {
       options.tasks.push_back(std::string(MILLPLAN_SOURCE_DIR) + task);
@@ -208,7 +212,8 @@ int main(int argc, char** argv) {
   if (!defaults) return 0;
   std::vector<int32_t> diameters;
   for (int32_t d = 100; d <= 700; d += 10) diameters.push_back(d);
-  for (int32_t seed = 1; seed <= options.lists; ++seed) {
+  for (int32_t seed = options.list > 0 ? options.list : 1;
+       seed <= (options.list > 0 ? options.list : options.lists); ++seed) {
     TaskContext list =
         testing::LumberListGenerator(static_cast<uint64_t>(seed)).List(diameters, options.lafet);
     BenchTask("lumber list " + std::to_string(seed), list, options);
