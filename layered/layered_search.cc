@@ -196,6 +196,15 @@ class LayerProgrammes {
   std::vector<double> PackFromRight(size_t n, int32_t u2, int32_t from2, int32_t to2,
                                     int32_t* low_out,
                                     std::vector<int32_t>* choice = nullptr) const {
+    std::vector<double> best;
+    PackFromRightInto(n, u2, from2, to2, low_out, choice, best);
+    return best;
+  }
+
+  // PackFromRight into `best`, whose room a caller keeps from one layer to
+  // the next (no fresh zeros for every row of every pass).
+  void PackFromRightInto(size_t n, int32_t u2, int32_t from2, int32_t to2, int32_t* low_out,
+                         std::vector<int32_t>* choice, std::vector<double>& best) const {
     const Layer& layer = layers_[n];
     const double u = u2 / 2.0;
     // Per piece the half-millimetre left edges it may take.
@@ -221,10 +230,16 @@ class LayerProgrammes {
       high = std::max(high, span[p].second);
     }
     *low_out = low;
-    if (low > high) return {};
+    if (low > high) {
+      best.clear();
+      return;
+    }
     const int32_t count = high - low + 1;
-    if (choice == nullptr) return BestFromRight(layer, span, low, count);
-    std::vector<double> best(count + 1, 0.0);
+    if (choice == nullptr) {
+      BestFromRight(layer, span, low, count, best);
+      return;
+    }
+    best.assign(count + 1, 0.0);
     choice->assign(count + 1, -1);
     for (int32_t i = count - 1; i >= 0; --i) {
       const int32_t x2 = low + i;
@@ -239,7 +254,6 @@ class LayerProgrammes {
         }
       }
     }
-    return best;
   }
 
   // PackFromRight's entries without its choices, the same values found
@@ -250,17 +264,19 @@ class LayerProgrammes {
   // right of it, already final: they are taken piece by piece over the
   // block (no entry waits on the one beside it), then the block carried
   // leftward.
-  static std::vector<double> BestFromRight(const Layer& layer,
-                                           const std::vector<std::pair<int32_t, int32_t>>& span,
-                                           int32_t low, int32_t count) {
+  static void BestFromRight(const Layer& layer,
+                            const std::vector<std::pair<int32_t, int32_t>>& span, int32_t low,
+                            int32_t count, std::vector<double>& best) {
     int32_t least_step = std::numeric_limits<int32_t>::max(), most_step = 0;
     for (size_t p = 0; p < layer.pieces.size(); ++p) {
       if (span[p].first > span[p].second) continue;
       least_step = std::min(least_step, layer.pieces[p].step);
       most_step = std::max(most_step, layer.pieces[p].step);
     }
-    // Zeros past the end stand for the entries there (the layer holds nothing beyond it).
-    std::vector<double> best(count + 1 + most_step, 0.0);
+    // Zeros past the end stand for the entries there (the layer holds nothing
+    // beyond it); every entry before it is written below.
+    best.resize(count + 1 + most_step);
+    std::fill(best.begin() + count, best.end(), 0.0);
     const int32_t block = std::max(1, least_step);
     std::vector<double> terms(block);
     for (int32_t top = count - 1; top >= 0; top -= block) {
@@ -288,7 +304,6 @@ class LayerProgrammes {
       for (int32_t i = top; i >= bottom; --i) best[i] = std::max(best[i + 1], terms[i - bottom]);
     }
     best.resize(count + 1);
-    return best;
   }
 
   const Layer& layer(size_t n) const { return layers_[n]; }
@@ -405,8 +420,10 @@ class LayerSearch : public LayerProgrammes {
     const int32_t from2 = -*most_low;
     const int32_t rows = outer2_ + 1;
     if (free_rows_.empty()) free_rows_.assign(layers_.size(), std::vector<FreeRow>(rows));
-    // [layer][u2][k]: the layer's boards within [-lows[k], high].
-    std::vector<double> values(layers_.size() * rows * count, 0.0);
+    // [layer][u2][k]: the layer's boards within [-lows[k], high], every entry written below.
+    std::vector<double>& values = pass_values_;
+    values.resize(layers_.size() * rows * count);
+    std::vector<double> best;
     for (size_t n = 0; n < layers_.size(); ++n) {
       for (int32_t u2 = 0; u2 < rows; ++u2) {
         double* out = &values[(n * rows + u2) * count];
@@ -421,7 +438,7 @@ class LayerSearch : public LayerProgrammes {
           continue;
         }
         int32_t low = 0;
-        const std::vector<double> best = PackFromRight(n, u2, from2, high, &low);
+        PackFromRightInto(n, u2, from2, high, &low, nullptr, best);
         for (size_t k = 0; k < count; ++k) {
           const int32_t i = std::max(0, -lows[k] - low);
           out[k] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
@@ -451,7 +468,7 @@ class LayerSearch : public LayerProgrammes {
     std::vector<double> values;
   };
   // Left cuts kept either side of those a pass asks for.
-  static constexpr int32_t kFreeWindow = 32;
+  static constexpr int32_t kFreeWindow = 64;
 
   // The least right cut that leaves every board of layer `n` at u2 whole:
   // each piece's last left edge plus its extent, as PackFromRight spans it.
@@ -487,6 +504,7 @@ class LayerSearch : public LayerProgrammes {
   std::vector<int32_t> stack_choice_;
   std::map<std::pair<int32_t, int32_t>, double> pair_values_;  // PairValue by (high, low)
   std::vector<std::vector<FreeRow>> free_rows_;                // [layer][u2]: BandStacks
+  std::vector<double> pass_values_;                            // BandStacks' working space
   int32_t passes_ = 0;
 };
 
@@ -497,7 +515,7 @@ class LayerBound : public LayerProgrammes {
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
     rows_.assign(layers_.size() * (outer2_ + 1), Row{});
-    groups_.assign(layers_.size(), std::vector<ChordGroups>(outer2_ + 1));
+    lengths_.resize(layers_.size());
   }
 
   // At least the value of every pattern of a band of layers between two
@@ -625,30 +643,33 @@ class LayerBound : public LayerProgrammes {
     Row& row = rows_[n * (outer2_ + 1) + u2];
     if (row.widest < 0) {
       row.widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
-      const ChordGroups& groups = Groups(n, u2);
-      if (!groups.chord.empty()) row = {row.widest, groups.chord[0], groups.fill->data()};
+      const LayerLengths& lengths = Lengths(n);
+      if (lengths.first[u2] < lengths.first[u2 + 1]) {
+        row = {row.widest, lengths.lengths[lengths.first[u2]].chord, lengths.fill[u2]};
+      }
     }
     right = std::min(right, row.widest);
     left = std::min(left, row.widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
     if (row.fill == nullptr) return 0.0;       // no board has a chord here
+    const double* fill = row.fill;
     // A band no wider on either side than the narrowest chord binds every
     // length alike (right <= left <= each chord): one cap for all.
     if (left <= row.least_chord) {
       const int32_t cap = static_cast<int32_t>(std::ceil(right + left + 2 * kerf_ - kEpsilon)) - 1;
-      return cap < 0 ? 0.0 : row.fill[cap];
+      return cap < 0 ? 0.0 : fill[cap];
     }
     // Boards of one length share a chord and so a cap: the caps by length.
-    const ChordGroups& groups = Groups(n, u2);
-    const size_t count = groups.chord.size();
-    const std::vector<double>& fill = *groups.fill;
+    const LayerLengths& lengths = lengths_[n];
+    const Length* groups = &lengths.lengths[lengths.first[u2]];
+    const size_t count = lengths.first[u2 + 1] - lengths.first[u2];
     // Per length the end its steps may reach: twice the band's part of its
     // chord plus a kerf, half-millimetres.
     std::vector<int32_t>& cap = cap_;
     cap.resize(count);
     int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
     for (size_t g = 0; g < count; ++g) {
-      const double chord = groups.chord[g];
+      const double chord = groups[g].chord;
       const double reach =
           std::min<double>(right, chord) + std::min<double>(left, chord) + 2 * kerf_;
       // Where a band end binds, the steps' integer sum stays strictly below reach.
@@ -657,28 +678,27 @@ class LayerBound : public LayerProgrammes {
                      : static_cast<int32_t>(std::floor(reach + kEpsilon));
       least = std::min(least, cap[g]);
       // A length none of whose boards has room in the band adds nothing.
-      if (cap[g] >= groups.least_step[g]) most = std::max(most, cap[g]);
+      if (cap[g] >= groups[g].least_step) most = std::max(most, cap[g]);
     }
     if (most < 0) return 0.0;
     // Up to the least cap of every length (fitting or not) no cap binds:
     // there the programme is the Fill of every board with a chord.
     least = std::max(least, 0);
     if (least >= most) return fill[most];
-    const Layer& layer = layers_[n];
     // Where no two steps fit between the least cap and the last, at most one
     // board ends past the least cap: the best is that board, as late as its
     // cap lets it end, after the Fill before it (Fill only grows with room).
     int32_t shortest = std::numeric_limits<int32_t>::max();
     for (size_t g = 0; g < count; ++g) {
-      if (cap[g] > least) shortest = std::min(shortest, groups.least_step[g]);
+      if (cap[g] > least) shortest = std::min(shortest, groups[g].least_step);
     }
     if (most - least < shortest) {
       double value = fill[least];
       for (size_t g = 0; g < count; ++g) {
         if (cap[g] <= least) continue;
         const int32_t end = std::min(cap[g], most);
-        for (uint32_t k = groups.begin[g]; k < groups.begin[g + 1]; ++k) {
-          const Piece& piece = layer.pieces[groups.order[k]];
+        for (uint32_t k = groups[g].begin; k < groups[g].end; ++k) {
+          const LengthPiece& piece = lengths.pieces[k];
           if (end >= piece.step) value = std::max(value, fill[end - piece.step] + piece.value);
         }
       }
@@ -690,14 +710,14 @@ class LayerBound : public LayerProgrammes {
     const auto found = nested_.find(key);
     if (found != nested_.end()) return found->second;
     std::vector<double>& best = best_;
-    best.assign(fill.begin(), fill.begin() + least + 1);
+    best.assign(fill, fill + least + 1);
     best.resize(most + 1, 0.0);
     for (int32_t room = least + 1; room <= most; ++room) {
       best[room] = best[room - 1];
       for (size_t g = 0; g < count; ++g) {
         if (room > cap[g]) continue;
-        for (uint32_t k = groups.begin[g]; k < groups.begin[g + 1]; ++k) {
-          const Piece& piece = layer.pieces[groups.order[k]];
+        for (uint32_t k = groups[g].begin; k < groups[g].end; ++k) {
+          const LengthPiece& piece = lengths.pieces[k];
           if (piece.step > room) continue;
           best[room] = std::max(best[room], best[room - piece.step] + piece.value);
         }
@@ -707,44 +727,57 @@ class LayerBound : public LayerProgrammes {
     return best[most];
   }
 
-  // Per layer and distance the pieces with a chord there by length (one
-  // chord per length), narrowest chord first, and the Fill of all of them.
-  struct ChordGroups {
-    bool known = false;
-    std::vector<double> chord;        // per length, ascending
-    std::vector<int32_t> least_step;  // per length, its shortest step
-    std::vector<uint32_t> begin;  // length g's pieces: order[begin[g]] up to order[begin[g + 1]]
-    std::vector<uint32_t> order;  // pieces of the layer
-    const std::vector<double>* fill = nullptr;
+  // Per layer, at every distance, the pieces with a chord there by length
+  // (one chord per length), narrowest chord first, and the Fill of all of
+  // them; all distances side by side, as the band stack asks for them.
+  struct Length {
+    double chord = 0.0;
+    int32_t least_step = 0;       // its shortest step
+    uint32_t begin = 0, end = 0;  // its pieces in LayerLengths::pieces
   };
-  const ChordGroups& Groups(size_t n, int32_t u2) {
-    ChordGroups& groups = groups_[n][u2];
-    if (groups.known) return groups;
-    groups.known = true;
-    const std::vector<double>& chords = PieceChords2(n, u2);
-    std::vector<bool> fits(chords.size(), false);
-    for (size_t p = 0; p < chords.size(); ++p) {
-      if (chords[p] > 0.0) {
-        fits[p] = true;
-        groups.order.push_back(static_cast<uint32_t>(p));
+  struct LengthPiece {
+    int32_t step = 0;
+    double value = 0.0;
+  };
+  struct LayerLengths {
+    std::vector<uint32_t> first;  // distance u2's lengths: lengths[first[u2]] to [first[u2 + 1]]
+    std::vector<Length> lengths;
+    std::vector<LengthPiece> pieces;
+    std::vector<const double*> fill;  // per distance, nullptr where no piece has a chord
+  };
+  const LayerLengths& Lengths(size_t n) {
+    LayerLengths& lengths = lengths_[n];
+    if (!lengths.first.empty()) return lengths;
+    const std::vector<Piece>& pieces = layers_[n].pieces;
+    for (int32_t u2 = 0; u2 <= outer2_; ++u2) {
+      lengths.first.push_back(static_cast<uint32_t>(lengths.lengths.size()));
+      const std::vector<double>& chords = PieceChords2(n, u2);
+      std::vector<bool> fits(chords.size(), false);
+      std::vector<uint32_t> order;
+      for (size_t p = 0; p < chords.size(); ++p) {
+        if (chords[p] > 0.0) {
+          fits[p] = true;
+          order.push_back(static_cast<uint32_t>(p));
+        }
+      }
+      lengths.fill.push_back(order.empty() ? nullptr : Fill(n, fits).data());
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return chords[a] < chords[b]; });
+      for (size_t k = 0; k < order.size(); ++k) {
+        const double chord = chords[order[k]];
+        const int32_t step = pieces[order[k]].step;
+        const uint32_t at = static_cast<uint32_t>(lengths.pieces.size());
+        if (k == 0 || chord != lengths.lengths.back().chord) {
+          lengths.lengths.push_back({chord, step, at, at});
+        }
+        Length& length = lengths.lengths.back();
+        length.least_step = std::min(length.least_step, step);
+        lengths.pieces.push_back({step, pieces[order[k]].value});
+        length.end = at + 1;
       }
     }
-    if (groups.order.empty()) return groups;
-    std::stable_sort(groups.order.begin(), groups.order.end(),
-                     [&](uint32_t a, uint32_t b) { return chords[a] < chords[b]; });
-    for (size_t k = 0; k < groups.order.size(); ++k) {
-      const double chord = chords[groups.order[k]];
-      const int32_t step = layers_[n].pieces[groups.order[k]].step;
-      if (k == 0 || chord != groups.chord.back()) {
-        groups.chord.push_back(chord);
-        groups.least_step.push_back(step);
-        groups.begin.push_back(static_cast<uint32_t>(k));
-      }
-      groups.least_step.back() = std::min(groups.least_step.back(), step);
-    }
-    groups.begin.push_back(static_cast<uint32_t>(groups.order.size()));
-    groups.fill = &Fill(n, fits);
-    return groups;
+    lengths.first.push_back(static_cast<uint32_t>(lengths.lengths.size()));
+    return lengths;
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
@@ -786,7 +819,7 @@ class LayerBound : public LayerProgrammes {
 
   // [layer][boards that fit][room]: the band bound's fills, on demand
   std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
-  std::vector<std::vector<ChordGroups>> groups_;  // [layer][u2]: Groups
+  std::vector<LayerLengths> lengths_;  // [layer]: Lengths
   // NestedFill's working space, kept between calls.
   std::vector<int32_t> cap_;
   std::vector<double> best_;
