@@ -685,6 +685,10 @@ class LayerBound : public LayerProgrammes {
     // there the programme is the Fill of every board with a chord.
     least = std::max(least, 0);
     if (least >= most) return fill[most];
+    // The capped programme lies between the Fill at the least cap (where it
+    // starts) and at the last (it takes fewer boards at each room, and the
+    // Fill only grows with room): where those agree, it is that value.
+    if (fill[least] == fill[most]) return fill[least];
     // Where no two steps fit between the least cap and the last, at most one
     // board ends past the least cap: the best is that board, as late as its
     // cap lets it end, after the Fill before it (Fill only grows with room).
@@ -697,6 +701,8 @@ class LayerBound : public LayerProgrammes {
       for (size_t g = 0; g < count; ++g) {
         if (cap[g] <= least) continue;
         const int32_t end = std::min(cap[g], most);
+        // No board of the Fill ending at `end` beats the Fill there.
+        if (fill[end] <= value) continue;
         for (uint32_t k = groups[g].begin; k < groups[g].end; ++k) {
           const LengthPiece& piece = lengths.pieces[k];
           if (end >= piece.step) value = std::max(value, fill[end - piece.step] + piece.value);
