@@ -420,13 +420,16 @@ class LayerSearch : public LayerProgrammes {
     const int32_t from2 = -*most_low;
     const int32_t rows = outer2_ + 1;
     if (free_rows_.empty()) free_rows_.assign(layers_.size(), std::vector<FreeRow>(rows));
-    // [layer][u2][k]: the layer's boards within [-lows[k], high], every entry written below.
+    // [k][layer][u2]: the layer's boards within [-lows[k], high], every
+    // entry written below; each left cut's stack reads its own rows in order.
     std::vector<double>& values = pass_values_;
-    values.resize(layers_.size() * rows * count);
+    const size_t plane = layers_.size() * rows;
+    values.resize(plane * count);
     std::vector<double> best;
     for (size_t n = 0; n < layers_.size(); ++n) {
       for (int32_t u2 = 0; u2 < rows; ++u2) {
-        double* out = &values[(n * rows + u2) * count];
+        double* at = &values[n * rows + u2];
+        const auto out = [at, plane](size_t k) -> double& { return at[k * plane]; };
         FreeRow& row = free_rows_[n][u2];
         if (high >= FreeFrom(n, u2, row)) {
           // The right cut takes no board away: the row kept for a window of left cuts.
@@ -434,23 +437,22 @@ class LayerSearch : public LayerProgrammes {
               *most_low >= row.first_low + static_cast<int32_t>(row.values.size())) {
             FillFreeRow(n, u2, *least_low - kFreeWindow, *most_low + kFreeWindow, row);
           }
-          for (size_t k = 0; k < count; ++k) out[k] = row.values[lows[k] - row.first_low];
+          for (size_t k = 0; k < count; ++k) out(k) = row.values[lows[k] - row.first_low];
           continue;
         }
         int32_t low = 0;
         PackFromRightInto(n, u2, from2, high, &low, nullptr, best);
         for (size_t k = 0; k < count; ++k) {
           const int32_t i = std::max(0, -lows[k] - low);
-          out[k] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
+          out(k) = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
         }
       }
     }
     std::vector<double> bands(count);
     for (size_t k = 0; k < count; ++k) {
-      bands[k] =
-          StackOf([&](size_t n,
-                      int32_t u2) { return u2 < rows ? values[(n * rows + u2) * count + k] : 0.0; },
-                  nullptr)[0];
+      const double* own = &values[k * plane];
+      bands[k] = StackOf([&](size_t n, int32_t u2) { return u2 < rows ? own[n * rows + u2] : 0.0; },
+                         nullptr)[0];
     }
     return bands;
   }
