@@ -267,9 +267,28 @@ class LayerProgrammes {
   static void BestFromRight(const Layer& layer,
                             const std::vector<std::pair<int32_t, int32_t>>& span, int32_t low,
                             int32_t count, std::vector<double>& best) {
-    int32_t least_step = std::numeric_limits<int32_t>::max(), most_step = 0;
+    // A piece whose span another's holds, with no longer a step and no less
+    // a value, never gives the largest term: the other's term at each entry
+    // is at least its own (the entries only shrink rightward). Of pieces
+    // alike the first is kept.
+    const auto covers = [&](size_t q, size_t p) {
+      const Piece& a = layer.pieces[q];
+      const Piece& b = layer.pieces[p];
+      return span[q].first <= span[p].first && span[q].second >= span[p].second &&
+             a.step <= b.step && a.value >= b.value;
+    };
+    std::vector<size_t> kept;
     for (size_t p = 0; p < layer.pieces.size(); ++p) {
       if (span[p].first > span[p].second) continue;
+      bool covered = false;
+      for (size_t q = 0; q < layer.pieces.size() && !covered; ++q) {
+        covered =
+            q != p && span[q].first <= span[q].second && covers(q, p) && (q < p || !covers(p, q));
+      }
+      if (!covered) kept.push_back(p);
+    }
+    int32_t least_step = std::numeric_limits<int32_t>::max(), most_step = 0;
+    for (const size_t p : kept) {
       least_step = std::min(least_step, layer.pieces[p].step);
       most_step = std::max(most_step, layer.pieces[p].step);
     }
@@ -283,7 +302,7 @@ class LayerProgrammes {
       const int32_t bottom = std::max(0, top - block + 1);
       // Every entry is at least 0, so 0 stands for "no piece here".
       std::fill(terms.begin(), terms.begin() + (top - bottom + 1), 0.0);
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      for (const size_t p : kept) {
         const int32_t from = std::max(bottom, span[p].first - low);
         const int32_t to = std::min(top, span[p].second - low);
         const double value = layer.pieces[p].value;
@@ -307,6 +326,7 @@ class LayerProgrammes {
   }
 
   const Layer& layer(size_t n) const { return layers_[n]; }
+  size_t layer_count() const { return layers_.size(); }
 
   // The distance (half-millimetres) a layer whose outer face lies u2 from the
   // axis is valued at: the bound lets the face come half a millimetre nearer.
@@ -1142,6 +1162,21 @@ std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
     low = std::min(std::max(low, -high), planner.outer2() + 1);
     const double searched = planner.PairValue(high, low);
     values.push_back({high, low, searched, PairPattern(planner, high, low).value});
+  }
+  return values;
+}
+
+std::vector<std::pair<double, double>> SearchLayerValues(const LayeredTask& task, int32_t thickness,
+                                                         int32_t u2, int32_t to2) {
+  LayerSearch planner(task);
+  std::vector<std::pair<double, double>> values;
+  for (size_t n = 0; n < planner.layer_count(); ++n) {
+    if (planner.layer(n).thickness != thickness) continue;
+    for (int32_t from2 = -planner.outer2() - 2; from2 <= planner.outer2() + 2; ++from2) {
+      std::vector<Placed> placed;
+      values.push_back({planner.PackLayer(n, u2, nullptr, from2, to2),
+                        planner.PackLayer(n, u2, &placed, from2, to2)});
+    }
   }
   return values;
 }

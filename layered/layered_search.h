@@ -117,6 +117,15 @@ struct CutPairValues {
 std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
                                          const std::vector<std::pair<int32_t, int32_t>>& pairs);
 
+// For tests: one layer of the search, `thickness` mm across, its outer face
+// u2 half-millimetres from the axis, held within [from2, to2]
+// (half-millimetres along it) for every from2 across the section and a
+// little past it: its value as the programme without choices finds it (the
+// bands' and the columns'), and as the one that keeps its choices for the
+// boards to lay does. Nothing for a thickness of no layer.
+std::vector<std::pair<double, double>> SearchLayerValues(const LayeredTask& task, int32_t thickness,
+                                                         int32_t u2, int32_t to2);
+
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,
 // in the band from `low` to `high` mm along it (the axis at 0), each board

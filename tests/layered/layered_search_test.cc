@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,37 @@ TEST(LayeredSearchTest, PairsValuedTogetherAsTheirBoardsLaidOut) {
       ASSERT_NEAR(values.searched, values.laid, 1e-12)
           << "log of seed " << seed << ", band from " << -values.low << " to " << values.high
           << " half-millimetres";
+    }
+  }
+}
+
+// The search's layers without their choices (a block of entries at a time,
+// pieces another piece outdoes passed over) against the programme that keeps
+// its choices, to the last digit, on layers of generated logs at random
+// distances, every left cut against a random right cut. A piece passed over
+// whose span reaches one edge farther than its cover's fails here.
+TEST(LayeredSearchTest, SearchLayersWithoutChoicesAsWithThem) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    testing::SeededChoices choose(seed * 31337);
+    // Many boards of one thickness, near in width and length and far in
+    // price, so that pieces outdo others, some all but at one edge.
+    for (int32_t i = 0; i < 12; ++i) {
+      task.sizes.push_back(Size(100 + i, 25, choose.Pick<int32_t>({75, 76, 77, 100, 101, 150}),
+                                std::min(task.job.l, choose.Pick<int32_t>({2000, 2010, 3000})),
+                                choose.Between(500, 2000) / 1000.0));
+    }
+    const int32_t outer2 = task.job.d_ext;  // the section's radius, half-millimetres
+    for (int32_t round = 0; round < 4; ++round) {
+      const SizeItem& size = choose.Pick(task.sizes);
+      const int32_t thickness = round < 2 ? 25 : choose.Chance(50) ? size.h : size.w;
+      const int32_t u2 = choose.Between(0, outer2);
+      const int32_t to2 = choose.Chance(25) ? std::numeric_limits<int32_t>::max()
+                                            : choose.Between(-outer2 / 2, outer2 + 10);
+      for (const auto& [fast, kept] : layered::SearchLayerValues(task, thickness, u2, to2)) {
+        ASSERT_EQ(fast, kept) << "log of seed " << seed << ", layer " << thickness << " at " << u2
+                              << " up to " << to2;
+      }
     }
   }
 }
