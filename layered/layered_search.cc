@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <map>
 #include <queue>
@@ -195,6 +198,15 @@ class LayerProgrammes {
   std::vector<double> PackFromRight(size_t n, int32_t u2, int32_t from2, int32_t to2,
                                     int32_t* low_out,
                                     std::vector<int32_t>* choice = nullptr) const {
+    std::vector<double> best;
+    PackFromRightInto(n, u2, from2, to2, low_out, choice, best);
+    return best;
+  }
+
+  // PackFromRight into `best`, whose room a caller keeps from one layer to
+  // the next (no fresh zeros for every row of every pass).
+  void PackFromRightInto(size_t n, int32_t u2, int32_t from2, int32_t to2, int32_t* low_out,
+                         std::vector<int32_t>* choice, std::vector<double>& best) const {
     const Layer& layer = layers_[n];
     const double u = u2 / 2.0;
     // Per piece the half-millimetre left edges it may take.
@@ -220,10 +232,17 @@ class LayerProgrammes {
       high = std::max(high, span[p].second);
     }
     *low_out = low;
-    if (low > high) return {};
+    if (low > high) {
+      best.clear();
+      return;
+    }
     const int32_t count = high - low + 1;
-    std::vector<double> best(count + 1, 0.0);
-    if (choice != nullptr) choice->assign(count + 1, -1);
+    if (choice == nullptr) {
+      BestFromRight(layer, span, low, count, best);
+      return;
+    }
+    best.assign(count + 1, 0.0);
+    choice->assign(count + 1, -1);
     for (int32_t i = count - 1; i >= 0; --i) {
       const int32_t x2 = low + i;
       best[i] = best[i + 1];
@@ -237,10 +256,79 @@ class LayerProgrammes {
         }
       }
     }
-    return best;
+  }
+
+  // PackFromRight's entries without its choices, the same values found
+  // faster. Entry i is the largest of entry i + 1 and, per piece whose span
+  // holds low + i, its value plus entry i + step (0 past the end): a largest
+  // value, whatever order it is taken in. No step is shorter than the least,
+  // so the pieces' terms of a block of that many entries read only entries
+  // right of it, already final: they are taken piece by piece over the
+  // block (no entry waits on the one beside it), then the block carried
+  // leftward.
+  static void BestFromRight(const Layer& layer,
+                            const std::vector<std::pair<int32_t, int32_t>>& span, int32_t low,
+                            int32_t count, std::vector<double>& best) {
+    // A piece whose span another's holds, with no longer a step and no less
+    // a value, never gives the largest term: the other's term at each entry
+    // is at least its own (the entries only shrink rightward). Of pieces
+    // alike the first is kept.
+    const auto covers = [&](size_t q, size_t p) {
+      const Piece& a = layer.pieces[q];
+      const Piece& b = layer.pieces[p];
+      return span[q].first <= span[p].first && span[q].second >= span[p].second &&
+             a.step <= b.step && a.value >= b.value;
+    };
+    std::vector<size_t> kept;
+    for (size_t p = 0; p < layer.pieces.size(); ++p) {
+      if (span[p].first > span[p].second) continue;
+      bool covered = false;
+      for (size_t q = 0; q < layer.pieces.size() && !covered; ++q) {
+        covered =
+            q != p && span[q].first <= span[q].second && covers(q, p) && (q < p || !covers(p, q));
+      }
+      if (!covered) kept.push_back(p);
+    }
+    int32_t least_step = std::numeric_limits<int32_t>::max(), most_step = 0;
+    for (const size_t p : kept) {
+      least_step = std::min(least_step, layer.pieces[p].step);
+      most_step = std::max(most_step, layer.pieces[p].step);
+    }
+    // Zeros past the end stand for the entries there (the layer holds nothing
+    // beyond it); every entry before it is written below.
+    best.resize(count + 1 + most_step);
+    std::fill(best.begin() + count, best.end(), 0.0);
+    const int32_t block = std::max(1, least_step);
+    std::vector<double> terms(block);
+    for (int32_t top = count - 1; top >= 0; top -= block) {
+      const int32_t bottom = std::max(0, top - block + 1);
+      // Every entry is at least 0, so 0 stands for "no piece here".
+      std::fill(terms.begin(), terms.begin() + (top - bottom + 1), 0.0);
+      for (const size_t p : kept) {
+        const int32_t from = std::max(bottom, span[p].first - low);
+        const int32_t to = std::min(top, span[p].second - low);
+        const double value = layer.pieces[p].value;
+        const double* after = best.data() + layer.pieces[p].step;
+        double* term = terms.data() - bottom;
+        int32_t i = from;
+#if defined(__SSE2__)
+        // Two entries at once: the same sums, and the larger of two values
+        // (neither a NaN nor a negative zero) is the one std::max takes.
+        const __m128d values = _mm_set1_pd(value);
+        for (; i + 1 <= to; i += 2) {
+          const __m128d sum = _mm_add_pd(values, _mm_loadu_pd(after + i));
+          _mm_storeu_pd(term + i, _mm_max_pd(sum, _mm_loadu_pd(term + i)));
+        }
+#endif
+        for (; i <= to; ++i) term[i] = std::max(term[i], value + after[i]);
+      }
+      for (int32_t i = top; i >= bottom; --i) best[i] = std::max(best[i + 1], terms[i - bottom]);
+    }
+    best.resize(count + 1);
   }
 
   const Layer& layer(size_t n) const { return layers_[n]; }
+  size_t layer_count() const { return layers_.size(); }
 
   // The distance (half-millimetres) from the axis a layer `thickness` mm
   // across with its lower face at y2 is valued at: its outer face, which the
@@ -354,37 +442,100 @@ class LayerSearch : public LayerProgrammes {
   static constexpr int32_t kPairsTogether = 64;
 
   // BandStack(-low, high) for each of `lows`.
-  std::vector<double> BandStacks(int32_t high, const std::vector<int32_t>& lows) const {
+  std::vector<double> BandStacks(int32_t high, const std::vector<int32_t>& lows) {
     const size_t count = lows.size();
     if (count == 0) return {};
-    const int32_t from2 = -*std::max_element(lows.begin(), lows.end());
+    const auto [least_low, most_low] = std::minmax_element(lows.begin(), lows.end());
+    const int32_t from2 = -*most_low;
     const int32_t rows = outer2_ + 1;
-    // [layer][u2][k]: the layer's boards within [-lows[k], high].
-    std::vector<double> values(layers_.size() * rows * count, 0.0);
+    if (free_rows_.empty()) free_rows_.assign(layers_.size(), std::vector<FreeRow>(rows));
+    // [k][layer][u2]: the layer's boards within [-lows[k], high], every
+    // entry written below; each left cut's stack reads its own rows in order.
+    std::vector<double>& values = pass_values_;
+    const size_t plane = layers_.size() * rows;
+    values.resize(plane * count);
+    std::vector<double> best;
     for (size_t n = 0; n < layers_.size(); ++n) {
       for (int32_t u2 = 0; u2 < rows; ++u2) {
+        double* at = &values[n * rows + u2];
+        const auto out = [at, plane](size_t k) -> double& { return at[k * plane]; };
+        FreeRow& row = free_rows_[n][u2];
+        if (high >= FreeFrom(n, u2, row)) {
+          // The right cut takes no board away: the row kept for a window of left cuts.
+          if (row.values.empty() || *least_low < row.first_low ||
+              *most_low >= row.first_low + static_cast<int32_t>(row.values.size())) {
+            FillFreeRow(n, u2, *least_low - kFreeWindow, *most_low + kFreeWindow, row);
+          }
+          for (size_t k = 0; k < count; ++k) out(k) = row.values[lows[k] - row.first_low];
+          continue;
+        }
         int32_t low = 0;
-        const std::vector<double> best = PackFromRight(n, u2, from2, high, &low);
-        double* out = &values[(n * rows + u2) * count];
+        PackFromRightInto(n, u2, from2, high, &low, nullptr, best);
         for (size_t k = 0; k < count; ++k) {
           const int32_t i = std::max(0, -lows[k] - low);
-          out[k] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
+          out(k) = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
         }
       }
     }
     std::vector<double> bands(count);
     for (size_t k = 0; k < count; ++k) {
-      bands[k] =
-          StackOf([&](size_t n,
-                      int32_t u2) { return u2 < rows ? values[(n * rows + u2) * count + k] : 0.0; },
-                  nullptr)[0];
+      const double* own = &values[k * plane];
+      bands[k] = StackOf([&](size_t n, int32_t u2) { return u2 < rows ? own[n * rows + u2] : 0.0; },
+                         nullptr)[0];
     }
     return bands;
+  }
+
+  // A layer at one distance whose boards a right cut from `free_from` on
+  // leaves whole: held within [-low, high] it is the layer held from -low
+  // alone. PackFromRight's entry for a left edge depends only on the edges
+  // right of it, and its spans are the same with such a right cut or none, so
+  // its entries are those of the programme with no cuts; `values` keeps them
+  // for the left cuts from `first_low` on.
+  struct FreeRow {
+    bool known = false;
+    int32_t free_from = 0;
+    int32_t first_low = 0;
+    std::vector<double> values;
+  };
+  // Left cuts kept either side of those a pass asks for.
+  static constexpr int32_t kFreeWindow = 64;
+
+  // The least right cut that leaves every board of layer `n` at u2 whole:
+  // each piece's last left edge plus its extent, as PackFromRight spans it.
+  int32_t FreeFrom(size_t n, int32_t u2, FreeRow& row) const {
+    if (row.known) return row.free_from;
+    row.known = true;
+    row.free_from = std::numeric_limits<int32_t>::min();
+    const double u = u2 / 2.0;
+    for (const Piece& piece : layers_[n].pieces) {
+      if (u >= piece.radius) continue;
+      const double c = std::sqrt(piece.radius * piece.radius - u * u);
+      row.free_from = std::max(
+          row.free_from, static_cast<int32_t>(std::floor(2 * (c - piece.along))) + 2 * piece.along);
+    }
+    return row.free_from;
+  }
+
+  // `row`'s values for the left cuts from `first` to `last`, the layer held
+  // within [-low, the section's edge], as BandStacks reads PackFromRight.
+  void FillFreeRow(size_t n, int32_t u2, int32_t first, int32_t last, FreeRow& row) const {
+    int32_t low = 0;
+    const std::vector<double> best =
+        PackFromRight(n, u2, -last, std::numeric_limits<int32_t>::max(), &low);
+    row.first_low = first;
+    row.values.assign(last - first + 1, 0.0);
+    for (int32_t l = first; l <= last; ++l) {
+      const int32_t i = std::max(0, -l - low);
+      row.values[l - first] = i < static_cast<int32_t>(best.size()) ? best[i] : 0.0;
+    }
   }
 
   std::vector<double> stack_;
   std::vector<int32_t> stack_choice_;
   std::map<std::pair<int32_t, int32_t>, double> pair_values_;  // PairValue by (high, low)
+  std::vector<std::vector<FreeRow>> free_rows_;                // [layer][u2]: BandStacks
+  std::vector<double> pass_values_;                            // BandStacks' working space
   int32_t passes_ = 0;
 };
 
@@ -394,8 +545,8 @@ class LayerBound : public LayerProgrammes {
   explicit LayerBound(const LayeredTask& task) : LayerProgrammes(task, Rounding::kRelaxed) {
     fills_.resize(layers_.size());
     chords_.assign(layers_.size(), std::vector<std::vector<double>>(outer2_ + 1));
-    widest_.assign(layers_.size(), std::vector<int32_t>(outer2_ + 1, -1));
-    last_fills_.assign(layers_.size(), std::vector<LastFill>(outer2_ + 1));
+    rows_.assign(layers_.size() * (outer2_ + 1), Row{});
+    lengths_.resize(layers_.size());
   }
 
   // At least the value of every pattern of a band of layers between two
@@ -476,9 +627,11 @@ class LayerBound : public LayerProgrammes {
   // and NestedFill (see PairBound).
   double BandLayers(int32_t right, int32_t left) {
     // Each layer at each distance once: the stack asks for it above and below the axis.
-    std::vector<std::vector<double>> values(layers_.size(), std::vector<double>(outer2_ + 2, -1.0));
+    const size_t row = outer2_ + 2;
+    std::vector<double>& values = band_values_;
+    values.assign(layers_.size() * row, -1.0);
     const auto value = [&](size_t n, int32_t u2) {
-      double& known = values[n][u2];
+      double& known = values[n * row + u2];
       if (known < 0.0) known = BandLayerValue(n, u2, right, left);
       return known;
     };
@@ -517,53 +670,73 @@ class LayerBound : public LayerProgrammes {
   double NestedFill(size_t n, int32_t u2, int32_t right, int32_t left) {
     // Band ends past the widest chord change nothing: keep one key for them
     // (one past it, so that no cap takes such an end for one that binds).
-    int32_t& widest = widest_[n][u2];
-    if (widest < 0) widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
-    right = std::min(right, widest);
-    left = std::min(left, widest);
+    // What most calls need, kept together per layer and distance.
+    Row& row = rows_[n * (outer2_ + 1) + u2];
+    if (row.widest < 0) {
+      row.widest = static_cast<int32_t>(std::ceil(Chord2(n, u2))) + 1;
+      const LayerLengths& lengths = Lengths(n);
+      if (lengths.first[u2] < lengths.first[u2 + 1]) {
+        row = {row.widest, lengths.lengths[lengths.first[u2]].chord, lengths.fill[u2]};
+      }
+    }
+    right = std::min(right, row.widest);
+    left = std::min(left, row.widest);
     if (right > left) std::swap(right, left);  // the caps are the same mirrored
-    const Layer& layer = layers_[n];
-    // Per piece the end its step may reach: twice the band's part of its chord
-    // plus a kerf, half-millimetres.
-    const std::vector<double>& chords = PieceChords2(n, u2);
-    std::vector<int32_t>& cap = cap_;  // -1: the board has no room
-    std::vector<bool>& fits = fits_;
-    cap.assign(layer.pieces.size(), -1);
-    fits.assign(layer.pieces.size(), false);
+    if (row.fill == nullptr) return 0.0;       // no board has a chord here
+    const double* fill = row.fill;
+    // A band no wider on either side than the narrowest chord binds every
+    // length alike (right <= left <= each chord): one cap for all.
+    if (left <= row.least_chord) {
+      const int32_t cap = static_cast<int32_t>(std::ceil(right + left + 2 * kerf_ - kEpsilon)) - 1;
+      return cap < 0 ? 0.0 : fill[cap];
+    }
+    // Boards of one length share a chord and so a cap: the caps by length.
+    const LayerLengths& lengths = lengths_[n];
+    const Length* groups = &lengths.lengths[lengths.first[u2]];
+    const size_t count = lengths.first[u2 + 1] - lengths.first[u2];
+    // Per length the end its steps may reach: twice the band's part of its
+    // chord plus a kerf, half-millimetres.
+    std::vector<int32_t>& cap = cap_;
+    cap.resize(count);
     int32_t least = std::numeric_limits<int32_t>::max(), most = -1;
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      if (!(chords[p] > 0.0)) continue;
+    for (size_t g = 0; g < count; ++g) {
+      const double chord = groups[g].chord;
       const double reach =
-          std::min<double>(right, chords[p]) + std::min<double>(left, chords[p]) + 2 * kerf_;
+          std::min<double>(right, chord) + std::min<double>(left, chord) + 2 * kerf_;
       // Where a band end binds, the steps' integer sum stays strictly below reach.
-      const bool binds = right <= chords[p] || left <= chords[p];
-      cap[p] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
+      const bool binds = right <= chord || left <= chord;
+      cap[g] = binds ? static_cast<int32_t>(std::ceil(reach - kEpsilon)) - 1
                      : static_cast<int32_t>(std::floor(reach + kEpsilon));
-      if (cap[p] < layer.pieces[p].step) continue;  // no room for it in the band
-      fits[p] = true;
-      least = std::min(least, cap[p]);
-      most = std::max(most, cap[p]);
+      least = std::min(least, cap[g]);
+      // A length none of whose boards has room in the band adds nothing.
+      if (cap[g] >= groups[g].least_step) most = std::max(most, cap[g]);
     }
     if (most < 0) return 0.0;
-    // Up to the least cap the boards that fit at u take any room: their Fill
-    // (at one distance mostly the same boards from one band to the next).
-    LastFill& last = last_fills_[n][u2];
-    if (last.fill == nullptr || last.fits != fits) last = {fits, &Fill(n, fits)};
-    const std::vector<double>& fill = *last.fill;
-    if (least == most) return fill[most];
+    // Up to the least cap of every length (fitting or not) no cap binds:
+    // there the programme is the Fill of every board with a chord.
+    least = std::max(least, 0);
+    if (least >= most) return fill[most];
+    // The capped programme lies between the Fill at the least cap (where it
+    // starts) and at the last (it takes fewer boards at each room, and the
+    // Fill only grows with room): where those agree, it is that value.
+    if (fill[least] == fill[most]) return fill[least];
     // Where no two steps fit between the least cap and the last, at most one
     // board ends past the least cap: the best is that board, as late as its
     // cap lets it end, after the Fill before it (Fill only grows with room).
     int32_t shortest = std::numeric_limits<int32_t>::max();
-    for (size_t p = 0; p < layer.pieces.size(); ++p) {
-      if (cap[p] > least) shortest = std::min(shortest, layer.pieces[p].step);
+    for (size_t g = 0; g < count; ++g) {
+      if (cap[g] > least) shortest = std::min(shortest, groups[g].least_step);
     }
     if (most - least < shortest) {
       double value = fill[least];
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
-        const int32_t end = std::min(cap[p], most);
-        if (cap[p] > least && end >= layer.pieces[p].step) {
-          value = std::max(value, fill[end - layer.pieces[p].step] + layer.pieces[p].value);
+      for (size_t g = 0; g < count; ++g) {
+        if (cap[g] <= least) continue;
+        const int32_t end = std::min(cap[g], most);
+        // No board of the Fill ending at `end` beats the Fill there.
+        if (fill[end] <= value) continue;
+        for (uint32_t k = groups[g].begin; k < groups[g].end; ++k) {
+          const LengthPiece& piece = lengths.pieces[k];
+          if (end >= piece.step) value = std::max(value, fill[end - piece.step] + piece.value);
         }
       }
       return value;
@@ -573,20 +746,75 @@ class LayerBound : public LayerProgrammes {
                          static_cast<uint16_t>(left);
     const auto found = nested_.find(key);
     if (found != nested_.end()) return found->second;
-    const int32_t from = std::max(0, least);
     std::vector<double>& best = best_;
-    best.assign(fill.begin(), fill.begin() + from + 1);
+    best.assign(fill, fill + least + 1);
     best.resize(most + 1, 0.0);
-    for (int32_t room = from + 1; room <= most; ++room) {
+    for (int32_t room = least + 1; room <= most; ++room) {
       best[room] = best[room - 1];
-      for (size_t p = 0; p < layer.pieces.size(); ++p) {
-        const int32_t step = layer.pieces[p].step;
-        if (room > cap[p] || step > room) continue;
-        best[room] = std::max(best[room], best[room - step] + layer.pieces[p].value);
+      for (size_t g = 0; g < count; ++g) {
+        if (room > cap[g]) continue;
+        for (uint32_t k = groups[g].begin; k < groups[g].end; ++k) {
+          const LengthPiece& piece = lengths.pieces[k];
+          if (piece.step > room) continue;
+          best[room] = std::max(best[room], best[room - piece.step] + piece.value);
+        }
       }
     }
     nested_.emplace(key, best[most]);
     return best[most];
+  }
+
+  // Per layer, at every distance, the pieces with a chord there by length
+  // (one chord per length), narrowest chord first, and the Fill of all of
+  // them; all distances side by side, as the band stack asks for them.
+  struct Length {
+    double chord = 0.0;
+    int32_t least_step = 0;       // its shortest step
+    uint32_t begin = 0, end = 0;  // its pieces in LayerLengths::pieces
+  };
+  struct LengthPiece {
+    int32_t step = 0;
+    double value = 0.0;
+  };
+  struct LayerLengths {
+    std::vector<uint32_t> first;  // distance u2's lengths: lengths[first[u2]] to [first[u2 + 1]]
+    std::vector<Length> lengths;
+    std::vector<LengthPiece> pieces;
+    std::vector<const double*> fill;  // per distance, nullptr where no piece has a chord
+  };
+  const LayerLengths& Lengths(size_t n) {
+    LayerLengths& lengths = lengths_[n];
+    if (!lengths.first.empty()) return lengths;
+    const std::vector<Piece>& pieces = layers_[n].pieces;
+    for (int32_t u2 = 0; u2 <= outer2_; ++u2) {
+      lengths.first.push_back(static_cast<uint32_t>(lengths.lengths.size()));
+      const std::vector<double>& chords = PieceChords2(n, u2);
+      std::vector<bool> fits(chords.size(), false);
+      std::vector<uint32_t> order;
+      for (size_t p = 0; p < chords.size(); ++p) {
+        if (chords[p] > 0.0) {
+          fits[p] = true;
+          order.push_back(static_cast<uint32_t>(p));
+        }
+      }
+      lengths.fill.push_back(order.empty() ? nullptr : Fill(n, fits).data());
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return chords[a] < chords[b]; });
+      for (size_t k = 0; k < order.size(); ++k) {
+        const double chord = chords[order[k]];
+        const int32_t step = pieces[order[k]].step;
+        const uint32_t at = static_cast<uint32_t>(lengths.pieces.size());
+        if (k == 0 || chord != lengths.lengths.back().chord) {
+          lengths.lengths.push_back({chord, step, at, at});
+        }
+        Length& length = lengths.lengths.back();
+        length.least_step = std::min(length.least_step, step);
+        lengths.pieces.push_back({step, pieces[order[k]].value});
+        length.end = at + 1;
+      }
+    }
+    lengths.first.push_back(static_cast<uint32_t>(lengths.lengths.size()));
+    return lengths;
   }
 
   // Twice the widest chord of layer `n` at u2 half-millimetres from the axis.
@@ -628,19 +856,21 @@ class LayerBound : public LayerProgrammes {
 
   // [layer][boards that fit][room]: the band bound's fills, on demand
   std::vector<std::unordered_map<std::vector<bool>, std::vector<double>>> fills_;
-  // Per layer and distance the boards that last fitted there and their Fill
-  // (the map's nodes stay put).
-  struct LastFill {
-    std::vector<bool> fits;
-    const std::vector<double>* fill = nullptr;
-  };
-  std::vector<std::vector<LastFill>> last_fills_;
+  std::vector<LayerLengths> lengths_;  // [layer]: Lengths
   // NestedFill's working space, kept between calls.
   std::vector<int32_t> cap_;
-  std::vector<bool> fits_;
   std::vector<double> best_;
   std::vector<std::vector<std::vector<double>>> chords_;  // [layer][u2][piece]: PieceChords2
-  std::vector<std::vector<int32_t>> widest_;     // [layer][u2]: Chord2 rounded up, -1 until known
+  // Per layer and distance: Chord2 rounded up and one more (-1 until known),
+  // the narrowest chord there and the Fill of the boards with a chord (none
+  // where no board has one).
+  struct Row {
+    int32_t widest = -1;
+    double least_chord = 0.0;
+    const double* fill = nullptr;
+  };
+  std::vector<Row> rows_;                        // [layer x (outer2_ + 1) + u2]
+  std::vector<double> band_values_;              // BandLayers' working space, kept between bands
   std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
   std::vector<double> stack_;                    // the relaxed Stack, once asked for
   std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
@@ -961,6 +1191,35 @@ std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_no
     }
   }
   return ranges;
+}
+
+std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
+                                         const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+  LayerSearch planner(task);
+  std::vector<CutPairValues> values;
+  for (auto [high, low] : pairs) {
+    // Held to the section as the search holds the pairs it reaches.
+    high = std::min(high, planner.outer2());
+    low = std::min(std::max(low, -high), planner.outer2() + 1);
+    const double searched = planner.PairValue(high, low);
+    values.push_back({high, low, searched, PairPattern(planner, high, low).value});
+  }
+  return values;
+}
+
+std::vector<std::pair<double, double>> SearchLayerValues(const LayeredTask& task, int32_t thickness,
+                                                         int32_t u2, int32_t to2) {
+  LayerSearch planner(task);
+  std::vector<std::pair<double, double>> values;
+  for (size_t n = 0; n < planner.layer_count(); ++n) {
+    if (planner.layer(n).thickness != thickness) continue;
+    for (int32_t from2 = -planner.outer2() - 2; from2 <= planner.outer2() + 2; ++from2) {
+      std::vector<Placed> placed;
+      values.push_back({planner.PackLayer(n, u2, nullptr, from2, to2),
+                        planner.PackLayer(n, u2, &placed, from2, to2)});
+    }
+  }
+  return values;
 }
 
 double BandLayerBound(const LayeredTask& task, int32_t thickness, double u, double low,

@@ -32,6 +32,7 @@
 // the large end, a full kerf between neighbours.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "job/diameter_job.h"
@@ -109,6 +110,28 @@ struct CutRangeCheck {
 // bound, with each pair of it searched plainly. With `close_none` no range is
 // closed: every range is split down to its pairs (up to the search's limit of work).
 std::vector<CutRangeCheck> CheckCutRanges(const LayeredTask& task, bool close_none);
+
+// For tests: bands with columns, each band from -low to high
+// (half-millimetres, held to the section), valued one after the other by one
+// search as it values them (with the band's layers for many left cuts at
+// once, and what it keeps between pairs in play), beside the value of the
+// boards it lays there.
+struct CutPairValues {
+  int32_t high = 0, low = 0;  // as held
+  double searched = 0.0;
+  double laid = 0.0;
+};
+std::vector<CutPairValues> ValueCutPairs(const LayeredTask& task,
+                                         const std::vector<std::pair<int32_t, int32_t>>& pairs);
+
+// For tests: one layer of the search, `thickness` mm across, its outer face
+// u2 half-millimetres from the axis, held within [from2, to2]
+// (half-millimetres along it) for every from2 across the section and a
+// little past it: its value as the programme without choices finds it (the
+// bands' and the columns'), and as the one that keeps its choices for the
+// boards to lay does. Nothing for a thickness of no layer.
+std::vector<std::pair<double, double>> SearchLayerValues(const LayeredTask& task, int32_t thickness,
+                                                         int32_t u2, int32_t to2);
 
 // At most what one layer of a band holds (the term LayeredBound adds up per
 // layer): boards `thickness` mm across it, its outer face `u` mm from the axis,

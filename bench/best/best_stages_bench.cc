@@ -5,12 +5,18 @@
 // with the layered search, and with both (the wider pass's own gain is what
 // it adds over the other two); best / bound.
 //
-//   best_stages_bench [--lists N] [--from MM] [--to MM] [--step MM] [--lafet] [TASK.json ...]
+//   best_stages_bench [--lists N | --list SEED] [--from MM] [--to MM] [--step MM] [--lafet]
+//                     [--exact] [TASK.json ...]
+//
+// With --exact a line per diameter instead, for comparing two builds: the
+// list, the diameter, the best sound option and the bound to the last digit,
+// the pairs searched, closed or open, and the layered search's CPU seconds.
 //
 // Without tasks: the demo, the field report's lumber list
 // (bench/tasks/lumber_task.json), the log rule's list and N (default 6)
 // generated lumber lists (tests/bandsaw/lumber_lists.h), every 50 mm from 100
-// to 700 mm.
+// to 700 mm; with --list only the generated list of that seed (a whole
+// process to time on its own).
 #include <time.h>
 
 #include <algorithm>
@@ -38,8 +44,10 @@ double CpuSeconds() {
 
 struct Options {
   int32_t lists = 6;
+  int32_t list = 0;  // --list: only this generated list
   int32_t from = 100, to = 700, step = 50;
   bool lafet = false;
+  bool exact = false;
   std::vector<std::string> tasks;
 };
 
@@ -59,7 +67,8 @@ struct Totals {
   int32_t open = 0;                       // diameters whose search stopped with pairs open
 };
 
-void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals) {
+void BenchDiameter(const std::string& name, TaskContext& context, const DiameterJob& job,
+                   bool exact_lines, Totals& totals) {
   const std::vector<DiameterJob> one = {job};
   double start = CpuSeconds();
   const best::PassRows exact = best::RunSearchPass(context, Method::kBand, one, 1);
@@ -89,13 +98,19 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
   const double floor_s = 1e-4;  // a clock tick's worth, so that ratios stay finite
   const double gain = with_layered > 0 ? with_all / with_layered - 1 : 0.0;
   const layered::LayeredSearchStats& stats = candidates.front().layered_stats;
-  std::printf(
-      "%4d  %8.4f  %8.1fx  %8.1fx  %8.3f  %9.4f  %9.4f  %9.4f  %+8.3f%%  %8.4f  %8.4f  "
-      "%6.3f%%  %6d  %s\n",
-      job.d_main, rules_s, wider_s / std::max(rules_s, floor_s),
-      layered_s / std::max(rules_s, floor_s), layered_s, rules, with_layered, with_all, 100 * gain,
-      bound, bound > 0 ? with_all / bound : 0.0, bound > 0 ? 100 * (1 - with_all / bound) : 0.0,
-      stats.pairs_searched, stats.closed ? "closed" : "open");
+  if (exact_lines) {
+    std::printf("%s %d %.17g %.17g %d %s %.3f\n", name.c_str(), job.d_main, with_all, bound,
+                stats.pairs_searched, stats.closed ? "closed" : "open", layered_s);
+  } else {
+    std::printf(
+        "%4d  %8.4f  %8.1fx  %8.1fx  %8.3f  %9.4f  %9.4f  %9.4f  %+8.3f%%  %8.4f  %8.4f  "
+        "%6.3f%%  %6d  %s\n",
+        job.d_main, rules_s, wider_s / std::max(rules_s, floor_s),
+        layered_s / std::max(rules_s, floor_s), layered_s, rules, with_layered, with_all,
+        100 * gain, bound, bound > 0 ? with_all / bound : 0.0,
+        bound > 0 ? 100 * (1 - with_all / bound) : 0.0, stats.pairs_searched,
+        stats.closed ? "closed" : "open");
+  }
   std::fflush(stdout);
   ++totals.diameters;
   if (with_all > with_layered + 1e-9) ++totals.wider_gains;
@@ -113,6 +128,17 @@ void BenchDiameter(TaskContext& context, const DiameterJob& job, Totals& totals)
 }
 
 void BenchTask(const std::string& name, TaskContext& context, const Options& options) {
+  if (options.exact) {
+    std::string list = name;
+    std::replace(list.begin(), list.end(), ' ', '_');
+    Totals totals;
+    for (int32_t d = options.from; d <= options.to; d += options.step) {
+      if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d)) {
+        BenchDiameter(list, context, *job, true, totals);
+      }
+    }
+    return;
+  }
   std::printf("%s: %zu sizes, kerf %.1f, %d options%s\n", name.c_str(), context.sizes.size(),
               context.w_cutt, context.depth, context.lafet ? ", lafet" : "");
   std::printf(
@@ -121,7 +147,7 @@ void BenchTask(const std::string& name, TaskContext& context, const Options& opt
   Totals totals;
   for (int32_t d = options.from; d <= options.to; d += options.step) {
     if (const std::optional<DiameterJob> job = MakeDiameterJob(context, d)) {
-      BenchDiameter(context, *job, totals);
+      BenchDiameter(name, context, *job, false, totals);
     }
   }
   if (totals.diameters == 0) return;
@@ -153,6 +179,8 @@ int main(int argc, char** argv) {
     const auto number = [&] { return static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10)); };
     if (std::strcmp(argv[i], "--lists") == 0 && i + 1 < argc) {
       options.lists = number();
+    } else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
+      options.list = number();
     } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
       options.from = number();
     } else if (std::strcmp(argv[i], "--to") == 0 && i + 1 < argc) {
@@ -161,12 +189,14 @@ int main(int argc, char** argv) {
       options.step = std::max(1, number());
     } else if (std::strcmp(argv[i], "--lafet") == 0) {
       options.lafet = true;
+    } else if (std::strcmp(argv[i], "--exact") == 0) {
+      options.exact = true;
     } else {
       options.tasks.push_back(argv[i]);
     }
   }
   const bool defaults = options.tasks.empty();
-  if (defaults) {
+  if (defaults && options.list == 0) {
     for (const char* task : {"/demo/demo_task.json", "/bench/tasks/lumber_task.json",
                              "/bench/tasks/log_rule_task.json"}) {
       options.tasks.push_back(std::string(MILLPLAN_SOURCE_DIR) + task);
@@ -182,7 +212,8 @@ int main(int argc, char** argv) {
   if (!defaults) return 0;
   std::vector<int32_t> diameters;
   for (int32_t d = 100; d <= 700; d += 10) diameters.push_back(d);
-  for (int32_t seed = 1; seed <= options.lists; ++seed) {
+  for (int32_t seed = options.list > 0 ? options.list : 1;
+       seed <= (options.list > 0 ? options.list : options.lists); ++seed) {
     TaskContext list =
         testing::LumberListGenerator(static_cast<uint64_t>(seed)).List(diameters, options.lafet);
     BenchTask("lumber list " + std::to_string(seed), list, options);

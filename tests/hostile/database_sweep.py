@@ -260,9 +260,12 @@ class Sweep:
                 con.execute("update parameters1 set d_start = 140, d_fin = 400, depth = 25")
             before = moving_rows(db)
             bystander = [r for r in before if r[1] == 2]
-            run = subprocess.Popen([self.millplan, "run", "band", db, "1", "--threads", "2"] + extra,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   env=self.env(folder))
+            # Best mode writes only once it has searched every diameter: on one
+            # worker that takes a second or two.
+            threads = "1" if extra else "2"
+            run = subprocess.Popen(
+                [self.millplan, "run", "band", db, "1", "--threads", threads] + extra,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env(folder))
             time.sleep(delay)
             run.send_signal(signal.SIGKILL)
             run.wait()
@@ -374,7 +377,7 @@ def main():
             for command in ("run", "import", "check"):
                 cases.append((f"{command} {label}",
                               lambda l=label, c=command: sweep.read_only_case(l, c)))
-        for delay, extra in ((0.02, []), (0.05, []), (0.08, []), (0.12, []), (0.8, ["--best"])):
+        for delay, extra in ((0.02, []), (0.05, []), (0.08, []), (0.12, []), (0.5, ["--best"])):
             cases.append((f"run {' '.join(extra)} killed {delay}",
                           lambda d=delay, e=extra: sweep.killed_run_case(d, e)))
         for delay in (0.05, 0.2, 0.5, 1.0):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,10 @@ TEST(LayeredSearchTest, ShortBoardsFollowTheTaper) {
 //    so a bound that held either length half a millimetre shorter would fall
 //    to one A (0.004) or two B (0.0024); counting the A's whole chord would
 //    give two A (0.008).
+//  - In the band [-32.25, 49.75] with a kerf of 2, narrower on both sides
+//    than either chord, A on [-32.25, 17.75] and B on [19.75, 49.75] fill it
+//    exactly (0.0052): one cap for both lengths, and that cap half a
+//    millimetre lower would leave one A (0.004).
 // All are laid as said, so a bound any tighter falls below them.
 TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
   const std::vector<SizeItem> sizes = {Size(1, 20, 50, 4000), Size(2, 20, 30, 2000)};
@@ -119,7 +124,8 @@ TEST(LayeredSearchTest, BandLayerKeepsEachLengthToItsPartOfTheBand) {
     double bound;
   } cases[] = {{"no kerf", 0.0, -50.0, 100.0, 2 * 0.004 + 0.0012},
                {"kerf 2", 2.0, -50.0, 100.0, 0.004 + 3 * 0.0012},
-               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012}};
+               {"off the axis", 2.0, -0.25, 81.75, 0.004 + 0.0012},
+               {"narrower than both chords", 2.0, -32.25, 49.75, 0.004 + 0.0012}};
   for (const auto& c : cases) {
     EXPECT_NEAR(layered::BandLayerBound(Log(100, 300, 4000, sizes, c.kerf), 20, 0.0, c.low, c.high),
                 c.bound, 1e-12)
@@ -219,8 +225,9 @@ class RandomPattern {
 // The band layer's programme written out plainly: every length's boards
 // held, with those of narrower chords, to the band's part of their chord
 // plus a kerf (half a millimetre less where a band end binds), one prefix
-// programme over the room. Against it the bound's shortcuts (fills of the
-// boards that fit, one board past the least cap, the memo), on layers of
+// programme over the room. Against it the bound's shortcuts (one cap where
+// the band is narrower than every chord, the fill of every board below the
+// least cap, one board past it, the memo), on layers of
 // generated logs at random distances in random bands; the whole-chord layer
 // caps both, so the band reaching past the log stands in for it.
 double PlainBandLayer(const layered::LayeredTask& task, int32_t thickness, double u, double low,
@@ -398,6 +405,67 @@ TEST(LayeredSearchTest, TheFinerBoundHoldsTheEighthMillimetreGrid) {
     const double finer = layered::FinerLayeredBound(task);
     ASSERT_GE(finer + 1e-12, layered::SearchLayered(Doubled(Doubled(task))).value / 16)
         << "log of seed " << seed;
+  }
+}
+
+// The search values a pair of cuts with its neighbours and keeps, per layer
+// and distance, the layer of a right cut that takes no board away for a
+// window of left cuts: on generated logs, runs of right cuts one step apart
+// at a few left cuts, each pair is worth what its boards laid out are worth.
+// A right cut held to take nothing away half a millimetre too soon counts a
+// board that overhangs it, and the laid boards fall short.
+TEST(LayeredSearchTest, PairsValuedTogetherAsTheirBoardsLaidOut) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    const int32_t taper = task.job.d_ext - task.job.d_main;
+    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
+    task.job.d_ext = task.job.d_main + std::min(taper, 30);
+    task.job.sapwood_diameter = std::min(task.job.sapwood_diameter, task.job.d_main);
+    testing::SeededChoices choose(seed * 65537);
+    const int32_t outer2 = task.job.d_ext;  // the section's radius, half-millimetres
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t run = 0; run < 3; ++run) {
+      const int32_t low = choose.Between(-outer2 / 4, outer2);
+      for (int32_t high = std::max(-low, outer2 / 2); high <= outer2; high += 1) {
+        pairs.push_back({high, low + choose.Between(-40, 40)});
+      }
+    }
+    for (const layered::CutPairValues& values : layered::ValueCutPairs(task, pairs)) {
+      ASSERT_NEAR(values.searched, values.laid, 1e-12)
+          << "log of seed " << seed << ", band from " << -values.low << " to " << values.high
+          << " half-millimetres";
+    }
+  }
+}
+
+// The search's layers without their choices (a block of entries at a time,
+// pieces another piece outdoes passed over) against the programme that keeps
+// its choices, to the last digit, on layers of generated logs at random
+// distances, every left cut against a random right cut. A piece passed over
+// whose span reaches one edge farther than its cover's fails here.
+TEST(LayeredSearchTest, SearchLayersWithoutChoicesAsWithThem) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    layered::LayeredTask task = GeneratedLog(seed);
+    testing::SeededChoices choose(seed * 31337);
+    // Many boards of one thickness, near in width and length and far in
+    // price, so that pieces outdo others, some all but at one edge.
+    for (int32_t i = 0; i < 12; ++i) {
+      task.sizes.push_back(Size(100 + i, 25, choose.Pick<int32_t>({75, 76, 77, 100, 101, 150}),
+                                std::min(task.job.l, choose.Pick<int32_t>({2000, 2010, 3000})),
+                                choose.Between(500, 2000) / 1000.0));
+    }
+    const int32_t outer2 = task.job.d_ext;  // the section's radius, half-millimetres
+    for (int32_t round = 0; round < 4; ++round) {
+      const SizeItem& size = choose.Pick(task.sizes);
+      const int32_t thickness = round < 2 ? 25 : choose.Chance(50) ? size.h : size.w;
+      const int32_t u2 = choose.Between(0, outer2);
+      const int32_t to2 = choose.Chance(25) ? std::numeric_limits<int32_t>::max()
+                                            : choose.Between(-outer2 / 2, outer2 + 10);
+      for (const auto& [fast, kept] : layered::SearchLayerValues(task, thickness, u2, to2)) {
+        ASSERT_EQ(fast, kept) << "log of seed " << seed << ", layer " << thickness << " at " << u2
+                              << " up to " << to2;
+      }
+    }
   }
 }
 
