@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "radial/radial_records.h"
+
 namespace millplan {
 
 class LayerCursor {
@@ -14,7 +16,7 @@ class LayerCursor {
 
   // The next layer: its position and its number within the position. False
   // when the stack is exhausted (and from then on).
-  bool Next(std::span<const int32_t> counts, int32_t& position, int32_t& layer) {
+  bool Next(std::span<const VectorEntry> counts, int32_t& position, int32_t& layer) {
     if (pos_ < 0) return false;
     int32_t p = pos_;
     // Position 0 ends the search whatever it holds.
@@ -47,8 +49,9 @@ class LayerCursor {
 // runs after every pass that leaves a stack unfinished and may stop it too.
 // Returns whether the walk reached the end of both stacks.
 template <typename OnA, typename OnB, typename EndOfPass>
-bool WalkInterleaved(int32_t position_count, std::span<const int32_t> counts_a,
-                     std::span<const int32_t> counts_b, OnA on_a, OnB on_b, EndOfPass end_of_pass) {
+bool WalkInterleaved(int32_t position_count, std::span<const VectorEntry> counts_a,
+                     std::span<const VectorEntry> counts_b, OnA on_a, OnB on_b,
+                     EndOfPass end_of_pass) {
   LayerCursor cursor_a(position_count);
   LayerCursor cursor_b(position_count);
   int32_t p = 0;

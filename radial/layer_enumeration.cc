@@ -33,7 +33,7 @@ void RadialOptimizer::AddReorderedVectors() {
         perm_positions_[n] = p;
         perm_groups_[n] = pos_group_[p];
       }
-      order_row_mut(t)[p] = pos_group_[p];
+      order_row_mut(t)[p] = VectorEntryOf(pos_group_[p]);
     }
     if (group_count_ - n > 1) {
       skip_identity_ = true;
@@ -130,8 +130,10 @@ bool RadialOptimizer::StoreVector() {
     return false;
   }
   EnsureVectorRows(vector_count_ + 1);
-  std::span<int32_t> row = count_row_mut(vector_count_);
-  for (int32_t p = 0; p < group_count_; ++p) row[p] = layer_groups_[group_pos_[p]].g_layers;
+  std::span<VectorEntry> row = count_row_mut(vector_count_);
+  for (int32_t p = 0; p < group_count_; ++p) {
+    row[p] = VectorEntryOf(layer_groups_[group_pos_[p]].g_layers);
+  }
   ++vector_count_;
   if (vector_count_ >= vector_limit_) combination_limit_reached_ = true;
   return true;
@@ -148,13 +150,16 @@ void RadialOptimizer::Reorder(int32_t t, int32_t s, int32_t k) {
     }
     const int32_t r = vector_count_ + extra_rows_;
     EnsureVectorRows(r + 1);
-    std::span<int32_t> order = order_row_mut(r);
-    std::span<int32_t> counts = count_row_mut(r);
+    // The groups were checked when vector t's order row was filled.
+    std::span<VectorEntry> order = order_row_mut(r);
+    std::span<VectorEntry> counts = count_row_mut(r);
     for (int32_t p = 0; p < group_count_; ++p) {
-      order[p] = pos_group_[p];
+      order[p] = static_cast<VectorEntry>(pos_group_[p]);
       counts[p] = count_row(t)[p];
     }
-    for (int32_t q = group_count_ - 1; q >= s; --q) order[perm_positions_[q]] = perm_groups_[q];
+    for (int32_t q = group_count_ - 1; q >= s; --q) {
+      order[perm_positions_[q]] = static_cast<VectorEntry>(perm_groups_[q]);
+    }
     ++extra_rows_;
   } else if (k < group_count_) {
     for (int32_t i = k; i < group_count_; ++i) {

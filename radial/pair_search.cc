@@ -47,7 +47,7 @@ int32_t RadialOptimizer::LayerSum(int32_t t) const {
 
 // Calls visit(group, layer number) for every layer of vector t, in placing order.
 template <typename Visit>
-static void ForEachLayer(std::span<const int32_t> counts, std::span<const int32_t> groups,
+static void ForEachLayer(std::span<const VectorEntry> counts, std::span<const VectorEntry> groups,
                          Visit visit) {
   for (int32_t p = static_cast<int32_t>(counts.size()) - 1; p >= 0; --p) {
     for (int32_t k = 0; k < counts[p]; ++k) visit(groups[p], k);
@@ -102,7 +102,7 @@ void RadialOptimizer::AdvanceRing() {
 }
 
 int32_t RadialOptimizer::InnermostGroup(int32_t t) const {
-  std::span<const int32_t> counts = count_row(t);
+  std::span<const VectorEntry> counts = count_row(t);
   for (int32_t p = group_count_ - 1; p >= 0; --p) {
     if (counts[p] != 0) return order_row(t)[p];
   }

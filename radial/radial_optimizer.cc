@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace millplan {
 
@@ -26,6 +29,22 @@ int32_t PriceCode(double stoim) {
   if (!(code > INT32_MIN)) return INT32_MIN;
   if (code >= INT32_MAX) return INT32_MAX;
   return static_cast<int32_t>(code);
+}
+
+// A layer count or a group as the count vectors' rows hold it. Neither can
+// exceed 16 bits for a task within the input limits (thicknesses of 1 to
+// 1000 mm, logs of at most 3000 mm, kerf 0 or more): a stored count c of
+// thickness h has passed the depth test, c x h <= depth < d_ext / 2 + 500 mm
+// <= 2000 mm, and the groups are the at most 1000 thicknesses and three split
+// halves.
+VectorEntry VectorEntryOf(int32_t value) {
+  if (value < 0 || value > std::numeric_limits<VectorEntry>::max()) {
+    throw std::length_error(
+        "the radial search's count vectors hold layer counts and groups of "
+        "0 to 32767, not " +
+        std::to_string(value));
+  }
+  return static_cast<VectorEntry>(value);
 }
 
 void RadialOptimizer::Init() {
@@ -276,15 +295,15 @@ size_t RadialOptimizer::TableBytes() const {
   size_t bytes = cells_a_.bytes() + cells_b_.bytes() + best_a_.bytes() + best_b_.bytes();
   for (const CellTable& table : ring_cells_a_) bytes += table.bytes();
   for (const CellTable& table : ring_cells_b_) bytes += table.bytes();
-  bytes += (count_rows_.capacity() + order_rows_.capacity()) * sizeof(int32_t);
+  bytes += (count_rows_.capacity() + order_rows_.capacity()) * sizeof(VectorEntry);
   return bytes;
 }
 
-std::span<const int32_t> RadialOptimizer::count_row(int32_t t) const {
+std::span<const VectorEntry> RadialOptimizer::count_row(int32_t t) const {
   return {count_rows_.data() + RowAt(t), static_cast<size_t>(group_count_)};
 }
 
-std::span<const int32_t> RadialOptimizer::order_row(int32_t t) const {
+std::span<const VectorEntry> RadialOptimizer::order_row(int32_t t) const {
   return {order_rows_.data() + RowAt(t), static_cast<size_t>(group_count_)};
 }
 
@@ -294,14 +313,14 @@ size_t RadialOptimizer::RowAt(int32_t t) const {
 }
 
 void RadialOptimizer::KeepVectorRows(const std::vector<int32_t>& kept) {
-  std::vector<int32_t> counts;
-  std::vector<int32_t> orders;
+  std::vector<VectorEntry> counts;
+  std::vector<VectorEntry> orders;
   counts.reserve(kept.size() * group_count_);
   orders.reserve(kept.size() * group_count_);
   std::vector<int32_t> kept_row(vector_count_, -1);
   for (size_t i = 0; i < kept.size(); ++i) {
-    const std::span<const int32_t> count = count_row(kept[i]);
-    const std::span<const int32_t> order = order_row(kept[i]);
+    const std::span<const VectorEntry> count = count_row(kept[i]);
+    const std::span<const VectorEntry> order = order_row(kept[i]);
     counts.insert(counts.end(), count.begin(), count.end());
     orders.insert(orders.end(), order.begin(), order.end());
     kept_row[kept[i]] = static_cast<int32_t>(i);
@@ -311,12 +330,12 @@ void RadialOptimizer::KeepVectorRows(const std::vector<int32_t>& kept) {
   kept_row_.swap(kept_row);
 }
 
-std::span<int32_t> RadialOptimizer::count_row_mut(int32_t t) {
+std::span<VectorEntry> RadialOptimizer::count_row_mut(int32_t t) {
   return {count_rows_.data() + static_cast<size_t>(t) * group_count_,
           static_cast<size_t>(group_count_)};
 }
 
-std::span<int32_t> RadialOptimizer::order_row_mut(int32_t t) {
+std::span<VectorEntry> RadialOptimizer::order_row_mut(int32_t t) {
   return {order_rows_.data() + static_cast<size_t>(t) * group_count_,
           static_cast<size_t>(group_count_)};
 }

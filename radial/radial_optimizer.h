@@ -12,7 +12,9 @@
 //
 // The result is defined to the last row: the 32-bit integer arithmetic, the
 // grouping of floating-point operations, strict against non-strict comparisons
-// and the visiting orders below are all part of it. Nothing here throws.
+// and the visiting orders below are all part of it. Only the enumerations
+// throw: a std::length_error for a layer count or group that would not fit
+// the count vectors' 16-bit rows, which no task within the input limits has.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,10 @@ int32_t VectorLimit(int32_t d_main);
 
 // A price as a whole number of hundredths, rounded up: ceil(stoim x 100.0).
 int32_t PriceCode(double stoim);
+
+// A layer count or a group as a count vector's row holds it; throws a
+// std::length_error naming the value when it does not fit.
+VectorEntry VectorEntryOf(int32_t value);
 
 class RadialOptimizer {
  public:
@@ -143,8 +149,8 @@ class RadialOptimizer {
   const std::vector<int32_t>& pos_group() const { return pos_group_; }
   int32_t vector_count() const { return vector_count_; }
   int32_t extra_rows() const { return extra_rows_; }
-  std::span<const int32_t> count_row(int32_t t) const;
-  std::span<const int32_t> order_row(int32_t t) const;
+  std::span<const VectorEntry> count_row(int32_t t) const;
+  std::span<const VectorEntry> order_row(int32_t t) const;
   const CellTable& cells_a() const { return cells_a_; }
   const CellTable& best_a() const { return best_a_; }
   const DiameterJob& job() const { return *job_; }
@@ -179,9 +185,9 @@ class RadialOptimizer {
   // reached; whether it was stored.
   bool StoreVector();
 
-  // Count vectors: rows of group_count ints, grown when reordering needs room.
-  std::span<int32_t> count_row_mut(int32_t t);
-  std::span<int32_t> order_row_mut(int32_t t);
+  // Count vectors: rows of group_count entries, grown when reordering needs room.
+  std::span<VectorEntry> count_row_mut(int32_t t);
+  std::span<VectorEntry> order_row_mut(int32_t t);
   void EnsureVectorRows(int32_t rows);
   // Gives back the rows grown beyond the vectors stored (rows on demand only).
   void ReleaseSpareVectorRows();
@@ -250,7 +256,7 @@ class RadialOptimizer {
   std::vector<LayerGroup> layer_groups_;  // thinnest first, split halves side by side
   std::vector<int32_t> group_pos_;        // group -> its position in the order list
   std::vector<int32_t> pos_group_;        // position -> its group
-  std::vector<int32_t> order_rows_;       // per count vector: the group at each position
+  std::vector<VectorEntry> order_rows_;   // per count vector: the group at each position
   CellTable cells_a_;                     // working cells of stack A / B
   CellTable cells_b_;
   CellTable best_a_;  // best board mix per layer of stack A / B
@@ -260,8 +266,8 @@ class RadialOptimizer {
   std::vector<CellTable> ring_cells_a_;  // per ring slot: the board mixes of A / B
   std::vector<CellTable> ring_cells_b_;
   int32_t group_count_ = 0;
-  std::vector<int32_t> count_rows_;  // per count vector: the layers at each position
-  std::vector<int32_t> kept_row_;    // per vector: its row once KeepVectorRows ran, else empty
+  std::vector<VectorEntry> count_rows_;  // per count vector: the layers at each position
+  std::vector<int32_t> kept_row_;        // per vector: its row once KeepVectorRows ran, else empty
   int32_t vector_count_ = 0;
   int32_t vector_limit_ = 0;  // capacity of the enumeration, by diameter
   double best_value_ = 0.0;

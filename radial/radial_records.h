@@ -1,6 +1,7 @@
 // The fixed-length records of the radial optimiser: a thickness group, one size
 // cell of a layer, and an entry of the order list. Every column is a 32-bit
-// integer, as the search reads and writes them.
+// integer, as the search reads and writes them; only the entries of the count
+// vectors' rows are narrower, and are widened wherever they are read.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,10 @@ struct OrderEntry {
 
   friend bool operator==(const OrderEntry&, const OrderEntry&) = default;
 };
+
+// One entry of a count vector's rows: a layer count or a group. There are
+// about a million vectors at the largest logs; 16 bits halve their rows
+// (the enumeration checks every entry it stores).
+using VectorEntry = int16_t;
 
 }  // namespace millplan

@@ -66,8 +66,8 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer,
   std::vector<GroupLayer> groups_in_order;
   // Vector t's layers in placing order; the position of its last layer.
   auto place = [&](int32_t t) {
-    const std::span<const int32_t> counts = optimizer.count_row(t);
-    const std::span<const int32_t> order = optimizer.order_row(t);
+    const std::span<const VectorEntry> counts = optimizer.count_row(t);
+    const std::span<const VectorEntry> order = optimizer.order_row(t);
     groups_in_order.clear();
     int32_t last_position = -1;
     for (int32_t p = positions - 1; p >= 0; --p) {

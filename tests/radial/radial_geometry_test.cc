@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "tests/radial/radial_setup.h"
 
@@ -78,6 +80,21 @@ TEST(RadialGeometryTest, PriceCodeRoundsUpInHundredths) {
   EXPECT_EQ(PriceCode(1.15), 115);  // 114.99999999999999 in doubles
   EXPECT_EQ(PriceCode(1.1), 111);   // 110.00000000000001 in doubles: a hair above
   EXPECT_EQ(PriceCode(0.5), 50);
+}
+
+// The count vectors' rows take every layer count and group of 16 bits and
+// refuse the rest by name, rather than wrap them round.
+TEST(RadialGeometryTest, VectorEntriesHoldSixteenBits) {
+  for (const int32_t value : {0, 1, 2000, 32767}) EXPECT_EQ(VectorEntryOf(value), value);
+  for (const int32_t value : {-1, 32768, 65536, INT32_MAX}) {
+    try {
+      VectorEntryOf(value);
+      ADD_FAILURE() << value << " was taken";
+    } catch (const std::length_error& error) {
+      EXPECT_NE(std::string(error.what()).find("not " + std::to_string(value)), std::string::npos)
+          << error.what();
+    }
+  }
 }
 
 // The core start moves a layer out to the core's edge at its inner face,
