@@ -240,20 +240,52 @@ struct ValueParts {
 // plus one kerf. The most a row of whole boards of a thickness is worth
 // within such a room of r mm is tabled per thickness (an unbounded knapsack
 // over its sizes, each taking its width and a kerf rounded down, the chord
-// of each length and the length test left aside). A layer whose first size
+// of each length and the length test left aside). The longer sizes reach
+// less far: whatever the order of the row, the last of its boards with a
+// section radius of at most r ends within the half-chord of r, so the
+// boards of such sizes take at most that room plus one kerf (the longest
+// lengths of a thickness, up to three radii below the largest, are tabled
+// so, with the rest of the row in the whole room; Layer takes the least of
+// these bounds). A layer whose first size
 // does not fit beside its start is rejected by the fit test, so it adds
 // nothing to any pair found. Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
 //
-// With a core a row starts where CoreStart puts it. When the height yy =
-// max(0, y) of the layer's inner face lies below the core's radius R, that
-// is s = sqrt(R^2 - yy^2), the core's half-width there, or the proposed
-// start when that lies beyond s: never short of s, whatever clearances the
-// interleave test or the fill chose it from (CoreLow). Otherwise it is the
-// proposed start. A layer whose face may lie anywhere at y or beyond starts
-// at min(start, 0) or farther out, s never being negative (CoreLowBeyond).
-// With these starts every bound below holds with a core; beyond the core's
-// height they are the starts themselves.
+// With a core a row starts where CoreStart puts it, given the start
+// proposed (the other stack's offset) and the clearance the other stack
+// left. Above the core's height (yy = max(0, y) >= R, y the inner face) that
+// is the proposed start. Within it, with s = sqrt(R^2 - yy^2) the core's
+// half-width there, it is s when the proposed start lies within s, or when
+// the other stack's clearance c satisfies h + kerf <= c - yy (the layer
+// slips under the other stack's last layer, to the core's edge); otherwise
+// the proposed start. So the row never starts short of s, and it starts at
+// max(s, start) whenever no clearance c the other stack can have passes
+// that test (CoreStartLow, given an upper bound on c).
+//
+// The clearances: every fit test and every fill of a layer sets its stack's
+// clearance to its start, except a B fill that evaluates no mix (some size
+// has no room at all), which leaves the one before. An A layer is judged
+// and filled after the B layer of the pass before it (a pair with two or
+// more A layers has a B layer), a B layer after A's layer of its own pass
+// (or A's last). A start is s_o, the other stack's s at its face, or the
+// offset this stack had when that was placed; such an offset lies at or
+// short of this layer's face yy, so c - yy <= 0 < h + kerf never passes.
+// Hence:
+// - B's layer beside A's last layer, of face a: c <= s(max(0, a)) when
+//   a lies within the core's height; else no c passes.
+// - A's layer after B's first (A's second layer on): every s_o is at most
+//   s(0) = sqrt(R^2), unless a fill finds its clearance set by the fit test
+//   (any start A proposed then): only when B's first fill evaluates no mix,
+//   which happens for no thickness where a B layer at B's starting face
+//   lies within the core's height and every size's half-chord there
+//   reaches R (FirstBLeavesClearance; otherwise A's layers are bounded
+//   from s, as A's first always is).
+// - A layer whose face may lie anywhere at y or beyond, of which a passing
+//   clearance needs yy <= c - h - kerf, starts at the proposed start or at
+//   s of that largest yy or farther out (CoreStartLowBeyond).
+// With these starts every bound below holds with a core; a layer that
+// cannot slip under the other stack starts at the same place in the fit
+// test and the fill, and is filled from there exactly.
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
@@ -282,35 +314,92 @@ class ValueBound {
       // The halves of a split thickness hold the same sizes.
       if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
-      std::vector<double>& best = thickness.best;
-      best.assign(static_cast<size_t>(std::max(radius, 0) + kerf_) + 1, 0.0);
-      for (size_t r = 1; r < best.size(); ++r) {
-        best[r] = best[r - 1];
-        for (const SizeCell& cell : sizes) {
-          const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
-          if (taken > r) continue;
-          const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
-                               (h + task.dh) * (cell.c_l + task.dl) / 1e5;
-          best[r] = std::max(best[r], best[r - taken] + value);
+      const size_t rooms = static_cast<size_t>(std::max(radius, 0) + kerf_) + 1;
+      auto row_best = [&](auto takes_size) {
+        std::vector<double> best(rooms, 0.0);
+        for (size_t r = 1; r < best.size(); ++r) {
+          best[r] = best[r - 1];
+          for (const SizeCell& cell : sizes) {
+            if (!takes_size(cell)) continue;
+            const size_t taken = static_cast<size_t>(cell.c_w + kerf_);
+            if (taken > r) continue;
+            const double value = static_cast<double>(cell.c_price) * (cell.c_w + task.dw) *
+                                 (h + task.dh) * (cell.c_l + task.dl) / 1e5;
+            best[r] = std::max(best[r], best[r - taken] + value);
+          }
+        }
+        return best;
+      };
+      thickness.best = row_best([](const SizeCell&) { return true; });
+      std::vector<int32_t> radii;
+      for (const SizeCell& cell : sizes) radii.push_back(optimizer.SectionRadius(cell.c_l));
+      std::sort(radii.begin(), radii.end());
+      radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+      for (size_t k = 0; k + 1 < radii.size() && k < 3; ++k) {
+        const int32_t longer_radius = radii[k];
+        auto longer_size = [&](const SizeCell& cell) {
+          return optimizer.SectionRadius(cell.c_l) <= longer_radius;
+        };
+        const std::vector<double> of_longer = row_best(longer_size);
+        const std::vector<double> of_rest =
+            row_best([&](const SizeCell& cell) { return !longer_size(cell); });
+        Longer& longer = thickness.longer.emplace_back();
+        longer.radius = longer_radius;
+        // The half-chords of the two radii differ by at most sqrt(radius^2 - longer^2).
+        longer.steps = static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
+                                                     static_cast<double>(longer_radius) *
+                                                         longer_radius)) + 3;
+        longer.best.assign(rooms * longer.steps, 0.0);
+        // The longer sizes take u <= r - d mm, the others the rest: down from d = r,
+        // the best of every split u so far.
+        for (size_t r = 0; r < rooms; ++r) {
+          double most = 0.0;
+          for (size_t d = r + 1; d-- > 0;) {
+            most = std::max(most, of_longer[r - d] + of_rest[d]);
+            if (d < longer.steps) longer.best[r * longer.steps + d] = most;
+          }
         }
       }
     }
+    first_b_leaves_clearance_ = FirstBLeavesClearance(optimizer);
   }
 
   bool on() const { return on_; }
 
-  // The least start of a row proposed to start at `start` in a layer whose
-  // inner face lies at y: s as CoreStart computes it, within the core's height.
-  double CoreLow(double start, double y) const {
+  // The least start CoreStart gives a layer of thickness h whose inner face
+  // lies at y, proposed to start at `start`, when the other stack's
+  // clearance is at most other_most (+infinity when unknown).
+  double CoreStartLow(double start, double y, int32_t h, double other_most) const {
     const double yy = y < 0.0 ? 0.0 : y;
     if (!(yy < core_radius_)) return start;
-    return std::sqrt(core_radius_ * core_radius_ - yy * yy);
+    const double s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
+    if (h + kerf_ <= other_most - yy) return s;
+    return std::max(s, start);
   }
   // The same for a layer whose inner face lies at y or anywhere beyond.
-  double CoreLowBeyond(double start, double y) const {
+  // A passing clearance needs yy <= other_most - h - kerf; the margin
+  // (1e-6 mm, far above the rounding of that difference) keeps every such
+  // yy within the bound.
+  double CoreStartLowBeyond(double start, double y, int32_t h, double other_most) const {
     const double yy = y < 0.0 ? 0.0 : y;
     if (!(yy < core_radius_)) return start;
-    return std::min(start, 0.0);
+    const double highest = other_most - (h + kerf_) + 1e-6;
+    if (highest < yy) return start;
+    if (!(highest < core_radius_)) return std::min(start, 0.0);
+    return std::min(start, std::sqrt(core_radius_ * core_radius_ - highest * highest));
+  }
+  // The most the clearance of a stack can be that a layer of the other
+  // stack of face y leaves: s there, within the core's height; -infinity
+  // (no clearance passes) beyond it.
+  double ClearanceOf(double y) const {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (!(yy < core_radius_)) return -std::numeric_limits<double>::infinity();
+    return std::sqrt(core_radius_ * core_radius_ - yy * yy);
+  }
+  // The most B's clearance can be when A's layer i is judged or filled.
+  double BClearanceMost(int32_t i) const {
+    if (i == 0 || !first_b_leaves_clearance_) return std::numeric_limits<double>::infinity();
+    return ClearanceOf(0.0);
   }
 
   // The half-chord the shortest size of group g reaches at a layer whose
@@ -320,15 +409,24 @@ class ValueBound {
     return RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
   }
 
-  // The most a layer of group g can be worth whose row starts at start or
-  // farther out, given the half-chord its first size meets (first_half) and
-  // RoomHalf of its inner face.
-  double Layer(int32_t g, double first_half, double room_half, double start) const {
+  // The most a layer of group g can be worth whose inner face lies at y or
+  // farther out and whose row starts at start or farther out, given the
+  // half-chord its first size meets (first_half) and RoomHalf there.
+  double Layer(int32_t g, double first_half, double room_half, double start, double y) const {
     const Thickness& t = thicknesses_[g];
     if (t.best.empty() || t.first_w + start > first_half) return 0.0;
     const double room = room_half - start + kerf_;
     if (!(room >= 1.0)) return 0.0;
-    return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
+    const size_t whole = std::min(static_cast<size_t>(room), t.best.size() - 1);
+    double most = t.best[whole];
+    for (const Longer& longer : t.longer) {
+      const double long_room =
+          RadialOptimizer::CircleHalfChord(longer.radius, t.h + y) - start + kerf_;
+      const size_t long_whole = long_room >= 1.0 ? static_cast<size_t>(long_room) : 0;
+      const size_t short_of = whole - std::min(long_whole, whole);
+      most = std::min(most, longer.best[whole * longer.steps + std::min(short_of, longer.steps - 1)]);
+    }
+    return most;
   }
 
   // The thickness of the n-th of thicknesses() (the order Halves uses) and
@@ -360,14 +458,43 @@ class ValueBound {
 
  private:
   static constexpr double kMargin = 1e-9;
+  // The sizes of a thickness with a section radius of at most `radius`:
+  // best[r * steps + d], the most a row is worth whose boards take at most
+  // r mm, of which those of these sizes at most r - d mm (d below steps; a
+  // larger d is read as steps - 1, which only loosens the bound).
+  struct Longer {
+    int32_t radius = 0;
+    size_t steps = 0;
+    std::vector<double> best;
+  };
   struct Thickness {
     int32_t h = 0;
     int32_t first_w = 0;  // the group's first size, as the fit test reads it
     int32_t first_radius = 0;
     int32_t radius = 0;        // the largest section radius of its sizes
     std::vector<double> best;  // per whole mm of room, the most a row is worth
+    std::vector<Longer> longer;  // the longest sizes' rooms, smallest radius first
   };
+  // Whether a B layer at B's starting face, of any thickness, gives every
+  // size room from R, so that its fill evaluates a mix and sets B's
+  // clearance (LayerFillMemo::Compute measures the room from R there).
+  bool FirstBLeavesClearance(const RadialOptimizer& optimizer) const {
+    const std::vector<LayerGroup>& groups = optimizer.layer_groups();
+    for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
+      const int32_t h = groups[g].g_h;
+      const double y = optimizer.input().board_center ? -0.5 * h : kerf_ * 0.5;
+      if (!(core_radius_ > h + y + kerf_)) return false;
+      for (const SizeCell& cell : optimizer.cells_a().layer(g, 0, groups[g].g_sizes)) {
+        const double half =
+            RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(cell.c_l), h + y);
+        if (static_cast<int32_t>(std::floor((half - core_radius_) / cell.c_w)) < 0) return false;
+      }
+    }
+    return true;
+  }
+
   bool on_ = false;
+  bool first_b_leaves_clearance_ = false;
   double kerf_ = 0.0;
   double core_radius_ = 0.0;                // 0 without a core
   std::vector<Thickness> thicknesses_;      // per group
@@ -467,7 +594,9 @@ class StackTree {
       Visit(0, 0, ValueParts{}, found);
       return;
     }
-    const CoreState start{ValueParts{}, 0.0, core_radius_, core_radius_};
+    // Both clearances start at the core's radius, as in PairCheck.
+    CoreState start;
+    start.clear_a = start.clear_b = core_radius_;
     const Node& root = nodes_[0];
     const int32_t ends_to = root.first_end + root.end_count;
     const int32_t children_to = root.first_child + root.child_count;
@@ -560,16 +689,17 @@ class StackTree {
   double RestBound(int32_t i, double y_b) { return Packed(i, static_cast<int32_t>(y_b / kGrid)); }
 
   // Packed and ARest of pass j read A's layers from j on (their groups and
-  // faces), the face A ends at and A's layer count, nothing else of A: the
-  // rows of the passes where these are the last A's stay, the others are
-  // given a new tag.
+  // faces), the face A ends at, the face of A's last layer (with a core) and
+  // A's layer count, nothing else of A: the rows of the passes where these
+  // are the last A's stay, the others are given a new tag.
   void KeepSharedRows(int32_t a) {
     int32_t kept = passes_;
     if (rows_a_ >= 0 && stacks_.layers(rows_a_).size() == layers_a_.size()) {
       const std::span<const StackLayer> last = stacks_.layers(rows_a_);
       const std::span<const int32_t> last_faces = stacks_.face_numbers(rows_a_);
       const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-      if (last_faces[count_a] == face_numbers_a_[count_a]) {
+      if (last_faces[count_a] == face_numbers_a_[count_a] &&
+          last_faces[count_a - 1] == face_numbers_a_[count_a - 1]) {
         kept = count_a;
         while (kept > 0 && last[kept - 1].g == layers_a_[kept - 1].g &&
                last_faces[kept - 1] == face_numbers_a_[kept - 1]) {
@@ -584,7 +714,9 @@ class StackTree {
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
     return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
-                        bound_.CoreLow(y * kGrid, faces_a_[j]));
+                        bound_.CoreStartLow(y * kGrid, faces_a_[j], layers_a_[j].h,
+                                            bound_.BClearanceMost(j)),
+                        faces_a_[j]);
   }
   // A's layers from j on, all beside B's offset y.
   double ARest(int32_t j, int32_t y) {
@@ -610,8 +742,9 @@ class StackTree {
   // y + h + kerf rounded down to a step. By induction on the layers left it
   // bounds every pair found: a layer whose face or start lies at or beyond
   // the one assumed is worth at most Layer there (its half-chords only
-  // shrink outward, its room only shrinks as its start moves out; within
-  // the core's height Layer starts at the core, or anywhere for a B layer),
+  // shrink outward, its room only shrinks as its start moves out; with a
+  // core Layer starts at CoreStartLow, for a B layer at CoreStartLowBeyond,
+  // beside A's layer of the same pass or A's last),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
   // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
   // count as it. Kept per pass while A's layers from that pass on stay.
@@ -623,12 +756,15 @@ class StackTree {
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
-      const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
+      const double proposed = faces_a_[std::min(j + 1, count_a)];
+      const double a_clear = bound_.ClearanceOf(faces_a_[std::min(j, count_a - 1)]);
       const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
       double most_b = 0.0;
       for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
+        const double start =
+            bound_.CoreStartLowBeyond(proposed, y * kGrid, bound_.thickness_h(t), a_clear);
         const double layer =
-            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start);
+            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start, y * kGrid);
         const int32_t next =
             static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
         most_b = std::max(most_b, layer + Packed(j + 1, next));
@@ -684,7 +820,9 @@ class StackTree {
       if (threshold_ > 0.0 &&
           WorthLess(
               with_a,
-              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a), i) +
+              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a,
+                                      child.inner),
+                         i) +
                   RestBound(i + 1, child.face))) {
         ++branches_cut_;
         continue;
@@ -783,8 +921,11 @@ class StackTree {
       below.clear_b = start;
       if (child.layer.w + start > child.layer.half) continue;
       if (threshold_ > 0.0) {
-        const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
-                                          bound_.CoreLow(y_a, child.inner));
+        const double layer = bound_.Layer(
+            child.layer.g, child.layer.half, child.room_half,
+            bound_.CoreStartLow(y_a, child.inner, child.layer.h,
+                                bound_.ClearanceOf(faces_a_[std::min(i, count_a - 1)])),
+            child.inner);
         if (below.WorthLess(*this, InQuarters(layer, i) + RestBound(i + 1, child.face))) {
           ++branches_cut_;
           continue;
