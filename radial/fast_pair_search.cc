@@ -33,6 +33,7 @@
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -286,6 +287,16 @@ struct ValueParts {
 // With these starts every bound below holds with a core; a layer that
 // cannot slip under the other stack starts at the same place in the fit
 // test and the fill, and is filled from there exactly.
+// The half-chords at a layer's outer face that bound its row: of the first
+// size (the fit test's), of the largest section radius (the room), and of
+// up to three smaller radii (the longer sizes' rooms).
+constexpr size_t kMostLonger = 3;
+struct LayerHalves {
+  double first = 0.0;
+  double room = 0.0;
+  std::array<double, kMostLonger> longer{};
+};
+
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
@@ -335,7 +346,7 @@ class ValueBound {
       for (const SizeCell& cell : sizes) radii.push_back(optimizer.SectionRadius(cell.c_l));
       std::sort(radii.begin(), radii.end());
       radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
-      for (size_t k = 0; k + 1 < radii.size() && k < 3; ++k) {
+      for (size_t k = 0; k + 1 < radii.size() && k < kMostLonger; ++k) {
         const int32_t longer_radius = radii[k];
         auto longer_size = [&](const SizeCell& cell) {
           return optimizer.SectionRadius(cell.c_l) <= longer_radius;
@@ -356,7 +367,7 @@ class ValueBound {
           double most = 0.0;
           for (size_t d = r + 1; d-- > 0;) {
             most = std::max(most, of_longer[r - d] + of_rest[d]);
-            if (d < longer.steps) longer.best[r * longer.steps + d] = most;
+            if (d < longer.steps) longer.best[d * rooms + r] = most;
           }
         }
       }
@@ -370,23 +381,52 @@ class ValueBound {
   // lies at y, proposed to start at `start`, when the other stack's
   // clearance is at most other_most (+infinity when unknown).
   double CoreStartLow(double start, double y, int32_t h, double other_most) const {
-    const double yy = y < 0.0 ? 0.0 : y;
-    if (!(yy < core_radius_)) return start;
-    const double s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
-    if (h + kerf_ <= other_most - yy) return s;
-    return std::max(s, start);
+    return StartLowAt(y, h, other_most).From(start);
   }
-  // The same for a layer whose inner face lies at y or anywhere beyond.
-  // A passing clearance needs yy <= other_most - h - kerf; the margin
-  // (1e-6 mm, far above the rounding of that difference) keeps every such
-  // yy within the bound.
-  double CoreStartLowBeyond(double start, double y, int32_t h, double other_most) const {
+  // CoreStartLow for one face and any proposed start.
+  struct StartLow {
+    bool within = false;  // the face lies within the core's height
+    bool slips = false;   // a clearance may pass the test
+    double s = 0.0;
+    double From(double start) const {
+      if (!within) return start;
+      return slips ? s : std::max(s, start);
+    }
+  };
+  StartLow StartLowAt(double y, int32_t h, double other_most) const {
     const double yy = y < 0.0 ? 0.0 : y;
-    if (!(yy < core_radius_)) return start;
-    const double highest = other_most - (h + kerf_) + 1e-6;
-    if (highest < yy) return start;
-    if (!(highest < core_radius_)) return std::min(start, 0.0);
-    return std::min(start, std::sqrt(core_radius_ * core_radius_ - highest * highest));
+    StartLow low;
+    if (!(yy < core_radius_)) return low;
+    low.within = true;
+    low.s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
+    low.slips = h + kerf_ <= other_most - yy;
+    return low;
+  }
+  // The same for a layer whose inner face lies at y or anywhere beyond,
+  // for one proposed start and any y. A passing clearance needs
+  // yy <= other_most - h - kerf; the margin (1e-6 mm, far above the
+  // rounding of that difference) keeps every such yy within the bound.
+  struct StartLowBeyond {
+    double start = 0.0;
+    double core_radius = 0.0;
+    double highest = 0.0;  // the highest yy a passing clearance allows
+    double low = 0.0;      // the start there
+    double At(double y) const {
+      const double yy = y < 0.0 ? 0.0 : y;
+      if (!(yy < core_radius) || highest < yy) return start;
+      return low;
+    }
+  };
+  StartLowBeyond StartLowBeyondOf(double start, int32_t h, double other_most) const {
+    StartLowBeyond low;
+    low.start = start;
+    low.core_radius = core_radius_;
+    low.highest = other_most - (h + kerf_) + 1e-6;
+    low.low = !(low.highest < core_radius_)
+                  ? std::min(start, 0.0)
+                  : std::min(start, std::sqrt(core_radius_ * core_radius_ -
+                                              low.highest * low.highest));
+    return low;
   }
   // The most the clearance of a stack can be that a layer of the other
   // stack of face y leaves: s there, within the core's height; -infinity
@@ -402,29 +442,34 @@ class ValueBound {
     return ClearanceOf(0.0);
   }
 
-  // The half-chord the shortest size of group g reaches at a layer whose
-  // inner face lies at y.
-  double RoomHalf(int32_t g, double y) const {
+  // The half-chords a layer of group g whose inner face lies at y meets.
+  LayerHalves HalvesOf(int32_t g, double y) const {
     const Thickness& t = thicknesses_[g];
-    return RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
+    LayerHalves halves;
+    halves.first = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
+    halves.room = RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
+    for (size_t k = 0; k < t.longer.size(); ++k) {
+      halves.longer[k] = RadialOptimizer::CircleHalfChord(t.longer[k].radius, t.h + y);
+    }
+    return halves;
   }
 
-  // The most a layer of group g can be worth whose inner face lies at y or
-  // farther out and whose row starts at start or farther out, given the
-  // half-chord its first size meets (first_half) and RoomHalf there.
-  double Layer(int32_t g, double first_half, double room_half, double start, double y) const {
+  // The most a layer of group g can be worth whose row starts at start or
+  // farther out, given the half-chords of its inner face or of one short of it.
+  double Layer(int32_t g, const LayerHalves& halves, double start) const {
     const Thickness& t = thicknesses_[g];
-    if (t.best.empty() || t.first_w + start > first_half) return 0.0;
-    const double room = room_half - start + kerf_;
+    if (t.best.empty() || t.first_w + start > halves.first) return 0.0;
+    const double room = halves.room - start + kerf_;
     if (!(room >= 1.0)) return 0.0;
     const size_t whole = std::min(static_cast<size_t>(room), t.best.size() - 1);
     double most = t.best[whole];
-    for (const Longer& longer : t.longer) {
-      const double long_room =
-          RadialOptimizer::CircleHalfChord(longer.radius, t.h + y) - start + kerf_;
+    for (size_t k = 0; k < t.longer.size(); ++k) {
+      const Longer& longer = t.longer[k];
+      const double long_room = halves.longer[k] - start + kerf_;
       const size_t long_whole = long_room >= 1.0 ? static_cast<size_t>(long_room) : 0;
       const size_t short_of = whole - std::min(long_whole, whole);
-      most = std::min(most, longer.best[whole * longer.steps + std::min(short_of, longer.steps - 1)]);
+      most = std::min(most,
+                      longer.best[std::min(short_of, longer.steps - 1) * t.best.size() + whole]);
     }
     return most;
   }
@@ -441,15 +486,11 @@ class ValueBound {
     return most + 1;
   }
 
-  // The half-chords Layer reads at inner face y: per thickness, that of
-  // its first size and RoomHalf, side by side (2 x thicknesses() values).
+  // The half-chords Layer reads at inner face y, per thickness
+  // (thicknesses() of them).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
-  void Halves(double y, double* halves) const {
-    for (const int32_t g : one_per_thickness_) {
-      const Thickness& t = thicknesses_[g];
-      *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
-      *halves++ = RoomHalf(g, y);
-    }
+  void Halves(double y, LayerHalves* halves) const {
+    for (const int32_t g : one_per_thickness_) *halves++ = HalvesOf(g, y);
   }
 
   // Whether a total bounded by `bound` stays under `threshold` beyond any
@@ -459,7 +500,7 @@ class ValueBound {
  private:
   static constexpr double kMargin = 1e-9;
   // The sizes of a thickness with a section radius of at most `radius`:
-  // best[r * steps + d], the most a row is worth whose boards take at most
+  // best[d * rooms + r], the most a row is worth whose boards take at most
   // r mm, of which those of these sizes at most r - d mm (d below steps; a
   // larger d is read as steps - 1, which only loosens the bound).
   struct Longer {
@@ -560,7 +601,7 @@ class StackTree {
       // No B has more layers than the most any vector holds.
       passes_ = most_layers + 1;
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
-      const int32_t width = 2 * bound_.thicknesses();
+      const int32_t width = bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
       for (int32_t y = 0; y <= grid_faces_; ++y) {
         bound_.Halves(y * kGrid, &grid_halves_[static_cast<size_t>(y) * width]);
@@ -569,6 +610,8 @@ class StackTree {
       packed_.resize(states);
       packed_tags_.assign(states, -1);
       row_tags_.assign(passes_, -1);
+      a_starts_.resize(passes_);
+      b_starts_.resize(static_cast<size_t>(passes_) * bound_.thicknesses());
       a_rest_.resize(states);
       a_rest_tags_.assign(states, -1);
     }
@@ -585,9 +628,9 @@ class StackTree {
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
       KeepSharedRows(a);
-      room_half_a_.clear();
+      halves_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
-        room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
+        halves_a_.push_back(bound_.HalvesOf(layers_a_[k].g, faces_a_[k]));
       }
     }
     if (!has_core_) {
@@ -626,7 +669,7 @@ class StackTree {
     int32_t face_number = 0;
     double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
-    double room_half = 0.0;  // ValueBound::RoomHalf of it
+    LayerHalves halves;  // ValueBound::HalvesOf it
     double face = 0.0;       // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
@@ -652,7 +695,7 @@ class StackTree {
     child.node.layer_index = stacks_.first_layer(b) + i;
     child.node.inner = stacks_.faces(b)[i];
     child.node.inner_number = stacks_.face_numbers(b)[i];
-    if (bound_.on()) child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
+    if (bound_.on()) child.node.halves = bound_.HalvesOf(layer.g, child.node.inner);
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
     child.next_sibling = built[node].first_child;
@@ -707,16 +750,27 @@ class StackTree {
         }
       }
     }
-    for (int32_t j = 0; j < std::min(kept, passes_); ++j) row_tags_[j] = tags_++;
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    const int32_t width = bound_.thicknesses();
+    for (int32_t j = 0; j < std::min(kept, passes_); ++j) {
+      row_tags_[j] = tags_++;
+      // The starts of the pass's layers, as far as they do not depend on B's offset.
+      if (j < count_a) {
+        a_starts_[j] = bound_.StartLowAt(faces_a_[j], layers_a_[j].h, bound_.BClearanceMost(j));
+      }
+      const double proposed = faces_a_[std::min(j + 1, count_a)];
+      const double a_clear = bound_.ClearanceOf(faces_a_[std::min(j, count_a - 1)]);
+      for (int32_t t = 0; t < width; ++t) {
+        b_starts_[static_cast<size_t>(j) * width + t] =
+            bound_.StartLowBeyondOf(proposed, bound_.thickness_h(t), a_clear);
+      }
+    }
     rows_a_ = a;
   }
 
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
-    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j],
-                        bound_.CoreStartLow(y * kGrid, faces_a_[j], layers_a_[j].h,
-                                            bound_.BClearanceMost(j)),
-                        faces_a_[j]);
+    return bound_.Layer(layers_a_[j].g, halves_a_[j], a_starts_[j].From(y * kGrid));
   }
   // A's layers from j on, all beside B's offset y.
   double ARest(int32_t j, int32_t y) {
@@ -750,21 +804,21 @@ class StackTree {
   // count as it. Kept per pass while A's layers from that pass on stay.
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    // B's layers have drifted apart from A's: no pair.
+    if (j - count_a > deviation_limit_) return 0.0;
     y = std::clamp(y, 0, grid_faces_);
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
     if (packed_tags_[at] == row_tags_[j]) return packed_[at];
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
     double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
     if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
-      const double proposed = faces_a_[std::min(j + 1, count_a)];
-      const double a_clear = bound_.ClearanceOf(faces_a_[std::min(j, count_a - 1)]);
-      const double* halves = &grid_halves_[static_cast<size_t>(y) * 2 * bound_.thicknesses()];
+      const int32_t width = bound_.thicknesses();
+      const LayerHalves* halves = &grid_halves_[static_cast<size_t>(y) * width];
+      const ValueBound::StartLowBeyond* starts = &b_starts_[static_cast<size_t>(j) * width];
       double most_b = 0.0;
-      for (int32_t t = 0; t < bound_.thicknesses(); ++t) {
-        const double start =
-            bound_.CoreStartLowBeyond(proposed, y * kGrid, bound_.thickness_h(t), a_clear);
+      for (int32_t t = 0; t < width; ++t) {
         const double layer =
-            bound_.Layer(bound_.thickness_group(t), halves[2 * t], halves[2 * t + 1], start, y * kGrid);
+            bound_.Layer(bound_.thickness_group(t), halves[t], starts[t].At(y * kGrid));
         const int32_t next =
             static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
         most_b = std::max(most_b, layer + Packed(j + 1, next));
@@ -820,9 +874,7 @@ class StackTree {
       if (threshold_ > 0.0 &&
           WorthLess(
               with_a,
-              InQuarters(bound_.Layer(child.layer.g, child.layer.half, child.room_half, y_a,
-                                      child.inner),
-                         i) +
+              InQuarters(bound_.Layer(child.layer.g, child.halves, y_a), i) +
                   RestBound(i + 1, child.face))) {
         ++branches_cut_;
         continue;
@@ -922,10 +974,9 @@ class StackTree {
       if (child.layer.w + start > child.layer.half) continue;
       if (threshold_ > 0.0) {
         const double layer = bound_.Layer(
-            child.layer.g, child.layer.half, child.room_half,
+            child.layer.g, child.halves,
             bound_.CoreStartLow(y_a, child.inner, child.layer.h,
-                                bound_.ClearanceOf(faces_a_[std::min(i, count_a - 1)])),
-            child.inner);
+                                bound_.ClearanceOf(faces_a_[std::min(i, count_a - 1)])));
         if (below.WorthLess(*this, InQuarters(layer, i) + RestBound(i + 1, child.face))) {
           ++branches_cut_;
           continue;
@@ -969,14 +1020,16 @@ class StackTree {
   int32_t rows_a_ = -1;            // the A whose bounds the rows hold
   std::vector<int32_t> row_tags_;  // per pass: the tag its entries carry
   int32_t tags_ = 0;
-  std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
+  std::vector<LayerHalves> halves_a_;  // per A layer: HalvesOf its inner face
   int32_t passes_ = 0;               // the most layers a stack holds, and one
   int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
-  std::vector<double> grid_halves_;  // per offset step: Halves
+  std::vector<LayerHalves> grid_halves_;  // per offset step: Halves
   std::vector<double> packed_;       // Packed
   std::vector<int32_t> packed_tags_;
   std::vector<double> a_rest_;  // ARest
   std::vector<int32_t> a_rest_tags_;
+  std::vector<ValueBound::StartLow> a_starts_;  // per pass: A's layer's, as ALayer reads it
+  std::vector<ValueBound::StartLowBeyond> b_starts_;  // per pass and thickness: B's layer's
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };
