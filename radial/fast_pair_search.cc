@@ -360,14 +360,14 @@ class ValueBound {
         longer.steps = static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
                                                      static_cast<double>(longer_radius) *
                                                          longer_radius)) + 3;
-        longer.best.assign(rooms * longer.steps, 0.0);
+        longer.best.assign(rooms * longer.steps, 0.0f);
         // The longer sizes take u <= r - d mm, the others the rest: down from d = r,
         // the best of every split u so far.
         for (size_t r = 0; r < rooms; ++r) {
           double most = 0.0;
           for (size_t d = r + 1; d-- > 0;) {
             most = std::max(most, of_longer[r - d] + of_rest[d]);
-            if (d < longer.steps) longer.best[d * rooms + r] = most;
+            if (d < longer.steps) longer.best[d * rooms + r] = RoundedUp(most);
           }
         }
       }
@@ -468,8 +468,9 @@ class ValueBound {
       const double long_room = halves.longer[k] - start + kerf_;
       const size_t long_whole = long_room >= 1.0 ? static_cast<size_t>(long_room) : 0;
       const size_t short_of = whole - std::min(long_whole, whole);
-      most = std::min(most,
-                      longer.best[std::min(short_of, longer.steps - 1) * t.best.size() + whole]);
+      most = std::min(most, static_cast<double>(longer.best[std::min(short_of, longer.steps - 1) *
+                                                                t.best.size() +
+                                                            whole]));
     }
     return most;
   }
@@ -502,12 +503,18 @@ class ValueBound {
   // The sizes of a thickness with a section radius of at most `radius`:
   // best[d * rooms + r], the most a row is worth whose boards take at most
   // r mm, of which those of these sizes at most r - d mm (d below steps; a
-  // larger d is read as steps - 1, which only loosens the bound).
+  // larger d is read as steps - 1, which only loosens the bound). Kept in
+  // single precision, rounded up, for half the memory.
   struct Longer {
     int32_t radius = 0;
     size_t steps = 0;
-    std::vector<double> best;
+    std::vector<float> best;
   };
+  static float RoundedUp(double value) {
+    const float rounded = static_cast<float>(value);
+    return rounded < value ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+                           : rounded;
+  }
   struct Thickness {
     int32_t h = 0;
     int32_t first_w = 0;  // the group's first size, as the fit test reads it
