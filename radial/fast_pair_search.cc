@@ -287,6 +287,10 @@ struct ValueParts {
 // With these starts every bound below holds with a core; a layer that
 // cannot slip under the other stack starts at the same place in the fit
 // test and the fill, and is filled from there exactly.
+// A bound where no pair can be found: it adds up and compares as nothing
+// can be worth less.
+constexpr double kNoPair = -std::numeric_limits<double>::infinity();
+
 // The half-chords at a layer's outer face that bound its row: of the first
 // size (the fit test's), of the largest section radius (the room), and of
 // up to three smaller radii (the longer sizes' rooms).
@@ -455,11 +459,15 @@ class ValueBound {
   }
 
   // The most a layer of group g can be worth whose row starts at start or
-  // farther out, given the half-chords of its inner face or of one short of it.
+  // farther out, given the half-chords of its inner face or of one short of
+  // it; kNoPair when its first size does not fit there, so that the fit
+  // test rejects every pair with such a layer.
   double Layer(int32_t g, const LayerHalves& halves, double start) const {
     const Thickness& t = thicknesses_[g];
-    if (t.best.empty() || t.first_w + start > halves.first) return 0.0;
+    if (t.best.empty()) return 0.0;
+    if (t.first_w + start > halves.first) return kNoPair;
     const double room = halves.room - start + kerf_;
+    // The first size fits, so the room holds its width and a kerf.
     if (!(room >= 1.0)) return 0.0;
     const size_t whole = std::min(static_cast<size_t>(room), t.best.size() - 1);
     double most = t.best[whole];
@@ -807,25 +815,32 @@ class StackTree {
   // core Layer starts at CoreStartLow, for a B layer at CoreStartLowBeyond,
   // beside A's layer of the same pass or A's last),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
-  // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
-  // count as it. Kept per pass while A's layers from that pass on stay.
+  // beyond the rounded-down y + h + kerf. A way on which a layer's first
+  // size cannot fit even there holds no pair the fit test passes: it is
+  // left out, and a state without a way holds no pair (kNoPair). Offsets
+  // beyond the farthest step count as it. Kept per pass while A's layers
+  // from that pass on stay.
   double Packed(int32_t j, int32_t y) {
-    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    // B's layers have drifted apart from A's: no pair.
-    if (j - count_a > deviation_limit_) return 0.0;
+    // B's layers have drifted apart from A's: nothing more can come.
+    if (j - static_cast<int32_t>(layers_a_.size()) > deviation_limit_) return 0.0;
     y = std::clamp(y, 0, grid_faces_);
     const size_t at = static_cast<size_t>(j) * (grid_faces_ + 1) + y;
     if (packed_tags_[at] == row_tags_[j]) return packed_[at];
+    return ComputePacked(j, y, at);
+  }
+  double ComputePacked(int32_t j, int32_t y, size_t at) {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : kNoPair;
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
-    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
-    if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
+    if (j + 1 < passes_ && j - count_a <= deviation_limit_ && a_layer != kNoPair) {
       const int32_t width = bound_.thicknesses();
       const LayerHalves* halves = &grid_halves_[static_cast<size_t>(y) * width];
       const ValueBound::StartLowBeyond* starts = &b_starts_[static_cast<size_t>(j) * width];
-      double most_b = 0.0;
+      double most_b = kNoPair;
       for (int32_t t = 0; t < width; ++t) {
         const double layer =
             bound_.Layer(bound_.thickness_group(t), halves[t], starts[t].At(y * kGrid));
+        if (layer == kNoPair) continue;
         const int32_t next =
             static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
         most_b = std::max(most_b, layer + Packed(j + 1, next));
