@@ -361,9 +361,10 @@ class ValueBound {
         Longer& longer = thickness.longer.emplace_back();
         longer.radius = longer_radius;
         // The half-chords of the two radii differ by at most sqrt(radius^2 - longer^2).
-        longer.steps = static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
-                                                     static_cast<double>(longer_radius) *
-                                                         longer_radius)) + 3;
+        longer.steps =
+            static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
+                                          static_cast<double>(longer_radius) * longer_radius)) +
+            3;
         longer.best.assign(rooms * longer.steps, 0.0f);
         // The longer sizes take u <= r - d mm, the others the rest: down from d = r,
         // the best of every split u so far.
@@ -426,10 +427,10 @@ class ValueBound {
     low.start = start;
     low.core_radius = core_radius_;
     low.highest = other_most - (h + kerf_) + 1e-6;
-    low.low = !(low.highest < core_radius_)
-                  ? std::min(start, 0.0)
-                  : std::min(start, std::sqrt(core_radius_ * core_radius_ -
-                                              low.highest * low.highest));
+    low.low =
+        !(low.highest < core_radius_)
+            ? std::min(start, 0.0)
+            : std::min(start, std::sqrt(core_radius_ * core_radius_ - low.highest * low.highest));
     return low;
   }
   // The most the clearance of a stack can be that a layer of the other
@@ -476,9 +477,9 @@ class ValueBound {
       const double long_room = halves.longer[k] - start + kerf_;
       const size_t long_whole = long_room >= 1.0 ? static_cast<size_t>(long_room) : 0;
       const size_t short_of = whole - std::min(long_whole, whole);
-      most = std::min(most, static_cast<double>(longer.best[std::min(short_of, longer.steps - 1) *
-                                                                t.best.size() +
-                                                            whole]));
+      most = std::min(
+          most, static_cast<double>(
+                    longer.best[std::min(short_of, longer.steps - 1) * t.best.size() + whole]));
     }
     return most;
   }
@@ -527,8 +528,8 @@ class ValueBound {
     int32_t h = 0;
     int32_t first_w = 0;  // the group's first size, as the fit test reads it
     int32_t first_radius = 0;
-    int32_t radius = 0;        // the largest section radius of its sizes
-    std::vector<double> best;  // per whole mm of room, the most a row is worth
+    int32_t radius = 0;          // the largest section radius of its sizes
+    std::vector<double> best;    // per whole mm of room, the most a row is worth
     std::vector<Longer> longer;  // the longest sizes' rooms, smallest radius first
   };
   // Whether a B layer at B's starting face, of any thickness, gives every
@@ -685,7 +686,7 @@ class StackTree {
     double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
     LayerHalves halves;  // ValueBound::HalvesOf it
-    double face = 0.0;       // B's offset after this node's layers (not for the root)
+    double face = 0.0;   // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
     int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
@@ -894,10 +895,8 @@ class StackTree {
       // first layer in centre mode counts twice, half of four times), the
       // layers below as the child will judge them.
       if (threshold_ > 0.0 &&
-          WorthLess(
-              with_a,
-              InQuarters(bound_.Layer(child.layer.g, child.halves, y_a), i) +
-                  RestBound(i + 1, child.face))) {
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.halves, y_a), i) +
+                                RestBound(i + 1, child.face))) {
         ++branches_cut_;
         continue;
       }
@@ -1042,15 +1041,15 @@ class StackTree {
   int32_t rows_a_ = -1;            // the A whose bounds the rows hold
   std::vector<int32_t> row_tags_;  // per pass: the tag its entries carry
   int32_t tags_ = 0;
-  std::vector<LayerHalves> halves_a_;  // per A layer: HalvesOf its inner face
-  int32_t passes_ = 0;               // the most layers a stack holds, and one
-  int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
+  std::vector<LayerHalves> halves_a_;     // per A layer: HalvesOf its inner face
+  int32_t passes_ = 0;                    // the most layers a stack holds, and one
+  int32_t grid_faces_ = 0;                // the farthest offset step that holds a board
   std::vector<LayerHalves> grid_halves_;  // per offset step: Halves
-  std::vector<double> packed_;       // Packed
+  std::vector<double> packed_;            // Packed
   std::vector<int32_t> packed_tags_;
   std::vector<double> a_rest_;  // ARest
   std::vector<int32_t> a_rest_tags_;
-  std::vector<ValueBound::StartLow> a_starts_;  // per pass: A's layer's, as ALayer reads it
+  std::vector<ValueBound::StartLow> a_starts_;        // per pass: A's layer's, as ALayer reads it
   std::vector<ValueBound::StartLowBeyond> b_starts_;  // per pass and thickness: B's layer's
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;

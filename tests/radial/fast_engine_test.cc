@@ -265,8 +265,8 @@ TEST(FastEngineTest, LargerLogsWithACoreGiveTheReferenceRows) {
 // clearances that allow it. Holding B's layers below a node to A's offset,
 // as if they never slipped under, makes some of these logs lose rows.
 TEST(FastEngineTest, LargerLogsWithWideCoresGiveTheReferenceRows) {
-  for (const uint32_t seed : {120u, 121u, 122u, 123u, 124u, 125u, 126u, 127u, 128u, 129u, 130u,
-                              372u, 373u, 374u, 375u, 376u, 377u, 378u, 379u, 380u}) {
+  for (const uint32_t seed : {120u, 121u, 122u, 123u, 124u, 125u, 126u, 127u, 128u, 129u,
+                              130u, 372u, 373u, 374u, 375u, 376u, 377u, 378u, 379u, 380u}) {
     RadialTask task = GenerateLargerTask(seed);
     task.core = task.d_main * std::vector<int32_t>{25, 35, 45}[seed % 3] / 100;
     ExpectSameRows(task, "larger with a wide core, seed " + std::to_string(seed));
