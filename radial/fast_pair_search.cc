@@ -311,6 +311,7 @@ class ValueBound {
     const std::vector<LayerGroup>& groups = optimizer.layer_groups();
     kerf_ = optimizer.kerf();
     core_radius_ = optimizer.core_radius();
+    size_t entries_left = kLongerEntries;
     for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
       const int32_t h = groups[g].g_h;
       const std::span<const SizeCell> sizes = optimizer.cells_a().layer(g, 0, groups[g].g_sizes);
@@ -352,6 +353,15 @@ class ValueBound {
       radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
       for (size_t k = 0; k + 1 < radii.size() && k < kMostLonger; ++k) {
         const int32_t longer_radius = radii[k];
+        // The half-chords of the two radii differ by at most sqrt(radius^2 - longer^2).
+        const size_t steps =
+            static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
+                                          static_cast<double>(longer_radius) * longer_radius)) +
+            3;
+        // Huge logs of many thicknesses: past a budget of entries the other
+        // thicknesses go without these tables, which only loosens the bound.
+        if (rooms * steps > entries_left) break;
+        entries_left -= rooms * steps;
         auto longer_size = [&](const SizeCell& cell) {
           return optimizer.SectionRadius(cell.c_l) <= longer_radius;
         };
@@ -360,11 +370,7 @@ class ValueBound {
             row_best([&](const SizeCell& cell) { return !longer_size(cell); });
         Longer& longer = thickness.longer.emplace_back();
         longer.radius = longer_radius;
-        // The half-chords of the two radii differ by at most sqrt(radius^2 - longer^2).
-        longer.steps =
-            static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
-                                          static_cast<double>(longer_radius) * longer_radius)) +
-            3;
+        longer.steps = steps;
         longer.best.assign(rooms * longer.steps, 0.0f);
         // The longer sizes take u <= r - d mm, the others the rest: down from d = r,
         // the best of every split u so far.
@@ -509,6 +515,9 @@ class ValueBound {
 
  private:
   static constexpr double kMargin = 1e-9;
+  // The most entries of the longer sizes' tables (16 MB); a 700 mm log of
+  // five thicknesses takes about a tenth of it.
+  static constexpr size_t kLongerEntries = size_t{1} << 22;
   // The sizes of a thickness with a section radius of at most `radius`:
   // best[d * rooms + r], the most a row is worth whose boards take at most
   // r mm, of which those of these sizes at most r - d mm (d below steps; a
