@@ -234,6 +234,20 @@ struct ValueParts {
   double PairValue() const { return quad * 4.0 + ((twice + twice) + single); }
 };
 
+// A bound where no pair can be found: it adds up and compares as nothing
+// can be worth less.
+constexpr double kNoPair = -std::numeric_limits<double>::infinity();
+
+// The half-chords at a layer's outer face that bound its row: of the first
+// size (the fit test's), of the largest section radius (the room), and of
+// up to three smaller radii (the longer sizes' rooms).
+constexpr size_t kMostLonger = 3;
+struct LayerHalves {
+  double first = 0.0;
+  double room = 0.0;
+  std::array<double, kMostLonger> longer{};
+};
+
 // Upper bounds on the fill of a layer without a core, from its geometry
 // alone. The boards of a row lie side by side, a kerf between two, from its
 // start to at most the half-chord of the size reaching farthest (the
@@ -248,8 +262,8 @@ struct ValueParts {
 // lengths of a thickness, up to three radii below the largest, are tabled
 // so, with the rest of the row in the whole room; Layer takes the least of
 // these bounds). A layer whose first size
-// does not fit beside its start is rejected by the fit test, so it adds
-// nothing to any pair found. Off (never cuts) when a negative kerf,
+// does not fit beside its start is rejected by the fit test, so no pair
+// with it is found (kNoPair). Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
 //
 // With a core a row starts where CoreStart puts it, given the start
@@ -284,23 +298,7 @@ struct ValueParts {
 // - A layer whose face may lie anywhere at y or beyond, of which a passing
 //   clearance needs yy <= c - h - kerf, starts at the proposed start or at
 //   s of that largest yy or farther out (CoreStartLowBeyond).
-// With these starts every bound below holds with a core; a layer that
-// cannot slip under the other stack starts at the same place in the fit
-// test and the fill, and is filled from there exactly.
-// A bound where no pair can be found: it adds up and compares as nothing
-// can be worth less.
-constexpr double kNoPair = -std::numeric_limits<double>::infinity();
-
-// The half-chords at a layer's outer face that bound its row: of the first
-// size (the fit test's), of the largest section radius (the room), and of
-// up to three smaller radii (the longer sizes' rooms).
-constexpr size_t kMostLonger = 3;
-struct LayerHalves {
-  double first = 0.0;
-  double room = 0.0;
-  std::array<double, kMostLonger> longer{};
-};
-
+// With these starts every bound below holds with a core.
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
