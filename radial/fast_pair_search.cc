@@ -468,14 +468,25 @@ class ValueBound {
   // it; kNoPair when its first size does not fit there, so that the fit
   // test rejects every pair with such a layer.
   double Layer(int32_t g, const LayerHalves& halves, double start) const {
+    return WithLonger(g, halves, start, RoughLayer(g, halves, start));
+  }
+  // Layer from the whole room alone: never less than Layer.
+  double RoughLayer(int32_t g, const LayerHalves& halves, double start) const {
     const Thickness& t = thicknesses_[g];
     if (t.best.empty()) return 0.0;
     if (t.first_w + start > halves.first) return kNoPair;
     const double room = halves.room - start + kerf_;
     // The first size fits, so the room holds its width and a kerf.
     if (!(room >= 1.0)) return 0.0;
-    const size_t whole = std::min(static_cast<size_t>(room), t.best.size() - 1);
-    double most = t.best[whole];
+    return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
+  }
+  // Layer given RoughLayer: the longer sizes held to their own rooms.
+  double WithLonger(int32_t g, const LayerHalves& halves, double start, double rough) const {
+    const Thickness& t = thicknesses_[g];
+    if (!(rough > 0.0)) return rough;
+    const size_t whole =
+        std::min(static_cast<size_t>(halves.room - start + kerf_), t.best.size() - 1);
+    double most = rough;
     for (size_t k = 0; k < t.longer.size(); ++k) {
       const Longer& longer = t.longer[k];
       const double long_room = halves.longer[k] - start + kerf_;
@@ -846,12 +857,16 @@ class StackTree {
       const ValueBound::StartLowBeyond* starts = &b_starts_[static_cast<size_t>(j) * width];
       double most_b = kNoPair;
       for (int32_t t = 0; t < width; ++t) {
-        const double layer =
-            bound_.Layer(bound_.thickness_group(t), halves[t], starts[t].At(y * kGrid));
-        if (layer == kNoPair) continue;
+        const int32_t g = bound_.thickness_group(t);
+        const double start = starts[t].At(y * kGrid);
+        const double rough = bound_.RoughLayer(g, halves[t], start);
+        if (rough == kNoPair) continue;
         const int32_t next =
             static_cast<int32_t>((y * kGrid + bound_.thickness_h(t) + bound_.kerf()) / kGrid);
-        most_b = std::max(most_b, layer + Packed(j + 1, next));
+        const double rest = Packed(j + 1, next);
+        // A thickness that cannot lift the most even at its rough bound leaves it as it is.
+        if (!(rough + rest > most_b)) continue;
+        most_b = std::max(most_b, bound_.WithLonger(g, halves[t], start, rough) + rest);
       }
       best = std::max(best, a_layer + most_b);
     }
