@@ -38,10 +38,13 @@
 // The interleave test reads the half-chords laid out once per vector; the
 // value parts are added in the reference's order and grouping.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "radial/layer_fill_memo.h"
@@ -253,6 +256,20 @@ struct ValueParts {
   double PairValue() const { return quad * 4.0 + ((twice + twice) + single); }
 };
 
+// A bound where no pair can be found: it adds up and compares as nothing
+// can be worth less.
+constexpr double kNoPair = -std::numeric_limits<double>::infinity();
+
+// The half-chords at a layer's outer face that bound its row: of the first
+// size (the fit test's), of the largest section radius (the room), and of
+// up to three smaller radii (the longer sizes' rooms).
+constexpr size_t kMostLonger = 3;
+struct LayerHalves {
+  double first = 0.0;
+  double room = 0.0;
+  std::array<double, kMostLonger> longer{};
+};
+
 // Upper bounds on the fill of a layer without a core, from its geometry
 // alone. The boards of a row lie side by side, a kerf between two, from its
 // start to at most the half-chord of the size reaching farthest (the
@@ -260,23 +277,50 @@ struct ValueParts {
 // plus one kerf. The most a row of whole boards of a thickness is worth
 // within such a room of r mm is tabled per thickness (an unbounded knapsack
 // over its sizes, each taking its width and a kerf rounded down, the chord
-// of each length and the length test left aside). Where a thickness has
-// sizes of more than one section radius, the boards of its longest sizes
-// are also held to their own half-chord, which the chord test holds each of
-// them to (SplitTable). A layer whose first size
-// does not fit beside its start is rejected by the fit test, so it adds
-// nothing to any pair found. Off (never cuts) when a negative kerf,
+// of each length and the length test left aside). The longer sizes reach
+// less far: whatever the order of the row, the last of its boards with a
+// section radius of at most r ends within the half-chord of r, so the
+// boards of such sizes take at most that room plus one kerf (the longest
+// lengths of a thickness, up to three radii below the largest, are tabled
+// so, with the rest of the row in the whole room; Layer takes the least of
+// these bounds). A layer whose first size
+// does not fit beside its start is rejected by the fit test, so no pair
+// with it is found (kNoPair). Off (never cuts) when a negative kerf,
 // allowance or price could make a value or a room shrink the wrong way.
 //
-// With a core a row starts where CoreStart puts it. When the height yy =
-// max(0, y) of the layer's inner face lies below the core's radius R, that
-// is s = sqrt(R^2 - yy^2), the core's half-width there, or the proposed
-// start when that lies beyond s: never short of s, whatever clearances the
-// interleave test or the fill chose it from (CoreLow). Otherwise it is the
-// proposed start. A layer whose face may lie anywhere at y or beyond starts
-// at min(start, 0) or farther out, s never being negative (CoreLowBeyond).
-// With these starts every bound below holds with a core; beyond the core's
-// height they are the starts themselves.
+// With a core a row starts where CoreStart puts it, given the start
+// proposed (the other stack's offset) and the clearance the other stack
+// left. Above the core's height (yy = max(0, y) >= R, y the inner face) that
+// is the proposed start. Within it, with s = sqrt(R^2 - yy^2) the core's
+// half-width there, it is s when the proposed start lies within s, or when
+// the other stack's clearance c satisfies h + kerf <= c - yy (the layer
+// slips under the other stack's last layer, to the core's edge); otherwise
+// the proposed start. So the row never starts short of s, and it starts at
+// max(s, start) whenever no clearance c the other stack can have passes
+// that test (CoreStartLow, given an upper bound on c).
+//
+// The clearances: every fit test and every fill of a layer sets its stack's
+// clearance to its start, except a B fill that evaluates no mix (some size
+// has no room at all), which leaves the one before. An A layer is judged
+// and filled after the B layer of the pass before it (a pair with two or
+// more A layers has a B layer), a B layer after A's layer of its own pass
+// (or A's last). A start is s_o, the other stack's s at its face, or the
+// offset this stack had when that was placed; such an offset lies at or
+// short of this layer's face yy, so c - yy <= 0 < h + kerf never passes.
+// Hence:
+// - B's layer beside A's last layer, of face a: c <= s(max(0, a)) when
+//   a lies within the core's height; else no c passes.
+// - A's layer after B's first (A's second layer on): every s_o is at most
+//   s(0) = sqrt(R^2), unless a fill finds its clearance set by the fit test
+//   (any start A proposed then): only when B's first fill evaluates no mix,
+//   which happens for no thickness where a B layer at B's starting face
+//   lies within the core's height and every size's half-chord there
+//   reaches R (FirstBLeavesClearance; otherwise A's layers are bounded
+//   from s, as A's first always is).
+// - A layer whose face may lie anywhere at y or beyond, of which a passing
+//   clearance needs yy <= c - h - kerf, starts at the proposed start or at
+//   s of that largest yy or farther out (CoreStartLowBeyond).
+// With these starts every bound below holds with a core.
 class ValueBound {
  public:
   explicit ValueBound(const RadialOptimizer& optimizer) {
@@ -287,6 +331,7 @@ class ValueBound {
     const std::vector<LayerGroup>& groups = optimizer.layer_groups();
     kerf_ = optimizer.kerf();
     core_radius_ = optimizer.core_radius();
+    size_t entries_left = kLongerEntries;
     for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
       const int32_t h = groups[g].g_h;
       const std::span<const SizeCell> sizes = optimizer.cells_a().layer(g, 0, groups[g].g_sizes);
@@ -303,26 +348,53 @@ class ValueBound {
       if (!on_) return;
       thickness.radius = radius;
       // The halves of a split thickness hold the same sizes.
-      if (g == 0 || groups[g - 1].g_h != h) one_per_thickness_.push_back(g);
+      const bool half_of_split = g > 0 && groups[g - 1].g_h == h;
+      if (!half_of_split) one_per_thickness_.push_back(g);
       // best[r]: the most whole boards of widths adding up to at most r mm are worth.
       const size_t rooms = static_cast<size_t>(std::max(radius, 0) + kerf_) + 1;
       thickness.best = Knapsack(optimizer, sizes, h, rooms, [](const SizeCell&) { return true; });
-      int32_t long_radius = radius;
-      for (const SizeCell& cell : sizes) {
-        long_radius = std::min(long_radius, optimizer.SectionRadius(cell.c_l));
-      }
-      const bool half_of_split = g > 0 && groups[g - 1].g_h == h;
       if (half_of_split) {
-        thickness.long_radius = thicknesses_[g - 1].long_radius;
-        thickness.split = thicknesses_[g - 1].split;
-      } else if (long_radius < radius && rooms <= kMostSplitRooms &&
-                 split_entries_ + rooms * (rooms + 1) / 2 <= kMostSplitEntries) {
-        thickness.long_radius = long_radius;
-        thickness.split = static_cast<int32_t>(splits_.size());
-        splits_.push_back(SplitTable(optimizer, sizes, h, rooms, long_radius));
-        split_entries_ += splits_.back().size();
+        thickness.longer = thicknesses_[g - 1].longer;
+        continue;
+      }
+      std::vector<int32_t> radii;
+      for (const SizeCell& cell : sizes) radii.push_back(optimizer.SectionRadius(cell.c_l));
+      std::sort(radii.begin(), radii.end());
+      radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+      for (size_t k = 0; k + 1 < radii.size() && k < kMostLonger; ++k) {
+        const int32_t longer_radius = radii[k];
+        // The half-chords of the two radii differ by at most sqrt(radius^2 - longer^2).
+        const size_t steps =
+            static_cast<size_t>(std::sqrt(static_cast<double>(radius) * radius -
+                                          static_cast<double>(longer_radius) * longer_radius)) +
+            3;
+        // Huge logs of many thicknesses: past a budget of entries the other
+        // thicknesses go without these tables, which only loosens the bound.
+        if (rooms * steps > entries_left) break;
+        entries_left -= rooms * steps;
+        auto longer_size = [&](const SizeCell& cell) {
+          return optimizer.SectionRadius(cell.c_l) <= longer_radius;
+        };
+        const std::vector<double> of_longer = Knapsack(optimizer, sizes, h, rooms, longer_size);
+        const std::vector<double> of_rest = Knapsack(
+            optimizer, sizes, h, rooms, [&](const SizeCell& cell) { return !longer_size(cell); });
+        auto longer = std::make_shared<Longer>();
+        longer->radius = longer_radius;
+        longer->steps = steps;
+        longer->best.assign(rooms * longer->steps, 0.0f);
+        // The longer sizes take u <= r - d mm, the others the rest: down from d = r,
+        // the best of every split u so far.
+        for (size_t r = 0; r < rooms; ++r) {
+          double most = 0.0;
+          for (size_t d = r + 1; d-- > 0;) {
+            most = std::max(most, of_longer[r - d] + of_rest[d]);
+            if (d < longer->steps) longer->best[d * rooms + r] = RoundedUp(most);
+          }
+        }
+        thickness.longer.push_back(std::move(longer));
       }
     }
+    first_b_leaves_clearance_ = FirstBLeavesClearance(optimizer);
   }
 
   bool on() const { return on_; }
@@ -349,83 +421,117 @@ class ValueBound {
     return best;
   }
 
-  // A row's boards of the sizes that reach least far (the longest, of
-  // section radius long_radius) end within their own half-chord, so their
-  // widths and kerfs add up to at most that room, r1, as all boards' add up
-  // to at most the room of the sizes reaching farthest, r2 >= r1. The most a
-  // row is worth then is the best split of r2 between the longest sizes
-  // (at most r1) and the others, tabled per r2 and r1 <= r2 as a triangle
-  // (entry r2 (r2 + 1) / 2 + r1): the better of the entry for r1 - 1 and
-  // the longest sizes within r1 beside the others within r2 - r1.
-  std::vector<double> SplitTable(const RadialOptimizer& optimizer, std::span<const SizeCell> sizes,
-                                 int32_t h, size_t rooms, int32_t long_radius) const {
-    auto is_long = [&](const SizeCell& cell) {
-      return optimizer.SectionRadius(cell.c_l) == long_radius;
-    };
-    const std::vector<double> longest = Knapsack(optimizer, sizes, h, rooms, is_long);
-    const std::vector<double> others =
-        Knapsack(optimizer, sizes, h, rooms, [&](const SizeCell& cell) { return !is_long(cell); });
-    std::vector<double> split(rooms * (rooms + 1) / 2, 0.0);
-    for (size_t r2 = 0; r2 < rooms; ++r2) {
-      double* row = &split[r2 * (r2 + 1) / 2];
-      for (size_t r1 = 0; r1 <= r2; ++r1) {
-        const double here = longest[r1] + others[r2 - r1];
-        row[r1] = r1 == 0 ? here : std::max(row[r1 - 1], here);
-      }
-    }
-    return split;
+  // The least start CoreStart gives a layer of thickness h whose inner face
+  // lies at y, proposed to start at `start`, when the other stack's
+  // clearance is at most other_most (+infinity when unknown).
+  double CoreStartLow(double start, double y, int32_t h, double other_most) const {
+    return StartLowAt(y, h, other_most).From(start);
   }
-
-  // The least start of a row proposed to start at `start` in a layer whose
-  // inner face lies at y: s as CoreStart computes it, within the core's height.
-  double CoreLow(double start, double y) const {
+  // CoreStartLow for one face and any proposed start.
+  struct StartLow {
+    bool within = false;  // the face lies within the core's height
+    bool slips = false;   // a clearance may pass the test
+    double s = 0.0;
+    double From(double start) const {
+      if (!within) return start;
+      return slips ? s : std::max(s, start);
+    }
+  };
+  StartLow StartLowAt(double y, int32_t h, double other_most) const {
     const double yy = y < 0.0 ? 0.0 : y;
-    if (!(yy < core_radius_)) return start;
+    StartLow low;
+    if (!(yy < core_radius_)) return low;
+    low.within = true;
+    low.s = std::sqrt(core_radius_ * core_radius_ - yy * yy);
+    low.slips = h + kerf_ <= other_most - yy;
+    return low;
+  }
+  // The same for a layer whose inner face lies at y or anywhere beyond,
+  // for one proposed start and any y. A passing clearance needs
+  // yy <= other_most - h - kerf; the margin (1e-6 mm, far above the
+  // rounding of that difference) keeps every such yy within the bound.
+  struct StartLowBeyond {
+    double start = 0.0;
+    double core_radius = 0.0;
+    double highest = 0.0;  // the highest yy a passing clearance allows
+    double low = 0.0;      // the start there
+    double At(double y) const {
+      const double yy = y < 0.0 ? 0.0 : y;
+      if (!(yy < core_radius) || highest < yy) return start;
+      return low;
+    }
+  };
+  StartLowBeyond StartLowBeyondOf(double start, int32_t h, double other_most) const {
+    StartLowBeyond low;
+    low.start = start;
+    low.core_radius = core_radius_;
+    low.highest = other_most - (h + kerf_) + 1e-6;
+    low.low =
+        !(low.highest < core_radius_)
+            ? std::min(start, 0.0)
+            : std::min(start, std::sqrt(core_radius_ * core_radius_ - low.highest * low.highest));
+    return low;
+  }
+  // The most the clearance of a stack can be that a layer of the other
+  // stack of face y leaves: s there, within the core's height; -infinity
+  // (no clearance passes) beyond it.
+  double ClearanceOf(double y) const {
+    const double yy = y < 0.0 ? 0.0 : y;
+    if (!(yy < core_radius_)) return -std::numeric_limits<double>::infinity();
     return std::sqrt(core_radius_ * core_radius_ - yy * yy);
   }
-  // The same for a layer whose inner face lies at y or anywhere beyond.
-  double CoreLowBeyond(double start, double y) const {
-    const double yy = y < 0.0 ? 0.0 : y;
-    if (!(yy < core_radius_)) return start;
-    return std::min(start, 0.0);
+  // The most B's clearance can be when A's layer i is judged or filled.
+  double BClearanceMost(int32_t i) const {
+    if (i == 0 || !first_b_leaves_clearance_) return std::numeric_limits<double>::infinity();
+    return ClearanceOf(0.0);
   }
 
-  // The half-chord the shortest size of group g reaches at a layer whose
-  // inner face lies at y.
-  double RoomHalf(int32_t g, double y) const {
+  // The half-chords a layer of group g whose inner face lies at y meets.
+  LayerHalves HalvesOf(int32_t g, double y) const {
     const Thickness& t = thicknesses_[g];
-    return RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
+    LayerHalves halves;
+    halves.first = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
+    halves.room = RadialOptimizer::CircleHalfChord(t.radius, t.h + y);
+    for (size_t k = 0; k < t.longer.size(); ++k) {
+      halves.longer[k] = RadialOptimizer::CircleHalfChord(t.longer[k]->radius, t.h + y);
+    }
+    return halves;
   }
 
   // The most a layer of group g can be worth whose row starts at start or
-  // farther out, given the half-chord its first size meets (first_half) and
-  // RoomHalf of its inner face.
-  double Layer(int32_t g, double first_half, double room_half, double start) const {
+  // farther out, given the half-chords of its inner face or of one short of
+  // it; kNoPair when its first size does not fit there, so that the fit
+  // test rejects every pair with such a layer.
+  double Layer(int32_t g, const LayerHalves& halves, double start) const {
+    return WithLonger(g, halves, start, RoughLayer(g, halves, start));
+  }
+  // Layer from the whole room alone: never less than Layer.
+  double RoughLayer(int32_t g, const LayerHalves& halves, double start) const {
     const Thickness& t = thicknesses_[g];
-    if (t.best.empty() || t.first_w + start > first_half) return 0.0;
-    const double room = room_half - start + kerf_;
+    if (t.best.empty()) return 0.0;
+    if (t.first_w + start > halves.first) return kNoPair;
+    const double room = halves.room - start + kerf_;
+    // The first size fits, so the room holds its width and a kerf.
     if (!(room >= 1.0)) return 0.0;
     return t.best[std::min(static_cast<size_t>(room), t.best.size() - 1)];
   }
-  // The same, given also LongHalf of its inner face: its longest sizes
-  // held to their own room (SplitTable), where the group has such a table.
-  double Layer(int32_t g, double first_half, double room_half, double long_half,
-               double start) const {
+  // Layer given RoughLayer: the longer sizes held to their own rooms.
+  double WithLonger(int32_t g, const LayerHalves& halves, double start, double rough) const {
     const Thickness& t = thicknesses_[g];
-    if (t.split < 0) return Layer(g, first_half, room_half, start);
-    if (t.first_w + start > first_half) return 0.0;
-    const double room = room_half - start + kerf_;
-    if (!(room >= 1.0)) return 0.0;
-    const size_t r2 = std::min(static_cast<size_t>(room), t.best.size() - 1);
-    const double long_room = long_half - start + kerf_;
-    const size_t r1 = long_room >= 1.0 ? std::min(static_cast<size_t>(long_room), r2) : 0;
-    return splits_[t.split][r2 * (r2 + 1) / 2 + r1];
-  }
-  // The half-chord the longest sizes of group g reach at a layer whose inner
-  // face lies at y (RoomHalf where the group has no split table).
-  double LongHalf(int32_t g, double y) const {
-    const Thickness& t = thicknesses_[g];
-    return RadialOptimizer::CircleHalfChord(t.split < 0 ? t.radius : t.long_radius, t.h + y);
+    if (!(rough > 0.0)) return rough;
+    const size_t whole =
+        std::min(static_cast<size_t>(halves.room - start + kerf_), t.best.size() - 1);
+    double most = rough;
+    for (size_t k = 0; k < t.longer.size(); ++k) {
+      const Longer& longer = *t.longer[k];
+      const double long_room = halves.longer[k] - start + kerf_;
+      const size_t long_whole = long_room >= 1.0 ? static_cast<size_t>(long_room) : 0;
+      const size_t short_of = whole - std::min(long_whole, whole);
+      most = std::min(
+          most, static_cast<double>(
+                    longer.best[std::min(short_of, longer.steps - 1) * t.best.size() + whole]));
+    }
+    return most;
   }
 
   // The thickness of the n-th of thicknesses() (the order Halves uses) and
@@ -440,17 +546,11 @@ class ValueBound {
     return most + 1;
   }
 
-  // The half-chords Layer reads at inner face y: per thickness, that of
-  // its first size, RoomHalf and LongHalf, side by side (3 x thicknesses()
-  // values).
+  // The half-chords Layer reads at inner face y, per thickness
+  // (thicknesses() of them).
   int32_t thicknesses() const { return static_cast<int32_t>(one_per_thickness_.size()); }
-  void Halves(double y, double* halves) const {
-    for (const int32_t g : one_per_thickness_) {
-      const Thickness& t = thicknesses_[g];
-      *halves++ = RadialOptimizer::CircleHalfChord(t.first_radius, t.h + y);
-      *halves++ = RoomHalf(g, y);
-      *halves++ = LongHalf(g, y);
-    }
+  void Halves(double y, LayerHalves* halves) const {
+    for (const int32_t g : one_per_thickness_) *halves++ = HalvesOf(g, y);
   }
 
   // Whether a total bounded by `bound` stays under `threshold` beyond any
@@ -459,23 +559,54 @@ class ValueBound {
 
  private:
   static constexpr double kMargin = 1e-9;
+  // The most entries of the longer sizes' tables (16 MB); a 700 mm log of
+  // five thicknesses takes about a tenth of it.
+  static constexpr size_t kLongerEntries = size_t{1} << 22;
+  // The sizes of a thickness with a section radius of at most `radius`:
+  // best[d * rooms + r], the most a row is worth whose boards take at most
+  // r mm, of which those of these sizes at most r - d mm (d below steps; a
+  // larger d is read as steps - 1, which only loosens the bound). Kept in
+  // single precision, rounded up, for half the memory.
+  struct Longer {
+    int32_t radius = 0;
+    size_t steps = 0;
+    std::vector<float> best;
+  };
+  static float RoundedUp(double value) {
+    const float rounded = static_cast<float>(value);
+    return rounded < value ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+                           : rounded;
+  }
   struct Thickness {
     int32_t h = 0;
     int32_t first_w = 0;  // the group's first size, as the fit test reads it
     int32_t first_radius = 0;
     int32_t radius = 0;        // the largest section radius of its sizes
     std::vector<double> best;  // per whole mm of room, the most a row is worth
-    int32_t long_radius = 0;   // the smallest section radius of its sizes
-    int32_t split = -1;        // its SplitTable in splits_, if any
+    // The longer sizes' rooms, smallest radius first; the halves of a split
+    // thickness share them.
+    std::vector<std::shared_ptr<const Longer>> longer;
   };
-  // Rooms beyond this many mm (logs of about 1.6 m), and thicknesses beyond
-  // this many entries of all tables (8 MB), keep the plain bound: a split
-  // table grows with the square of the room.
-  static constexpr size_t kMostSplitRooms = 800;
-  static constexpr size_t kMostSplitEntries = size_t{1} << 20;
-  std::vector<std::vector<double>> splits_;
-  size_t split_entries_ = 0;
+  // Whether a B layer at B's starting face, of any thickness, gives every
+  // size room from R, so that its fill evaluates a mix and sets B's
+  // clearance (LayerFillMemo::Compute measures the room from R there).
+  bool FirstBLeavesClearance(const RadialOptimizer& optimizer) const {
+    const std::vector<LayerGroup>& groups = optimizer.layer_groups();
+    for (int32_t g = 0; g < static_cast<int32_t>(groups.size()); ++g) {
+      const int32_t h = groups[g].g_h;
+      const double y = optimizer.input().board_center ? -0.5 * h : kerf_ * 0.5;
+      if (!(core_radius_ > h + y + kerf_)) return false;
+      for (const SizeCell& cell : optimizer.cells_a().layer(g, 0, groups[g].g_sizes)) {
+        const double half =
+            RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(cell.c_l), h + y);
+        if (static_cast<int32_t>(std::floor((half - core_radius_) / cell.c_w)) < 0) return false;
+      }
+    }
+    return true;
+  }
+
   bool on_ = false;
+  bool first_b_leaves_clearance_ = false;
   double kerf_ = 0.0;
   double core_radius_ = 0.0;                // 0 without a core
   std::vector<Thickness> thicknesses_;      // per group
@@ -558,7 +689,7 @@ class StackTree {
       // No B has more layers than the most any vector holds.
       passes_ = most_layers + 1;
       grid_faces_ = bound_.farthest_face() / kGrid + 1;
-      const int32_t width = 3 * bound_.thicknesses();
+      const int32_t width = bound_.thicknesses();
       grid_halves_.resize(static_cast<size_t>(grid_faces_ + 1) * width);
       grid_next_.resize(static_cast<size_t>(grid_faces_ + 1) * bound_.thicknesses());
       for (int32_t y = 0; y <= grid_faces_; ++y) {
@@ -581,6 +712,8 @@ class StackTree {
       row_tags_.assign(passes_, -1);
       row_slot_.assign(passes_, 0);
       a_rest_.assign(states, BoundEntry{});
+      a_starts_.resize(passes_);
+      b_starts_.resize(static_cast<size_t>(passes_) * bound_.thicknesses());
     }
   }
 
@@ -595,21 +728,22 @@ class StackTree {
     threshold_ = bound_.on() ? threshold : 0.0;
     if (threshold_ > 0.0) {
       TakeRows(a);
+      SetStarts();
       beyond_a_.assign(
           std::min(deviation_limit_ + 1, passes_ - static_cast<int32_t>(layers_a_.size())),
           nullptr);
-      room_half_a_.clear();
-      long_half_a_.clear();
+      halves_a_.clear();
       for (int32_t k = 0; k < static_cast<int32_t>(layers_a_.size()); ++k) {
-        room_half_a_.push_back(bound_.RoomHalf(layers_a_[k].g, faces_a_[k]));
-        long_half_a_.push_back(bound_.LongHalf(layers_a_[k].g, faces_a_[k]));
+        halves_a_.push_back(bound_.HalvesOf(layers_a_[k].g, faces_a_[k]));
       }
     }
     if (!has_core_) {
       Visit(0, 0, ValueParts{}, found);
       return;
     }
-    const CoreState start{ValueParts{}, 0.0, core_radius_, core_radius_};
+    // Both clearances start at the core's radius, as in PairCheck.
+    CoreState start;
+    start.clear_a = start.clear_b = core_radius_;
     const Node& root = nodes_[0];
     const int32_t ends_to = root.first_end + root.end_count;
     const int32_t children_to = root.first_child + root.child_count;
@@ -639,9 +773,8 @@ class StackTree {
     int32_t face_number = 0;
     double inner = 0.0;  // the inner face of that layer
     int32_t inner_number = 0;
-    double room_half = 0.0;  // ValueBound::RoomHalf of it
-    double long_half = 0.0;  // ValueBound::LongHalf of it
-    double face = 0.0;       // B's offset after this node's layers (not for the root)
+    LayerHalves halves;  // ValueBound::HalvesOf it
+    double face = 0.0;   // B's offset after this node's layers (not for the root)
     int32_t first_child = 0;
     int32_t child_count = 0;
     int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
@@ -666,10 +799,7 @@ class StackTree {
     child.node.layer_index = stacks_.first_layer(b) + i;
     child.node.inner = stacks_.faces(b)[i];
     child.node.inner_number = stacks_.face_numbers(b)[i];
-    if (bound_.on()) {
-      child.node.room_half = bound_.RoomHalf(layer.g, child.node.inner);
-      child.node.long_half = bound_.LongHalf(layer.g, child.node.inner);
-    }
+    if (bound_.on()) child.node.halves = bound_.HalvesOf(layer.g, child.node.inner);
     child.node.face = stacks_.faces(b)[i + 1];
     child.node.face_number = stacks_.face_numbers(b)[i + 1];
     child.next_sibling = built[node].first_child;
@@ -739,10 +869,30 @@ class StackTree {
     return true;
   }
 
+  // The least starts of the walk's layers per pass, as far as they do not
+  // depend on B's offset (ALayer's of A's layer j, PackedAt's of B's layer
+  // j of each thickness): they read of A only its layers' thicknesses and
+  // faces from pass j on and A's layer count, as the rows do.
+  void SetStarts() {
+    const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    const int32_t width = bound_.thicknesses();
+    const int32_t passes = std::min(passes_, count_a + deviation_limit_ + 1);
+    for (int32_t j = 0; j < passes; ++j) {
+      if (j < count_a) {
+        a_starts_[j] = bound_.StartLowAt(faces_a_[j], layers_a_[j].h, bound_.BClearanceMost(j));
+      }
+      const double proposed = faces_a_[std::min(j + 1, count_a)];
+      const double a_clear = bound_.ClearanceOf(faces_a_[std::min(j, count_a - 1)]);
+      for (int32_t t = 0; t < width; ++t) {
+        b_starts_[static_cast<size_t>(j) * width + t] =
+            bound_.StartLowBeyondOf(proposed, bound_.thickness_h(t), a_clear);
+      }
+    }
+  }
+
   // A's layer j beside B's offset y, at its bound.
   double ALayer(int32_t j, int32_t y) const {
-    return bound_.Layer(layers_a_[j].g, layers_a_[j].half, room_half_a_[j], long_half_a_[j],
-                        bound_.CoreLow(y * kGrid, faces_a_[j]));
+    return bound_.Layer(layers_a_[j].g, halves_a_[j], a_starts_[j].From(y * kGrid));
   }
   // A's layers from j on, all beside B's offset y.
   double ARest(int32_t j, int32_t y) {
@@ -768,20 +918,24 @@ class StackTree {
   // y + h + kerf rounded down to a step. By induction on the layers left it
   // bounds every pair found: a layer whose face or start lies at or beyond
   // the one assumed is worth at most Layer there (its half-chords only
-  // shrink outward, its room only shrinks as its start moves out; within
-  // the core's height Layer starts at the core, or anywhere for a B layer),
+  // shrink outward, its room only shrinks as its start moves out; with a
+  // core Layer starts at CoreStartLow, for a B layer at CoreStartLowBeyond,
+  // beside A's layer of the same pass or A's last),
   // and B's next offset, y' + h + kerf for a true offset y' >= y, lies at or
-  // beyond the rounded-down y + h + kerf. Offsets beyond the farthest step
-  // count as it. Kept by A's layers from that pass on (TakeRows, BeyondARow).
+  // beyond the rounded-down y + h + kerf. A way on which a layer's first
+  // size cannot fit even there holds no pair the fit test passes: it is
+  // left out, and a state without a way holds no pair (kNoPair). Offsets
+  // beyond the farthest step count as it. Kept by A's layers from that pass
+  // on (TakeRows, BeyondARow).
   double Packed(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
-    y = std::clamp(y, 0, grid_faces_);
     // Beyond A's last layer by more than deviation_limit passes nothing is
     // added (ARest is 0 there, and B holds no further layer).
     if (j > count_a + deviation_limit_) return 0.0;
+    y = std::clamp(y, 0, grid_faces_);
     if (j >= count_a) {
       double* beyond = BeyondARow(j);
-      if (!(beyond[y] >= 0.0)) beyond[y] = PackedAt(j, y);
+      if (std::isnan(beyond[y])) beyond[y] = PackedAt(j, y);
       return beyond[y];
     }
     BoundEntry& entry = packed_[static_cast<size_t>(row_slot_[j]) * (grid_faces_ + 1) + y];
@@ -794,18 +948,23 @@ class StackTree {
   // Packed computed, from the rows of the next pass.
   double PackedAt(int32_t j, int32_t y) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
+    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : kNoPair;
     const double a_layer = j < count_a ? ALayer(j, y) : 0.0;
-    double best = j >= count_a - 1 - deviation_limit_ ? ARest(j, y) : 0.0;
-    if (j + 1 < passes_ && j - count_a <= deviation_limit_) {
-      const double start = bound_.CoreLowBeyond(faces_a_[std::min(j + 1, count_a)], y * kGrid);
-      const int32_t thicknesses = bound_.thicknesses();
-      const double* halves = &grid_halves_[static_cast<size_t>(y) * 3 * thicknesses];
-      const int32_t* next = &grid_next_[static_cast<size_t>(y) * thicknesses];
-      double most_b = 0.0;
-      for (int32_t t = 0; t < thicknesses; ++t) {
-        const double layer = bound_.Layer(bound_.thickness_group(t), halves[3 * t],
-                                          halves[3 * t + 1], halves[3 * t + 2], start);
-        most_b = std::max(most_b, layer + Packed(j + 1, next[t]));
+    if (j + 1 < passes_ && j - count_a <= deviation_limit_ && a_layer != kNoPair) {
+      const int32_t width = bound_.thicknesses();
+      const LayerHalves* halves = &grid_halves_[static_cast<size_t>(y) * width];
+      const ValueBound::StartLowBeyond* starts = &b_starts_[static_cast<size_t>(j) * width];
+      const int32_t* next = &grid_next_[static_cast<size_t>(y) * width];
+      double most_b = kNoPair;
+      for (int32_t t = 0; t < width; ++t) {
+        const int32_t g = bound_.thickness_group(t);
+        const double start = starts[t].At(y * kGrid);
+        const double rough = bound_.RoughLayer(g, halves[t], start);
+        if (rough == kNoPair) continue;
+        const double rest = Packed(j + 1, next[t]);
+        // A thickness that cannot lift the most even at its rough bound leaves it as it is.
+        if (!(rough + rest > most_b)) continue;
+        most_b = std::max(most_b, bound_.WithLonger(g, halves[t], start, rough) + rest);
       }
       best = std::max(best, a_layer + most_b);
     }
@@ -813,19 +972,21 @@ class StackTree {
   }
 
   // Packed of a pass j at or after A's last layer reads of A only its layer
-  // count and the face it ends at (A adds no layer there, and B's layers
-  // start at that face): its row is kept for every walk with those two, by
-  // offset step, negative until known (every bound is 0 or more).
+  // count, the face it ends at (A adds no layer there, and B's layers start
+  // at that face) and, with a core, the face of its last layer (which bounds
+  // A's clearance): its row is kept for every walk with these, by offset
+  // step, NaN until known (a bound is a number or kNoPair).
   double* BeyondARow(int32_t j) {
     const int32_t count_a = static_cast<int32_t>(layers_a_.size());
     double*& row = beyond_a_[j - count_a];
     if (row == nullptr) {
-      const uint64_t key = (static_cast<uint64_t>(j) << 48) |
-                           (static_cast<uint64_t>(count_a) << 32) |
-                           static_cast<uint32_t>(face_numbers_a_[count_a]);
+      const std::array<int32_t, 4> key = {j, count_a, face_numbers_a_[count_a],
+                                          has_core_ ? face_numbers_a_[count_a - 1] : -1};
       const auto [it, added] =
           beyond_rows_.try_emplace(key, static_cast<int32_t>(beyond_values_.size()));
-      if (added) beyond_values_.emplace_back(grid_faces_ + 1, -1.0);
+      if (added) {
+        beyond_values_.emplace_back(grid_faces_ + 1, std::numeric_limits<double>::quiet_NaN());
+      }
       row = beyond_values_[it->second].data();
     }
     return row;
@@ -875,10 +1036,7 @@ class StackTree {
       // the same with the fill itself, which is at most its bound.
       const double rest = threshold_ > 0.0 ? RestBound(i + 1, child.face) : 0.0;
       if (threshold_ > 0.0 &&
-          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.layer.half,
-                                                    child.room_half, child.long_half, y_a),
-                                       i) +
-                                rest)) {
+          WorthLess(with_a, InQuarters(bound_.Layer(child.layer.g, child.halves, y_a), i) + rest)) {
         ++branches_cut_;
         continue;
       }
@@ -980,8 +1138,10 @@ class StackTree {
       below.clear_b = start;
       if (child.layer.w + start > child.layer.half) continue;
       if (threshold_ > 0.0) {
-        const double layer = bound_.Layer(child.layer.g, child.layer.half, child.room_half,
-                                          bound_.CoreLow(y_a, child.inner));
+        const double layer = bound_.Layer(
+            child.layer.g, child.halves,
+            bound_.CoreStartLow(y_a, child.inner, child.layer.h,
+                                bound_.ClearanceOf(faces_a_[std::min(i, count_a - 1)])));
         if (below.WorthLess(*this, InQuarters(layer, i) + RestBound(i + 1, child.face))) {
           ++branches_cut_;
           continue;
@@ -1033,12 +1193,11 @@ class StackTree {
   std::vector<int32_t> row_slot_;   // per pass of the walk under way: its slot
   std::vector<int32_t> row_tags_;   // ... and the tag its entries carry
   int32_t tags_ = 0;
-  std::vector<double> room_half_a_;  // per A layer: RoomHalf of its inner face
-  std::vector<double> long_half_a_;  // ... and LongHalf
-  int32_t passes_ = 0;               // the most layers a stack holds, and one
-  int32_t grid_faces_ = 0;           // the farthest offset step that holds a board
-  std::vector<double> grid_halves_;  // per offset step: Halves
-  std::vector<int32_t> grid_next_;   // per offset step and thickness: the step after a B layer
+  std::vector<LayerHalves> halves_a_;     // per A layer: HalvesOf its inner face
+  int32_t passes_ = 0;                    // the most layers a stack holds, and one
+  int32_t grid_faces_ = 0;                // the farthest offset step that holds a board
+  std::vector<LayerHalves> grid_halves_;  // per offset step: Halves
+  std::vector<int32_t> grid_next_;        // per offset step and thickness: the step after a B layer
   struct BoundEntry {
     double value = 0.0;
     int32_t tag = -1;  // the tag of the rows it belongs to
@@ -1046,9 +1205,13 @@ class StackTree {
   std::vector<BoundEntry> packed_;  // Packed, per slot and offset step
   std::vector<BoundEntry> a_rest_;  // ARest
   // Packed of the passes beyond A's last layer, for all the walks.
-  std::unordered_map<uint64_t, int32_t> beyond_rows_;  // by pass, A's layer count and end face
+  // By pass, A's layer count, the face it ends at and (with a core) the face
+  // of its last layer.
+  std::map<std::array<int32_t, 4>, int32_t> beyond_rows_;
   std::vector<std::vector<double>> beyond_values_;
   std::vector<double*> beyond_a_;  // the walk's rows by pass after A's last layer, once looked up
+  std::vector<ValueBound::StartLow> a_starts_;        // per pass: A's layer's, as ALayer reads it
+  std::vector<ValueBound::StartLowBeyond> b_starts_;  // per pass and thickness: B's layer's
   int64_t pairs_examined_ = 0;
   int64_t branches_cut_ = 0;
 };

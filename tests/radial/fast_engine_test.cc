@@ -229,7 +229,10 @@ TEST(FastEngineTest, GeneratedTasksGiveTheReferenceRows) {
 // The value bound leaves branches only where no pair below can be stored:
 // the rows stay the reference's, and the bound does cut on these tasks.
 // Packing B's layers below a node with each next offset rounded up to the
-// bound's step, rather than down, makes some of these logs lose rows.
+// bound's step, rather than down, makes some of these logs lose rows; so
+// does holding the longer sizes of a row a millimetre short of their own
+// chord, or leaving out the ways on which a layer's first size fits by
+// less than a quarter of a millimetre.
 TEST(FastEngineTest, LargerLogsWhereTheValueBoundCutsGiveTheReferenceRows) {
   int64_t branches_cut = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -255,6 +258,19 @@ TEST(FastEngineTest, LargerLogsWithACoreGiveTheReferenceRows) {
     branches_cut += counters.branches_cut;
   }
   EXPECT_GT(branches_cut, 0) << "the value bound never cut: the test no longer exercises it";
+}
+
+// Wider cores, where a layer within the core's height often slips under the
+// other stack's last layer to the core's edge: the bound follows the
+// clearances that allow it. Holding B's layers below a node to A's offset,
+// as if they never slipped under, makes some of these logs lose rows.
+TEST(FastEngineTest, LargerLogsWithWideCoresGiveTheReferenceRows) {
+  for (const uint32_t seed : {120u, 121u, 122u, 123u, 124u, 125u, 126u, 127u, 128u, 129u,
+                              130u, 372u, 373u, 374u, 375u, 376u, 377u, 378u, 379u, 380u}) {
+    RadialTask task = GenerateLargerTask(seed);
+    task.core = task.d_main * std::vector<int32_t>{25, 35, 45}[seed % 3] / 100;
+    ExpectSameRows(task, "larger with a wide core, seed " + std::to_string(seed));
+  }
 }
 
 // Big lists, with and without a core and a central row: the rows are the
