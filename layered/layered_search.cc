@@ -1143,20 +1143,21 @@ double LayeredBound(const LayeredTask& task) {
 // half-millimetre grid is a quarter-millimetre one here: every rounding it
 // turns in the pattern's favour is half as large. (The doubled figures are
 // exact: whole numbers, the section's radii and chords only double.)
-double FinerLayeredBound(const LayeredTask& task) {
-  LayeredTask doubled = task;
-  doubled.job.d_main *= 2;
-  doubled.job.d_ext *= 2;
-  doubled.job.sapwood_diameter *= 2;
-  doubled.job.core_diameter *= 2;
-  for (SizeItem& size : doubled.sizes) {
+double FinerLayeredBound(const LayeredTask& task) { return LayeredBound(DoubledLog(task)) / 4; }
+
+LayeredTask DoubledLog(LayeredTask task) {
+  task.job.d_main *= 2;
+  task.job.d_ext *= 2;
+  task.job.sapwood_diameter *= 2;
+  task.job.core_diameter *= 2;
+  for (SizeItem& size : task.sizes) {
     size.h *= 2;
     size.w *= 2;
   }
-  doubled.task.dh *= 2;
-  doubled.task.dw *= 2;
-  doubled.kerf *= 2;
-  return LayeredBound(doubled) / 4;
+  task.task.dh *= 2;
+  task.task.dw *= 2;
+  task.kerf *= 2;
+  return task;
 }
 
 double LargestCutPairBound(const LayeredTask& task) {

@@ -92,6 +92,12 @@ double LayeredBound(const LayeredTask& task);
 // doubled): its roundings half as large, its work a few times LayeredBound's.
 double FinerLayeredBound(const LayeredTask& task);
 
+// The same log with every width across it doubled (diameters, thicknesses,
+// widths, their allowances, the kerf; lengths kept): its half-millimetre grid
+// is the quarter-millimetre grid of `task`, and each pattern maps onto one
+// worth exactly four times as much.
+LayeredTask DoubledLog(LayeredTask task);
+
 // The largest bound of one pair of cuts, every pair on the grid taken one
 // by one: what LayeredBound's ranges of pairs stand for, at most LayeredBound.
 double LargestCutPairBound(const LayeredTask& task);

@@ -154,6 +154,18 @@ layered::LayeredTask GeneratedLog(uint64_t seed) {
   return task;
 }
 
+// GeneratedLog(seed) shrunk to `d_main` mm, its taper held to 30 mm and its
+// sapwood as far inside as before: a small log whose searches take moments.
+layered::LayeredTask SmallGeneratedLog(uint64_t seed, int32_t d_main) {
+  layered::LayeredTask task = GeneratedLog(seed);
+  const int32_t taper = task.job.d_ext - task.job.d_main;
+  const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
+  task.job.d_main = d_main;
+  task.job.d_ext = d_main + std::min(taper, 30);
+  task.job.sapwood_diameter = d_main - sapwood_less;
+  return task;
+}
+
 // Patterns of a band with columns laid at random, off the half-millimetre
 // grid: a band between two random cuts (half of them over the whole section)
 // holds layers from a random face upward, each filled from near the band's
@@ -295,12 +307,8 @@ TEST(LayeredSearchTest, BandLayersAsThePlainProgrammeHasThem) {
 // the pairs taken one by one.
 TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
-    layered::LayeredTask task = GeneratedLog(seed);
-    const int32_t taper = task.job.d_ext - task.job.d_main;
-    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
-    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
-    task.job.d_ext = task.job.d_main + std::min(taper, 30);
-    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const layered::LayeredTask task =
+        SmallGeneratedLog(seed, 100 + static_cast<int32_t>(seed % 4) * 20);
     EXPECT_GE(layered::LayeredBound(task), layered::LargestCutPairBound(task))
         << "log of seed " << seed;
   }
@@ -318,12 +326,8 @@ TEST(LayeredSearchTest, TheBoundHoldsEveryPairOfCutsTakenAlone) {
 // fails it).
 TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   for (uint64_t seed = 1; seed <= 12; ++seed) {
-    layered::LayeredTask task = GeneratedLog(seed);
-    const int32_t taper = task.job.d_ext - task.job.d_main;
-    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
-    task.job.d_main = 100 + static_cast<int32_t>(seed % 4) * 20;
-    task.job.d_ext = task.job.d_main + std::min(taper, 30);
-    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const layered::LayeredTask task =
+        SmallGeneratedLog(seed, 100 + static_cast<int32_t>(seed % 4) * 20);
     // The ranges are halved alike whatever is closed: those of a search that
     // closes none hold every range a search takes.
     for (const layered::CutRangeCheck& range : layered::CheckCutRanges(task, true)) {
@@ -334,37 +338,17 @@ TEST(LayeredSearchTest, EveryRangeOfCutsHoldsItsPairsPackedAlone) {
   }
 }
 
-// The log with every width twice as large: its half-millimetre grid is the
-// quarter-millimetre grid of `task`, its values four times as large (exactly:
-// the products and the section's radii only double, no rounding moves).
-layered::LayeredTask Doubled(layered::LayeredTask task) {
-  task.job.d_main *= 2;
-  task.job.d_ext *= 2;
-  task.job.sapwood_diameter *= 2;
-  for (SizeItem& size : task.sizes) {
-    size.h *= 2;
-    size.w *= 2;
-  }
-  task.task.dh *= 2;
-  task.task.dw *= 2;
-  task.kerf *= 2;
-  return task;
-}
-
 // The bound claims cuts, layers and boards anywhere: on small logs it holds
 // what the search finds on the quarter-millimetre grid, layered or a band
 // with columns. It fails here where a layer above the axis is valued half a
 // millimetre farther out than its face on the grid (ValuedAt).
 TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
   for (uint64_t seed = 1; seed <= 400; ++seed) {
-    layered::LayeredTask task = GeneratedLog(seed);
-    const int32_t taper = task.job.d_ext - task.job.d_main;
-    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
-    task.job.d_main = 60 + static_cast<int32_t>(seed % 9) * 20;
-    task.job.d_ext = task.job.d_main + std::min(taper, 30);
-    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const layered::LayeredTask task =
+        SmallGeneratedLog(seed, 60 + static_cast<int32_t>(seed % 9) * 20);
     // The same boards summed in another order may differ in the last digits.
-    ASSERT_GE(layered::LayeredBound(task) + 1e-12, layered::SearchLayered(Doubled(task)).value / 4)
+    ASSERT_GE(layered::LayeredBound(task) + 1e-12,
+              layered::SearchLayered(layered::DoubledLog(task)).value / 4)
         << "log of seed " << seed;
   }
 }
@@ -378,14 +362,10 @@ TEST(LayeredSearchTest, TheBoundHoldsTheQuarterMillimetreGrid) {
 TEST(LayeredSearchTest, TheBoundHoldsCutsAndLayersBetweenTheGridsSteps) {
   for (const uint64_t seed :
        {526, 1614, 1868, 1978, 2263, 2868, 556, 1471, 2418, 2813, 2869, 2991}) {
-    layered::LayeredTask task = GeneratedLog(seed);
-    const int32_t taper = task.job.d_ext - task.job.d_main;
-    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
-    task.job.d_main = 60 + static_cast<int32_t>(seed % 11) * 20;
-    task.job.d_ext = task.job.d_main + std::min(taper, 30);
-    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const layered::LayeredTask task =
+        SmallGeneratedLog(seed, 60 + static_cast<int32_t>(seed % 11) * 20);
     EXPECT_GE(layered::LayeredBound(task) + 1e-12,
-              layered::SearchLayered(Doubled(Doubled(task))).value / 16)
+              layered::SearchLayered(layered::DoubledLog(layered::DoubledLog(task))).value / 16)
         << "log of seed " << seed;
   }
 }
@@ -396,14 +376,11 @@ TEST(LayeredSearchTest, TheBoundHoldsCutsAndLayersBetweenTheGridsSteps) {
 // allowances left out.
 TEST(LayeredSearchTest, TheFinerBoundHoldsTheEighthMillimetreGrid) {
   for (uint64_t seed = 1; seed <= 120; ++seed) {
-    layered::LayeredTask task = GeneratedLog(seed);
-    const int32_t taper = task.job.d_ext - task.job.d_main;
-    const int32_t sapwood_less = task.job.d_main - task.job.sapwood_diameter;
-    task.job.d_main = 60 + static_cast<int32_t>(seed % 4) * 20;
-    task.job.d_ext = task.job.d_main + std::min(taper, 30);
-    task.job.sapwood_diameter = task.job.d_main - sapwood_less;
+    const layered::LayeredTask task =
+        SmallGeneratedLog(seed, 60 + static_cast<int32_t>(seed % 4) * 20);
     const double finer = layered::FinerLayeredBound(task);
-    ASSERT_GE(finer + 1e-12, layered::SearchLayered(Doubled(Doubled(task))).value / 16)
+    ASSERT_GE(finer + 1e-12,
+              layered::SearchLayered(layered::DoubledLog(layered::DoubledLog(task))).value / 16)
         << "log of seed " << seed;
   }
 }
