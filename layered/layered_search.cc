@@ -542,8 +542,8 @@ class LayerSearch : public LayerProgrammes {
 // NestedFill's values kept by their keys (layer, distance and band ends in
 // one word), in one table of slots probed in turn from the key's hash: a
 // lookup reads one slot or a few side by side, where a node per value would
-// cost a read from afar or two. Half full at most, so a probe soon meets an
-// empty slot.
+// cost a read from afar or two. Three quarters full at most: a probe soon
+// meets an empty slot, and the table takes less room than the nodes did.
 class NestedValues {
  public:
   // The value kept for `key`, nullptr where none is.
@@ -558,7 +558,7 @@ class NestedValues {
 
   // Keeps `value` (at least 0, as every fill is) for `key`, which has none yet.
   void Insert(uint64_t key, double value) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
     Place(key, value);
     ++used_;
   }
