@@ -923,10 +923,10 @@ class LayerBound : public LayerProgrammes {
     double least_chord = 0.0;
     const double* fill = nullptr;
   };
-  std::vector<Row> rows_;                        // [layer x (outer2_ + 1) + u2]
-  std::vector<double> band_values_;              // BandLayers' working space, kept between bands
-  NestedValues nested_;                          // NestedFill by layer, u2 and band ends
-  std::vector<double> stack_;                    // the relaxed Stack, once asked for
+  std::vector<Row> rows_;            // [layer x (outer2_ + 1) + u2]
+  std::vector<double> band_values_;  // BandLayers' working space, kept between bands
+  NestedValues nested_;              // NestedFill by layer, u2 and band ends
+  std::vector<double> stack_;        // the relaxed Stack, once asked for
   std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
 };
 
