@@ -539,6 +539,61 @@ class LayerSearch : public LayerProgrammes {
   int32_t passes_ = 0;
 };
 
+// NestedFill's values kept by their keys (layer, distance and band ends in
+// one word), in one table of slots probed in turn from the key's hash: a
+// lookup reads one slot or a few side by side, where a node per value would
+// cost a read from afar or two. Three quarters full at most: a probe soon
+// meets an empty slot, and the table takes less room than the nodes did.
+class NestedValues {
+ public:
+  // The value kept for `key`, nullptr where none is.
+  const double* Find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t at = Home(key);; at = Next(at)) {
+      const Slot& slot = slots_[at];
+      if (slot.value < 0.0) return nullptr;
+      if (slot.key == key) return &slot.value;
+    }
+  }
+
+  // Keeps `value` (at least 0, as every fill is) for `key`, which has none yet.
+  void Insert(uint64_t key, double value) {
+    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+    Place(key, value);
+    ++used_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    double value = -1.0;  // below 0: empty
+  };
+
+  size_t Home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  size_t Next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
+
+  void Place(uint64_t key, double value) {
+    size_t at = Home(key);
+    while (!(slots_[at].value < 0.0)) at = Next(at);
+    slots_[at] = {key, value};
+  }
+
+  void Grow() {
+    const std::vector<Slot> old = std::move(slots_);
+    bits_ = old.empty() ? 12 : bits_ + 1;
+    slots_.assign(size_t{1} << bits_, Slot{});
+    for (const Slot& slot : old) {
+      if (!(slot.value < 0.0)) Place(slot.key, slot.value);
+    }
+  }
+
+  std::vector<Slot> slots_;  // 2^bits_ of them, or none before the first value
+  int32_t bits_ = 0;
+  size_t used_ = 0;
+};
+
 // The bound: the same programmes relaxed, and the columns beside every band.
 class LayerBound : public LayerProgrammes {
  public:
@@ -744,8 +799,7 @@ class LayerBound : public LayerProgrammes {
     const uint64_t key = (static_cast<uint64_t>(n) << 48) | (static_cast<uint64_t>(u2) << 32) |
                          (static_cast<uint64_t>(static_cast<uint16_t>(right)) << 16) |
                          static_cast<uint16_t>(left);
-    const auto found = nested_.find(key);
-    if (found != nested_.end()) return found->second;
+    if (const double* known = nested_.Find(key); known != nullptr) return *known;
     std::vector<double>& best = best_;
     best.assign(fill, fill + least + 1);
     best.resize(most + 1, 0.0);
@@ -760,7 +814,7 @@ class LayerBound : public LayerProgrammes {
         }
       }
     }
-    nested_.emplace(key, best[most]);
+    nested_.Insert(key, best[most]);
     return best[most];
   }
 
@@ -869,10 +923,10 @@ class LayerBound : public LayerProgrammes {
     double least_chord = 0.0;
     const double* fill = nullptr;
   };
-  std::vector<Row> rows_;                        // [layer x (outer2_ + 1) + u2]
-  std::vector<double> band_values_;              // BandLayers' working space, kept between bands
-  std::unordered_map<uint64_t, double> nested_;  // NestedFill by layer, u2 and band ends
-  std::vector<double> stack_;                    // the relaxed Stack, once asked for
+  std::vector<Row> rows_;            // [layer x (outer2_ + 1) + u2]
+  std::vector<double> band_values_;  // BandLayers' working space, kept between bands
+  NestedValues nested_;              // NestedFill by layer, u2 and band ends
+  std::vector<double> stack_;        // the relaxed Stack, once asked for
   std::map<std::pair<int32_t, int32_t>, double> solved_;  // Band by its ends, lower first
 };
 
