@@ -53,7 +53,8 @@ class Signatures {
   std::unordered_set<int32_t, Hash, Equal> seen_;
 };
 
-// The value as a StackLayer field, or a clear error naming it.
+}  // namespace
+
 int16_t StackLayerField(int32_t value, const char* name) {
   if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
     throw std::length_error("radial search: a layer's " + std::string(name) + " of " +
@@ -61,8 +62,6 @@ int16_t StackLayerField(int32_t value, const char* name) {
   }
   return static_cast<int16_t>(value);
 }
-
-}  // namespace
 
 StackLayouts::StackLayouts(const RadialOptimizer& optimizer,
                            const std::function<void(const std::vector<int32_t>&)>& on_distinct) {

@@ -21,7 +21,9 @@
 namespace millplan {
 
 // 16 bits a field keep a layer in 16 bytes (the layout and the tree of B
-// stacks hold one per layer); StackLayouts throws when a value would not fit.
+// stacks hold one per layer). Every value fits for a task within the input
+// limits: groups and layer numbers as the count vectors hold them (16 bits),
+// thicknesses and widths of at most 1000 mm; StackLayerField checks each.
 struct StackLayer {
   int16_t g = 0;      // group
   int16_t k = 0;      // layer number within its position
@@ -29,6 +31,10 @@ struct StackLayer {
   int16_t w = 0;      // width of the group's first size
   double half = 0.0;  // half-chord at the layer's outer face for the first size's length
 };
+
+// The value as a StackLayer field; std::length_error naming the field and
+// the value when it does not fit 16 bits.
+int16_t StackLayerField(int32_t value, const char* name);
 
 class StackLayouts {
  public:
