@@ -665,7 +665,7 @@ class StackTree {
     int32_t first_end = 0;
     for (size_t next = 0; next < queue.size(); ++next) {
       const Building& from = built[queue[next]];
-      Node node = from.node;
+      Node node = NodeOf(from.b, from.i);
       node.first_end = first_end;
       node.end_count = from.end_count;
       first_end += from.end_count;
@@ -780,8 +780,13 @@ class StackTree {
     int32_t first_end = 0;  // the vectors whose layers end here, ascending, in ends_
     int32_t end_count = 0;
   };
+  // A node while the tree is built: the layer it adds, as layer i of the
+  // first vector b through it (b < 0 at the root), and its links. The Node
+  // itself is made only as it is laid out, so that the tree is not held
+  // twice over.
   struct Building {
-    Node node;
+    int32_t b = -1;
+    int32_t i = 0;
     int32_t first_child = -1;
     int32_t next_sibling = -1;
     int32_t end_count = 0;  // the vectors whose layers end here
@@ -789,23 +794,32 @@ class StackTree {
 
   // The child of node for layer i of vector b, added when missing.
   int32_t Child(std::vector<Building>& built, int32_t node, int32_t b, int32_t i) const {
-    const StackLayer& layer = stacks_.layers(b)[i];
+    const int32_t h = stacks_.layers(b)[i].h;
     for (int32_t c = built[node].first_child; c >= 0; c = built[c].next_sibling) {
-      if (built[c].node.layer.h == layer.h) return c;
+      if (stacks_.layers(built[c].b)[built[c].i].h == h) return c;
     }
     const int32_t c = static_cast<int32_t>(built.size());
     Building child;
-    child.node.layer = layer;
-    child.node.layer_index = stacks_.first_layer(b) + i;
-    child.node.inner = stacks_.faces(b)[i];
-    child.node.inner_number = stacks_.face_numbers(b)[i];
-    if (bound_.on()) child.node.halves = bound_.HalvesOf(layer.g, child.node.inner);
-    child.node.face = stacks_.faces(b)[i + 1];
-    child.node.face_number = stacks_.face_numbers(b)[i + 1];
+    child.b = b;
+    child.i = i;
     child.next_sibling = built[node].first_child;
-    built.push_back(std::move(child));
+    built.push_back(child);
     built[node].first_child = c;
     return c;
+  }
+
+  // The node adding layer i of vector b; the root when b < 0.
+  Node NodeOf(int32_t b, int32_t i) const {
+    Node node;
+    if (b < 0) return node;
+    node.layer = stacks_.layers(b)[i];
+    node.layer_index = stacks_.first_layer(b) + i;
+    node.inner = stacks_.faces(b)[i];
+    node.inner_number = stacks_.face_numbers(b)[i];
+    if (bound_.on()) node.halves = bound_.HalvesOf(node.layer.g, node.inner);
+    node.face = stacks_.faces(b)[i + 1];
+    node.face_number = stacks_.face_numbers(b)[i + 1];
+    return node;
   }
 
   // A's layer i beside B at offset y_b, as the fit test judges it.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,6 +54,14 @@ class Signatures {
 };
 
 }  // namespace
+
+int16_t StackLayerField(int32_t value, const char* name) {
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
+    throw std::length_error("radial search: a layer's " + std::string(name) + " of " +
+                            std::to_string(value) + " exceeds the stack layout's 16-bit fields");
+  }
+  return static_cast<int16_t>(value);
+}
 
 StackLayouts::StackLayouts(const RadialOptimizer& optimizer,
                            const std::function<void(const std::vector<int32_t>&)>& on_distinct) {
@@ -119,7 +130,8 @@ StackLayouts::StackLayouts(const RadialOptimizer& optimizer,
       const SizeCell& first = optimizer.cells_a().at(g, 0, 0);
       faces_.push_back(y);
       layers_.push_back(
-          {g, k, h, first.c_w,
+          {StackLayerField(g, "group"), StackLayerField(k, "layer number"),
+           StackLayerField(h, "thickness"), StackLayerField(first.c_w, "width"),
            RadialOptimizer::CircleHalfChord(optimizer.SectionRadius(first.c_l), h + y)});
       y = y + (kerf + h);
     }

@@ -20,20 +20,29 @@
 
 namespace millplan {
 
+// 16 bits a field keep a layer in 16 bytes (the layout and the tree of B
+// stacks hold one per layer). Every value fits for a task within the input
+// limits: groups and layer numbers as the count vectors hold them (16 bits),
+// thicknesses and widths of at most 1000 mm; StackLayerField checks each.
 struct StackLayer {
-  int32_t g = 0;      // group
-  int32_t k = 0;      // layer number within its position
-  int32_t h = 0;      // thickness
-  int32_t w = 0;      // width of the group's first size
+  int16_t g = 0;      // group
+  int16_t k = 0;      // layer number within its position
+  int16_t h = 0;      // thickness
+  int16_t w = 0;      // width of the group's first size
   double half = 0.0;  // half-chord at the layer's outer face for the first size's length
 };
+
+// The value as a StackLayer field; std::length_error naming the field and
+// the value when it does not fit 16 bits.
+int16_t StackLayerField(int32_t value, const char* name);
 
 class StackLayouts {
  public:
   // Lays out the distinct vectors among 0 ... vector_count - 1 of an
   // optimiser after EnumerateLayers. on_distinct, when given, gets the
   // distinct vectors before they are laid out: from then on only their rows
-  // are read.
+  // are read. Throws std::length_error when a group, layer number,
+  // thickness or width does not fit a StackLayer.
   explicit StackLayouts(const RadialOptimizer& optimizer,
                         const std::function<void(const std::vector<int32_t>&)>& on_distinct = {});
 

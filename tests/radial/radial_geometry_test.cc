@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "radial/stack_layout.h"
 #include "tests/radial/radial_setup.h"
 
 namespace millplan {
@@ -92,6 +93,24 @@ TEST(RadialGeometryTest, VectorEntriesHoldSixteenBits) {
       ADD_FAILURE() << value << " was taken";
     } catch (const std::length_error& error) {
       EXPECT_NE(std::string(error.what()).find("not " + std::to_string(value)), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+// A stack layer's fields take every value of 16 bits and refuse the rest by
+// field and value.
+TEST(RadialGeometryTest, StackLayerFieldsHoldSixteenBits) {
+  for (const int32_t value : {-32768, 0, 1000, 32767}) {
+    EXPECT_EQ(StackLayerField(value, "width"), value);
+  }
+  for (const int32_t value : {-32769, 32768, 65536, INT32_MAX}) {
+    try {
+      StackLayerField(value, "width");
+      ADD_FAILURE() << value << " was taken";
+    } catch (const std::length_error& error) {
+      EXPECT_NE(std::string(error.what()).find("width of " + std::to_string(value)),
+                std::string::npos)
           << error.what();
     }
   }
