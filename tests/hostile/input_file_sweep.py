@@ -24,7 +24,7 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_support import printable, snapshot, summarise
+from sweep_support import printable, run_cases, snapshot, summarise
 
 # Diameters 200 to 240 of a small task; run with the band saw, 200 to 230 get
 # options and 240 is left without a run.
@@ -332,20 +332,12 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder, SmallDisk(folder) as disk:
         sweep = Sweep(args.millplan, folder, args.timeout)
-        failures = []
-        count = 0
         every = list(cases(sweep))
         if disk.mounted:
             every += list(full_disk_cases(sweep, disk.path))
         else:
             print(f"the full-disk cases are skipped: a small tmpfs cannot be mounted ({disk.why})")
-        for name, arguments, path, code, words in every:
-            count += 1
-            problem = sweep.case(name, arguments, path, code, words)
-            if problem:
-                failures.append(problem)
-            if args.verbose:
-                print(problem or f"{name}: ok", flush=True)
+        failures, count = run_cases(every, sweep.case, args.verbose)
     return summarise(failures, count, "hostile input files, options and folders refused cleanly")
 
 

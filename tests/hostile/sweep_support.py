@@ -41,3 +41,18 @@ def summarise(failures, count, what):
         print("FAIL", failure)
     print(f"{count - len(failures)} of {count} {what}")
     return 1 if failures else 0
+
+
+def run_cases(cases, check, verbose):
+    """Checks each case (a tuple of check's arguments, its name first) one by
+    one; the problems found and the count of cases."""
+    failures = []
+    count = 0
+    for case in cases:
+        count += 1
+        problem = check(*case)
+        if problem:
+            failures.append(problem)
+        if verbose:
+            print(problem or f"{case[0]}: ok", flush=True)
+    return failures, count

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from sweep_support import printable, snapshot, summarise
+from sweep_support import printable, run_cases, snapshot, summarise
 
 TASK = {
     "nn": 1, "l": 4000,
@@ -185,15 +185,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         sweep = Sweep(args.millplan, folder, args.timeout)
-        failures = []
-        count = 0
-        for name, arguments, path, words in cases(sweep):
-            count += 1
-            problem = sweep.case(name, arguments, path, words)
-            if problem:
-                failures.append(problem)
-            if args.verbose:
-                print(problem or f"{name}: ok", flush=True)
+        failures, count = run_cases(cases(sweep), sweep.case, args.verbose)
     return summarise(failures, count, "hostile yard files refused cleanly")
 
 
